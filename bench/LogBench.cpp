@@ -1,0 +1,130 @@
+// Log lines per second to /dev/null, one thread and eight, beside spdlog writing the same lines
+// synchronously to the same sink; and the cost of a message below its category's threshold.
+#include <benchmark/benchmark.h>
+#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <new>
+
+#include "foundation/Log.h"
+
+namespace
+{
+std::atomic<long> gAllocations{0};
+}
+
+// Counts every allocation so that the dropped-message benchmark can show it allocates nothing.
+extern "C" void* __libc_malloc(std::size_t size);
+extern "C" void __libc_free(void* p);
+
+void* operator new(std::size_t size)
+{
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = __libc_malloc(size))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { __libc_free(p); }
+void operator delete(void* p, std::size_t) noexcept { __libc_free(p); }
+
+namespace
+{
+CLog& Log()
+{
+    return *CSingleton<CLog>::getInstance();
+}
+
+std::shared_ptr<spdlog::logger> SpdLogger()
+{
+    static std::shared_ptr<spdlog::logger> logger = [] {
+        auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>("/dev/null");
+        auto l = std::make_shared<spdlog::logger>("bench", sink);
+        l->set_pattern("[LOG] %-6o | %-5t | %-15n | %-6l | %v");
+        l->set_level(spdlog::level::info);
+        return l;
+    }();
+    return logger;
+}
+
+void BM_CLogWritten(benchmark::State& state)
+{
+    for (auto _ : state)
+        Log().buildLog("benchmark", kLogError, "value ", state.iterations(), " of ", "bench");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CLogWritten)->Threads(1)->Threads(8)->UseRealTime();
+
+void BM_SpdlogWritten(benchmark::State& state)
+{
+    auto logger = SpdLogger();
+    for (auto _ : state)
+        logger->error("value {} of {}", state.iterations(), "bench");
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SpdlogWritten)->Threads(1)->Threads(8)->UseRealTime();
+
+void BM_CLogDropped(benchmark::State& state)
+{
+    Log().buildLog("benchmark_dropped", kLogInfo, "first use registers the category");
+    const long before = gAllocations.load();
+    for (auto _ : state)
+        Log().buildLog("benchmark_dropped", kLogInfo, "value ", state.iterations(), " of ", "bench");
+    const long allocations = gAllocations.load() - before;
+    state.counters["allocs_per_msg"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CLogDropped);
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+        {
+            const auto found = run.counters.find("items_per_second");
+            if (found != run.counters.end())
+                mRates[run.benchmark_name()] = found->second;
+        }
+    }
+
+    void PrintRatios(std::ostream& out) const
+    {
+        for (const char* suffix : {"/real_time/threads:1", "/real_time/threads:8"})
+        {
+            const auto ours = mRates.find(std::string("BM_CLogWritten") + suffix);
+            const auto theirs = mRates.find(std::string("BM_SpdlogWritten") + suffix);
+            if (ours != mRates.end() && theirs != mRates.end())
+                out << "CLog / spdlog lines per second" << suffix << ": " << ours->second / theirs->second << "\n";
+        }
+    }
+
+private:
+    std::map<std::string, double> mRates;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::ostream report(std::cout.rdbuf());
+    std::ofstream devNull("/dev/null");
+    Log();
+    std::cout.rdbuf(devNull.rdbuf()); // the engine writes its lines to standard output
+
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    reporter.SetOutputStream(&report);
+    reporter.SetErrorStream(&report);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    reporter.PrintRatios(report);
+
+    CSingleton<CLog>::ReleaseInstance();
+    std::cout.rdbuf(report.rdbuf());
+    return 0;
+}

@@ -1,0 +1,107 @@
+// Child process for the logging tests: runs one scenario and exits; the test reads its output.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "foundation/Log.h"
+
+namespace
+{
+CLog& Log()
+{
+    return *CSingleton<CLog>::getInstance();
+}
+
+void Format()
+{
+    Log().buildLog("newcat", kLogInfo, "dropped info");
+    Log().buildLog("newcat", kLogWarning, "kept ", 42, ' ', std::string("warning"));
+    Log().SetCategoryLevel("dbg", kLogDebug);
+    Log().buildLog("dbg", kLogDebug, "debug line");
+    Log().buildLog("dbg", kLogInfo, "info line");
+    Log().buildLog("dbg", kLogNotice, "notice line");
+    Log().buildLog("averyveryverylongcategoryname", kLogError, "long category");
+    Log().buildLog("paths", kLogError, boost::filesystem::path("a \"b\" & c"));
+    Log().buildLog("multi", kLogError, "first\n[LOG] ## second");
+    std::cout.flush();
+    Log().StopWorkingThread();
+    Log().StopWorkingThread();
+    CSingleton<CLog>::ReleaseInstance();
+}
+
+void Threads()
+{
+    constexpr int kThreads = 8;
+    constexpr int kLines = 500;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i)
+            {
+                const std::string category = "cat" + std::to_string(i % 16);
+                Log().buildLog(category.c_str(), kLogError, "thread ", t, " line ", i);
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    CSingleton<CLog>::ReleaseInstance();
+}
+
+void StopTime()
+{
+    Log();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    const auto start = std::chrono::steady_clock::now();
+    Log().StopWorkingThread();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    std::cout << "STOP_MS " << elapsed.count() << std::endl;
+    CSingleton<CLog>::ReleaseInstance();
+}
+
+void Reinit()
+{
+    Log().buildLog("x", kLogError, "one");
+    CSingleton<CLog>::ReleaseInstance();
+    Log().buildLog("x", kLogError, "two");
+    CSingleton<CLog>::ReleaseInstance();
+}
+
+void Assert()
+{
+    try
+    {
+        CLogAssert(false, "a == b", 12, "file.cpp", "asserts", "details");
+        std::cout << "NO THROW" << std::endl;
+    }
+    catch (const std::logic_error& error)
+    {
+        std::cout << "THROWN " << error.what() << std::endl;
+    }
+    Log().SetCategoryLevel("lenient", kLogAssert);
+    CLogAssert(false, "c", 13, "file.cpp", "lenient");
+    std::cout << "RETURNED" << std::endl;
+    CSingleton<CLog>::ReleaseInstance();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string scenario = argc > 1 ? argv[1] : "";
+    if (scenario == "format")
+        Format();
+    else if (scenario == "threads")
+        Threads();
+    else if (scenario == "stoptime")
+        StopTime();
+    else if (scenario == "reinit")
+        Reinit();
+    else if (scenario == "assert")
+        Assert();
+    else
+        return 2;
+    return 0;
+}

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything in Release and runs every test, then runs each
+# fuzz target for a bounded number of runs over its seed corpus.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT="$(pwd)"
+BUILD="${BUILD_DIR:-$ROOT/build}"
+FUZZ_BUILD="${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}"
+JOBS="${JOBS:-$(nproc)}"
+
+bash scripts/install-deps.sh
+
+LAUNCHER=()
+if command -v ccache >/dev/null 2>&1; then
+  LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "${LAUNCHER[@]}"
+cmake --build "$BUILD" -j "$JOBS"
+(cd "$BUILD" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$JOBS")
+
+CC=clang CXX=clang++ cmake -S . -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIVANT_FUZZ=ON "${LAUNCHER[@]}"
+cmake --build "$FUZZ_BUILD" -j "$JOBS"
+(cd "$FUZZ_BUILD" && ctest --output-on-failure -j "$JOBS")
