@@ -20,5 +20,5 @@ cmake --build "$BUILD" -j "$JOBS"
 (cd "$BUILD" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$JOBS")
 
 CC=clang CXX=clang++ cmake -S . -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIVANT_FUZZ=ON "${LAUNCHER[@]}"
-cmake --build "$FUZZ_BUILD" -j "$JOBS"
+cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_all
 (cd "$FUZZ_BUILD" && ctest --output-on-failure -j "$JOBS")
