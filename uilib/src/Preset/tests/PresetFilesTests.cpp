@@ -1,0 +1,328 @@
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+#include <boost/filesystem/fstream.hpp>
+#include <limits>
+
+#include "Preset/InstrumentTable.h"
+#include "Preset/PresetArchive.h"
+#include "Preset/PresetFiles.h"
+#include "Preset/PresetFolderMigration.h"
+#include "foundation/Resources.h"
+#include "testing/LogCapture.h"
+#include "testing/TempFolder.h"
+
+using namespace Brivant::JuceBrivantLib;
+using Brivant::Testing::LogCapture;
+using Brivant::Testing::TempFolder;
+namespace fs = boost::filesystem;
+
+namespace
+{
+std::string ReadAll(const fs::path& path)
+{
+    fs::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+std::vector<std::string> FilesBelow(const fs::path& folder)
+{
+    std::vector<std::string> files;
+    for (fs::recursive_directory_iterator entry(folder), end; entry != end; ++entry)
+        if (fs::is_regular_file(entry->status()))
+            files.push_back(fs::relative(entry->path(), folder).string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+PresetData MakePreset(const std::string& name, const std::string& bank, bool factory = false)
+{
+    PresetData preset;
+    preset.id.name = name;
+    preset.id.bank = bank;
+    preset.id.instrument = 2;
+    preset.id.factory = factory;
+    preset.id.type = "Pad";
+    preset.values = {{"Cutoff", 0.5f}, {"Volume", 0.75f}};
+    preset.stringValues = {{"Wave", "Saw"}};
+    return preset;
+}
+
+class PresetFiles : public ::testing::Test
+{
+protected:
+    TempFolder mTemp;
+    std::string mRoot = mTemp.Path().string();
+    std::string mFolder = AppendPath(mRoot, GetInstrumentFullName(2));
+    LogCapture mLog{{"preset", "description", "common"}};
+};
+} // namespace
+
+TEST(PresetPaths, JoinAndLayout)
+{
+    struct JoinCase
+    {
+        const char* left;
+        const char* right;
+        const char* joined;
+    };
+    const JoinCase joins[] = {
+        {"a", "b", "a/b"}, {"a/", "b", "a/b"}, {"", "b", "b"}, {"a", "", "a"}, {"", "", ""}, {"/", "b", "/b"},
+    };
+    for (const auto& c : joins)
+        EXPECT_EQ(AppendPath(c.left, c.right), c.joined) << c.left << " + " << c.right;
+
+    PresetDataId id;
+    id.name = "Lead";
+    id.bank = "Bass";
+    id.factory = true;
+    EXPECT_EQ(GetPresetFilePath(id, "root/Castrel V3"), "root/Castrel V3/Factory/Bass/Lead");
+    id.factory = false;
+    EXPECT_EQ(GetPresetFilePath(id, "root/Castrel V3"), "root/Castrel V3/User/Bass/Lead");
+    EXPECT_EQ(GetPresetFilePath(id, "root/"), "root/User/Bass/Lead");
+    EXPECT_EQ(GetPresetFilePath(id, ""), "User/Bass/Lead");
+}
+
+TEST_F(PresetFiles, SaveLandsAtThePresetPathWithNothingBeside)
+{
+    const PresetData preset = MakePreset("Warm Pad", "My Bank");
+    ASSERT_TRUE(SavePresetData(preset, mFolder));
+    const std::string path = mRoot + "/Castrel V3/User/My Bank/Warm Pad";
+    EXPECT_EQ(ReadAll(path), EncodePresetDataArchive(preset));
+    EXPECT_EQ(FilesBelow(mRoot), std::vector<std::string>{"Castrel V3/User/My Bank/Warm Pad"});
+    EXPECT_TRUE(mLog.Has("save preset to file : " + path));
+    EXPECT_FALSE(mLog.HasPrefix("The file exist but will be erased "));
+
+    PresetData saved = MakePreset("Warm Pad", "My Bank");
+    saved.values["Cutoff"] = 0.25f;
+    ASSERT_TRUE(SavePresetData(saved, mFolder));
+    EXPECT_TRUE(mLog.Has("The file exist but will be erased " + path));
+    PresetData read;
+    ASSERT_TRUE(LoadPresetFile(path, read, false));
+    EXPECT_TRUE(read == saved);
+    EXPECT_TRUE(mLog.Has("+ preset Warm Pad in bank My Bank from file " + path));
+    EXPECT_EQ(FilesBelow(mRoot).size(), 1u);
+}
+
+TEST_F(PresetFiles, SaveRefusesNamesThatAreNoFileNames)
+{
+    struct Case
+    {
+        const char* name;
+        const char* bank;
+        const char* line;
+    };
+    const char* const missing = "can not save a preset that has no pack nor preset name : ";
+    const char* const invalid = "can not save a preset whose pack or preset name is not a file name : ";
+    const Case cases[] = {
+        {"Lead", "", missing}, {"", "Bass", missing}, {"", "", missing},   {"..", "Bass", invalid},
+        {".", "Bass", invalid}, {"Lead", "..", invalid}, {"a/b", "Bass", invalid}, {"Lead", "../../x", invalid},
+    };
+    for (const auto& c : cases)
+    {
+        const PresetData preset = MakePreset(c.name, c.bank);
+        EXPECT_FALSE(SavePresetData(preset, mFolder)) << c.name << "/" << c.bank;
+        EXPECT_TRUE(mLog.Has(c.line + PresetDataIdToString(preset.id))) << c.name << "/" << c.bank;
+        EXPECT_FALSE(DeletePresetFile(preset, mFolder));
+    }
+    EXPECT_TRUE(FilesBelow(mTemp.Path()).empty());
+    EXPECT_FALSE(fs::exists(mFolder));
+}
+
+TEST_F(PresetFiles, FailedSaveKeepsTheEarlierFile)
+{
+    const PresetData preset = MakePreset("Lead", "Bass");
+    ASSERT_TRUE(SavePresetData(preset, mFolder));
+    const std::string path = GetPresetFilePath(preset.id, mFolder);
+    const std::string before = ReadAll(path);
+
+    // A NaN never compares equal, so the read-back check refuses the save.
+    PresetData broken = preset;
+    broken.values["Cutoff"] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(SavePresetData(broken, mFolder));
+    EXPECT_TRUE(mLog.Has("error while writing preset " + PresetDataIdToString(broken.id)));
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(FilesBelow(mRoot).size(), 1u);
+}
+
+TEST_F(PresetFiles, FolderCreationErrorsReachTheCaller)
+{
+    mTemp.WriteFile("Castrel V3/User/Bass", "a file where the bank folder should be");
+    EXPECT_THROW(SavePresetData(MakePreset("Lead", "Bass"), mFolder), fs::filesystem_error);
+}
+
+TEST_F(PresetFiles, LoadWithReconcileFollowsTheFileToItsNewBank)
+{
+    const PresetData preset = MakePreset("Lead", "A");
+    ASSERT_TRUE(SavePresetData(preset, mFolder));
+    const fs::path moved = fs::path(mFolder) / "User" / "B" / "Lead";
+    fs::create_directories(moved.parent_path());
+    fs::rename(GetPresetFilePath(preset.id, mFolder), moved);
+    const std::string bytes = ReadAll(moved);
+
+    PresetData kept;
+    ASSERT_TRUE(LoadPresetFile(moved.string(), kept, false));
+    EXPECT_EQ(kept.id.bank, "A");
+    EXPECT_EQ(ReadAll(moved), bytes);
+
+    PresetData reconciled;
+    ASSERT_TRUE(LoadPresetFile(moved.string(), reconciled, true));
+    EXPECT_EQ(reconciled.id.bank, "B");
+    EXPECT_EQ(reconciled.values, preset.values);
+    PresetData onDisk;
+    ASSERT_TRUE(LoadPresetFile(moved.string(), onDisk, false));
+    EXPECT_EQ(onDisk.id.bank, "B");
+    EXPECT_EQ(onDisk.id.name, "Lead");
+    EXPECT_EQ(FilesBelow(mFolder), std::vector<std::string>{"User/B/Lead"});
+}
+
+TEST_F(PresetFiles, ReadingTheIdentityRenamesAfterTheFile)
+{
+    const PresetData preset = MakePreset("Lead", "Bass");
+    ASSERT_TRUE(SavePresetData(preset, mFolder));
+    const std::string renamed = AppendPath(mFolder, "User/Bass/Lead 2");
+    fs::rename(GetPresetFilePath(preset.id, mFolder), renamed);
+
+    PresetDataId id;
+    ASSERT_TRUE(ReadPresetDataId(renamed, id));
+    EXPECT_EQ(id.name, "Lead 2");
+    EXPECT_EQ(id.type, "Pad");
+    PresetData onDisk;
+    ASSERT_TRUE(LoadPresetFile(renamed, onDisk, false));
+    EXPECT_EQ(onDisk.id.name, "Lead 2");
+    EXPECT_EQ(onDisk.values, preset.values);
+
+    PresetDataId missing;
+    EXPECT_FALSE(ReadPresetDataId(AppendPath(mFolder, "User/Bass/None"), missing));
+}
+
+TEST_F(PresetFiles, FactoryFavouriteLivesInTheSideFile)
+{
+    PresetData preset = MakePreset("Lead", "Bass", true);
+    ASSERT_TRUE(SavePresetData(preset, mFolder));
+    const std::string path = GetPresetFilePath(preset.id, mFolder);
+
+    PresetData read;
+    ASSERT_TRUE(LoadPresetFile(path, read, false));
+    EXPECT_FALSE(read.id.favorite);
+
+    PresetDataId id = preset.id;
+    id.favorite = true;
+    ASSERT_TRUE(WritePresetInfoFile(path, id));
+    const fs::path info = mTemp.Path() / "FactoryEdit" / "Castrel V3" / "Factory" / "Bass" / "Lead.info";
+    EXPECT_EQ(ReadAll(info), "22 serialization::archive 10 0 3 1\n");
+    EXPECT_EQ(ReadAll(path), EncodePresetDataArchive(preset)); // the preset file is untouched
+
+    ASSERT_TRUE(LoadPresetFile(path, read, false));
+    EXPECT_TRUE(read.id.favorite);
+    PresetDataId identity;
+    ASSERT_TRUE(ReadPresetDataId(path, identity));
+    EXPECT_TRUE(identity.favorite);
+
+    // A user preset ignores a side file.
+    PresetData user = MakePreset("Lead", "Bass");
+    ASSERT_TRUE(SavePresetData(user, mFolder));
+    PresetDataId userId = user.id;
+    userId.favorite = true;
+    ASSERT_TRUE(WritePresetInfoFile(GetPresetFilePath(user.id, mFolder), userId));
+    ASSERT_TRUE(LoadPresetFile(GetPresetFilePath(user.id, mFolder), read, false));
+    EXPECT_FALSE(read.id.favorite);
+
+    EXPECT_FALSE(WritePresetInfoFile("Bass/Lead", id)); // too shallow to have a root
+}
+
+TEST_F(PresetFiles, UnreadableFilesAreInvalidPresets)
+{
+    const std::string missing = AppendPath(mFolder, "User/Bass/Lead");
+    PresetData preset;
+    EXPECT_FALSE(LoadPresetFile(missing, preset, true));
+    EXPECT_TRUE(mLog.Has("Invalid preset : could not read data Bass Lead"));
+
+    const fs::path corrupt = mTemp.WriteFile("Castrel V3/User/Bass/Broken", "22 serialization::archive 10 0 3 0 3 99");
+    EXPECT_FALSE(LoadPresetFile(corrupt.string(), preset, false));
+    EXPECT_TRUE(mLog.Has("Invalid preset : could not read data Bass Broken"));
+}
+
+TEST_F(PresetFiles, DeleteRemovesOnlyThePresetFile)
+{
+    PresetData preset = MakePreset("Lead", "Bass", true);
+    EXPECT_FALSE(DeletePresetFile(preset, mFolder));
+    EXPECT_TRUE(mLog.Has("The file does not exist : " + PresetDataIdToString(preset.id)));
+
+    ASSERT_TRUE(SavePresetData(preset, mFolder));
+    const std::string path = GetPresetFilePath(preset.id, mFolder);
+    ASSERT_TRUE(WritePresetInfoFile(path, preset.id));
+    EXPECT_TRUE(DeletePresetFile(preset, mFolder));
+    EXPECT_TRUE(mLog.Has("File deleted : " + path));
+    EXPECT_EQ(FilesBelow(mTemp.Path()), std::vector<std::string>{"FactoryEdit/Castrel V3/Factory/Bass/Lead.info"});
+
+    preset.id.bank.clear();
+    EXPECT_FALSE(DeletePresetFile(preset, mFolder));
+    EXPECT_TRUE(mLog.Has("can not delete a preset that has no bank nor preset name : " + PresetDataIdToString(preset.id)));
+}
+
+TEST_F(PresetFiles, PresetsRootFallsBackBesideTheResources)
+{
+    auto* resources = CSingleton<Brivant::Resources>::getInstance();
+    const fs::path programData = fs::path(resources->GetProgramDataPath()) / "Brivant" / "Presets";
+    fs::remove_all(programData);
+
+    resources->SetResourcesFolder((mTemp.Path() / "x" / "y" / "resources").string() + "/");
+    const std::string expected = (mTemp.Path() / "x" / "y" / "preset").string();
+    EXPECT_EQ(GetPresetsRootFolder(), expected);
+    EXPECT_TRUE(fs::is_directory(expected));
+    EXPECT_TRUE(mLog.Has("[CONF] Presets located on " + expected));
+
+    fs::create_directories(programData);
+    EXPECT_EQ(GetPresetsRootFolder(), resources->GetProgramDataPath() + "/Brivant/Presets");
+    fs::remove_all(programData);
+}
+
+TEST_F(PresetFiles, MigrationRenamesPacksAndTypesIntoTheFactoryFolder)
+{
+    const std::string factory = AppendPath(mFolder, "Factory");
+    PresetData kept = MakePreset("Keep", "Same", true);
+    kept.id.type = "Lead";
+    PresetData moved = MakePreset("Move", "Old", true);
+    moved.children.resize(2);
+    moved.children[0].bank = "Old";
+    moved.children[1].bank = "Other";
+    ASSERT_TRUE(SavePresetData(kept, mFolder));
+    ASSERT_TRUE(SavePresetData(moved, mFolder));
+    mTemp.WriteFile("Castrel V3/Factory/Old/Junk", "not a preset");
+
+    ConvertPresetFolder(factory, {{"Pad", "Pads"}}, {{"Old", "New"}, {"Unused", "X"}});
+
+    EXPECT_EQ(FilesBelow(factory), (std::vector<std::string>{"New/Move", "Old/Junk", "Old/Move", "Same/Keep"}));
+    PresetData read;
+    ASSERT_TRUE(LoadPresetFile(AppendPath(factory, "New/Move"), read, false));
+    EXPECT_EQ(read.id.bank, "New");
+    EXPECT_EQ(read.id.type, "Pads");
+    EXPECT_TRUE(read.id.factory);
+    EXPECT_EQ(read.children[0].bank, "New");
+    EXPECT_EQ(read.children[1].bank, "Other");
+    EXPECT_TRUE(read.children[0].factory && read.children[1].factory);
+    ASSERT_TRUE(LoadPresetFile(AppendPath(factory, "Same/Keep"), read, false));
+    EXPECT_EQ(read.id.type, "Lead"); // no alias matched
+    EXPECT_TRUE(mLog.HasPrefix("Convert file " + PresetDataIdToString(moved.id) + " to  p : Move"));
+    EXPECT_TRUE(mLog.Has("Invalid preset : could not read data Old Junk"));
+}
+
+TEST_F(PresetFiles, MigrationWithTheEmptyKeyMovesEveryPresetAndChild)
+{
+    PresetData user = MakePreset("Solo", "Mine");
+    user.children.resize(1);
+    user.children[0].bank = "Mine";
+    ASSERT_TRUE(SavePresetData(user, mFolder));
+
+    ConvertPresetFolder(AppendPath(mFolder, "User"), {}, {{"", "Ambient"}});
+
+    PresetData read;
+    ASSERT_TRUE(LoadPresetFile(AppendPath(mFolder, "Factory/Ambient/Solo"), read, false));
+    EXPECT_EQ(read.id.bank, "Ambient");
+    EXPECT_EQ(read.children[0].bank, "Ambient");
+    EXPECT_TRUE(fs::exists(AppendPath(mFolder, "User/Mine/Solo")));
+
+    ConvertPresetFolder(AppendPath(mFolder, "Missing"), {}, {});
+    EXPECT_TRUE(mLog.HasPrefix("Could not walk the preset folder " + AppendPath(mFolder, "Missing")));
+}
