@@ -6,7 +6,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
   juce-modules-source
   libboost-dev libboost-filesystem-dev libboost-system-dev libboost-serialization-dev
-  libpoco-dev libssl-dev openssl
+  libpoco-dev libssl-dev openssl nginx-light curl
   librapidxml-dev
   libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev ccache

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <atomic>
+#include <boost/filesystem/path.hpp>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "updatemanager/ActiveDownloader.h"
+#include "updatemanager/HttpClient.h"
+
+namespace Brivant::UpdateManager
+{
+/** Size and MD5 measures of a file. */
+class Check
+{
+public:
+    /** The size of a regular file; 0 when it is missing, not a regular file, or on an error. */
+    static uint64_t ComputeSize(const boost::filesystem::path& file);
+
+    /** The MD5 of the file as 32 lower-case hexadecimal digits; empty when it is missing or on an error. */
+    static std::string ComputeChecksum(const boost::filesystem::path& file);
+};
+
+/**
+    Downloads one product's installer on a thread of its own, resuming a partial file, stopping
+    between two blocks on request, and verifying the size and the MD5 of the result.
+*/
+class DownloaderBackgrounder
+{
+public:
+    /** One download order. */
+    struct Data
+    {
+        std::string mUrl;
+        std::string mFile;
+        std::string mExpectedChecksum;
+        int64_t mExpectedSize = 0;
+        int64_t mStartingPosition = 0;
+    };
+
+    /** Values of mState. */
+    enum State
+    {
+        kIdle = 0,
+        kDownloading = 1,
+        kPaused = 2,
+        kDownloaded = 4,
+        kFailed = 5
+    };
+
+    /** The scheme given to an address that has none. */
+    static const std::string kDefaultScheme;
+
+    explicit DownloaderBackgrounder(const std::string& name);
+    ~DownloaderBackgrounder();
+    DownloaderBackgrounder(const DownloaderBackgrounder&) = delete;
+    DownloaderBackgrounder& operator=(const DownloaderBackgrounder&) = delete;
+
+    /** Starts a download of data on the worker thread. */
+    void StartDownload(Data data);
+
+    /** Asks a running download to stop; with wait, returns once no download job runs. */
+    void StopDownload(bool wait);
+
+    /** True when the state is neither idle nor downloading. */
+    bool HasStopped() const;
+
+    std::atomic<double> mDownloadProgress{0.0};
+    std::atomic<int> mState{kIdle};
+    /** The MD5 computed by the last check; read only once the state is kDownloaded. */
+    std::string mComputedChecksum;
+
+private:
+    void HttpDownload(std::shared_ptr<Data> data);
+    void FtpDownload(std::shared_ptr<Data> data);
+    std::string CreatePath(std::shared_ptr<Data> data);
+    State CheckDownload(std::shared_ptr<Data> data, const boost::filesystem::path& file);
+
+    std::unique_ptr<ActiveDownloader> mWorker;
+    SharedQueue<int> mStopRequests;
+    HttpClient mClient;
+    int64_t mCurrentSize = 0;
+    int64_t mExpectedTotal = 0;
+    std::mutex mDownloadMutex;
+    std::atomic<bool> mShuttingDown{false};
+};
+} // namespace Brivant::UpdateManager

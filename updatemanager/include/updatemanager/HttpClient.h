@@ -1,0 +1,111 @@
+#pragma once
+
+#include <atomic>
+#include <boost/property_tree/ptree.hpp>
+#include <chrono>
+#include <cstdint>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+namespace Poco::Net
+{
+class HTTPSClientSession;
+}
+
+namespace Brivant::UpdateManager
+{
+/**
+    One HTTPS GET at a time over a session kept between requests, with resume by "Range" and the
+    body handed out in blocks of at most 8192 bytes. The server's chain is verified against the
+    system's trusted certificates (plus the CA file setting) and its name against the host.
+*/
+class HttpClient
+{
+public:
+    /** Result codes of a request. */
+    enum Result
+    {
+        kResultNone = 0,
+        kResultComplete = 1,
+        kResultFailed = 3,
+        kResultInterrupted = 4,
+        kResultNoConnection = 5
+    };
+
+    /** The block size of Read. */
+    static constexpr size_t kBlockSize = 8192;
+
+    /** Extra CA certificates (a PEM file) trusted beside the system's; empty for none. Read by new clients. */
+    static void SetCaFile(const std::string& path);
+    static std::string GetCaFile();
+
+    /** Time-out of connecting and of every receive for new clients (10 seconds by default). */
+    static void SetTimeout(std::chrono::milliseconds timeout);
+    static std::chrono::milliseconds GetTimeout();
+
+    HttpClient();
+    ~HttpClient();
+    HttpClient(const HttpClient&) = delete;
+    HttpClient& operator=(const HttpClient&) = delete;
+
+    /** The resume offset of the next Setup; 0 asks for the whole resource. */
+    HttpClient& StartingAt(long offset);
+
+    /** Sends a GET for url and reads the response header. */
+    HttpClient& Setup(const std::string& url);
+
+    /** Whether the response was accepted and a body is to be read. */
+    bool HasSetupSucceeded() const { return mSucceeded; }
+
+    /** Whether Read is to be called again; when false, GetResult says why. */
+    bool HasBytesToRead();
+
+    /** Reads up to 8192 body bytes into out; the number read. */
+    long Read(std::ostream& out);
+
+    /** Position divided by the total length. */
+    double GetProgress() const { return mProgress.load(); }
+
+    /** Start offset plus the announced length: the resource's full size when resuming. */
+    long GetTotalLenght() const { return static_cast<long>(mStartOffset.load() + mContentLength.load()); }
+
+    /** The caller's stream position after the last Read; -1 when that stream had failed. */
+    long GetPosition() const { return static_cast<long>(mPosition.load()); }
+
+    /** The result code of the current request. */
+    int GetResult() const { return mResult; }
+
+    /** The HTTP status of the last response; 0 when none arrived. */
+    int GetStatusCode() const { return mStatusCode; }
+
+    /** The resume offset that the current request was sent with. */
+    long GetStartOffset() const { return static_cast<long>(mStartOffset.load()); }
+
+private:
+    void ResetSession();
+
+    std::unique_ptr<Poco::Net::HTTPSClientSession> mSession;
+    std::istream* mBodyStream = nullptr;
+    char mBuffer[kBlockSize];
+    int64_t mBytesRead = 0;
+    std::atomic<double> mProgress{0.0};
+    std::atomic<int64_t> mPosition{0};
+    int mResult = kResultNone;
+    bool mSucceeded = false;
+    std::atomic<int64_t> mContentLength{0};
+    std::atomic<int64_t> mStartOffset{0};
+    int mStatusCode = 0;
+};
+
+/** The update service's JSON request: one whole body parsed into a property tree. */
+class HttpResourceClient : public HttpClient
+{
+public:
+    /** True when the body of url arrived completely and parsed as JSON into tree. */
+    bool Get(const std::string& url, boost::property_tree::ptree& tree);
+
+    /** Parses a reply body as JSON into tree (nesting bounded); false, with an error line, otherwise. */
+    static bool ParseJson(const std::string& text, boost::property_tree::ptree& tree);
+};
+} // namespace Brivant::UpdateManager

@@ -1,0 +1,231 @@
+#include "updatemanager/DownloaderBackgrounder.h"
+
+#include <Poco/Crypto/DigestEngine.h>
+#include <Poco/URI.h>
+#include <boost/filesystem.hpp>
+#include <fstream>
+#include <vector>
+
+#include "LogText.h"
+#include "foundation/Log.h"
+
+namespace Brivant::UpdateManager
+{
+namespace
+{
+const char* const kCategory = "download";
+
+CLog& Log()
+{
+    return *CSingleton<CLog>::getInstance();
+}
+} // namespace
+
+const std::string DownloaderBackgrounder::kDefaultScheme = "https";
+
+uint64_t Check::ComputeSize(const boost::filesystem::path& file)
+{
+    boost::system::error_code error;
+    if (!boost::filesystem::is_regular_file(file, error) || error)
+        return 0;
+    const uintmax_t size = boost::filesystem::file_size(file, error);
+    return error ? 0 : static_cast<uint64_t>(size);
+}
+
+std::string Check::ComputeChecksum(const boost::filesystem::path& file)
+{
+    boost::system::error_code error;
+    if (!boost::filesystem::exists(file, error) || error)
+        return {};
+    Poco::Crypto::DigestEngine engine("MD5");
+    std::ifstream stream(file.string(), std::ios::in | std::ios::binary);
+    std::vector<char> block(HttpClient::kBlockSize);
+    while (stream)
+    {
+        stream.read(block.data(), static_cast<std::streamsize>(block.size()));
+        const std::streamsize count = stream.gcount();
+        if (count <= 0)
+            break;
+        engine.update(block.data(), static_cast<unsigned>(count));
+    }
+    return Poco::Crypto::DigestEngine::digestToHex(engine.digest());
+}
+
+DownloaderBackgrounder::DownloaderBackgrounder(const std::string& name)
+    : mWorker(ActiveDownloader::createActive(name))
+{
+}
+
+DownloaderBackgrounder::~DownloaderBackgrounder()
+{
+    // A job still queued behind the running one is dropped rather than run during destruction.
+    mShuttingDown = true;
+    StopDownload(true);
+    mWorker.reset();
+}
+
+void DownloaderBackgrounder::StartDownload(Data data)
+{
+    auto order = std::make_shared<Data>(std::move(data));
+    mState.exchange(kIdle);
+    if (StartsWithNoCase(order->mUrl, "ftp"))
+    {
+        mWorker->Send([this, order] { FtpDownload(order); });
+        return;
+    }
+    if (!StartsWithNoCase(order->mUrl, "http"))
+        order->mUrl = "https://" + order->mUrl;
+    mWorker->Send([this, order] { HttpDownload(order); });
+}
+
+void DownloaderBackgrounder::StopDownload(bool wait)
+{
+    if (mState.load() == kDownloading)
+        mStopRequests.Push(1);
+    if (wait)
+    {
+        std::lock_guard<std::mutex> lock(mDownloadMutex);
+    }
+}
+
+bool DownloaderBackgrounder::HasStopped() const
+{
+    const int state = mState.load();
+    return state != kIdle && state != kDownloading;
+}
+
+void DownloaderBackgrounder::FtpDownload(std::shared_ptr<Data>)
+{
+}
+
+std::string DownloaderBackgrounder::CreatePath(std::shared_ptr<Data> data)
+{
+    Poco::URI uri(data->mUrl);
+    if (uri.getScheme().empty())
+        uri.setScheme(kDefaultScheme);
+    return uri.toString();
+}
+
+void DownloaderBackgrounder::HttpDownload(std::shared_ptr<Data> data)
+{
+    std::lock_guard<std::mutex> lock(mDownloadMutex);
+    if (mShuttingDown)
+        return;
+    const boost::filesystem::path file(data->mFile);
+    Log().buildLog(kCategory, kLogInfo, "HttpDownload Start ", UrlForLog(data->mUrl), " -> ", file,
+                   " (expected size: ", data->mExpectedSize, ", checksum: ", data->mExpectedChecksum);
+    try
+    {
+        const std::string address = CreatePath(data);
+        mState.exchange(kDownloading);
+
+        const int64_t present =
+            boost::filesystem::exists(file) ? static_cast<int64_t>(boost::filesystem::file_size(file)) : 0;
+        if (present != data->mStartingPosition)
+        {
+            data->mStartingPosition = 0;
+            if (boost::filesystem::exists(file))
+                boost::filesystem::remove(file);
+        }
+
+        double progress = 0.0;
+        if (data->mExpectedSize >= 1 && data->mStartingPosition >= 0)
+            progress = std::min(1.0, static_cast<double>(data->mStartingPosition) / static_cast<double>(data->mExpectedSize));
+        mDownloadProgress.exchange(progress);
+
+        std::ofstream out(file.string(), std::ios::out | std::ios::binary | std::ios::app);
+        mClient.StartingAt(static_cast<long>(data->mStartingPosition));
+        mClient.Setup(address);
+        mExpectedTotal = mClient.GetTotalLenght();
+
+        const int status = mClient.GetStatusCode();
+        if (!mClient.HasSetupSucceeded())
+        {
+            mState.exchange(mClient.GetResult() == HttpClient::kResultNoConnection ? kPaused : kFailed);
+        }
+        else if (data->mStartingPosition > 0 && status != 206 && status != 416)
+        {
+            // The whole resource came back instead of the rest: never append it to the partial file.
+            Log().buildLog(kCategory, kLogError, "The server ignored the resume request for ", UrlForLog(data->mUrl),
+                           " (status ", status, ")");
+            mState.exchange(kFailed);
+        }
+        else
+        {
+            mDownloadProgress.exchange(mClient.GetProgress());
+            while (mClient.HasBytesToRead())
+            {
+                if (mClient.Read(out) == 0)
+                {
+                    mState.exchange(kPaused);
+                    break;
+                }
+                mDownloadProgress.exchange(mClient.GetProgress());
+                mCurrentSize = mClient.GetPosition();
+                if (!mStopRequests.IsEmpty())
+                {
+                    mStopRequests.TryPop();
+                    mState.exchange(kPaused);
+                    break;
+                }
+            }
+            if (mState.load() == kDownloading)
+            {
+                if (mClient.GetResult() == HttpClient::kResultInterrupted)
+                    mState.exchange(kPaused);
+                else if (mClient.GetResult() == HttpClient::kResultFailed)
+                    mState.exchange(kFailed);
+            }
+        }
+        out.close();
+        Log().buildLog(kCategory, kLogInfo, "Download complete (", file, ")");
+
+        if (mState.load() == kDownloading)
+            mState.exchange(CheckDownload(data, file));
+    }
+    catch (const std::exception& error)
+    {
+        Log().buildLog(kCategory, kLogError, "Error while downloading ", UrlForLog(data->mUrl), " to ", file.string(),
+                       " : ", error.what());
+        mState.exchange(kFailed);
+    }
+    if (!mStopRequests.IsEmpty())
+        mStopRequests.TryPop();
+}
+
+DownloaderBackgrounder::State DownloaderBackgrounder::CheckDownload(std::shared_ptr<Data> data,
+                                                                    const boost::filesystem::path& file)
+{
+    // An installer is only ever handed on verified: an unknown size or checksum fails the check.
+    State outcome = kDownloaded;
+    if (mExpectedTotal < 1)
+    {
+        Log().buildLog(kCategory, kLogError, "Invalid expected size for ", data->mFile, " (", mExpectedTotal, ")");
+        outcome = kFailed;
+    }
+    else
+    {
+        mCurrentSize = static_cast<int64_t>(Check::ComputeSize(file));
+        if (mCurrentSize != mExpectedTotal)
+        {
+            Log().buildLog(kCategory, kLogError, "The size of ", file, " is ", mCurrentSize, " while ", mExpectedTotal,
+                           " is expected");
+            outcome = kFailed;
+        }
+    }
+
+    mComputedChecksum.clear();
+    if (data->mExpectedChecksum.empty())
+    {
+        Log().buildLog(kCategory, kLogError, "No expected checksum for ", file, ". Can't verify download.");
+        return kFailed;
+    }
+    mComputedChecksum = Check::ComputeChecksum(file);
+    Log().buildLog(kCategory, kLogDebug, "Checksum : '", mComputedChecksum, "'. Expected: '", data->mExpectedChecksum,
+                   "'");
+    if (mComputedChecksum == data->mExpectedChecksum)
+        return outcome;
+    Log().buildLog(kCategory, kLogError, "Bad checksum for ", file);
+    return kFailed;
+}
+} // namespace Brivant::UpdateManager

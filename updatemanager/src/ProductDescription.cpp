@@ -1,0 +1,184 @@
+#include "updatemanager/ProductDescription.h"
+
+#include <boost/filesystem.hpp>
+#include <fstream>
+#include <vector>
+
+#include "foundation/Log.h"
+#include "foundation/Resources.h"
+#include "platform/OsVersion.h"
+
+namespace Brivant::UpdateManager
+{
+namespace
+{
+const char* const kCategory = "description";
+
+// One version component: optional "+" or "-", then 1..n digits, value at most 65535.
+bool ComponentToInt(const std::string& text, uint64_t& value)
+{
+    size_t pos = 0;
+    bool negative = false;
+    if (!text.empty() && (text[0] == '+' || text[0] == '-'))
+    {
+        negative = text[0] == '-';
+        pos = 1;
+    }
+    if (pos >= text.size())
+        return false;
+    uint32_t number = 0;
+    for (; pos < text.size(); ++pos)
+    {
+        const char c = text[pos];
+        if (c < '0' || c > '9')
+            return false;
+        number = number * 10 + static_cast<uint32_t>(c - '0');
+        if (number > 65535)
+            return false;
+    }
+    value = negative ? (65536u - number) % 65536u : number;
+    return true;
+}
+
+// Percent-encodes every byte but printable ASCII outside "%<>{}|\"^`" (the blank is encoded too).
+std::string EncodeUrl(const std::string& text)
+{
+    static const std::string kEncoded = "%<>{}|\\\"^`";
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string result;
+    result.reserve(text.size());
+    for (const char c : text)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte > 0x20 && byte < 0x7F && kEncoded.find(c) == std::string::npos)
+        {
+            result += c;
+        }
+        else
+        {
+            result += '%';
+            result += kHex[byte >> 4];
+            result += kHex[byte & 0x0F];
+        }
+    }
+    return result;
+}
+
+std::string Text(const boost::property_tree::ptree& tree, const char* key)
+{
+    return tree.get<std::string>(key);
+}
+
+std::string OptionalText(const boost::property_tree::ptree& tree, const char* key)
+{
+    return tree.get<std::string>(key, std::string());
+}
+
+// Writes the release notes below the resources folder; returns the encoded file URL or empty.
+std::string WriteReleaseNotes(const std::string& sku, const std::string& notes)
+{
+    CLog& log = *CSingleton<CLog>::getInstance();
+    const std::string destination = CSingleton<Resources>::getInstance()->GetResourcesFolder() + "temp";
+    try
+    {
+        const std::string parent = GetParentFolder(destination);
+        if (parent.empty() || !boost::filesystem::exists(parent))
+            return {};
+        if (!boost::filesystem::exists(destination))
+            boost::filesystem::create_directory(destination);
+        const std::string file = destination + "/" + sku + ".html";
+        std::ofstream stream(file, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!stream.is_open())
+            return {};
+        stream << notes;
+        stream.close();
+        return EncodeUrl("file://" + boost::filesystem::absolute(file).string());
+    }
+    catch (const boost::filesystem::filesystem_error& error)
+    {
+        log.buildLog(kCategory, kLogError, "Create", error.what(), "\n[LOG] ## ", "dest_dir", " = ", destination);
+    }
+    return {};
+}
+} // namespace
+
+uint64_t ProductDescription::StringVersionToInt(const std::string& version)
+{
+    std::vector<std::string> components;
+    size_t start = 0;
+    while (true)
+    {
+        const size_t dot = version.find('.', start);
+        components.push_back(version.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+        if (dot == std::string::npos)
+            break;
+        start = dot + 1;
+    }
+    if (components.size() < 2)
+        return 0;
+    uint64_t result = 0;
+    for (size_t i = 0; i < 4; ++i)
+    {
+        uint64_t value = 0;
+        if (i < components.size() && !ComponentToInt(components[i], value))
+            return 0;
+        result = (result << 16) | value;
+    }
+    return result;
+}
+
+bool ProductDescription::IsOsSupported() const
+{
+    const Platform::OsVersion os = Platform::GetOsVersionSource().GetRunningVersion();
+    const uint64_t running = StringVersionToInt(std::to_string(os.mMajor) + "." + std::to_string(os.mMinor) + "." +
+                                                std::to_string(os.mBugFix));
+    if (running == 0)
+        return true;
+    const bool lowerHolds = mPlatformMinVersion.empty() || running >= StringVersionToInt(mPlatformMinVersion);
+    const bool upperHolds =
+        mPlatformMaxVersion.empty() || running <= StringVersionToInt(mPlatformMaxVersion + "." + std::to_string(65535));
+    return lowerHolds && upperHolds;
+}
+
+bool ProductDescriptionFactory::Create(const std::string& sku, const std::string& type, const std::string& localVersion,
+                                       const boost::property_tree::ptree& resource, ProductDescription& description)
+{
+    CLog& log = *CSingleton<CLog>::getInstance();
+    try
+    {
+        const std::string productSku = Text(resource, "product_sku");
+        const std::string productId = OptionalText(resource, "product_id");
+        if (sku != productSku && sku != productId)
+        {
+            log.buildLog(kCategory, kLogError, "Failed to find sku", "\n[LOG] ## ", "sku", " = ", productSku,
+                         "\n[LOG] ## ", "inSKU", " = ", sku);
+            return false;
+        }
+        description.mSku = sku;
+        description.mType = type;
+        description.mLocalVersion = localVersion;
+        description.mName = Text(resource, "name");
+        description.mPermalink = Text(resource, "permalink");
+        description.mVersion = Text(resource, "version");
+        description.mProductPageLink = OptionalText(resource, "links.product_page.href");
+        if (description.mProductPageLink.empty())
+            description.mProductPageLink = Text(resource, "resources_site_link");
+
+        const std::string notes = OptionalText(resource, "release_notes_html");
+        if (!notes.empty())
+            description.mReleaseNotesUrl = WriteReleaseNotes(sku, notes);
+
+        description.mPlatformMinVersion = OptionalText(resource, "platform_min_version");
+        description.mPlatformMaxVersion = OptionalText(resource, "platform_max_version");
+        description.mPlatformDisplayVersion = OptionalText(resource, "platform_display_version");
+        description.mSize = resource.get_optional<uint64_t>("size").value_or(0);
+        description.mChecksum = OptionalText(resource, "checksum");
+        return true;
+    }
+    catch (const boost::property_tree::ptree_error& error)
+    {
+        log.buildLog(kCategory, kLogError, "Create", error.what());
+    }
+    return false;
+}
+} // namespace Brivant::UpdateManager

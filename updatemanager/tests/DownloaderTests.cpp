@@ -1,0 +1,387 @@
+#include <gtest/gtest.h>
+
+#include <Poco/Crypto/DigestEngine.h>
+#include <boost/filesystem.hpp>
+#include <fstream>
+#include <thread>
+
+#include "HttpFixture.h"
+#include "LogCapture.h"
+#include "NginxServer.h"
+#include "Process.h"
+#include "TestHttpsServer.h"
+#include "testing/TempFolder.h"
+#include "updatemanager/DownloaderBackgrounder.h"
+
+namespace Brivant::UpdateManager
+{
+namespace
+{
+using Testing::LogCapture;
+using Testing::Route;
+using Testing::TestHttpsServer;
+using State = DownloaderBackgrounder::State;
+
+std::string Body(size_t size, unsigned seed = 1)
+{
+    std::string body(size, '\0');
+    uint32_t value = seed;
+    for (size_t i = 0; i < size; ++i)
+    {
+        value = value * 1664525u + 1013904223u;
+        body[i] = static_cast<char>(value >> 24);
+    }
+    return body;
+}
+
+std::string Md5(const std::string& data)
+{
+    Poco::Crypto::DigestEngine engine("MD5");
+    engine.update(data);
+    return Poco::Crypto::DigestEngine::digestToHex(engine.digest());
+}
+
+std::string ReadFile(const boost::filesystem::path& path)
+{
+    std::ifstream in(path.string(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const boost::filesystem::path& path, const std::string& content)
+{
+    std::ofstream out(path.string(), std::ios::binary | std::ios::trunc);
+    out << content;
+}
+
+// Waits until the job left the idle and downloading states.
+State WaitForEnd(DownloaderBackgrounder& downloader, std::chrono::seconds limit = std::chrono::seconds(60))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!downloader.HasStopped() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return static_cast<State>(downloader.mState.load());
+}
+
+class DownloadTest : public Testing::TrustTestCa
+{
+protected:
+    DownloaderBackgrounder::Data Order(const std::string& url, const std::string& content, int64_t start = 0)
+    {
+        DownloaderBackgrounder::Data data;
+        data.mUrl = url;
+        data.mFile = mFile.string();
+        data.mExpectedChecksum = Md5(content);
+        data.mExpectedSize = static_cast<int64_t>(content.size());
+        data.mStartingPosition = start;
+        return data;
+    }
+
+    Brivant::Testing::TempFolder mFolder;
+    boost::filesystem::path mFile = mFolder.Path() / "Setup KS5.tar";
+};
+} // namespace
+
+TEST(FileMeasures, GiveSizeAndLowerCaseMd5OrNothing)
+{
+    Brivant::Testing::TempFolder folder;
+    const auto abc = folder.WriteFile("abc.bin", "abc");
+    const auto empty = folder.WriteFile("empty.bin", "");
+    EXPECT_EQ(Check::ComputeSize(abc), 3u);
+    EXPECT_EQ(Check::ComputeChecksum(abc), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(Check::ComputeSize(empty), 0u);
+    EXPECT_EQ(Check::ComputeChecksum(empty), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(Check::ComputeSize(folder.Path() / "missing"), 0u);
+    EXPECT_EQ(Check::ComputeChecksum(folder.Path() / "missing"), "");
+    EXPECT_EQ(Check::ComputeSize(folder.Path()), 0u);
+
+    const std::string big = Body(3 * 8192 + 17);
+    const auto bigFile = folder.WriteFile("big.bin", big);
+    EXPECT_EQ(Check::ComputeChecksum(bigFile), Md5(big));
+}
+
+TEST_F(DownloadTest, ResumeTrustsAPartialFileOnlyAtTheRecordedPosition)
+{
+    TestHttpsServer server;
+    const std::string content = Body(5000);
+    server.SetRoute("/setup", Route{content});
+    struct Case
+    {
+        std::string name;
+        long partialSize; // -1: no file
+        long startingPosition;
+        std::string expectedRange;
+    };
+    const std::vector<Case> cases = {
+        {"matching partial file", 1000, 1000, "bytes=1000-"},
+        {"partial file of another size", 1200, 1000, ""},
+        {"recorded position without file", -1, 1000, ""},
+        {"fresh download", -1, 0, ""},
+    };
+    for (const auto& c : cases)
+    {
+        boost::filesystem::remove(mFile);
+        if (c.partialSize >= 0)
+            WriteFile(mFile, content.substr(0, static_cast<size_t>(c.partialSize)));
+        const size_t requestsBefore = server.Requests().size();
+        DownloaderBackgrounder downloader("soft/test");
+        downloader.StartDownload(Order(server.Url("/setup"), content, c.startingPosition));
+        EXPECT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kDownloaded) << c.name;
+        EXPECT_EQ(ReadFile(mFile), content) << c.name;
+        EXPECT_EQ(downloader.mComputedChecksum, Md5(content)) << c.name;
+        EXPECT_DOUBLE_EQ(downloader.mDownloadProgress.load(), 1.0) << c.name;
+        ASSERT_EQ(server.Requests().size(), requestsBefore + 1) << c.name;
+        EXPECT_EQ(server.Requests().back().mRange, c.expectedRange) << c.name;
+    }
+}
+
+TEST_F(DownloadTest, VerificationFailsOnAnyMismatchOrMissingReference)
+{
+    TestHttpsServer server;
+    const std::string content = Body(20000);
+    server.SetRoute("/setup", Route{content});
+    Route unannounced{content};
+    unannounced.mNoContentLength = true;
+    server.SetRoute("/unannounced", unannounced);
+    std::string flipped = content;
+    flipped[12345] = static_cast<char>(flipped[12345] ^ 0x01);
+    server.SetRoute("/flipped", Route{flipped});
+
+    std::string upperCase = Md5(content);
+    for (auto& c : upperCase)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+
+    struct Case
+    {
+        std::string name, path, checksum;
+        std::string errorStart;
+    };
+    const std::vector<Case> cases = {
+        {"flipped byte", "/flipped", Md5(content), "Bad checksum for "},
+        {"upper-case checksum", "/setup", upperCase, "Bad checksum for "},
+        {"no published checksum", "/setup", "", "No expected checksum for "},
+        {"no announced length", "/unannounced", Md5(content), "Invalid expected size for "},
+    };
+    for (const auto& c : cases)
+    {
+        boost::filesystem::remove(mFile);
+        LogCapture log;
+        DownloaderBackgrounder downloader("soft/test");
+        auto order = Order(server.Url(c.path), content);
+        order.mExpectedChecksum = c.checksum;
+        downloader.StartDownload(order);
+        EXPECT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kFailed) << c.name;
+        bool found = false;
+        for (const auto& line : log.Messages("download", "error"))
+            found = found || line.rfind(c.errorStart, 0) == 0;
+        EXPECT_TRUE(found) << c.name;
+    }
+}
+
+TEST_F(DownloadTest, RefusalsFailOrPauseAsTheyCanBeResumed)
+{
+    TestHttpsServer server;
+    const std::string content = Body(10000);
+    server.SetRoute("/setup", Route{content});
+    Route ignoresRange{content};
+    ignoresRange.mHonourRange = false;
+    server.SetRoute("/norange", ignoresRange);
+    Route dropping{content};
+    dropping.mDropAfter = 4000;
+    server.SetRoute("/drop", dropping);
+    const std::string refusedPort = "https://127.0.0.1:" + std::to_string(Testing::FreePort()) + "/setup";
+
+    struct Case
+    {
+        std::string name, url;
+        long partialSize;
+        State state;
+        long sizeAfter;
+    };
+    const std::vector<Case> cases = {
+        {"not found", server.Url("/missing"), -1, DownloaderBackgrounder::kFailed, 0},
+        {"connection refused", refusedPort, 3000, DownloaderBackgrounder::kPaused, 3000},
+        {"plain http", "http://127.0.0.1:" + std::to_string(server.Port()) + "/setup", -1,
+         DownloaderBackgrounder::kFailed, 0},
+        {"range ignored", server.Url("/norange"), 3000, DownloaderBackgrounder::kFailed, 3000},
+        {"partial longer than resource", server.Url("/setup"), 12000, DownloaderBackgrounder::kFailed, 12000},
+        {"partial already complete", server.Url("/setup"), 10000, DownloaderBackgrounder::kDownloaded, 10000},
+        {"connection dropped", server.Url("/drop"), -1, DownloaderBackgrounder::kPaused, 4000},
+    };
+    for (const auto& c : cases)
+    {
+        boost::filesystem::remove(mFile);
+        std::string partial;
+        if (c.partialSize >= 0)
+        {
+            partial = c.partialSize <= 10000 ? content.substr(0, static_cast<size_t>(c.partialSize))
+                                             : content + Body(static_cast<size_t>(c.partialSize) - 10000, 9);
+            WriteFile(mFile, partial);
+        }
+        DownloaderBackgrounder downloader("soft/test");
+        downloader.StartDownload(Order(c.url, content, c.partialSize > 0 ? c.partialSize : 0));
+        EXPECT_EQ(WaitForEnd(downloader), c.state) << c.name;
+        EXPECT_EQ(static_cast<long>(Check::ComputeSize(mFile)), c.sizeAfter) << c.name;
+        if (!partial.empty())
+        {
+            EXPECT_EQ(ReadFile(mFile), partial) << c.name;
+        }
+    }
+}
+
+TEST_F(DownloadTest, AStopRequestPausesAfterTheCurrentBlockAndKeepsTheBytes)
+{
+    TestHttpsServer server;
+    const std::string content = Body(400 * 1024);
+    Route slow{content};
+    slow.mBlockDelay = std::chrono::milliseconds(20);
+    server.SetRoute("/slow", slow);
+
+    DownloaderBackgrounder downloader("soft/test");
+    downloader.StopDownload(false); // idle: nothing is queued
+    downloader.StartDownload(Order(server.Url("/slow"), content));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Check::ComputeSize(mFile) < 3 * 8192 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(downloader.mState.load(), DownloaderBackgrounder::kDownloading);
+    downloader.StopDownload(true);
+    EXPECT_EQ(downloader.mState.load(), DownloaderBackgrounder::kPaused);
+    const uint64_t kept = Check::ComputeSize(mFile);
+    EXPECT_GT(kept, 0u);
+    EXPECT_LT(kept, content.size());
+    EXPECT_EQ(ReadFile(mFile), content.substr(0, kept));
+    EXPECT_GT(downloader.mDownloadProgress.load(), 0.0);
+    EXPECT_LT(downloader.mDownloadProgress.load(), 1.0);
+
+    // Two requests for one download: neither reaches the next one.
+    downloader.StopDownload(false);
+    server.SetRoute("/fast", Route{content});
+    downloader.StartDownload(Order(server.Url("/fast"), content, static_cast<int64_t>(kept)));
+    EXPECT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kDownloaded);
+    EXPECT_EQ(ReadFile(mFile), content);
+}
+
+TEST_F(DownloadTest, AStalledTransferPausesAfterTheTimeOut)
+{
+    TestHttpsServer server;
+    const std::string content = Body(64 * 1024);
+    Route stalling{content};
+    stalling.mBlockDelay = std::chrono::milliseconds(700);
+    server.SetRoute("/stall", stalling);
+    HttpClient::SetTimeout(std::chrono::milliseconds(250));
+    DownloaderBackgrounder downloader("soft/test");
+    downloader.StartDownload(Order(server.Url("/stall"), content));
+    EXPECT_EQ(WaitForEnd(downloader, std::chrono::seconds(20)), DownloaderBackgrounder::kPaused);
+    EXPECT_LT(Check::ComputeSize(mFile), content.size());
+}
+
+TEST_F(DownloadTest, AddressesWithoutSchemeGetHttpsAndFtpAddressesAreLeftIdle)
+{
+    TestHttpsServer server;
+    const std::string content = Body(3000);
+    server.SetRoute("/setup", Route{content});
+    DownloaderBackgrounder downloader("soft/test");
+    downloader.StartDownload(Order("127.0.0.1:" + std::to_string(server.Port()) + "/setup", content));
+    EXPECT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kDownloaded);
+
+    downloader.StartDownload(Order("FTP://127.0.0.1/setup", content));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(downloader.mState.load(), DownloaderBackgrounder::kIdle);
+    EXPECT_FALSE(downloader.HasStopped());
+}
+
+TEST_F(DownloadTest, StartLineNamesTheOrderWithoutPassword)
+{
+    TestHttpsServer server;
+    const std::string content = Body(100);
+    server.SetRoute("/setup", Route{content});
+    LogCapture log;
+    log.SetLevel("download", kLogInfo);
+    DownloaderBackgrounder downloader("soft/test");
+    const std::string url = "https://user:secret@127.0.0.1:" + std::to_string(server.Port()) + "/setup";
+    downloader.StartDownload(Order(url, content));
+    EXPECT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kDownloaded);
+    const auto info = log.Messages("download", "info");
+    ASSERT_EQ(info.size(), 2u);
+    EXPECT_EQ(info[0], "HttpDownload Start " + server.Url("/setup") + " -> \"" + mFile.string() +
+                           "\" (expected size: 100, checksum: " + Md5(content));
+    EXPECT_EQ(info[1], "Download complete (\"" + mFile.string() + "\")");
+}
+
+class NginxDownloadTest : public DownloadTest
+{
+protected:
+    void SetUp() override
+    {
+        DownloadTest::SetUp();
+        ASSERT_TRUE(boost::filesystem::exists(Testing::NginxServer::kBinary))
+            << "nginx is missing: scripts/install-deps.sh installs it";
+        boost::filesystem::create_directories(mFolder.Path() / "www");
+        mNginx = std::make_unique<Testing::NginxServer>((mFolder.Path() / "www").string(),
+                                                        (mFolder.Path() / "nginx").string(),
+                                                        Testing::TestCertificates::Get().mServerCert,
+                                                        Testing::TestCertificates::Get().mServerKey);
+        ASSERT_TRUE(mNginx->IsRunning()) << "nginx did not start (see " << (mFolder.Path() / "nginx") << ")";
+    }
+
+    void TearDown() override
+    {
+        mNginx.reset();
+        DownloadTest::TearDown();
+    }
+
+    std::unique_ptr<Testing::NginxServer> mNginx;
+};
+
+TEST_F(NginxDownloadTest, ADownloadCutAtFortyPercentResumesToAVerifiedFile)
+{
+    const std::string content = Body(5 * 1000 * 1000, 5);
+    WriteFile(mFolder.Path() / "www" / "setup.tar", content);
+    TestHttpsServer cutting;
+    Route cut{content};
+    cut.mDropAfter = 2 * 1000 * 1000;
+    cutting.SetRoute("/setup.tar", cut);
+
+    DownloaderBackgrounder downloader("soft/test");
+    downloader.StartDownload(Order(cutting.Url("/setup.tar"), content));
+    ASSERT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kPaused);
+    const uint64_t kept = Check::ComputeSize(mFile);
+    EXPECT_EQ(kept, 2u * 1000u * 1000u);
+    EXPECT_NEAR(downloader.mDownloadProgress.load(), 0.4, 0.01);
+
+    LogCapture log;
+    log.SetLevel("web", kLogDebug);
+    downloader.StartDownload(Order(mNginx->Url("/setup.tar"), content, static_cast<int64_t>(kept)));
+    ASSERT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kDownloaded);
+    EXPECT_TRUE(log.Contains("web", "206 Partial Content"));
+    EXPECT_TRUE(log.Contains("web", "Content-Range: bytes 2000000-4999999/5000000"));
+    EXPECT_EQ(Check::ComputeChecksum(mFile), Md5(content));
+    EXPECT_EQ(downloader.mComputedChecksum, Md5(content));
+}
+
+TEST_F(NginxDownloadTest, ResumingAtTheEndIsSatisfiedWithNothingToRead)
+{
+    const std::string content = Body(70000, 3);
+    WriteFile(mFolder.Path() / "www" / "setup.tar", content);
+    WriteFile(mFile, content);
+    LogCapture log;
+    log.SetLevel("web", kLogDebug);
+    DownloaderBackgrounder downloader("soft/test");
+    downloader.StartDownload(Order(mNginx->Url("/setup.tar"), content, 70000));
+    EXPECT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kDownloaded);
+    EXPECT_TRUE(log.Contains("web", "416"));
+    EXPECT_EQ(ReadFile(mFile), content);
+
+    // One byte too many on disk: the server's total differs and nothing is touched.
+    WriteFile(mFile, content + "x");
+    downloader.StartDownload(Order(mNginx->Url("/setup.tar"), content, 70001));
+    EXPECT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kFailed);
+    EXPECT_EQ(ReadFile(mFile), content + "x");
+}
+
+TEST_F(NginxDownloadTest, MissingFilesFail)
+{
+    DownloaderBackgrounder downloader("soft/test");
+    downloader.StartDownload(Order(mNginx->Url("/absent.tar"), "x"));
+    EXPECT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kFailed);
+}
+} // namespace Brivant::UpdateManager

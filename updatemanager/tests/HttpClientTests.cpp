@@ -1,0 +1,360 @@
+#include <gtest/gtest.h>
+
+#include <Poco/Base64Decoder.h>
+#include <sstream>
+
+#include "HttpFixture.h"
+#include "LogCapture.h"
+#include "Process.h"
+#include "TestHttpsServer.h"
+
+namespace Brivant::UpdateManager
+{
+namespace
+{
+using Testing::LogCapture;
+using Testing::Route;
+using Testing::TestHttpsServer;
+
+class HttpClientTest : public Testing::TrustTestCa
+{
+};
+
+// Reads every block of an accepted response.
+std::string ReadAll(HttpClient& client)
+{
+    std::ostringstream out;
+    while (client.HasBytesToRead())
+        client.Read(out);
+    return out.str();
+}
+
+std::string Body(size_t size)
+{
+    std::string body(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        body[i] = static_cast<char>('a' + (i * 7) % 26);
+    return body;
+}
+
+std::string DecodeBasic(const std::string& header)
+{
+    std::istringstream encoded(header.substr(header.find(' ') + 1));
+    Poco::Base64Decoder decoder(encoded);
+    return std::string(std::istreambuf_iterator<char>(decoder), {});
+}
+} // namespace
+
+TEST_F(HttpClientTest, TrustsOnlyAVerifiedChainThatNamesTheHost)
+{
+    const auto& certificates = Testing::TestCertificates::Get();
+    struct Case
+    {
+        std::string name, caFile;
+        bool wrongHostCertificate;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"test CA trusted", certificates.mCaFile, false, true},
+        {"system CAs only", "", false, false},
+        {"another CA", certificates.mOtherCaFile, false, false},
+        {"certificate for another host", certificates.mCaFile, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<TestHttpsServer> server =
+            c.wrongHostCertificate ? std::make_unique<TestHttpsServer>(certificates.mWrongHostCert, certificates.mWrongHostKey)
+                                   : std::make_unique<TestHttpsServer>();
+        server->SetRoute("/hello", Route{"hello"});
+        HttpClient::SetCaFile(c.caFile);
+        LogCapture log;
+        HttpClient client;
+        client.Setup(server->Url("/hello"));
+        EXPECT_EQ(client.HasSetupSucceeded(), c.accepted) << c.name;
+        if (c.accepted)
+        {
+            EXPECT_EQ(ReadAll(client), "hello") << c.name;
+            EXPECT_EQ(client.GetResult(), HttpClient::kResultComplete) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ(client.GetResult(), HttpClient::kResultNoConnection) << c.name;
+            const auto errors = log.Messages("web", "error");
+            ASSERT_EQ(errors.size(), 1u) << c.name;
+            EXPECT_EQ(errors[0].rfind("Error connecting to " + server->Url("/hello") + ": ", 0), 0u) << errors[0];
+            EXPECT_TRUE(server->Requests().empty()) << c.name;
+        }
+    }
+}
+
+TEST_F(HttpClientTest, RefusesEverySchemeButHttpsAndCompletesAMissingOne)
+{
+    TestHttpsServer server;
+    server.SetRoute("/x", Route{"x"});
+    const std::string hostAndPath = "127.0.0.1:" + std::to_string(server.Port()) + "/x";
+    struct Case
+    {
+        std::string url;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"http://" + hostAndPath, false}, {"ftp://" + hostAndPath, false}, {"file://" + hostAndPath, false},
+        {hostAndPath, true},              {"HTTPS://" + hostAndPath, true},
+    };
+    for (const auto& c : cases)
+    {
+        LogCapture log;
+        HttpClient client;
+        client.Setup(c.url);
+        EXPECT_EQ(client.HasSetupSucceeded(), c.accepted) << c.url;
+        if (!c.accepted)
+        {
+            EXPECT_EQ(client.GetResult(), HttpClient::kResultNone) << c.url;
+            EXPECT_EQ(log.Messages("web", "error"),
+                      std::vector<std::string>{"Refused request to " + c.url + ": only https is allowed"});
+        }
+    }
+    EXPECT_EQ(server.Requests().size(), 2u);
+}
+
+TEST_F(HttpClientTest, ResumesWithRangeAndCountsTheOffsetIntoTheTotal)
+{
+    TestHttpsServer server;
+    const std::string body = Body(1500);
+    server.SetRoute("/file", Route{body});
+
+    HttpClient client;
+    client.StartingAt(1000).Setup(server.Url("/file"));
+    ASSERT_TRUE(client.HasSetupSucceeded());
+    EXPECT_EQ(client.GetTotalLenght(), 1500);
+    EXPECT_EQ(ReadAll(client), body.substr(1000));
+    EXPECT_EQ(client.GetResult(), HttpClient::kResultComplete);
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(server.Requests()[0].mRange, "bytes=1000-");
+
+    // Asking again from 0 sends no "Range".
+    client.StartingAt(0).Setup(server.Url("/file"));
+    EXPECT_EQ(ReadAll(client), body);
+    EXPECT_EQ(server.Requests()[1].mRange, "");
+}
+
+TEST_F(HttpClientTest, RangeNotSatisfiableAnswersAreReadByTheirTotal)
+{
+    TestHttpsServer server;
+    struct Case
+    {
+        std::string name;
+        long offset;
+        std::string contentRange; // empty: no header
+        bool accepted;
+        int result;
+        std::string errorStart;
+    };
+    const std::vector<Case> cases = {
+        {"total equals offset", 500, "bytes */500", true, HttpClient::kResultNone, ""},
+        {"other total", 600, "bytes */500", false, HttpClient::kResultNone, ""},
+        {"no slash", 500, "bytes *", false, HttpClient::kResultNone, ""},
+        {"total not a number", 500, "bytes */many", false, HttpClient::kResultFailed,
+         "Bad response header: Content-Range: bytes */many"},
+        {"no header", 500, "", false, HttpClient::kResultNoConnection, "Error connecting to "},
+    };
+    for (const auto& c : cases)
+    {
+        Route route;
+        route.mStatus = 416;
+        if (!c.contentRange.empty())
+            route.mHeaders["Content-Range"] = c.contentRange;
+        server.SetRoute("/r", route);
+        LogCapture log;
+        HttpClient client;
+        client.StartingAt(c.offset).Setup(server.Url("/r"));
+        EXPECT_EQ(client.HasSetupSucceeded(), c.accepted) << c.name;
+        EXPECT_EQ(client.GetResult(), c.result) << c.name;
+        const auto errors = log.Messages("web", "error");
+        if (c.errorStart.empty())
+        {
+            EXPECT_TRUE(errors.empty()) << c.name;
+        }
+        else
+        {
+            ASSERT_EQ(errors.size(), 1u) << c.name;
+            EXPECT_EQ(errors[0].rfind(c.errorStart, 0), 0u) << errors[0];
+        }
+        if (c.accepted)
+        {
+            EXPECT_EQ(client.GetTotalLenght(), c.offset) << c.name;
+            EXPECT_FALSE(client.HasBytesToRead()) << c.name;
+            EXPECT_EQ(client.GetResult(), HttpClient::kResultComplete) << c.name;
+        }
+    }
+}
+
+TEST_F(HttpClientTest, StatusDecidesWhetherTheBodyIsRead)
+{
+    TestHttpsServer server;
+    struct Case
+    {
+        int status;
+        bool accepted;
+    };
+    for (const Case c : {Case{200, true}, Case{201, true}, Case{202, true}, Case{206, true}, Case{302, true},
+                         Case{301, false}, Case{404, false}, Case{500, false}})
+    {
+        Route route{"body of " + std::to_string(c.status)};
+        route.mStatus = c.status;
+        server.SetRoute("/s", route);
+        HttpClient client;
+        client.Setup(server.Url("/s"));
+        EXPECT_EQ(client.HasSetupSucceeded(), c.accepted) << c.status;
+        if (c.accepted)
+        {
+            EXPECT_EQ(ReadAll(client), "body of " + std::to_string(c.status));
+        }
+        else
+        {
+            EXPECT_EQ(client.GetResult(), HttpClient::kResultNone) << c.status;
+            EXPECT_FALSE(client.HasBytesToRead());
+        }
+    }
+}
+
+TEST_F(HttpClientTest, ResponsesWithoutContentLengthReadAsCompleteAndEmpty)
+{
+    TestHttpsServer server;
+    Route chunked{"{\"a\": 1}"};
+    chunked.mChunked = true;
+    Route unannounced{"{\"a\": 1}"};
+    unannounced.mNoContentLength = true;
+    server.SetRoute("/chunked", chunked);
+    server.SetRoute("/unannounced", unannounced);
+    for (const std::string path : {"/chunked", "/unannounced"})
+    {
+        HttpClient client;
+        client.Setup(server.Url(path));
+        ASSERT_TRUE(client.HasSetupSucceeded()) << path;
+        EXPECT_EQ(client.GetTotalLenght(), -1) << path;
+        EXPECT_FALSE(client.HasBytesToRead()) << path;
+        EXPECT_EQ(client.GetResult(), HttpClient::kResultComplete) << path;
+
+        LogCapture log;
+        HttpResourceClient resources;
+        boost::property_tree::ptree tree;
+        EXPECT_FALSE(resources.Get(server.Url(path), tree)) << path;
+        const auto errors = log.Messages("web", "error");
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].rfind("Invalid json format Response: ", 0), 0u) << errors[0];
+    }
+}
+
+TEST_F(HttpClientTest, CredentialsSplitAtTheFirstColonAndThePasswordIsNeverLogged)
+{
+    TestHttpsServer server;
+    server.SetRoute("/secret", Route{"s"});
+    LogCapture log;
+    log.SetLevel("web", kLogDebug);
+    HttpClient client;
+    const std::string url = "https://joe:pa:ss@127.0.0.1:" + std::to_string(server.Port()) + "/secret";
+    client.Setup(url);
+    ASSERT_TRUE(client.HasSetupSucceeded());
+    ASSERT_EQ(server.Requests().size(), 1u);
+    EXPECT_EQ(DecodeBasic(server.Requests()[0].mAuthorization), "joe:pa:ss");
+    EXPECT_TRUE(log.Contains("web", "Authenticate with joe"));
+    EXPECT_TRUE(log.Contains("web", "Request URI: " + server.Url("/secret")));
+    EXPECT_TRUE(log.Contains("web", "Response Header: HTTP/1.1 200"));
+    for (const auto& line : log.Lines())
+        EXPECT_EQ(line.mMessage.find("pa:ss"), std::string::npos) << line.mMessage;
+}
+
+TEST_F(HttpClientTest, RefusedPortAndSilentServerReportNoConnection)
+{
+    const int port = Testing::FreePort();
+    HttpClient client;
+    client.Setup("https://127.0.0.1:" + std::to_string(port) + "/x");
+    EXPECT_FALSE(client.HasSetupSucceeded());
+    EXPECT_EQ(client.GetResult(), HttpClient::kResultNoConnection);
+
+    TestHttpsServer server;
+    Route slow{"late"};
+    slow.mHeaderDelay = std::chrono::milliseconds(1500);
+    server.SetRoute("/slow", slow);
+    HttpClient::SetTimeout(std::chrono::milliseconds(300));
+    HttpClient impatient;
+    const auto start = std::chrono::steady_clock::now();
+    impatient.Setup(server.Url("/slow"));
+    EXPECT_FALSE(impatient.HasSetupSucceeded());
+    EXPECT_EQ(impatient.GetResult(), HttpClient::kResultNoConnection);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));
+}
+
+TEST_F(HttpClientTest, BodyThatStallsOrBreaksEndsInterrupted)
+{
+    TestHttpsServer server;
+    Route stalling{Body(64 * 1024)};
+    stalling.mBlockDelay = std::chrono::milliseconds(600);
+    server.SetRoute("/stall", stalling);
+    HttpClient::SetTimeout(std::chrono::milliseconds(200));
+    HttpClient client;
+    client.Setup(server.Url("/stall"));
+    ASSERT_TRUE(client.HasSetupSucceeded());
+    std::ostringstream out;
+    while (client.HasBytesToRead())
+        client.Read(out);
+    EXPECT_EQ(client.GetResult(), HttpClient::kResultInterrupted);
+    EXPECT_LT(out.str().size(), 64u * 1024u);
+}
+
+TEST_F(HttpClientTest, ReadingIntoAFailedStreamMarksThePosition)
+{
+    TestHttpsServer server;
+    server.SetRoute("/f", Route{Body(20000)});
+    HttpClient client;
+    client.Setup(server.Url("/f"));
+    ASSERT_TRUE(client.HasSetupSucceeded());
+    std::ostringstream out;
+    out.setstate(std::ios::failbit);
+    long total = 0;
+    while (client.HasBytesToRead())
+        total += client.Read(out);
+    EXPECT_EQ(total, 20000);
+    EXPECT_EQ(client.GetPosition(), -1);
+    EXPECT_LT(client.GetProgress(), 0.0);
+}
+
+TEST_F(HttpClientTest, ResourceRequestsParseCompleteJsonBodies)
+{
+    TestHttpsServer server;
+    struct Case
+    {
+        std::string body;
+        bool parsed;
+        std::string errorStart;
+    };
+    const std::vector<Case> cases = {
+        {"{}", true, ""},
+        {R"({"total": 1, "resources": [{"a": "b"}]})", true, ""},
+        {"not json", false, "Invalid json format Response: "},
+        {std::string(200, '[') + std::string(200, ']'), false, "Invalid json format Response: nesting deeper than 64"},
+    };
+    for (const auto& c : cases)
+    {
+        server.SetRoute("/api", Route{c.body});
+        LogCapture log;
+        HttpResourceClient client;
+        boost::property_tree::ptree tree;
+        EXPECT_EQ(client.Get(server.Url("/api"), tree), c.parsed) << c.body;
+        const auto errors = log.Messages("web", "error");
+        if (c.parsed)
+            EXPECT_TRUE(errors.empty());
+        else
+        {
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0].rfind(c.errorStart, 0), 0u) << errors[0];
+        }
+    }
+
+    HttpResourceClient client;
+    boost::property_tree::ptree tree;
+    EXPECT_FALSE(client.Get(server.Url("/missing"), tree));
+    EXPECT_EQ(client.GetResult(), HttpClient::kResultNone);
+}
+} // namespace Brivant::UpdateManager
