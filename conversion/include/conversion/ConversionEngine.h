@@ -1,0 +1,72 @@
+#pragma once
+
+#include <atomic>
+#include <iosfwd>
+#include <vector>
+
+#include "conversion/IConverter.h"
+
+namespace Brivant
+{
+/**
+    Drives the conversion: the bodies of the scan and convert threads over the converters, in
+    their order, the done and stop flags shared with the program's main component, the counters
+    and the report. One worker thread at a time runs Scan or Convert; the message thread polls
+    IsDone and the counters and reads the entry lists once done is set.
+*/
+class ConversionEngine
+{
+public:
+    /** An engine over converters (not owned, outliving the engine); reads the conversion record. */
+    explicit ConversionEngine(std::vector<IConverter*> converters);
+    ~ConversionEngine() = default;
+    ConversionEngine(const ConversionEngine&) = delete;
+    ConversionEngine& operator=(const ConversionEngine&) = delete;
+
+    /** True once the last scan or conversion body has ended. */
+    bool IsDone() const { return mDone.load(); }
+
+    /** Lets a running body finish its converter and visit no further one, now and later. */
+    void RequestStop() { mStop.exchange(true); }
+
+    /** Scan thread body: every converter scans its product. */
+    void Scan();
+
+    /** Convert thread body: ConvertAll with denormals disabled, then the conversion record is written. */
+    void Convert();
+
+    /** Converts every product whose product entry is selected. */
+    void ConvertAll();
+
+    int GetNbSelectedPresets() const;
+    int GetNbConvertedPresets() const;
+    int GetNbModifiedPresets() const;
+    int GetNbFailedPresets() const;
+
+    /** Sets every entry of every converter to not converted. */
+    void ResetConversionStates();
+
+    /** Writes every entry's state, converter by converter, to standard output. */
+    void PrintReport() const;
+
+    /** Writes the report to stream. */
+    void PrintReport(std::ostream& stream) const;
+
+    /** The converters, in engine order. */
+    const std::vector<IConverter*>& GetConverters() const { return mConverters; }
+
+private:
+    template <typename Count>
+    int Sum(Count count) const
+    {
+        int total = 0;
+        for (const IConverter* converter : mConverters)
+            total += count(*converter);
+        return total;
+    }
+
+    std::atomic<bool> mDone{false};
+    std::atomic<bool> mStop{false};
+    std::vector<IConverter*> mConverters;
+};
+} // namespace Brivant

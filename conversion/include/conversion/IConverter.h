@@ -1,0 +1,172 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Preset/PresetData.h"
+
+namespace Brivant
+{
+/** The result of one legacy preset's last conversion. */
+enum ConversionState : std::int32_t
+{
+    kNotConverted = 0,
+    kConverted = 1,
+    kConvertedModified = 2, ///< saved, with a text cut or a value changed to fit
+    kFailed = 3
+};
+
+/** A value read and written indivisibly (relaxed order) that copies like a plain value. */
+template <typename T>
+class RelaxedAtomic
+{
+public:
+    RelaxedAtomic(T value = T()) : mValue(value) {}
+    RelaxedAtomic(const RelaxedAtomic& other) : mValue(other.Load()) {}
+    RelaxedAtomic& operator=(const RelaxedAtomic& other)
+    {
+        Store(other.Load());
+        return *this;
+    }
+    RelaxedAtomic& operator=(T value)
+    {
+        Store(value);
+        return *this;
+    }
+    operator T() const { return Load(); }
+
+    T Load() const { return mValue.load(std::memory_order_relaxed); }
+    void Store(T value) { mValue.store(value, std::memory_order_relaxed); }
+
+private:
+    std::atomic<T> mValue;
+};
+
+/** One legacy preset found by a scan, with its selection and conversion state. */
+struct ConversionEntry
+{
+    RelaxedAtomic<bool> mSelected{true};
+    bool mOverwrite = false; ///< a new conversion may replace the file converted earlier
+    RelaxedAtomic<ConversionState> mState{kNotConverted};
+    std::string mName;
+    std::string mBank = "Unknown";
+    std::string mType;
+    std::string mSourcePath;
+};
+
+/** The bank of converted presets that have none. */
+extern const char* const kDefaultBank;
+
+/** The comment of converted presets. */
+extern const char* const kDefaultComment;
+
+/** The bytes of text allowed in preset names (and ":/\" with allowPathCharacters), at most maxCount. */
+std::string KeepAllowedCharacters(const std::string& text, std::size_t maxCount, bool allowPathCharacters);
+
+/** The bytes of text allowed in preset names (and ":/\" with allowPathCharacters). */
+std::string KeepAllowedCharacters(const std::string& text, bool allowPathCharacters);
+
+/** The conversion record: the path of every saved preset file to the timestamp stored in it. */
+using ConversionRecord = std::map<std::string, std::uint64_t>;
+
+/** The process-wide conversion record; used by the conversion worker only while it runs. */
+ConversionRecord& GetConversionRecord();
+
+/** The record file, "converted.csv" in the resources folder. */
+std::string GetConvertedCsvPath();
+
+/** Adds the lines of the record file to the conversion record; a missing file adds nothing. */
+void ReadConvertedCsv();
+
+/** Replaces the record file with the conversion record; throws when it cannot be written. */
+void WriteConvertedCsv();
+
+/**
+    One legacy product's converter: finds the product's presets below the legacy root, converts
+    the selected ones into presets of the current product below the new preset root.
+*/
+class IConverter
+{
+public:
+    IConverter(const std::string& legacyRoot, const std::string& newRoot);
+    IConverter(const IConverter&) = delete;
+    IConverter& operator=(const IConverter&) = delete;
+
+    /** Replaces the entry list with the product's legacy presets. */
+    virtual void Scan() = 0;
+    /** Converts the selected entries and sets their states. */
+    virtual void Convert() = 0;
+    /** The legacy product's name, also its folder below the legacy root. */
+    virtual std::string GetOldProductName() const = 0;
+    /** The current product's instrument index. */
+    virtual int GetProductId() const = 0;
+    /** The current product's name, also its folder below the new preset root. */
+    virtual std::string GetNewProductName() const = 0;
+
+    /** The entries found by the last scan; changes size only during a scan. */
+    std::vector<ConversionEntry>& GetPresets() { return mPresets; }
+    const std::vector<ConversionEntry>& GetPresets() const { return mPresets; }
+
+    /** The product's own tree node: only its selection is used. */
+    ConversionEntry& GetProductEntry() { return mProductEntry; }
+    const ConversionEntry& GetProductEntry() const { return mProductEntry; }
+
+    /** The preset being built by the current conversion step. */
+    JuceBrivantLib::PresetData& GetWorkingPreset() { return mWorkingPreset; }
+
+    const std::string& GetLegacyRoot() const { return mLegacyRoot; }
+    const std::string& GetNewRoot() const { return mNewRoot; }
+
+    /** The new preset root joined with the new product name. */
+    std::string GetProductFolder() const;
+
+    /** Sets the entry's flags from the conversion record and appends a copy to the entry list. */
+    void AddPreset(const ConversionEntry& entry);
+
+    /** Stores a value of 0..1 (NaN as 0) under name in the working preset; false (logged) otherwise. */
+    bool TrySetParameterValue(const std::string& name, float value);
+
+    /** As TrySetParameterValue, but a refused value throws std::runtime_error. */
+    void SetParameterValue(const std::string& name, float value);
+
+    /** Saves the working preset below productFolder, its texts cut to fit; the resulting state. */
+    ConversionState SavePreset(const std::string& productFolder, bool overwrite);
+
+    int GetNbSelectedPresets() const;
+    int GetNbConvertedPresets() const;
+    int GetNbModifiedPresets() const;
+    int GetNbFailedPresets() const;
+
+    /** Sets every entry's state to not converted; selections are kept. */
+    void ResetConversionStates();
+
+protected:
+    ~IConverter() = default;
+
+    /** Empties the entry list (a scan's first step). */
+    void ClearPresets();
+
+    /** Counts the entries for which predicate holds, serialised with the scan's list changes. */
+    template <typename Predicate>
+    int CountPresets(Predicate predicate) const
+    {
+        std::lock_guard<std::mutex> lock(mPresetsMutex);
+        int count = 0;
+        for (const auto& entry : mPresets)
+            if (predicate(entry))
+                ++count;
+        return count;
+    }
+
+    ConversionEntry mProductEntry;
+    JuceBrivantLib::PresetData mWorkingPreset;
+    std::string mLegacyRoot;
+    std::string mNewRoot;
+    std::vector<ConversionEntry> mPresets;
+    mutable std::mutex mPresetsMutex;
+};
+} // namespace Brivant

@@ -1,0 +1,271 @@
+#include "conversion/IConverter.h"
+
+#include <array>
+#include <boost/filesystem.hpp>
+#include <cmath>
+#include <fstream>
+#include <stdexcept>
+
+#include "Preset/PresetFiles.h"
+#include "foundation/Log.h"
+#include "foundation/Resources.h"
+
+namespace Brivant
+{
+namespace fs = boost::filesystem;
+using JuceBrivantLib::AppendPath;
+using JuceBrivantLib::GetPresetFilePath;
+using JuceBrivantLib::PresetDataId;
+
+const char* const kDefaultBank = "From KS4";
+const char* const kDefaultComment = "Converted preset from Kestrum 4 installation.";
+
+namespace
+{
+constexpr std::size_t kNameLimit = 21;
+constexpr std::size_t kSoundDesignerLimit = 21;
+constexpr std::size_t kTypeLimit = 16;
+constexpr std::size_t kBankLimit = 16;
+
+const char* const kAllowedCharacters =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._ - (){}[] & '";
+const char* const kPathCharacters = ":/\\";
+
+// Bit 0: allowed in names; bit 1: allowed in path texts.
+std::array<std::uint8_t, 256> BuildCharacterClasses()
+{
+    std::array<std::uint8_t, 256> classes{};
+    for (const char* c = kAllowedCharacters; *c != '\0'; ++c)
+        classes[static_cast<unsigned char>(*c)] = 3;
+    for (const char* c = kPathCharacters; *c != '\0'; ++c)
+        classes[static_cast<unsigned char>(*c)] = 2;
+    return classes;
+}
+
+const std::array<std::uint8_t, 256> kCharacterClasses = BuildCharacterClasses();
+
+std::string ValueText(float value)
+{
+    return std::to_string(value); // fixed, six decimals
+}
+
+std::string RefusedValueText(const std::string& name, float value)
+{
+    return "Trying to set value " + ValueText(value) + " for param " + name + " which is not between 0 and 1";
+}
+
+// Cuts text to its allowed characters; true when that changed it.
+bool Cut(std::string& text, std::size_t limit)
+{
+    std::string cut = KeepAllowedCharacters(text, limit, false);
+    if (cut == text)
+        return false;
+    text = std::move(cut);
+    return true;
+}
+} // namespace
+
+std::string KeepAllowedCharacters(const std::string& text, std::size_t maxCount, bool allowPathCharacters)
+{
+    const std::uint8_t mask = allowPathCharacters ? 2 : 1;
+    std::string kept;
+    for (const char c : text)
+    {
+        if (kept.size() >= maxCount)
+            break;
+        if ((kCharacterClasses[static_cast<unsigned char>(c)] & mask) != 0)
+            kept += c;
+    }
+    return kept;
+}
+
+std::string KeepAllowedCharacters(const std::string& text, bool allowPathCharacters)
+{
+    return KeepAllowedCharacters(text, text.size(), allowPathCharacters);
+}
+
+ConversionRecord& GetConversionRecord()
+{
+    static ConversionRecord record;
+    return record;
+}
+
+std::string GetConvertedCsvPath()
+{
+    return CSingleton<Resources>::getInstance()->GetResourcesFolder() + "/" + "converted.csv";
+}
+
+void ReadConvertedCsv()
+{
+    std::ifstream file(GetConvertedCsvPath());
+    if (!file.is_open())
+        return;
+    ConversionRecord& record = GetConversionRecord();
+    std::string line;
+    while (std::getline(file, line))
+    {
+        // Lines this program did not write (no separator, no number, too large) are skipped.
+        const auto separator = line.find(';');
+        if (separator == std::string::npos)
+            continue;
+        const std::string valueText = line.substr(separator + 1);
+        const auto digits = valueText.find_first_not_of(" \t");
+        if (digits == std::string::npos || valueText[digits] < '0' || valueText[digits] > '9')
+            continue;
+        std::uint64_t value = 0;
+        bool overflow = false;
+        for (std::size_t i = digits; i < valueText.size() && valueText[i] >= '0' && valueText[i] <= '9'; ++i)
+        {
+            const auto digit = static_cast<std::uint64_t>(valueText[i] - '0');
+            if (value > (UINT64_MAX - digit) / 10)
+            {
+                overflow = true;
+                break;
+            }
+            value = value * 10 + digit;
+        }
+        if (!overflow)
+            record[line.substr(0, separator)] = value;
+    }
+}
+
+void WriteConvertedCsv()
+{
+    const std::string folder = CSingleton<Resources>::getInstance()->GetResourcesFolder();
+    const std::string temporary = folder + "/" + "converted-temp.csv";
+    {
+        std::ofstream file(temporary, std::ios::out | std::ios::trunc);
+        if (!file.is_open())
+            throw std::runtime_error("could not create " + temporary);
+        for (const auto& [path, timestamp] : GetConversionRecord())
+        {
+            file << path << ';' << timestamp << '\n';
+            file.flush();
+        }
+        file.close();
+        if (file.fail())
+        {
+            fs::remove(temporary);
+            throw std::runtime_error("could not write " + temporary);
+        }
+    }
+    // The earlier record stays whole until the new one is complete.
+    fs::rename(temporary, folder + "/" + "converted.csv");
+}
+
+IConverter::IConverter(const std::string& legacyRoot, const std::string& newRoot)
+    : mLegacyRoot(legacyRoot), mNewRoot(newRoot)
+{
+}
+
+std::string IConverter::GetProductFolder() const
+{
+    return AppendPath(mNewRoot, GetNewProductName());
+}
+
+void IConverter::ClearPresets()
+{
+    std::lock_guard<std::mutex> lock(mPresetsMutex);
+    mPresets.clear();
+}
+
+void IConverter::AddPreset(const ConversionEntry& entry)
+{
+    ConversionEntry added = entry;
+
+    PresetDataId id;
+    id.bank = KeepAllowedCharacters(entry.mBank.empty() ? std::string(kDefaultBank) : entry.mBank, kBankLimit, false);
+    id.name = KeepAllowedCharacters(entry.mName, kNameLimit, false);
+    const std::string path = GetPresetFilePath(id, GetProductFolder());
+
+    const ConversionRecord& record = GetConversionRecord();
+    const auto recorded = record.find(path);
+    PresetDataId stored;
+    if (recorded != record.end() && fs::exists(path) && JuceBrivantLib::ReadPresetDataId(path, stored))
+    {
+        added.mSelected = false;
+        added.mOverwrite = stored.timestamp <= recorded->second;
+    }
+
+    std::lock_guard<std::mutex> lock(mPresetsMutex);
+    mPresets.push_back(added);
+}
+
+bool IConverter::TrySetParameterValue(const std::string& name, float value)
+{
+    if (value < 0.0f || value > 1.0f)
+    {
+        BrivantLog("preset", kLogError, RefusedValueText(name, value));
+        return false;
+    }
+    if (std::isnan(value))
+    {
+        BrivantLog("preset", kLogWarning, "Param ", name, " is NaN ");
+        value = 0.0f;
+    }
+    mWorkingPreset.values[name] = value;
+    return true;
+}
+
+void IConverter::SetParameterValue(const std::string& name, float value)
+{
+    if (!TrySetParameterValue(name, value))
+        throw std::runtime_error(RefusedValueText(name, value));
+}
+
+ConversionState IConverter::SavePreset(const std::string& productFolder, bool overwrite)
+{
+    PresetDataId& id = mWorkingPreset.id;
+    if (id.comment.empty())
+        id.comment = kDefaultComment;
+    if (id.bank.empty())
+        id.bank = kDefaultBank;
+
+    ConversionState state = kConverted;
+    for (auto [text, limit] : {std::pair{&id.name, kNameLimit}, std::pair{&id.soundDesigner, kSoundDesignerLimit},
+                               std::pair{&id.type, kTypeLimit}, std::pair{&id.bank, kBankLimit}})
+        if (Cut(*text, limit))
+            state = kConvertedModified;
+
+    // Without a name or a bank the save is refused below; no free name is sought for it.
+    if (!overwrite && !id.name.empty() && !id.bank.empty())
+    {
+        const std::string base = id.name;
+        for (unsigned int suffix = 1; fs::exists(GetPresetFilePath(id, productFolder)); ++suffix)
+            id.name = base + "_" + std::to_string(suffix);
+    }
+
+    // A failed save leaves whatever lay at the preset's path before untouched.
+    if (!JuceBrivantLib::SavePresetData(mWorkingPreset, productFolder))
+        return kFailed;
+    GetConversionRecord()[GetPresetFilePath(id, productFolder)] = id.timestamp;
+    return state;
+}
+
+int IConverter::GetNbSelectedPresets() const
+{
+    return CountPresets([](const ConversionEntry& entry) { return static_cast<bool>(entry.mSelected); });
+}
+
+int IConverter::GetNbConvertedPresets() const
+{
+    return CountPresets([](const ConversionEntry& entry) { return entry.mState == kConverted; });
+}
+
+int IConverter::GetNbModifiedPresets() const
+{
+    return CountPresets([](const ConversionEntry& entry) { return entry.mState == kConvertedModified; });
+}
+
+int IConverter::GetNbFailedPresets() const
+{
+    return CountPresets([](const ConversionEntry& entry) { return entry.mState == kFailed; });
+}
+
+void IConverter::ResetConversionStates()
+{
+    std::lock_guard<std::mutex> lock(mPresetsMutex);
+    for (auto& entry : mPresets)
+        entry.mState = kNotConverted;
+}
+} // namespace Brivant
