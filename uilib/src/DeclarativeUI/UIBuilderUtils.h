@@ -1,0 +1,20 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "basictools_xml/xml_tools.h"
+
+namespace Brivant::JuceBrivantLib::DeclarativeUI::UIBuilderUtils
+{
+/** The style named by an element's "predefined-style" attribute; null without attribute; an unknown name throws. */
+xml_tools::XmlNode* GetStyle(const xml_tools::XmlAttribute* attribute,
+                             const std::map<std::string, xml_tools::XmlNode*>& styles);
+
+/** The element's attribute of that name, else its style's, else null; a null element throws. */
+xml_tools::XmlAttribute* GetAttribute(const std::string& name, const xml_tools::XmlNode* element,
+                                      const xml_tools::XmlNode* style);
+
+/** The element's name as a text. */
+std::string NodeName(const xml_tools::XmlNode* node);
+} // namespace Brivant::JuceBrivantLib::DeclarativeUI::UIBuilderUtils

@@ -1,0 +1,25 @@
+# The declarative UI engine.
+list(APPEND UILIB_SOURCES
+  src/DeclarativeUI/BasicParametersDescriptors.cpp
+  src/DeclarativeUI/BuildContext.cpp
+  src/DeclarativeUI/ExpressionEvaluator.cpp
+  src/DeclarativeUI/IViewControlled.cpp
+  src/DeclarativeUI/LogLocation.cpp
+  src/DeclarativeUI/Signals.cpp
+  src/DeclarativeUI/SmartComponent.cpp
+  src/DeclarativeUI/SmartComponentDrawing.cpp
+  src/DeclarativeUI/TextTools.cpp
+  src/DeclarativeUI/UIBuilderUtils.cpp)
+list(APPEND UILIB_TEST_SOURCES
+  tests/support/GuiTestEnvironment.cpp
+  tests/support/LogCapture.cpp
+  tests/DeclarativeUI/SignalsTest.cpp
+  tests/DeclarativeUI/ExpressionEvaluatorTest.cpp
+  tests/DeclarativeUI/SmartComponentTest.cpp
+  tests/DeclarativeUI/SmartComponentDrawingTest.cpp
+  tests/DeclarativeUI/ParameterControllerTest.cpp
+  tests/DeclarativeUI/ViewControlledTest.cpp)
+# The system PNG and JPEG libraries behind JUCE's image formats (strip frames are written as PNG).
+if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+  list(APPEND UILIB_LINK_LIBRARIES juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()

@@ -1,0 +1,91 @@
+#include "basictools_xml/xml_tools.h"
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "basictools/CException.h"
+
+namespace Brivant::xml_tools
+{
+bool ParseBoolAttribute(const std::string& value, const std::string& nodeName, const std::string& attributeName)
+{
+    if (value == "0")
+        return false;
+    if (value == "1")
+        return true;
+    BRIVANT_THROW("Invalid argument for attribute " + attributeName + " in node " + nodeName + ": required 0 or 1");
+}
+
+bool GetBoolAttribute(const XmlAttribute* attribute, const std::string& nodeName)
+{
+    if (attribute == nullptr)
+        BRIVANT_THROW("Attribute empty for node " + nodeName);
+    return ParseBoolAttribute(attribute->value(), nodeName, attribute->name());
+}
+
+bool GetBoolAttributeWithConstants(const XmlAttribute* attribute, const std::string& nodeName,
+                                   const std::map<std::string, double>& constants)
+{
+    if (attribute == nullptr)
+        BRIVANT_THROW("Attribute empty for node " + nodeName);
+    const std::string value = attribute->value();
+    const auto constant = constants.find(value);
+    if (constant == constants.end())
+        return ParseBoolAttribute(value, nodeName, attribute->name());
+    const double rounded = std::round(constant->second);
+    const std::string text = std::isfinite(rounded) ? std::to_string(static_cast<long long>(rounded)) : value;
+    return ParseBoolAttribute(text, nodeName, attribute->name());
+}
+
+void CheckRequiredAttribute(const XmlAttribute* attribute, const char* file, int line, const std::string& attributeName)
+{
+    if (attribute == nullptr)
+        throw CException("Attribute (" + attributeName + ") required not defined", file, line);
+}
+
+XmlNode* LoadXmlDocument(const std::string& path, XmlDocument& document, std::string& buffer)
+{
+    std::ifstream file(path);
+    if (!file.is_open())
+        return nullptr;
+    std::string line;
+    while (std::getline(file, line))
+        buffer += line;
+    file.close();
+
+    // An empty buffer has no first character to parse in place.
+    if (buffer.empty())
+        throw std::out_of_range("empty XML document " + path);
+    document.parse<0>(&buffer[0]);
+    for (XmlNode* node = document.first_node(); node != nullptr; node = node->next_sibling())
+    {
+        if (node->type() == rapidxml::node_element && std::string(node->name(), node->name_size()) == "rootnode")
+            return node;
+    }
+    return nullptr;
+}
+
+bool SaveXmlDocument(const std::string& path, const XmlDocument* document)
+{
+    if (document == nullptr)
+        return false;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    std::string text;
+    rapidxml::print(std::back_inserter(text), *document);
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool flushed = std::fflush(file) == 0;
+    const bool closed = std::fclose(file) == 0;
+    return written && flushed && closed;
+}
+
+void AddXmlAttribute(XmlDocument& document, XmlNode* node, const std::string& name, const std::string& value)
+{
+    char* nameCopy = document.allocate_string(name.c_str(), name.size() + 1);
+    char* valueCopy = document.allocate_string(value.c_str(), value.size() + 1);
+    node->append_attribute(document.allocate_attribute(nameCopy, valueCopy, name.size(), value.size()));
+}
+} // namespace Brivant::xml_tools

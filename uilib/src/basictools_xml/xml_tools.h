@@ -1,0 +1,39 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "basictools_xml/RapidXml.h"
+
+namespace Brivant::xml_tools
+{
+using XmlDocument = rapidxml::xml_document<char>;
+using XmlNode = rapidxml::xml_node<char>;
+using XmlAttribute = rapidxml::xml_attribute<char>;
+
+/** "0" is false and "1" true; anything else throws naming the attribute and the node. */
+bool ParseBoolAttribute(const std::string& value, const std::string& nodeName, const std::string& attributeName);
+
+/** The boolean value of an attribute; a missing attribute throws. */
+bool GetBoolAttribute(const XmlAttribute* attribute, const std::string& nodeName);
+
+/** As GetBoolAttribute, but a value naming a numeric constant uses that constant rounded to an integer. */
+bool GetBoolAttributeWithConstants(const XmlAttribute* attribute, const std::string& nodeName,
+                                   const std::map<std::string, double>& constants);
+
+/** Throws "Attribute (name) required not defined" located at file and line when the attribute is missing. */
+void CheckRequiredAttribute(const XmlAttribute* attribute, const char* file, int line, const std::string& attributeName);
+
+/**
+    Reads the file at path into buffer (lines joined without their breaks) and parses it in place.
+    Returns the top-level "rootnode", or null when the file cannot be opened or has none. The buffer
+    must outlive the document. Malformed XML throws rapidxml::parse_error.
+*/
+XmlNode* LoadXmlDocument(const std::string& path, XmlDocument& document, std::string& buffer);
+
+/** Prints the document to path; false when there is no document or the file cannot be written. */
+bool SaveXmlDocument(const std::string& path, const XmlDocument* document);
+
+/** Appends an attribute whose name and value are copied into the document's pool. */
+void AddXmlAttribute(XmlDocument& document, XmlNode* node, const std::string& name, const std::string& value);
+} // namespace Brivant::xml_tools

@@ -1,0 +1,324 @@
+#include "images/BrivantImageManager.h"
+
+#include <chrono>
+#include <cstdio>
+
+#include "DeclarativeUI/LogLocation.h"
+#include "DeclarativeUI/TextTools.h"
+#include "foundation/Log.h"
+#include "foundation/Resources.h"
+
+namespace Brivant::JuceBrivantLib
+{
+namespace
+{
+bool HasPlaceholder(const std::string& name)
+{
+    return name.find("__SKIN__") != std::string::npos || name.find("__SIZE__") != std::string::npos;
+}
+} // namespace
+
+BrivantImageManager::BrivantImageManager()
+{
+    InitPredefinedImages();
+}
+
+BrivantImageManager::~BrivantImageManager() = default;
+
+void BrivantImageManager::InitPredefinedImages()
+{
+    mPredefinedImages = {{0, "bitmap/predefined/CrossBtn_Pressed.png"}, {1, "bitmap/predefined/CrossBtn_Hover.png"},
+                         {2, "bitmap/predefined/CrossBtn_Inactive.png"}, {3, "bitmap/predefined/Export.svg"},
+                         {4, "bitmap/predefined/Import.svg"},          {5, "bitmap/predefined/Infos.svg"},
+                         {6, "bitmap/predefined/Save.svg"},            {7, "bitmap/predefined/Save.svg"},
+                         {8, "bitmap/predefined/Settings.svg"},        {9, "bitmap/predefined/Zoom.svg"}};
+}
+
+std::string BrivantImageManager::Replace(const std::string& name) const
+{
+    const std::map<std::string, std::string> placeholders{{"__SKIN__", mSkin}, {"__SIZE__", mSize}};
+    return DeclarativeUI::ReplaceAll(name, placeholders);
+}
+
+std::string BrivantImageManager::MakeAbsolute(const std::string& path)
+{
+    if (juce::File::isAbsolutePath(juce::String(path)))
+        return path;
+    return juce::File::getCurrentWorkingDirectory().getFullPathName().toStdString() + "/" + path;
+}
+
+void BrivantImageManager::SplitExtension(const std::string& name, std::string& base, std::string& extension)
+{
+    const size_t slash = name.rfind('/');
+    const size_t dot = name.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+    {
+        base = name;
+        extension.clear();
+        return;
+    }
+    base = name.substr(0, dot);
+    extension = name.substr(dot);
+}
+
+bool BrivantImageManager::IsSvg(const std::string& name)
+{
+    std::string base;
+    std::string extension;
+    SplitExtension(name, base, extension);
+    return extension == ".svg";
+}
+
+void BrivantImageManager::SetSkin(const std::string& skin)
+{
+    if (skin == mSkin)
+        return;
+    mSkin = skin;
+    ReloadAll();
+}
+
+void BrivantImageManager::SetSize(const std::string& size)
+{
+    if (size == mSize)
+        return;
+    mSize = size;
+    ReloadAll();
+}
+
+void BrivantImageManager::ReloadAll()
+{
+    for (auto& entry : mImages)
+        if (HasPlaceholder(entry.name))
+            entry.image = std::make_unique<juce::Image>(LoadImage(entry.name));
+    for (auto& strip : mStrips)
+        if (HasPlaceholder(strip.name))
+            strip.path = Replace(strip.name);
+}
+
+std::string BrivantImageManager::GetImagePath(const std::string& name) const
+{
+    const std::string path = Replace(name);
+    // A name that already is a full path (a component's resolved path) stands for itself.
+    if (juce::File::isAbsolutePath(juce::String(path)) && juce::File(juce::String(path)).existsAsFile())
+        return path;
+    std::string folder;
+    if (!CSingleton<Resources>::getInstance()->FindFile(path, folder, true))
+        return {};
+    return MakeAbsolute(folder + path);
+}
+
+bool BrivantImageManager::FindImage(const std::string& name, std::string& out, bool strip) const
+{
+    const std::string path = Replace(name);
+    Resources* resources = CSingleton<Resources>::getInstance();
+    std::string folder;
+    if (strip)
+    {
+        std::string base;
+        std::string extension;
+        SplitExtension(path, base, extension);
+        if (resources->FindFile(base + "1" + extension, folder, false))
+        {
+            out = MakeAbsolute(folder + name);
+            return true;
+        }
+    }
+    if (resources->FindFile(path, folder, false))
+    {
+        out = MakeAbsolute(folder + name);
+        return true;
+    }
+    return false;
+}
+
+juce::Image BrivantImageManager::LoadImage(const std::string& name) const
+{
+    const std::string path = Replace(name);
+    if (path.empty())
+        return {};
+    const std::string fullPath = GetImagePath(name);
+    if (fullPath.empty())
+        return {};
+    const juce::File file{juce::String(fullPath)};
+    if (!file.existsAsFile())
+        return {};
+    return juce::ImageCache::getFromFile(file);
+}
+
+void BrivantImageManager::ReloadImage(const std::string& name)
+{
+    if (name.empty())
+        return;
+    for (auto& entry : mImages)
+    {
+        if (entry.name == name)
+        {
+            entry.image = std::make_unique<juce::Image>(LoadImage(name));
+            return;
+        }
+    }
+    try
+    {
+        const auto start = std::chrono::steady_clock::now();
+        mImages.push_back(CachedImage{name, std::make_unique<juce::Image>(LoadImage(name))});
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        mLoadingTime += static_cast<int>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() / 1000);
+    }
+    catch (const std::exception&)
+    {
+        BrivantLog("gui", kLogError, BRIVANT_LOG_LOCATION("ReloadImage"), "image was not found : ", Replace(name), "(",
+                   name, ")");
+    }
+}
+
+juce::Image* BrivantImageManager::GetCachedImage(const std::string& name) const
+{
+    for (const auto& entry : mImages)
+        if (entry.name == name)
+            return entry.image.get();
+    return nullptr;
+}
+
+void BrivantImageManager::ClearImages()
+{
+    mLoadingTime = 0;
+    mImages.clear();
+}
+
+void BrivantImageManager::ReloadImageStrip(const std::string& name)
+{
+    const std::string path = Replace(name);
+    for (auto& strip : mStrips)
+    {
+        if (strip.name == name)
+        {
+            strip.path = path;
+            return;
+        }
+    }
+    mStrips.push_back(Strip{name, path});
+}
+
+juce::Image BrivantImageManager::GetImageStripFrame(const std::string& name, int index) const
+{
+    for (const auto& strip : mStrips)
+    {
+        if (strip.name == name)
+        {
+            std::string base;
+            std::string extension;
+            SplitExtension(strip.path, base, extension);
+            return LoadImage(base + std::to_string(index) + extension);
+        }
+    }
+    return {};
+}
+
+juce::Drawable* BrivantImageManager::GetDrawable(const std::string& name)
+{
+    const auto cached = mDrawables.find(name);
+    if (cached != mDrawables.end())
+        return cached->second.get();
+    try
+    {
+        const std::string path = GetImagePath(name);
+        if (path.empty())
+            return nullptr;
+        auto drawable = juce::Drawable::createFromImageFile(juce::File(juce::String(path)));
+        juce::Drawable* result = drawable.get();
+        mDrawables[name] = std::move(drawable);
+        return result;
+    }
+    catch (const std::exception&)
+    {
+        BrivantLog("gui", kLogError, BRIVANT_LOG_LOCATION("GetDrawable"), "drawable image was not found : ", name);
+        return nullptr;
+    }
+}
+
+juce::Image* BrivantImageManager::GetPredefinedImage(int id)
+{
+    const auto it = mPredefinedImages.find(id);
+    if (it == mPredefinedImages.end())
+    {
+        BrivantLog("gui", kLogError, BRIVANT_LOG_LOCATION("GetImage"), "Predefined image path not found : ", id);
+        return nullptr;
+    }
+    juce::Image* image = GetCachedImage(it->second);
+    if (image != nullptr)
+        return image;
+    ReloadImage(it->second);
+    return GetCachedImage(it->second);
+}
+
+std::string BrivantImageManager::GetPredefinedImagePath(int id)
+{
+    return mPredefinedImages[id];
+}
+
+bool BrivantImageManager::GetImageSize(const std::string& path, int& width, int& height)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr)
+        return false;
+    std::fseek(file, 0, SEEK_END);
+    const long size = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+    unsigned char b[24] = {};
+    bool ok = false;
+    if (size >= 24 && std::fread(b, 1, 24, file) == 24)
+    {
+        const auto be16 = [&](int i) { return (b[i] << 8) | b[i + 1]; };
+        const bool jfif = b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF && b[3] == 0xE0 && b[6] == 'J' && b[7] == 'F' &&
+                          b[8] == 'I' && b[9] == 'F';
+        const bool exif = b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF && b[3] == 0xE1 && b[6] == 'E' && b[7] == 'x' &&
+                          b[8] == 'i' && b[9] == 'f';
+        if (jfif || exif)
+        {
+            long offset = 2;
+            const auto isStartOfFrame = [](unsigned char code) {
+                return code == 0xC0 || code == 0xC1 || code == 0xC2 || code == 0xC3 || code == 0xC9 || code == 0xCA ||
+                       code == 0xCB;
+            };
+            while (!isStartOfFrame(b[3]))
+            {
+                const long length = be16(4);
+                if (offset + length + 14 > size)
+                    break;
+                offset += length + 2;
+                if (std::fseek(file, offset, SEEK_SET) != 0 || std::fread(b + 2, 1, 12, file) != 12)
+                    break;
+                if (b[2] != 0xFF)
+                    break;
+            }
+        }
+        if (b[0] == 0xFF)
+        {
+            if (b[1] == 0xD8 && b[2] == 0xFF)
+            {
+                height = be16(7);
+                width = be16(9);
+                ok = true;
+            }
+        }
+        else if (b[0] == 'G' && b[1] == 'I' && b[2] == 'F')
+        {
+            width = b[6] | (b[7] << 8);
+            height = b[8] | (b[9] << 8);
+            ok = true;
+        }
+        else if (b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G' && b[4] == 0x0D && b[5] == 0x0A &&
+                 b[6] == 0x1A && b[7] == 0x0A && b[12] == 'I' && b[13] == 'H' && b[14] == 'D' && b[15] == 'R')
+        {
+            const auto be32 = [&](int i) {
+                return static_cast<int>((static_cast<unsigned>(b[i]) << 24) | (b[i + 1] << 16) | (b[i + 2] << 8) | b[i + 3]);
+            };
+            width = be32(16);
+            height = be32(20);
+            ok = true;
+        }
+    }
+    std::fclose(file);
+    return ok;
+}
+} // namespace Brivant::JuceBrivantLib

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "DeclarativeUI/TextTools.h"
+#include "basictools/CException.h"
+#include "basictools_xml/xml_tools.h"
+#include "testing/TempFolder.h"
+
+using namespace Brivant::xml_tools;
+using Brivant::CException;
+using Brivant::JuceBrivantLib::DeclarativeUI::GetProductFolder;
+using Brivant::JuceBrivantLib::DeclarativeUI::ReplaceAll;
+
+namespace
+{
+std::string MessageOf(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const CException& e)
+    {
+        const std::string text = e.what();
+        return text.substr(0, text.rfind('('));
+    }
+    return "no exception";
+}
+
+/** A parsed one-element document for attribute tests. */
+struct OneNode
+{
+    explicit OneNode(std::string xml) : text(std::move(xml))
+    {
+        document.parse<0>(&text[0]);
+        node = document.first_node();
+    }
+    std::string text;
+    XmlDocument document;
+    XmlNode* node = nullptr;
+};
+} // namespace
+
+TEST(XmlTools, ParseBoolAttributeAcceptsOnlyZeroAndOne)
+{
+    EXPECT_TRUE(ParseBoolAttribute("1", "panel", "hide"));
+    EXPECT_FALSE(ParseBoolAttribute("0", "panel", "hide"));
+    for (const char* bad : {"true", "01", " 1", ""})
+        EXPECT_EQ(MessageOf([&] { ParseBoolAttribute(bad, "panel", "hide"); }),
+                  "Invalid argument for attribute hide in node panel: required 0 or 1")
+            << '"' << bad << '"';
+}
+
+TEST(XmlTools, BoolAttributesWithConstantsRoundToTheNearestInteger)
+{
+    struct Case
+    {
+        double on;
+        const char* expected; // "1", "0" or the error
+    };
+    const Case cases[] = {{1.0, "1"}, {0.5, "1"}, {0.49, "0"}, {-0.5, "error"}, {2.0, "error"}};
+    for (const Case& c : cases)
+    {
+        OneNode element("<panel hide=\"ON\"/>");
+        const std::map<std::string, double> constants{{"ON", c.on}};
+        const XmlAttribute* attribute = element.node->first_attribute("hide");
+        if (std::string(c.expected) == "error")
+            EXPECT_EQ(MessageOf([&] { GetBoolAttributeWithConstants(attribute, "panel", constants); }),
+                      "Invalid argument for attribute hide in node panel: required 0 or 1")
+                << c.on;
+        else
+            EXPECT_EQ(GetBoolAttributeWithConstants(attribute, "panel", constants), std::string(c.expected) == "1") << c.on;
+    }
+    OneNode literal("<panel hide=\"1\"/>");
+    EXPECT_TRUE(GetBoolAttributeWithConstants(literal.node->first_attribute("hide"), "panel", {}));
+    EXPECT_EQ(MessageOf([] { GetBoolAttributeWithConstants(nullptr, "panel", {}); }), "Attribute empty for node panel");
+    EXPECT_EQ(MessageOf([] { GetBoolAttribute(nullptr, "panel"); }), "Attribute empty for node panel");
+}
+
+TEST(XmlTools, CheckRequiredAttributeThrowsAtTheCallersLocation)
+{
+    OneNode element("<connect src=\"a\"/>");
+    CheckRequiredAttribute(element.node->first_attribute("src"), "here", 1, "src");
+    try
+    {
+        CheckRequiredAttribute(nullptr, "where.cpp", 12, "src");
+        FAIL();
+    }
+    catch (const CException& e)
+    {
+        EXPECT_STREQ(e.what(), "Attribute (src) required not defined(where.cpp::Line 12)");
+    }
+}
+
+TEST(XmlTools, LoadXmlDocumentFindsTheTopLevelRootnode)
+{
+    Brivant::Testing::TempFolder folder;
+    struct Case
+    {
+        const char* content;
+        const char* expectedChild; // null when no rootnode is expected
+    };
+    const Case cases[] = {{"<rootnode>\n<a/>\n</rootnode>\n", "a"},
+                          {"<RootNode><a/></RootNode>", nullptr},
+                          {"<other/>\n<rootnode><b/></rootnode>", "b"}};
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        const auto path = folder.WriteFile("d" + std::to_string(n++) + ".xml", c.content);
+        XmlDocument document;
+        std::string buffer;
+        XmlNode* root = LoadXmlDocument(path.string(), document, buffer);
+        if (c.expectedChild == nullptr)
+            EXPECT_EQ(root, nullptr) << c.content;
+        else
+        {
+            ASSERT_NE(root, nullptr) << c.content;
+            EXPECT_STREQ(root->first_node()->name(), c.expectedChild);
+        }
+    }
+
+    XmlDocument document;
+    std::string buffer;
+    EXPECT_EQ(LoadXmlDocument((folder.Path() / "missing.xml").string(), document, buffer), nullptr);
+    const auto broken = folder.WriteFile("broken.xml", "<rootnode><a></rootnode>");
+    EXPECT_THROW(LoadXmlDocument(broken.string(), document, buffer), rapidxml::parse_error);
+    const auto empty = folder.WriteFile("empty.xml", "");
+    std::string emptyBuffer;
+    EXPECT_THROW(LoadXmlDocument(empty.string(), document, emptyBuffer), std::out_of_range);
+}
+
+TEST(XmlTools, SaveAndAddAttributeRoundTrip)
+{
+    Brivant::Testing::TempFolder folder;
+    const std::string path = (folder.Path() / "out.xml").string();
+    EXPECT_FALSE(SaveXmlDocument(path, nullptr));
+    EXPECT_FALSE(boost::filesystem::exists(path));
+
+    OneNode parsed("<rootnode><component/></rootnode>");
+    XmlDocument& document = parsed.document;
+    XmlNode* component = parsed.node->first_node("component");
+    {
+        const std::string transient = "Panel A";
+        AddXmlAttribute(document, component, "title", transient);
+    }
+    AddXmlAttribute(document, component, "x", "12");
+    ASSERT_TRUE(SaveXmlDocument(path, &document));
+
+    XmlDocument loaded;
+    std::string buffer;
+    XmlNode* loadedRoot = LoadXmlDocument(path, loaded, buffer);
+    ASSERT_NE(loadedRoot, nullptr);
+    const XmlNode* loadedComponent = loadedRoot->first_node("component");
+    ASSERT_NE(loadedComponent, nullptr);
+    EXPECT_STREQ(loadedComponent->first_attribute("title")->value(), "Panel A");
+    EXPECT_STREQ(loadedComponent->first_attribute()->next_attribute()->value(), "12");
+    EXPECT_FALSE(SaveXmlDocument((folder.Path() / "no" / "such" / "dir.xml").string(), &document));
+}
+
+TEST(XmlTools, GetProductFolder)
+{
+    struct Case
+    {
+        const char* folder;
+        const char* expected;
+        bool isData;
+    };
+    const Case cases[] = {{"/a/b/data/c", "/a/b", true}, {"/a/b/c/d/", "/a/b/c", false}, {"/data/c", "", true}, {"/a/data/", "/a", false}};
+    for (const Case& c : cases)
+    {
+        std::string result = "untouched";
+        EXPECT_EQ(GetProductFolder(c.folder, result), c.isData) << c.folder;
+        EXPECT_EQ(result, c.expected) << c.folder;
+    }
+}
+
+TEST(XmlTools, ReplaceAll)
+{
+    EXPECT_EQ(ReplaceAll<std::string>("x_N_N", {{"_N", "_12"}}), "x_12_12");
+    EXPECT_EQ(ReplaceAll<std::string>("A", {{"A", "AB"}, {"B", "C"}}), "AC");
+    EXPECT_EQ(ReplaceAll<std::string>("abc", {{"", "zz"}, {"b", "B"}}), "aBc");
+    EXPECT_EQ(ReplaceAll<int>("n=N", {{"N", 7}}, [](const int& v) { return std::to_string(v); }), "n=7");
+}
