@@ -1,0 +1,111 @@
+#pragma once
+
+#include "processor/BrivantPresetChunkInterface.h"
+#include "processor/BrivantPresetManagerInterface.h"
+
+#include <juce_core/juce_core.h>
+
+#include <map>
+
+namespace Brivant
+{
+/**
+    One preset file: an XML part with the preset's id, name and key/value attributes, and a DATA
+    part with the sound data, which a BrivantPresetChunkInterface reads and writes. The object
+    also knows the bank folders ("User", "Factory" and "Factory/Demo" below a bank root) and
+    derives the "Fact_User" and "Demo" attributes from where the file lies.
+*/
+class BrivantPreset
+{
+public:
+    static constexpr const char* kFactUserKey = "Fact_User";
+    static constexpr const char* kDemoKey = "Demo";
+    static constexpr const char* kUserValue = "User";
+    static constexpr const char* kFactoryValue = "Factory";
+    static constexpr const char* kTrueValue = "True";
+    static constexpr const char* kFalseValue = "False";
+    static constexpr const char* kUserFolder = "User";
+    static constexpr const char* kFactoryFolder = "Factory";
+    static constexpr const char* kDemoFolder = "Demo";
+    static constexpr const char* kPresetIdTag = "PresetId";
+    static constexpr const char* kPresetAttributesTag = "PresetAttributes";
+    static constexpr const char* kIdAttribute = "ids";
+    static constexpr const char* kNameAttribute = "name";
+    static constexpr const char* kDefaultName = "Untitled";
+    static constexpr const char* kXmlSectionTag = "XML";
+    static constexpr const char* kDataSectionTag = "DATA";
+    /** DATA flag: the body is a zlib stream. */
+    static constexpr int32_t kDataCompressed = 1;
+
+    /** Opens the preset file of the given type and reads its XML part. */
+    BrivantPreset(BrivantPresetManagerInterface& manager, const juce::File& file, const juce::String& type);
+    /** A new user preset below rootFolder/"User"; nothing is written to disk. */
+    BrivantPreset(BrivantPresetManagerInterface& manager, const juce::String& type, const juce::String& extension,
+                  const juce::File& rootFolder);
+    virtual ~BrivantPreset() = default;
+    BrivantPreset(const BrivantPreset&) = delete;
+    BrivantPreset& operator=(const BrivantPreset&) = delete;
+
+    /** Hands stream to the chunk interface, when there is one. */
+    virtual void SetChunk(BrivantPresetChunkInterface* chunk, juce::InputStream& stream);
+    /** Lets the chunk interface, when there is one, write to stream. */
+    virtual void GetChunk(BrivantPresetChunkInterface* chunk, juce::OutputStream& stream);
+
+    /** Reads the XML part of the file. */
+    void LoadAttributes();
+    /** Reads both parts of the file, handing the DATA body to chunk. */
+    void loadFromFile(BrivantPresetChunkInterface* chunk);
+    /** loadFromFile, then tells the manager. */
+    void LoadChunk(BrivantPresetChunkInterface* chunk);
+
+    /** The first value under key, else an empty string. */
+    const juce::String& GetAttribute(const juce::String& key) const;
+    /** Appends every value under key, in insertion order. */
+    void GetAttributes(const juce::String& key, juce::StringArray& values) const;
+    /** Whether one of key's values equals value. */
+    bool IsAttribute(const juce::String& key, const juce::String& value) const;
+    /** Stores a value under key (added for a multiple-value key, else replacing the first). */
+    void SetAttribute(const juce::String& key, const juce::String& value, bool notify);
+    /** Renames the preset. */
+    void SetName(const juce::String& name);
+    /** Sets the preset id. */
+    void setUid(const juce::String& uid);
+    /** Whether the preset belongs to the user's bank. */
+    bool IsWritable() const;
+    /** Stores the modified flag; true when it changed. */
+    bool SetChunkModified(bool modified);
+
+    /** Derives "Fact_User", "Demo" and the root folder from the file's location. */
+    void setUserFactoryDemoAttributes();
+    /** Moves the preset into the factory demo folder. */
+    void setPresetAsFactoryDemo();
+    /** Creates folder and every missing parent. */
+    static void ensurePathExists(const juce::File& folder);
+
+    /** Writes the file with the DATA body from chunk; false when the file could not be written. */
+    bool InternalSave(BrivantPresetChunkInterface* chunk);
+    /** Writes the file with a ready DATA section (flags word included); false when it could not be written. */
+    bool InternalSaveFromBuffer(size_t size, const void* bytes);
+    /** Writes element as the file's XML text (one line, no declaration, UTF-8, zero-terminated). */
+    static void copyXmlToStream(const juce::XmlElement& element, juce::OutputStream& stream);
+    /** Deletes the file. */
+    bool RemoveFile();
+
+    BrivantPresetManagerInterface& mManager;
+    juce::String mType;
+    juce::String mUid;
+    juce::String mName {kDefaultName};
+    juce::String mExtension;
+    juce::File mFile;
+    juce::File mRootFolder;
+    bool mChunkModified = false;
+    std::multimap<juce::String, juce::String> mAttributes;
+
+private:
+    void Load(BrivantPresetChunkInterface* chunk, bool withData);
+    bool ReadXmlPart(juce::InputStream& stream);
+    std::unique_ptr<juce::XmlElement> BuildXml() const;
+    template <typename WriteData>
+    bool WriteFile(WriteData&& writeData);
+};
+} // namespace Brivant

@@ -1,0 +1,412 @@
+#include "processor/BrivantPreset.h"
+
+#include <cstring>
+
+namespace Brivant
+{
+namespace
+{
+/** Deepest element nesting handed to the XML parser, which recurses once per level. */
+constexpr int kMaxXmlDepth = 64;
+/** How many folders above the file are searched for a bank folder. */
+constexpr int kBankFolderSearchDepth = 10;
+/** Longest section tag kept; longer tags are read to their end and never match. */
+constexpr size_t kMaxTagLength = 8;
+constexpr int kFileBufferSize = 16384;
+constexpr size_t kXmlBufferCapacity = 256;
+
+const juce::String& EmptyString()
+{
+    static const juce::String empty;
+    return empty;
+}
+
+/** Reads up to and including the next zero byte (or to the end); keeps at most kMaxTagLength bytes. */
+juce::String ReadTag(juce::InputStream& stream)
+{
+    char text[kMaxTagLength + 1] = {};
+    size_t length = 0;
+    while (! stream.isExhausted())
+    {
+        const char c = stream.readByte();
+        if (c == 0)
+            break;
+        if (length < kMaxTagLength)
+            text[length] = c;
+        ++length;
+    }
+    return length <= kMaxTagLength ? juce::String::fromUTF8(text, static_cast<int>(length)) : juce::String();
+}
+
+/** Index of the first occurrence of token in text from start, or size when there is none. */
+size_t Find(const char* text, size_t size, size_t start, const char* token)
+{
+    const size_t tokenLength = std::strlen(token);
+    for (size_t i = start; i + tokenLength <= size; ++i)
+        if (std::memcmp(text + i, token, tokenLength) == 0)
+            return i;
+    return size;
+}
+
+bool StartsWith(const char* text, size_t size, size_t start, const char* token)
+{
+    const size_t tokenLength = std::strlen(token);
+    return start + tokenLength <= size && std::memcmp(text + start, token, tokenLength) == 0;
+}
+
+/**
+    Whether an XML text is beyond what the parser handles safely: elements nested deeper than
+    limit (an upper estimate; the parser recurses once per level) or a document type, whose
+    entities the parser expands without bound.
+*/
+bool IsUnsafeToParse(const char* text, size_t size, int limit)
+{
+    int depth = 0;
+    size_t i = 0;
+    while (i < size)
+    {
+        if (text[i] != '<')
+        {
+            ++i;
+            continue;
+        }
+        const char next = i + 1 < size ? text[i + 1] : 0;
+        if (next == '/')
+        {
+            depth = depth > 0 ? depth - 1 : 0;
+            i = Find(text, size, i, ">") + 1;
+        }
+        else if (StartsWith(text, size, i, "<!--"))
+            i = Find(text, size, i + 4, "-->") + 3;
+        else if (StartsWith(text, size, i, "<![CDATA["))
+            i = Find(text, size, i + 9, "]]>") + 3;
+        else if (next == '!')
+            return true;
+        else if (next == '?')
+            i = Find(text, size, i, ">") + 1;
+        else
+        {
+            if (++depth > limit)
+                return true;
+            char quote = 0;
+            ++i;
+            while (i < size && (quote != 0 || text[i] != '>'))
+            {
+                if (quote == 0 && (text[i] == '"' || text[i] == '\''))
+                    quote = text[i];
+                else if (text[i] == quote)
+                    quote = 0;
+                ++i;
+            }
+            if (i < size && text[i - 1] == '/')
+                depth = depth > 0 ? depth - 1 : 0;
+            ++i;
+        }
+    }
+    return false;
+}
+} // namespace
+
+BrivantPreset::BrivantPreset(BrivantPresetManagerInterface& manager, const juce::File& file, const juce::String& type)
+    : mManager(manager), mType(type), mFile(file)
+{
+    LoadAttributes();
+    mExtension = mFile.getFileExtension();
+}
+
+BrivantPreset::BrivantPreset(BrivantPresetManagerInterface& manager, const juce::String& type,
+                             const juce::String& extension, const juce::File& rootFolder)
+    : mManager(manager), mType(type), mExtension(extension), mRootFolder(rootFolder), mChunkModified(true)
+{
+    mUid = "U_" + juce::String(juce::Time::currentTimeMillis());
+    SetAttribute(kFactUserKey, kUserValue, true);
+    SetAttribute(kDemoKey, kFalseValue, true);
+    mFile = mRootFolder.getChildFile(kUserFolder).getChildFile(mUid + mExtension);
+}
+
+void BrivantPreset::SetChunk(BrivantPresetChunkInterface* chunk, juce::InputStream& stream)
+{
+    if (chunk != nullptr)
+        chunk->SetChunk(stream);
+}
+
+void BrivantPreset::GetChunk(BrivantPresetChunkInterface* chunk, juce::OutputStream& stream)
+{
+    if (chunk != nullptr)
+        chunk->GetChunk(stream);
+}
+
+void BrivantPreset::LoadAttributes()
+{
+    Load(nullptr, false);
+}
+
+void BrivantPreset::loadFromFile(BrivantPresetChunkInterface* chunk)
+{
+    Load(chunk, true);
+    mChunkModified = false;
+}
+
+void BrivantPreset::LoadChunk(BrivantPresetChunkInterface* chunk)
+{
+    loadFromFile(chunk);
+    mManager.PresetLoaded(this);
+}
+
+void BrivantPreset::Load(BrivantPresetChunkInterface* chunk, bool withData)
+{
+    mAttributes.clear();
+    if (mFile.existsAsFile())
+    {
+        juce::FileInputStream file(mFile);
+        if (file.openedOk())
+        {
+            juce::BufferedInputStream stream(&file, kFileBufferSize, false);
+            bool dataFollows = true;
+            if (ReadTag(stream) == kXmlSectionTag)
+                dataFollows = ReadXmlPart(stream);
+            if (withData && dataFollows && ReadTag(stream) == kDataSectionTag && stream.getNumBytesRemaining() >= 4)
+            {
+                const int32_t flags = stream.readInt();
+                if ((flags & kDataCompressed) != 0)
+                {
+                    juce::GZIPDecompressorInputStream inflated(&stream, false,
+                                                               juce::GZIPDecompressorInputStream::zlibFormat);
+                    SetChunk(chunk, inflated);
+                }
+                else
+                {
+                    SetChunk(chunk, stream);
+                }
+            }
+        }
+    }
+    setUserFactoryDemoAttributes();
+}
+
+bool BrivantPreset::ReadXmlPart(juce::InputStream& stream)
+{
+    // L counts the XML bytes that follow, its terminating zero included. A negative L or one
+    // that runs past the end of the file leaves nowhere to find the DATA part.
+    if (stream.getNumBytesRemaining() < 4)
+        return false;
+    const int32_t length = stream.readInt();
+    if (length < 0 || length > stream.getNumBytesRemaining())
+        return false;
+
+    juce::MemoryBlock bytes(static_cast<size_t>(length) + 1, true);
+    if (stream.read(bytes.getData(), length) != length)
+        return false;
+    const char* text = static_cast<const char*>(bytes.getData());
+    const size_t textLength = std::strlen(text);
+    // The parser also walks past the end of a text whose last character is cut short.
+    if (! juce::CharPointer_UTF8::isValidString(text, static_cast<int>(textLength))
+        || IsUnsafeToParse(text, textLength, kMaxXmlDepth))
+        return true;
+
+    const std::unique_ptr<juce::XmlElement> root =
+        juce::XmlDocument::parse(juce::String::fromUTF8(text, static_cast<int>(textLength)));
+    if (root == nullptr || root->getTagName() != mType)
+        return true;
+    for (const juce::XmlElement* child : root->getChildIterator())
+    {
+        if (child->getTagName() == kPresetIdTag)
+        {
+            mUid = child->getStringAttribute(kIdAttribute);
+            mName = child->getStringAttribute(kNameAttribute, kDefaultName);
+        }
+        else if (child->getTagName() == kPresetAttributesTag)
+        {
+            for (int i = 0; i < child->getNumAttributes(); ++i)
+                mAttributes.emplace(child->getAttributeName(i), child->getAttributeValue(i));
+        }
+    }
+    return true;
+}
+
+const juce::String& BrivantPreset::GetAttribute(const juce::String& key) const
+{
+    const auto found = mAttributes.find(key);
+    return found != mAttributes.end() ? found->second : EmptyString();
+}
+
+void BrivantPreset::GetAttributes(const juce::String& key, juce::StringArray& values) const
+{
+    const auto range = mAttributes.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it)
+        values.add(it->second);
+}
+
+bool BrivantPreset::IsAttribute(const juce::String& key, const juce::String& value) const
+{
+    const auto range = mAttributes.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == value)
+            return true;
+    return false;
+}
+
+void BrivantPreset::SetAttribute(const juce::String& key, const juce::String& value, bool notify)
+{
+    if (mManager.IsAMultipleValueKey(key))
+    {
+        mAttributes.emplace(key, value);
+    }
+    else
+    {
+        const auto found = mAttributes.find(key);
+        if (found == mAttributes.end())
+            mAttributes.emplace(key, value);
+        else if (found->second == value)
+            return;
+        else
+            found->second = value;
+    }
+    if (notify)
+    {
+        mManager.PresetAttributesChanged(this);
+        mChunkModified = true;
+    }
+}
+
+void BrivantPreset::SetName(const juce::String& name)
+{
+    if (name == mName)
+        return;
+    mName = name;
+    mChunkModified = true;
+    mManager.PresetNameChanged(this);
+}
+
+void BrivantPreset::setUid(const juce::String& uid)
+{
+    mUid = uid;
+}
+
+bool BrivantPreset::IsWritable() const
+{
+    return GetAttribute(kFactUserKey) == kUserValue;
+}
+
+bool BrivantPreset::SetChunkModified(bool modified)
+{
+    const bool changed = modified != mChunkModified;
+    mChunkModified = modified;
+    return changed;
+}
+
+void BrivantPreset::setUserFactoryDemoAttributes()
+{
+    juce::File folder = mFile.getParentDirectory();
+    for (int i = 0; i < kBankFolderSearchDepth; ++i)
+    {
+        const juce::String name = folder.getFileName();
+        if (name == kDemoFolder)
+        {
+            SetAttribute(kDemoKey, kTrueValue, false);
+            SetAttribute(kFactUserKey, kFactoryValue, false);
+            mRootFolder = folder.getParentDirectory().getParentDirectory();
+            return;
+        }
+        if (name == kFactoryFolder || name == kUserFolder)
+        {
+            SetAttribute(kDemoKey, kFalseValue, false);
+            SetAttribute(kFactUserKey, name == kUserFolder ? kUserValue : kFactoryValue, false);
+            mRootFolder = folder.getParentDirectory();
+            return;
+        }
+        folder = folder.getParentDirectory();
+    }
+}
+
+void BrivantPreset::setPresetAsFactoryDemo()
+{
+    const juce::String& bank = GetAttribute(kFactUserKey);
+    if (bank == kFactoryValue && GetAttribute(kDemoKey) == kTrueValue)
+        return;
+    juce::File base;
+    if (bank == kUserValue)
+        base = mRootFolder.getChildFile(kUserFolder);
+    else if (bank == kFactoryValue)
+        base = mRootFolder.getChildFile(kFactoryFolder);
+    const juce::String relative = mFile.getRelativePathFrom(base);
+    const juce::File destination = mRootFolder.getChildFile(kFactoryFolder).getChildFile(kDemoFolder).getChildFile(relative);
+    ensurePathExists(destination.getParentDirectory());
+    mFile.moveFileTo(destination);
+    mFile = destination;
+    SetAttribute(kDemoKey, kTrueValue, false);
+    SetAttribute(kFactUserKey, kFactoryValue, false);
+    mChunkModified = true;
+}
+
+void BrivantPreset::ensurePathExists(const juce::File& folder)
+{
+    folder.createDirectory();
+}
+
+std::unique_ptr<juce::XmlElement> BrivantPreset::BuildXml() const
+{
+    auto root = std::make_unique<juce::XmlElement>(mType);
+    juce::XmlElement* id = root->createNewChildElement(kPresetIdTag);
+    id->setAttribute(kIdAttribute, mUid);
+    id->setAttribute(kNameAttribute, mName);
+    for (const auto& [key, value] : mAttributes)
+    {
+        // A key that is not an XML name would make the whole XML part unreadable.
+        if (! mManager.keyCanBeSaved(key) || ! juce::XmlElement::isValidXmlName(key))
+            continue;
+        root->createNewChildElement(kPresetAttributesTag)->setAttribute(juce::Identifier(key), value);
+    }
+    return root;
+}
+
+void BrivantPreset::copyXmlToStream(const juce::XmlElement& element, juce::OutputStream& stream)
+{
+    stream.writeString(element.toString(juce::XmlElement::TextFormat().singleLine().withoutHeader()));
+}
+
+template <typename WriteData>
+bool BrivantPreset::WriteFile(WriteData&& writeData)
+{
+    juce::MemoryOutputStream xmlText(kXmlBufferCapacity);
+    copyXmlToStream(*BuildXml(), xmlText);
+
+    // Written beside the preset and renamed over it, so that a failed save keeps the old file.
+    juce::TemporaryFile temporary(mFile);
+    {
+        juce::FileOutputStream out(temporary.getFile(), kFileBufferSize);
+        if (out.failedToOpen())
+            return false;
+        out.writeString(kXmlSectionTag);
+        out.writeInt(static_cast<int>(xmlText.getDataSize()));
+        out.write(xmlText.getData(), xmlText.getDataSize());
+        out.writeString(kDataSectionTag);
+        writeData(out);
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+bool BrivantPreset::InternalSave(BrivantPresetChunkInterface* chunk)
+{
+    return WriteFile([this, chunk](juce::OutputStream& out) {
+        out.writeInt(0);
+        GetChunk(chunk, out);
+    });
+}
+
+bool BrivantPreset::InternalSaveFromBuffer(size_t size, const void* bytes)
+{
+    return WriteFile([size, bytes](juce::OutputStream& out) {
+        if (size != 0 && bytes != nullptr)
+            out.write(bytes, size);
+    });
+}
+
+bool BrivantPreset::RemoveFile()
+{
+    return mFile.deleteFile();
+}
+} // namespace Brivant
