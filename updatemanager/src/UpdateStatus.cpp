@@ -12,13 +12,6 @@
 
 namespace Brivant::UpdateManager
 {
-namespace ProductType
-{
-const std::string kSoft = "soft";
-const std::string kFirmware = "firmware";
-const std::string kManual = "manual";
-} // namespace ProductType
-
 const std::string kProdServer = BRIVANT_UPDATE_PROD_SERVER;
 const std::string kStagingServer = BRIVANT_UPDATE_STAGING_SERVER;
 const std::string kDevServer = BRIVANT_UPDATE_DEV_SERVER;

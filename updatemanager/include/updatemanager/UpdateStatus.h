@@ -11,9 +11,9 @@ using ProductKey = std::pair<std::string, std::string>;
 /** The product types of the update service. */
 namespace ProductType
 {
-extern const std::string kSoft;
-extern const std::string kFirmware;
-extern const std::string kManual;
+inline const std::string kSoft = "soft";
+inline const std::string kFirmware = "firmware";
+inline const std::string kManual = "manual";
 } // namespace ProductType
 
 /** Base address of the production update service (scheme and host, no trailing "/"). */

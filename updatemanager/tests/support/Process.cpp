@@ -2,9 +2,7 @@
 
 #include <arpa/inet.h>
 #include <csignal>
-#include <fcntl.h>
 #include <netinet/in.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,37 +10,19 @@
 #include <chrono>
 #include <thread>
 
-extern char** environ;
+#include "platform/Process.h"
 
 namespace Brivant::UpdateManager::Testing
 {
 pid_t StartProgram(const std::vector<std::string>& argv, const std::string& outputFile)
 {
-    std::vector<char*> args;
-    for (const auto& arg : argv)
-        args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t pid = -1;
-    const int error = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return error == 0 ? pid : -1;
+    return Platform::StartProcess(argv, outputFile);
 }
 
 int RunProgram(const std::vector<std::string>& argv, const std::string& outputFile)
 {
-    const pid_t pid = StartProgram(argv, outputFile);
-    if (pid < 0)
-        return -1;
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const int status = Platform::RunProcess(argv, outputFile);
+    return status < 0 ? -1 : (WIFEXITED(status) ? WEXITSTATUS(status) : -1);
 }
 
 void StopProgram(pid_t pid)

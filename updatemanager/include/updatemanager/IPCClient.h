@@ -1,0 +1,117 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace Brivant::IPC
+{
+/** Result values of the helper client; their texts are IPCErrorCodeMessages. */
+enum IPCErrorCodeEnum
+{
+    kNoError = 0,
+    kUnknownError = 1,
+    kConnectionFailed = 2,
+    kTimeout = 3,
+    kOperationInProgress = 4,
+    kNoMessageSent = 5,
+    kMalformedMessage = 6
+};
+
+/** Texts of the result values, indexed by value. */
+extern const char* const IPCErrorCodeMessages[7];
+
+/** Prefix of every service name. */
+extern const std::string kMacDomainName;
+/** Key of the sender's name in a message. */
+extern const std::string kPropertySource;
+/** Key of the payload in a message and in a reply. */
+extern const std::string kPropertyMessage;
+
+/** A result: a value and an extra message. True when it holds an error. */
+class IPCErrorCode
+{
+public:
+    IPCErrorCode(IPCErrorCodeEnum value = kNoError, std::string message = std::string())
+        : mValue(value)
+        , mMessage(std::move(message))
+    {
+    }
+    virtual ~IPCErrorCode() = default;
+
+    /** The success code. */
+    static const IPCErrorCode ok;
+
+    explicit operator bool() const { return mValue != kNoError; }
+    bool operator==(const IPCErrorCode& other) const { return mValue == other.mValue; }
+    bool operator!=(const IPCErrorCode& other) const { return !(*this == other); }
+    IPCErrorCodeEnum GetValue() const { return mValue; }
+
+    /** The text of value for 1 to 6; empty otherwise. */
+    static std::string GetErrorMessage(IPCErrorCodeEnum value);
+
+    /** The text of this code's value followed by its extra message. */
+    std::string GetErrorMessage() const;
+
+private:
+    IPCErrorCodeEnum mValue;
+    std::string mMessage;
+};
+
+/** A client sending one text message at a time to a named local service. */
+class IMessageClient
+{
+public:
+    IMessageClient(std::string clientName, std::string destination)
+        : mClientName(std::move(clientName))
+        , mDestination(std::move(destination))
+    {
+    }
+    virtual ~IMessageClient() = default;
+
+    /** Replaces the name sent as "source". */
+    virtual void SetClientName(const std::string& name) { mClientName = name; }
+
+    /** Sends without expecting a reply. */
+    virtual IPCErrorCode Send(const std::string& message) = 0;
+
+    /** Sends and leaves the reply pending. */
+    virtual IPCErrorCode AsyncSendWithReply(const std::string& message) = 0;
+
+    /** Waits for the pending reply and stores its text in reply. */
+    virtual IPCErrorCode ReceiveReply(std::string& reply) = 0;
+
+    /** AsyncSendWithReply, then ReceiveReply when the send succeeded. */
+    IPCErrorCode SyncSendWithReply(const std::string& message, std::string& reply);
+
+protected:
+    std::string mClientName;
+    std::string mDestination;
+};
+
+/**
+    The helper client over the service's Unix-domain socket in the helper runtime folder. A lost
+    connection, a refusal or the end of the stream ends a request with kConnectionFailed.
+*/
+class IPCClient : public IMessageClient
+{
+public:
+    IPCClient(std::string source, std::string destination, unsigned int timeoutMs, bool privileged);
+    ~IPCClient() override;
+    IPCClient(const IPCClient&) = delete;
+    IPCClient& operator=(const IPCClient&) = delete;
+
+    IPCErrorCode Send(const std::string& message) override;
+    IPCErrorCode AsyncSendWithReply(const std::string& message) override;
+    IPCErrorCode ReceiveReply(std::string& reply) override;
+
+    /** Opens a new connection when the current one is gone; always ok. */
+    virtual IPCErrorCode ReconnectIfNeeded();
+
+    /** The full service name of the destination: kMacDomainName followed by it. */
+    std::string GetServiceName() const { return kMacDomainName + mDestination; }
+
+private:
+    class Implementation;
+    std::unique_ptr<Implementation> mImplementation;
+};
+} // namespace Brivant::IPC

@@ -1,0 +1,114 @@
+#pragma once
+
+#include <atomic>
+#include <boost/filesystem/path.hpp>
+#include <cstdint>
+#include <string>
+
+#include "updatemanager/UpdateStatus.h"
+
+namespace boost::filesystem
+{
+class directory_entry;
+}
+
+namespace Brivant::UpdateManager
+{
+/**
+    One product's installer file, its status and its installation: works the status out from the
+    versions and the files on disk, confirms verified downloads, and installs on the install thread
+    (a disk image is mounted and its package installed through the privileged helper, or opened
+    for the user).
+*/
+class Installer
+{
+public:
+    /** Appended to the installer file's path to name its confirm file. */
+    static const std::string kConfirmExtension;
+    /** Name of the first mount point in the volumes folder. */
+    static const std::string kVolumeName;
+    /** The command line the helper runs, followed by the package path. */
+    static const std::string kInstallCommand;
+
+    Installer();
+    Installer(const std::string& downloadUrl, const boost::filesystem::path& file, UpdateStatus status,
+              const std::string& localVersion, const std::string& latestVersion);
+    Installer(const std::string& downloadUrl, const boost::filesystem::path& file, UpdateStatus status);
+    Installer(const Installer& other);
+    Installer& operator=(const Installer& other);
+    virtual ~Installer() = default;
+
+    /** Stores address, file and status, computes the status and marks the installer initialised. */
+    void Init(const std::string& downloadUrl, const boost::filesystem::path& file, UpdateStatus status,
+              const std::string& localVersion, const std::string& latestVersion);
+    void SetURLAndFile(const std::string& downloadUrl, const boost::filesystem::path& file);
+    void SetStatus(UpdateStatus status) { mStatus.store(status); }
+    void SetSilent(bool silent) { mSilent = silent; }
+
+    bool IsInitialized() const { return mInitialized; }
+    const std::string& GetDownloadURL() const { return mDownloadUrl; }
+    const boost::filesystem::path& GetFile() const { return mFile; }
+    boost::filesystem::path GetConfirmFile() const;
+    uint64_t GetStartingPosition() const { return mStartingPosition; }
+    UpdateStatus GetStatus() const { return mStatus.load(); }
+    double GetProgress() const { return mProgress.load(); }
+    bool IsSilent() const { return mSilent; }
+
+    /** Sets the status (unless a download runs) and the resume position from the versions and the files. */
+    void ComputeStatus(const std::string& localVersion, const std::string& latestVersion);
+
+    /** Writes the confirm file with the file's size and checksum (computed when empty). */
+    void ConfirmDownload(const std::string& checksum);
+
+    /** Hands this installer to the install thread. */
+    void StartInstall();
+
+    /** Stops the install thread and waits for it. */
+    void ExitInstall();
+
+    /** Installs (on the install thread) and sets the status. */
+    void Run();
+
+    /** The first of base, base-1, base-2, ... that does not exist. */
+    static boost::filesystem::path FindAvailableVolume(const boost::filesystem::path& base);
+
+    /** True when image was mounted on mountPoint. */
+    static bool MountVolume(const boost::filesystem::path& image, const boost::filesystem::path& mountPoint);
+
+    static void UnmountVolume(const boost::filesystem::path& mountPoint);
+
+    /** The first regular file of folder (not its sub-folders) with extension (no dot); empty when none. */
+    std::string FindFileWithExtension(const boost::filesystem::path& folder, const std::string& extension);
+
+    /** Installs path through the helper (silent) or opens it for the user; true when done. */
+    bool OpenInstaller(const std::string& path, bool silent);
+
+    /** True when the privileged helper ran commandLine and answered "ok". */
+    bool ExecuteWithPriviledges(const std::string& commandLine);
+
+private:
+    bool VerifyAgainstConfirmFile();
+
+    bool mInitialized = false;
+    std::string mDownloadUrl;
+    boost::filesystem::path mFile;
+    uint64_t mStartingPosition = 0;
+    std::atomic<UpdateStatus> mStatus{kError};
+    bool mSilent = false;
+    std::atomic<double> mProgress{-1.0};
+};
+
+/** Whether a directory entry is a regular file with one extension (no dot, case-sensitive). */
+class HasExtensionPredicate
+{
+public:
+    explicit HasExtensionPredicate(std::string extension)
+        : mExtension(std::move(extension))
+    {
+    }
+    bool operator()(const boost::filesystem::directory_entry& entry) const;
+
+private:
+    std::string mExtension;
+};
+} // namespace Brivant::UpdateManager

@@ -1,0 +1,66 @@
+#include "updatemanager/InstallThread.h"
+
+#include <chrono>
+
+#include "foundation/Log.h"
+#include "updatemanager/Installer.h"
+
+namespace Brivant::UpdateManager
+{
+InstallThread::InstallThread()
+{
+    // Started once every member exists.
+    mWorker = std::thread(&InstallThread::Run, this);
+}
+
+InstallThread::~InstallThread()
+{
+    ExitAndJoin();
+}
+
+void InstallThread::ScheduleInstall(Installer* installer)
+{
+    if (installer != nullptr)
+        mInput.Push(installer);
+}
+
+bool InstallThread::HasOutputCommand() const
+{
+    return !mOutput.IsEmpty();
+}
+
+Installer* InstallThread::PopOutputCommand()
+{
+    Installer* installer = nullptr;
+    return mOutput.Pop(installer) ? installer : nullptr;
+}
+
+void InstallThread::ExitAndJoin()
+{
+    mExit.exchange(true);
+    if (mWorker.joinable() && mWorker.get_id() != std::this_thread::get_id())
+        mWorker.join();
+}
+
+void InstallThread::Run()
+{
+    CSingleton<CLog>::getInstance()->buildLog("install", kLogInfo, "Start install thread");
+    if (mExit.load())
+        return;
+    while (true)
+    {
+        Installer* installer = nullptr;
+        if (!mInput.Pop(installer))
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            if (mExit.load())
+                return;
+            continue;
+        }
+        if (installer == nullptr)
+            continue;
+        installer->Run();
+        mOutput.Push(installer);
+    }
+}
+} // namespace Brivant::UpdateManager

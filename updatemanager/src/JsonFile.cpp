@@ -1,0 +1,47 @@
+#include "JsonFile.h"
+
+#include <boost/property_tree/json_parser.hpp>
+#include <fstream>
+#include <sstream>
+
+#include "LogText.h"
+
+namespace Brivant::UpdateManager
+{
+bool ReadJsonFile(const boost::filesystem::path& file, boost::property_tree::ptree& tree, std::string& error)
+{
+    std::ifstream stream(file.string(), std::ios::in | std::ios::binary);
+    if (!stream.is_open())
+    {
+        error = file.string() + ": cannot open file";
+        return false;
+    }
+    std::string text;
+    char block[8192];
+    while (stream.read(block, sizeof(block)) || stream.gcount() > 0)
+    {
+        if (text.size() + static_cast<size_t>(stream.gcount()) > kMaxJsonFileSize)
+        {
+            error = file.string() + ": file too large";
+            return false;
+        }
+        text.append(block, static_cast<size_t>(stream.gcount()));
+    }
+    if (!JsonDepthWithin(text, kMaxJsonDepth))
+    {
+        error = file.string() + ": nesting too deep";
+        return false;
+    }
+    try
+    {
+        std::istringstream input(text);
+        boost::property_tree::read_json(input, tree);
+    }
+    catch (const boost::property_tree::json_parser_error& parseError)
+    {
+        error = file.string() + "(" + std::to_string(parseError.line()) + "): " + parseError.message();
+        return false;
+    }
+    return true;
+}
+} // namespace Brivant::UpdateManager

@@ -1,0 +1,483 @@
+#include "updatemanager/UpdateManager.h"
+
+#include <boost/filesystem.hpp>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "foundation/Log.h"
+#include "foundation/Timing.h"
+#include "updatemanager/HttpClient.h"
+#include "updatemanager/InstallThread.h"
+#include "updatemanager/ProductResources.h"
+
+namespace Brivant::UpdateManager
+{
+namespace
+{
+const char* const kCategory = "update_manager";
+namespace fs = boost::filesystem;
+
+CLog& Log()
+{
+    return *CSingleton<CLog>::getInstance();
+}
+
+bool KeepsItsFile(UpdateStatus status)
+{
+    return status == kDownloadInProgress || status == kDownloadPaused || status == kInstallerStart ||
+           status == kInstallInProgress;
+}
+} // namespace
+
+const std::string UpdateManager::kNativePlatform = "linux";
+
+UpdateManager::UpdateManager(const std::string& scannerDefinitionPath, const std::string& server,
+                             const std::string& platform)
+    : mScanner(scannerDefinitionPath)
+    , mServer(server)
+    , mPlatform(platform)
+{
+    Log().buildLog(kCategory, kLogInfo, " Initialize UpdateManager");
+    mDownloadFolder = "~/Downloads/";
+    if (const char* home = std::getenv("HOME"))
+        mDownloadFolder = home + mDownloadFolder.substr(1);
+}
+
+UpdateManager::~UpdateManager()
+{
+    Log().buildLog(kCategory, kLogInfo, " Terminate UpdateManager");
+    // The install thread holds products' installers by address: it ends before any product goes.
+    CSingleton<InstallThread>::getInstance();
+    CSingleton<InstallThread>::ReleaseInstance();
+}
+
+void UpdateManager::SendProductChanged(const std::string& sku, const std::string& type)
+{
+    EventSource<ProductChangedEvent>::FireEvent(ProductChangedEvent{sku, type});
+}
+
+void UpdateManager::ProcessProductInfo(const std::map<ProductKey, std::string>& products)
+{
+    Brivant::CTiming timing("ProcessProductInfo", true);
+    Log().buildLog(kCategory, kLogInfo, " Getting descriptions for all products");
+    bool online = mOnlineMode;
+    HttpResourceClient client;
+    ProductDescriptionFactory factory;
+    for (const auto& [key, version] : products)
+    {
+        auto product = mProducts.find(key);
+        if (product == mProducts.end())
+            product = mProducts
+                          .emplace(std::piecewise_construct, std::forward_as_tuple(key),
+                                   std::forward_as_tuple(key.second + "/" + key.first))
+                          .first;
+        ProductDescription& description = product->second.mDescription;
+        description.mSku = key.first;
+        description.mType = key.second;
+        description.mLocalVersion = version;
+        if (!online)
+            continue;
+
+        const std::string& sku = key.first;
+        boost::property_tree::ptree reply;
+        if (client.Get(mServer + ProductResources::CreatePath(sku, key.second, mPlatform, "latest"), reply))
+        {
+            const ProductResources resources(reply);
+            if (!resources.IsValidResources())
+            {
+                Log().buildLog(kCategory, kLogWarning, " Could not get product information for ", sku,
+                               ": invalid resource data");
+                continue;
+            }
+            ProductDescription fresh{};
+            if (factory.Create(sku, key.second, version, resources.GetProductProperties(), fresh))
+                description = std::move(fresh);
+            else
+                Log().buildLog(kCategory, kLogWarning, " Could not get product information for ", sku,
+                               ": invalid description data");
+        }
+        else if (client.GetResult() == HttpClient::kResultNoConnection)
+        {
+            Log().buildLog(kCategory, kLogError, " Could not connect to resources server.");
+            online = false;
+        }
+        else
+        {
+            Log().buildLog(kCategory, kLogError, " Could not get product information for ", sku,
+                           ": invalid response (no response or invalid json format");
+        }
+    }
+}
+
+fs::path UpdateManager::GetOutputFileFromUrl(const std::string& url) const
+{
+    const size_t slash = url.rfind('/');
+    std::string name = slash == std::string::npos ? url : url.substr(slash + 1);
+    // The name comes from the service: "." and ".." never lead out of the download folder.
+    if (name == "." || name == "..")
+        name.clear();
+    return name.empty() ? fs::path(mDownloadFolder) : fs::path(mDownloadFolder) / name;
+}
+
+void UpdateManager::UpdateProductStatus(Products::iterator first, Products::iterator last)
+{
+    for (auto product = first; product != last; ++product)
+    {
+        ProductDescription& description = product->second.mDescription;
+        Installer& installer = product->second.mInstaller;
+        const fs::path file = GetOutputFileFromUrl(description.mPermalink);
+        if (installer.IsInitialized())
+        {
+            if ((description.mPermalink != installer.GetDownloadURL() || installer.GetFile() != file) &&
+                !KeepsItsFile(installer.GetStatus()))
+                installer.SetURLAndFile(description.mPermalink, file);
+            installer.ComputeStatus(description.mLocalVersion, description.mVersion);
+            if (installer.GetStatus() == kUpdateNeeded && !description.IsOsSupported())
+                installer.SetStatus(kOsNotSupported);
+        }
+        else
+        {
+            installer.Init(description.mPermalink, file, kUnknown, description.mLocalVersion, description.mVersion);
+            if (installer.GetStatus() == kUpdateNeeded && !description.IsOsSupported())
+                installer.SetStatus(kOsNotSupported);
+            SendProductChanged(product->first.first, product->first.second);
+        }
+    }
+    LogData();
+    EventSource<ProductListChangedEvent>::FireEvent(ProductListChangedEvent{});
+}
+
+void UpdateManager::UpdateProductStatus(Products::iterator product)
+{
+    if (product != mProducts.end())
+        UpdateProductStatus(product, std::next(product));
+}
+
+void UpdateManager::AddProduct(const ProductKey& key, const std::string& version)
+{
+    ProcessProductInfo({{key, version}});
+    UpdateProductStatus(mProducts.find(key));
+}
+
+void UpdateManager::AddProduct(const std::string& sku, const std::string& type, const std::string& version)
+{
+    AddProduct(ProductKey(sku, type), version);
+}
+
+void UpdateManager::Update()
+{
+    Log().buildLog(kCategory, kLogInfo, "Create update manager data");
+    ProcessProductInfo(mScanner.Scan());
+    UpdateProductStatus(mProducts.begin(), mProducts.end());
+}
+
+void UpdateManager::Update(const ProductKey& key)
+{
+    std::map<ProductKey, std::string> input;
+    const auto product = mProducts.find(key);
+    if (key.second == ProductType::kSoft)
+        input[key] = mScanner.Scan(key.first).version;
+    else if (product != mProducts.end())
+        input[key] = product->second.mDescription.mLocalVersion;
+    ProcessProductInfo(input);
+    UpdateProductStatus(mProducts.find(key));
+}
+
+void UpdateManager::Update(const std::string& sku, const std::string& type)
+{
+    Update(ProductKey(sku, type));
+}
+
+const ProductModel& UpdateManager::GetProduct(const ProductKey& key) const
+{
+    const auto found = mProducts.find(key);
+    if (found == mProducts.end())
+        throw std::out_of_range("map::at:  key not found");
+    return found->second;
+}
+
+const ProductModel& UpdateManager::GetProduct(const std::string& sku, const std::string& type) const
+{
+    return GetProduct(ProductKey(sku, type));
+}
+
+void UpdateManager::ProcessState()
+{
+    for (auto& [key, product] : mProducts)
+    {
+        Installer& installer = product.mInstaller;
+        const ProductDescription& description = product.mDescription;
+        const UpdateStatus old = installer.GetStatus();
+        switch (old)
+        {
+        case kDownloadInProgress:
+        {
+            DownloaderBackgrounder& worker = *product.mDownloader;
+            const int state = worker.mState.load();
+            if (state == DownloaderBackgrounder::kDownloading)
+            {
+                EventSource<DownloadProgressEvent>::FireEvent(
+                    DownloadProgressEvent{key.first, key.second, worker.mDownloadProgress.load(), false});
+            }
+            else if (state == DownloaderBackgrounder::kPaused || state == 3)
+            {
+                installer.SetStatus(kDownloadPaused);
+            }
+            else if (state == DownloaderBackgrounder::kFailed)
+            {
+                installer.SetStatus(kDownloadError);
+            }
+            else if (state == DownloaderBackgrounder::kDownloaded)
+            {
+                installer.ConfirmDownload(worker.mComputedChecksum);
+                installer.SetStatus(kInstallerAvailable);
+                EventSource<DownloadProgressEvent>::FireEvent(DownloadProgressEvent{key.first, key.second, 100.0, true});
+                if (description.mPermalink != installer.GetDownloadURL())
+                    Update(key);
+            }
+            else if (state != DownloaderBackgrounder::kIdle)
+            {
+                continue;
+            }
+            break;
+        }
+        case kDownloadPaused:
+        case kInstallerAvailable:
+            installer.ComputeStatus(description.mLocalVersion, description.mVersion);
+            break;
+        case kInstallerStart:
+            installer.SetStatus(kInstallInProgress);
+            installer.StartInstall();
+            break;
+        case kInstallComplete:
+            SendProductChanged(key.first, key.second);
+            break;
+        case kOsNotSupported:
+            continue;
+        case kUnknown:
+        case kUpToDate:
+        case kUpdateNeeded:
+        case kDownloadError:
+        case kInstallInProgress:
+        case kError:
+            break;
+        default:
+            continue;
+        }
+        const UpdateStatus now = installer.GetStatus();
+        if (now != old)
+        {
+            Log().buildLog(kCategory, kLogInfo, "State for product ", description.mSku, " (", description.mType,
+                           ") switch from ", ToString(old), " to ", ToString(now));
+            SendProductChanged(key.first, key.second);
+        }
+    }
+}
+
+void UpdateManager::ProcessCompletedInstallers()
+{
+    InstallThread& thread = *CSingleton<InstallThread>::getInstance();
+    if (!thread.HasOutputCommand())
+        return;
+    Installer* returned = thread.PopOutputCommand();
+    if (returned == nullptr)
+        return;
+    auto product = mProducts.begin();
+    while (product != mProducts.end() && product->second.mInstaller.GetFile() != returned->GetFile())
+        ++product;
+    if (product == mProducts.end())
+    {
+        Log().buildLog(kCategory, kLogError, " Could not find product information for ", returned->GetFile(),
+                       " to process completed installer");
+        return;
+    }
+    const UpdateStatus installStatus = returned->GetStatus();
+    const ProductDescription& description = product->second.mDescription;
+    Log().buildLog(kCategory, kLogInfo, "Installation of ", description.mName, product->second.mInstaller.GetFile(),
+                   " complete with status ", ToString(installStatus));
+    const std::string sku = description.mSku;
+    const std::string type = description.mType;
+    SendProductChanged(sku, type);
+    Update(ProductKey(sku, type));
+
+    const auto reread = mProducts.find(ProductKey(sku, type));
+    if (reread == mProducts.end())
+    {
+        Log().buildLog(kCategory, kLogError, "Product '", sku, "' disapeared after install.");
+        EventSource<InstallFinishedEvent>::FireEvent(InstallFinishedEvent{sku, type, false});
+        return;
+    }
+    const bool success = installStatus == kInstallComplete && reread->second.mInstaller.GetStatus() == kUpToDate;
+    EventSource<InstallFinishedEvent>::FireEvent(InstallFinishedEvent{sku, type, success});
+    Log().buildLog(kCategory, kLogNotice, "Install of product '", type, "/", sku, "' ",
+                   success ? "succeeded" : "failed or was cancelled");
+}
+
+bool UpdateManager::LaunchDownload(const ProductKey& key, bool force)
+{
+    const auto found = mProducts.find(key);
+    if (found == mProducts.end())
+    {
+        Log().buildLog(kCategory, kLogError, "Could not find product info for ", key.first, " while launching download");
+        return false;
+    }
+    ProductModel& product = found->second;
+    Installer& installer = product.mInstaller;
+    const ProductDescription& description = product.mDescription;
+    const bool failedBefore = installer.GetStatus() == kDownloadError;
+    installer.ComputeStatus(description.mLocalVersion, description.mVersion);
+    if (failedBefore || installer.GetStatus() == kDownloadError || force)
+        CancelDownload(key);
+    const UpdateStatus status = installer.GetStatus();
+    if (!force && status != kUpdateNeeded && status != kDownloadPaused && status != kDownloadError)
+    {
+        Log().buildLog(kCategory, kLogWarning, " Attempt to launch download for ", description.mName, " (",
+                       description.mType, "/", description.mSku, ") but status is ", ToString(status));
+        return false;
+    }
+
+    const fs::path folder = installer.GetFile().parent_path();
+    try
+    {
+        if (!folder.empty() && !fs::exists(folder) && fs::is_directory(folder.parent_path()) &&
+            !fs::create_directory(folder))
+        {
+            Log().buildLog(kCategory, kLogError, "Can't create download dir '", folder, "'.");
+            return false;
+        }
+    }
+    catch (const fs::filesystem_error& error)
+    {
+        Log().buildLog(kCategory, kLogError, "Can't create download dir '", folder, "': ", error.what());
+        return false;
+    }
+
+    Log().buildLog(kCategory, kLogInfo, " Launch download for ", description.mName, " (", description.mType, "/",
+                   description.mSku, ")");
+    product.mDownloader->StartDownload({installer.GetDownloadURL(), installer.GetFile().string(), description.mChecksum,
+                                        static_cast<int64_t>(description.mSize),
+                                        static_cast<int64_t>(installer.GetStartingPosition())});
+    installer.SetStatus(kDownloadInProgress);
+    return true;
+}
+
+bool UpdateManager::LaunchDownload(const std::string& sku, const std::string& type, bool force)
+{
+    return LaunchDownload(ProductKey(sku, type), force);
+}
+
+void UpdateManager::LaunchDownload()
+{
+    for (auto& entry : mProducts)
+        LaunchDownload(entry.first, false);
+}
+
+bool UpdateManager::StopDownload(const ProductKey& key, bool wait)
+{
+    const auto found = mProducts.find(key);
+    if (found == mProducts.end())
+    {
+        Log().buildLog(kCategory, kLogError, "Could not find product info for ", key.first, " while stopping download");
+        return false;
+    }
+    Log().buildLog(kCategory, kLogInfo, "Stop download for ", found->second.mDescription.mName, " (",
+                   found->second.mDescription.mSku, ")");
+    found->second.mDownloader->StopDownload(wait);
+    return true;
+}
+
+bool UpdateManager::StopDownload(const std::string& sku, const std::string& type, bool wait)
+{
+    return StopDownload(ProductKey(sku, type), wait);
+}
+
+bool UpdateManager::CancelDownload(const ProductKey& key)
+{
+    if (!StopDownload(key, true))
+        return false;
+    ProductModel& product = mProducts.at(key);
+    try
+    {
+        fs::remove(product.mInstaller.GetFile());
+        fs::remove(product.mInstaller.GetConfirmFile());
+        product.mInstaller.ComputeStatus(product.mDescription.mLocalVersion, product.mDescription.mVersion);
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+bool UpdateManager::CancelDownload(const std::string& sku, const std::string& type)
+{
+    return CancelDownload(ProductKey(sku, type));
+}
+
+bool UpdateManager::IsDownloading(const ProductKey& key)
+{
+    const auto found = mProducts.find(key);
+    return found != mProducts.end() && found->second.mDownloader->mState.load() == DownloaderBackgrounder::kDownloading;
+}
+
+bool UpdateManager::IsDownloading(const std::string& sku, const std::string& type)
+{
+    return IsDownloading(ProductKey(sku, type));
+}
+
+bool UpdateManager::LaunchInstall(const ProductKey& key, bool silent)
+{
+    const auto found = mProducts.find(key);
+    if (found == mProducts.end())
+    {
+        Log().buildLog(kCategory, kLogWarning, "Could not find product info for ", key.first, " while launching install");
+        return false;
+    }
+    Installer& installer = found->second.mInstaller;
+    if (installer.GetStatus() != kInstallerAvailable)
+    {
+        Log().buildLog(kCategory, kLogWarning, "Attempt to launch installer for ", found->second.mDescription.mName, " (",
+                       found->second.mDescription.mSku, ") but installer is not available.");
+        return false;
+    }
+    installer.SetSilent(silent);
+    installer.SetStatus(kInstallerStart);
+    return true;
+}
+
+bool UpdateManager::LaunchInstall(const std::string& sku, const std::string& type, bool silent)
+{
+    return LaunchInstall(ProductKey(sku, type), silent);
+}
+
+bool UpdateManager::SetDownloadDirectory(const std::string& folder)
+{
+    if (folder == mDownloadFolder)
+        return true;
+    for (const auto& entry : mProducts)
+    {
+        const UpdateStatus status = entry.second.mInstaller.GetStatus();
+        if (status == kDownloadInProgress || status == kInstallerStart || status == kInstallInProgress)
+            return false;
+    }
+    mDownloadFolder = folder;
+    UpdateProductStatus(mProducts.begin(), mProducts.end());
+    return true;
+}
+
+void UpdateManager::LogData() const
+{
+    if (Log().GetCategoryLevel(kCategory) > kLogDebug)
+        return;
+    Log().buildLog(kCategory, kLogDebug, "  Local computed data:");
+    for (const auto& [key, product] : mProducts)
+    {
+        const ProductDescription& d = product.mDescription;
+        Log().buildLog(kCategory, kLogDebug, "Data for ", d.mName, ":", "\n[LOG] ## ", "  URL:            ", d.mPermalink,
+                       "\n[LOG] ## ", "  SKU:            ", d.mSku, "\n[LOG] ## ", "  Type:           ", d.mType,
+                       "\n[LOG] ## ", "  Local version:  ", d.mLocalVersion, "\n[LOG] ## ", "  Latest Version: ",
+                       d.mVersion, "\n[LOG] ## ", "  Installer File: ", product.mInstaller.GetFile().string(),
+                       "\n[LOG] ## ", "  Status:         ", ToString(product.mInstaller.GetStatus()));
+    }
+}
+} // namespace Brivant::UpdateManager

@@ -1,0 +1,345 @@
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+#include <fstream>
+
+#include "Archives.h"
+#include "LogCapture.h"
+#include "PlatformFakes.h"
+#include "platform/HelperSocket.h"
+#include "platform/DiskImages.h"
+#include "testing/TempFolder.h"
+#include "updatemanager/DownloaderBackgrounder.h"
+#include "updatemanager/Installer.h"
+
+namespace Brivant::UpdateManager
+{
+namespace
+{
+namespace fs = boost::filesystem;
+using Testing::FakeAuthorizer;
+using Testing::FakeOpener;
+using Testing::LogCapture;
+using Testing::TestHelperDaemon;
+
+void Write(const fs::path& path, const std::string& content)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path.string(), std::ios::binary | std::ios::trunc) << content;
+}
+
+std::string Read(const fs::path& path)
+{
+    std::ifstream in(path.string(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class InstallerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Platform::SetVolumesFolder((mFolder.Path() / "Volumes").string());
+        Platform::SetHelperRuntimeFolder((mFolder.Path() / "run").string());
+    }
+
+    void TearDown() override
+    {
+        Platform::SetVolumesFolder("");
+        Platform::SetHelperRuntimeFolder("/run/brivant");
+    }
+
+    // A disk image (tar) in a folder with a blank, holding entries built by fill, confirmed as downloaded.
+    fs::path MakeImage(const std::string& name, const std::function<void(const fs::path&)>& fill)
+    {
+        const fs::path contents = mFolder.Path() / ("contents-" + name);
+        fs::create_directories(contents);
+        fill(contents);
+        const fs::path image = mFolder.Path() / "My Downloads" / name;
+        fs::create_directories(image.parent_path());
+        EXPECT_TRUE(Testing::MakeTar(contents, image));
+        return image;
+    }
+
+    // A package (tar payload) whose payload holds one file.
+    void MakePackage(const fs::path& package, const std::string& payloadFile, const std::string& content)
+    {
+        const fs::path payload = mFolder.Path() / ("payload-" + package.filename().string());
+        Write(payload / payloadFile, content);
+        fs::create_directories(package.parent_path());
+        EXPECT_TRUE(Testing::MakeTar(payload, package));
+    }
+
+    std::unique_ptr<Installer> Confirmed(const fs::path& file, bool silent)
+    {
+        auto installer = std::make_unique<Installer>("https://example.invalid/" + file.filename().string(), file, kUnknown);
+        installer->ConfirmDownload("");
+        installer->SetSilent(silent);
+        installer->SetStatus(kInstallInProgress);
+        return installer;
+    }
+
+    fs::path Volumes() const { return mFolder.Path() / "Volumes"; }
+
+    Brivant::Testing::TempFolder mFolder;
+};
+} // namespace
+
+TEST_F(InstallerTest, StatusFollowsVersionsAndTheFilesOnDisk)
+{
+    struct Case
+    {
+        std::string name, local, latest;
+        long fileSize;          // -1: no installer file; above 4 GiB: sparse
+        std::string confirm;    // empty: no confirm file
+        UpdateStatus expected;
+        uint64_t resume;
+        bool confirmKept;
+    };
+    const uint64_t big = 5ull << 30;
+    const std::vector<Case> cases = {
+        {"no latest version", "1.0", "2", 100, "{\"size\": \"100\"}", kUnknown, 0, true},
+        {"equal versions", "1.2.0", "1.2", 100, "{\"size\": \"100\"}", kUpToDate, 0, true},
+        {"newer installed", "1.3", "1.2", -1, "", kUpToDate, 0, false},
+        {"nothing on disk", "1.0", "1.2", -1, "", kUpdateNeeded, 0, false},
+        {"partial file", "1.0", "1.2", 700, "", kDownloadPaused, 700, false},
+        {"confirmed file", "1.0", "1.2", 100, "{\"size\": \"100\"}", kInstallerAvailable, 0, true},
+        {"confirm of another size", "1.0", "1.2", 100, "{\"size\": \"99\"}", kDownloadPaused, 100, false},
+        {"confirm not json", "1.0", "1.2", 100, "nonsense", kDownloadPaused, 100, false},
+        {"confirm without size", "1.0", "1.2", 100, "{\"checksum\": \"x\"}", kDownloadPaused, 100, false},
+        {"empty file confirmed empty", "1.0", "1.2", 0, "{\"size\": \"0\"}", kDownloadPaused, 0, false},
+        {"sparse file over 4 GiB", "1.0", "1.2", static_cast<long>(big), "{\"size\": \"" + std::to_string(big) + "\"}",
+         kInstallerAvailable, 0, true},
+    };
+    for (const auto& c : cases)
+    {
+        const fs::path file = mFolder.Path() / "Setup.dmg";
+        fs::remove(file);
+        fs::remove(file.string() + ".confirm");
+        if (c.fileSize >= 0)
+        {
+            Write(file, "");
+            fs::resize_file(file, static_cast<uintmax_t>(c.fileSize));
+        }
+        if (!c.confirm.empty())
+            Write(file.string() + ".confirm", c.confirm);
+        LogCapture log;
+        Installer installer("https://example.invalid/Setup.dmg", file, kUnknown);
+        installer.ComputeStatus(c.local, c.latest);
+        EXPECT_EQ(installer.GetStatus(), c.expected) << c.name;
+        EXPECT_EQ(installer.GetStartingPosition(), c.resume) << c.name;
+        EXPECT_EQ(fs::exists(file.string() + ".confirm"), c.confirmKept) << c.name;
+        if (c.confirm == "nonsense")
+        {
+            const auto errors = log.Messages("update_manager", "error");
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0].rfind("Error reading confirm file \"" + file.string() + ".confirm\"(", 0), 0u) << errors[0];
+        }
+    }
+}
+
+TEST_F(InstallerTest, ADownloadInProgressKeepsItsStatusAndConstructionInitialises)
+{
+    Installer fresh;
+    EXPECT_FALSE(fresh.IsInitialized());
+    EXPECT_EQ(fresh.GetStatus(), kError);
+    EXPECT_DOUBLE_EQ(fresh.GetProgress(), -1.0);
+
+    const fs::path file = mFolder.Path() / "Setup.dmg";
+    Write(file, std::string(300, 'x'));
+    Installer running("u", file, kDownloadInProgress);
+    EXPECT_TRUE(running.IsInitialized());
+    EXPECT_EQ(running.GetStatus(), kDownloadInProgress);
+    running.ComputeStatus("1.0", "2.0");
+    EXPECT_EQ(running.GetStatus(), kDownloadInProgress);
+    EXPECT_EQ(running.GetStartingPosition(), 0u);
+    EXPECT_EQ(Installer("u", file, kUpdateNeeded).GetStatus(), kUnknown);
+}
+
+TEST_F(InstallerTest, ConfirmFileHoldsSizeAndChecksumAsJsonStrings)
+{
+    const fs::path file = mFolder.Path() / "Setup.dmg";
+    Write(file, "abc");
+    Installer installer("u", file, kUnknown);
+    installer.ConfirmDownload("");
+    EXPECT_EQ(installer.GetConfirmFile(), fs::path(file.string() + ".confirm"));
+    EXPECT_EQ(Read(installer.GetConfirmFile()),
+              "{\n    \"size\": \"3\",\n    \"checksum\": \"900150983cd24fb0d6963f7d28e17f72\"\n}\n");
+    installer.ConfirmDownload("given");
+    EXPECT_NE(Read(installer.GetConfirmFile()).find("\"checksum\": \"given\""), std::string::npos);
+    installer.ComputeStatus("1.0", "1.1");
+    EXPECT_EQ(installer.GetStatus(), kInstallerAvailable);
+}
+
+TEST_F(InstallerTest, ADiskImageMountsOnTheNextFreeNameAndItsPackageReachesTheHelper)
+{
+    FakeAuthorizer authorizer;
+    const fs::path root = mFolder.Path() / "root";
+    TestHelperDaemon helper((mFolder.Path() / "run").string(), root.string(), "ok");
+    ASSERT_TRUE(helper.IsRunning());
+    fs::create_directories(Volumes() / "updatemanager");
+    fs::create_directories(Volumes() / "updatemanager-1");
+
+    const fs::path image = MakeImage("Setup KS5.dmg", [&](const fs::path& contents) {
+        MakePackage(contents / "KS5 Installer.pkg", "Applications/KS5.txt", "installed!");
+    });
+    auto installer = Confirmed(image, true);
+    LogCapture log;
+    log.SetLevel("install", kLogDebug);
+    installer->Run();
+
+    EXPECT_EQ(installer->GetStatus(), kInstallComplete);
+    EXPECT_EQ(helper.Requests(), std::vector<std::string>{"updater\trun /usr/sbin/installer -verboseR -target / -pkg " +
+                                                          (Volumes() / "updatemanager-2" / "KS5 Installer.pkg").string()});
+    EXPECT_EQ(Read(root / "Applications" / "KS5.txt"), "installed!");
+    EXPECT_EQ(authorizer.mLabel, "com.Brivant.UpdaterHelper");
+    EXPECT_FALSE(fs::exists(Volumes() / "updatemanager-2"));
+    EXPECT_TRUE(fs::exists(Volumes() / "updatemanager-1"));
+    const auto debug = log.Messages("install", "debug");
+    EXPECT_NE(std::find(debug.begin(), debug.end(),
+                        "\"" + (Volumes() / "updatemanager-2").string() + "\" has been succesfully mounted."),
+              debug.end());
+    EXPECT_NE(std::find(debug.begin(), debug.end(), "\"" + (Volumes() / "updatemanager-2").string() + "\" unmounted succesfully"),
+              debug.end());
+}
+
+TEST_F(InstallerTest, HelperFailuresEndInError)
+{
+    const fs::path image = MakeImage("Setup.dmg", [&](const fs::path& contents) {
+        MakePackage(contents / "KS5.pkg", "a.txt", "a");
+    });
+    struct Case
+    {
+        std::string name;
+        bool authorize;
+        std::string mode; // empty: no helper
+        int requests;
+        int minimumMs;
+    };
+    const std::vector<Case> cases = {
+        {"helper answers OK", true, "wrong", 1, 100},
+        {"no helper", true, "", 0, 500},
+        {"helper dies", true, "die", 1, 100},
+        {"authorization refused", false, "ok", 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        FakeAuthorizer authorizer(c.authorize);
+        std::unique_ptr<TestHelperDaemon> helper;
+        if (!c.mode.empty())
+            helper = std::make_unique<TestHelperDaemon>((mFolder.Path() / "run").string(),
+                                                        (mFolder.Path() / "root").string(), c.mode);
+        auto installer = Confirmed(image, true);
+        const auto start = std::chrono::steady_clock::now();
+        installer->Run();
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(installer->GetStatus(), kError) << c.name;
+        EXPECT_GE(elapsed, std::chrono::milliseconds(c.minimumMs)) << c.name;
+        if (helper)
+        {
+            EXPECT_EQ(static_cast<int>(helper->Requests().size()), c.requests) << c.name;
+        }
+        EXPECT_EQ(fs::directory_iterator(Volumes()), fs::directory_iterator()) << c.name;
+    }
+}
+
+TEST_F(InstallerTest, WhatTheImageHoldsDecidesTheOutcome)
+{
+    FakeAuthorizer authorizer;
+    TestHelperDaemon helper((mFolder.Path() / "run").string(), (mFolder.Path() / "root").string(), "ok");
+    ASSERT_TRUE(helper.IsRunning());
+    struct Case
+    {
+        std::string name;
+        std::function<void(const fs::path&)> fill;
+        UpdateStatus expected;
+    };
+    const std::vector<Case> cases = {
+        {"package in a sub-folder",
+         [&](const fs::path& c) { MakePackage(c / "sub" / "KS5.pkg", "a", "a"); }, kError},
+        {"package that is a folder", [&](const fs::path& c) { fs::create_directories(c / "KS5.pkg"); }, kError},
+        {"package in capitals", [&](const fs::path& c) { MakePackage(c / "KS5.PKG", "a", "a"); }, kError},
+        {"no package", [&](const fs::path& c) { Write(c / "readme.txt", "r"); }, kError},
+        {"one package among files",
+         [&](const fs::path& c) {
+             Write(c / "readme.txt", "r");
+             MakePackage(c / "KS5.pkg", "a", "a");
+         },
+         kInstallComplete},
+    };
+    int image = 0;
+    for (const auto& c : cases)
+    {
+        auto installer = Confirmed(MakeImage("Setup" + std::to_string(image++) + ".dmg", c.fill), true);
+        installer->Run();
+        EXPECT_EQ(installer->GetStatus(), c.expected) << c.name;
+        EXPECT_EQ(fs::directory_iterator(Volumes()), fs::directory_iterator()) << c.name;
+    }
+}
+
+TEST_F(InstallerTest, OtherFilesAreOpenedForTheUserAndFailuresAreReported)
+{
+    struct Case
+    {
+        std::string name, file;
+        bool openerResult;
+        UpdateStatus expected;
+        bool opened;
+    };
+    const std::vector<Case> cases = {
+        {"package file", "KS5.pkg", true, kInstallComplete, true},
+        {"image named in capitals", "Setup.DMG", true, kInstallComplete, true},
+        {"opening tool fails", "KS5.pkg", false, kError, true},
+        {"image that is no archive", "Broken.dmg", true, kError, false},
+    };
+    for (const auto& c : cases)
+    {
+        FakeOpener opener(c.openerResult);
+        const fs::path file = mFolder.Path() / "My Downloads" / c.file;
+        Write(file, "not an archive");
+        auto installer = Confirmed(file, false);
+        installer->Run();
+        EXPECT_EQ(installer->GetStatus(), c.expected) << c.name;
+        EXPECT_EQ(opener.Paths(), c.opened ? std::vector<std::string>{file.string()} : std::vector<std::string>{})
+            << c.name;
+        EXPECT_FALSE(fs::exists(Volumes() / "updatemanager")) << c.name;
+    }
+}
+
+TEST_F(InstallerTest, OnlyTheVerifiedFileIsInstalled)
+{
+    FakeOpener opener;
+    const fs::path file = mFolder.Path() / "KS5.pkg";
+    Write(file, "verified");
+    auto installer = Confirmed(file, false);
+    Write(file, "tampered");
+    LogCapture log;
+    installer->Run();
+    EXPECT_EQ(installer->GetStatus(), kError);
+    EXPECT_TRUE(opener.Paths().empty());
+    EXPECT_TRUE(log.Contains("install", "does not match its confirm file"));
+
+    fs::remove(file);
+    installer->SetStatus(kInstallInProgress);
+    log.Clear();
+    installer->Run();
+    EXPECT_EQ(installer->GetStatus(), kUpdateNeeded);
+    EXPECT_EQ(log.Messages("install", "error"), std::vector<std::string>{"\"" + file.string() + "\" does not exist"});
+}
+
+TEST_F(InstallerTest, VolumeNamesAndPackageSearch)
+{
+    const fs::path base = Volumes() / "updatemanager";
+    EXPECT_EQ(Installer::FindAvailableVolume(base), base);
+    fs::create_directories(base);
+    EXPECT_EQ(Installer::FindAvailableVolume(base), fs::path(base.string() + "-1"));
+
+    Installer installer;
+    EXPECT_EQ(installer.FindFileWithExtension(mFolder.Path() / "absent", "pkg"), "");
+    Write(mFolder.Path() / "pkgs" / "a.PKG", "x");
+    Write(mFolder.Path() / "pkgs" / "b.pkg.txt", "x");
+    EXPECT_EQ(installer.FindFileWithExtension(mFolder.Path() / "pkgs", "pkg"), "");
+    Write(mFolder.Path() / "pkgs" / "c.pkg", "x");
+    EXPECT_EQ(installer.FindFileWithExtension(mFolder.Path() / "pkgs", "pkg"), (mFolder.Path() / "pkgs" / "c.pkg").string());
+}
+} // namespace Brivant::UpdateManager

@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <Poco/Crypto/DigestEngine.h>
+#include <boost/filesystem.hpp>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "Archives.h"
+#include "HttpFixture.h"
+#include "LogCapture.h"
+#include "PlatformFakes.h"
+#include "platform/HelperSocket.h"
+#include "Process.h"
+#include "TestHttpsServer.h"
+#include "platform/DiskImages.h"
+#include "testing/TempFolder.h"
+#include "updatemanager/UpdateManager.h"
+
+namespace Brivant::UpdateManager
+{
+namespace
+{
+namespace fs = boost::filesystem;
+using Testing::LogCapture;
+using Testing::Route;
+using Testing::TestHttpsServer;
+
+const std::string kSku = "ks5-preset-updater";
+const ProductKey kKey{kSku, ProductType::kSoft};
+
+std::string Md5(const std::string& data)
+{
+    Poco::Crypto::DigestEngine engine("MD5");
+    engine.update(data);
+    return Poco::Crypto::DigestEngine::digestToHex(engine.digest());
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path.string(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string Reply(const std::string& sku, const std::string& version, const std::string& permalink,
+                  const std::string& content)
+{
+    return "{\"total\": 1, \"resources\": [{\"product_sku\": \"" + sku + "\", \"name\": \"KS5 Preset Updater\", " +
+           "\"permalink\": \"" + permalink + "\", \"version\": \"" + version + "\", " +
+           "\"resources_site_link\": \"https://example.invalid\", \"size\": " + std::to_string(content.size()) +
+           ", \"checksum\": \"" + Md5(content) + "\"}]}";
+}
+
+std::string ResourcePath(const std::string& sku, const std::string& type = "soft")
+{
+    return "/api/resources/" + type + "/" + sku + "/" + UpdateManager::kNativePlatform + "/latest";
+}
+
+/** Records every event of a manager as text. */
+class Events : public IEventListener<ProductListChangedEvent>,
+               public IEventListener<ProductChangedEvent>,
+               public IEventListener<DownloadProgressEvent>,
+               public IEventListener<InstallFinishedEvent>
+{
+public:
+    explicit Events(UpdateManager& manager)
+        : mManager(manager)
+    {
+        manager.AddListener(static_cast<IEventListener<ProductListChangedEvent>*>(this));
+        manager.AddListener(static_cast<IEventListener<ProductChangedEvent>*>(this));
+        manager.AddListener(static_cast<IEventListener<DownloadProgressEvent>*>(this));
+        manager.AddListener(static_cast<IEventListener<InstallFinishedEvent>*>(this));
+    }
+    ~Events() override
+    {
+        mManager.RemoveListener(static_cast<IEventListener<ProductListChangedEvent>*>(this));
+        mManager.RemoveListener(static_cast<IEventListener<ProductChangedEvent>*>(this));
+        mManager.RemoveListener(static_cast<IEventListener<DownloadProgressEvent>*>(this));
+        mManager.RemoveListener(static_cast<IEventListener<InstallFinishedEvent>*>(this));
+    }
+
+    void notify(const ProductListChangedEvent&) override { mSeen.push_back("list"); }
+    void notify(const ProductChangedEvent& e) override { mSeen.push_back("changed " + e.mSku + " " + e.mType); }
+    void notify(const DownloadProgressEvent& e) override
+    {
+        if (e.mFinished)
+            mSeen.push_back("downloaded " + e.mSku + " " + std::to_string(static_cast<int>(e.mProgress)));
+    }
+    void notify(const InstallFinishedEvent& e) override
+    {
+        mSeen.push_back("installed " + e.mSku + (e.mSuccess ? " success" : " failure"));
+    }
+
+    size_t Count(const std::string& text) const { return static_cast<size_t>(std::count(mSeen.begin(), mSeen.end(), text)); }
+
+    std::vector<std::string> mSeen;
+
+private:
+    UpdateManager& mManager;
+};
+
+class UpdateManagerTest : public Testing::TrustTestCa
+{
+protected:
+    void SetUp() override
+    {
+        TrustTestCa::SetUp();
+        Platform::SetVolumesFolder((mFolder.Path() / "Volumes").string());
+        Platform::SetHelperRuntimeFolder((mFolder.Path() / "run").string());
+    }
+
+    void TearDown() override
+    {
+        Platform::SetVolumesFolder("");
+        Platform::SetHelperRuntimeFolder("/run/brivant");
+        TrustTestCa::TearDown();
+    }
+
+    std::unique_ptr<UpdateManager> Manager(const std::string& server, const std::string& scanner = "")
+    {
+        auto manager = std::make_unique<UpdateManager>(scanner, server, UpdateManager::kNativePlatform);
+        manager->SetDownloadDirectory(Downloads().string() + "/");
+        return manager;
+    }
+
+    fs::path Downloads() const { return mFolder.Path() / "Downloads"; }
+
+    // Polls until the product reaches status or the time runs out.
+    static bool PollUntil(UpdateManager& manager, UpdateStatus status, std::chrono::seconds limit = std::chrono::seconds(20))
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < end)
+        {
+            manager.ProcessState();
+            if (manager.GetProduct(kKey).mInstaller.GetStatus() == status)
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    }
+
+    // Polls and collects finished installers until events reports one.
+    static bool PollUntilInstalled(UpdateManager& manager, const Events& events)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            manager.ProcessState();
+            manager.ProcessCompletedInstallers();
+            for (const auto& seen : events.mSeen)
+                if (seen.rfind("installed ", 0) == 0)
+                    return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    Brivant::Testing::TempFolder mFolder;
+};
+} // namespace
+
+TEST_F(UpdateManagerTest, TheDownloadFolderFollowsHome)
+{
+    const std::string home = std::getenv("HOME");
+    EXPECT_EQ(UpdateManager("", kProdServer, "linux").GetDownloadDirectory(), home + "/Downloads/");
+    unsetenv("HOME");
+    const std::string unexpanded = UpdateManager("", kProdServer, "linux").GetDownloadDirectory();
+    setenv("HOME", home.c_str(), 1);
+    EXPECT_EQ(unexpanded, "~/Downloads/");
+}
+
+TEST_F(UpdateManagerTest, InstallerFilesAreTheLastSegmentOfTheAddressInTheDownloadFolder)
+{
+    TestHttpsServer service;
+    const std::string folder = Downloads().string() + "/";
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"https://example.invalid/dl/Setup%20KS5.dmg", folder + "Setup%20KS5.dmg"},
+        {"https://example.invalid/dl/Setup.dmg?id=3", folder + "Setup.dmg?id=3"},
+        {"Setup.dmg", folder + "Setup.dmg"},
+        {"https://example.invalid/dl/", folder},
+        {"", folder},
+        {"https://example.invalid/dl/..", folder},
+    };
+    auto manager = Manager(service.Url(""));
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const std::string sku = "p" + std::to_string(i);
+        service.SetRoute(ResourcePath(sku), Route{Reply(sku, "2.0", cases[i].first, "x")});
+        manager->AddProduct(sku, "soft", "1.0");
+        EXPECT_EQ(manager->GetProduct(sku, "soft").mInstaller.GetFile(), fs::path(cases[i].second)) << cases[i].first;
+        EXPECT_EQ(manager->GetProduct(sku, "soft").mDescription.mVersion, "2.0");
+    }
+}
+
+TEST_F(UpdateManagerTest, AnUnreachableServiceLeavesTheProductUnknownForOneCall)
+{
+    LogCapture log;
+    auto manager = Manager("https://127.0.0.1:" + std::to_string(Testing::FreePort()));
+    Events events(*manager);
+    manager->AddProduct(kKey, "1.1.0.1101");
+    EXPECT_EQ(manager->GetProduct(kKey).mInstaller.GetStatus(), kUnknown);
+    EXPECT_EQ(manager->GetProduct(kKey).mDescription.mLocalVersion, "1.1.0.1101");
+    EXPECT_EQ(events.mSeen, (std::vector<std::string>{"changed " + kSku + " soft", "list"}));
+    EXPECT_EQ(log.Messages("update_manager", "error"), std::vector<std::string>{" Could not connect to resources server."});
+
+    manager->AddProduct("other", "soft", "1.0");
+    EXPECT_EQ(log.Messages("update_manager", "error").size(), 2u);
+
+    // Registering a key again refreshes it without announcing it as new.
+    events.mSeen.clear();
+    manager->AddProduct(kKey, "1.2");
+    EXPECT_EQ(events.mSeen, std::vector<std::string>{"list"});
+    EXPECT_EQ(manager->GetProduct(kKey).mDescription.mLocalVersion, "1.2");
+}
+
+TEST_F(UpdateManagerTest, ReReadingRegistersSoftProductsOnlyAndUnknownKeysThrow)
+{
+    auto manager = Manager("https://127.0.0.1:" + std::to_string(Testing::FreePort()));
+    manager->SetOnlineMode(false);
+    LogCapture log;
+    log.SetLevel("update_manager", kLogInfo);
+    log.SetLevel("timing", kLogNotice);
+    manager->Update(ProductKey("firm", ProductType::kFirmware));
+    EXPECT_TRUE(manager->GetProducts().empty());
+    EXPECT_EQ(log.Messages("update_manager"), std::vector<std::string>{" Getting descriptions for all products"});
+    ASSERT_EQ(log.Messages("timing").size(), 1u);
+    EXPECT_EQ(log.Messages("timing")[0].rfind("ProcessProductInfo : ", 0), 0u);
+
+    manager->Update(kKey);
+    EXPECT_EQ(manager->GetProduct(kKey).mDescription.mLocalVersion, "not_installed");
+    try
+    {
+        manager->GetProduct("absent", "soft");
+        FAIL() << "no exception";
+    }
+    catch (const std::out_of_range& error)
+    {
+        EXPECT_STREQ(error.what(), "map::at:  key not found");
+    }
+}
+
+TEST_F(UpdateManagerTest, DownloadsStartOnlyWhereTheStatusAllowsUnlessForced)
+{
+    TestHttpsServer service;
+    const std::string content(30000, 'k');
+    service.SetRoute(ResourcePath(kSku), Route{Reply(kSku, "1.2", service.Url("/dl/Setup.tar"), content)});
+    service.SetRoute("/dl/Setup.tar", Route{content});
+    auto manager = Manager(service.Url(""));
+    fs::create_directories(Downloads());
+    std::ofstream((Downloads() / "Setup.tar").string()) << "stale";
+    std::ofstream((Downloads() / "Setup.tar.confirm").string()) << "{}";
+    manager->AddProduct(kKey, "1.2");
+    ASSERT_EQ(manager->GetProduct(kKey).mInstaller.GetStatus(), kUpToDate);
+
+    LogCapture log;
+    EXPECT_FALSE(manager->LaunchDownload(kKey, false));
+    EXPECT_EQ(log.Messages("update_manager", "warning"),
+              std::vector<std::string>{" Attempt to launch download for KS5 Preset Updater (soft/" + kSku +
+                                       ") but status is up-to-date"});
+    EXPECT_FALSE(manager->LaunchDownload("absent", "soft", true));
+    EXPECT_FALSE(manager->LaunchInstall(kKey, true));
+
+    EXPECT_TRUE(manager->LaunchDownload(kKey, true));
+    EXPECT_FALSE(fs::exists(Downloads() / "Setup.tar.confirm"));
+    EXPECT_EQ(manager->GetProduct(kKey).mInstaller.GetStatus(), kDownloadInProgress);
+    EXPECT_FALSE(manager->SetDownloadDirectory((mFolder.Path() / "elsewhere").string()));
+    EXPECT_TRUE(manager->SetDownloadDirectory(manager->GetDownloadDirectory()));
+    ASSERT_TRUE(PollUntil(*manager, kUpToDate));
+    EXPECT_EQ(ReadFile(Downloads() / "Setup.tar"), content);
+    EXPECT_TRUE(manager->CancelDownload(kKey));
+    EXPECT_FALSE(fs::exists(Downloads() / "Setup.tar"));
+}
+
+TEST_F(UpdateManagerTest, AFailedDownloadIsCancelledBeforeItStartsAgain)
+{
+    TestHttpsServer service;
+    const std::string content(20000, 'e');
+    service.SetRoute(ResourcePath(kSku), Route{Reply(kSku, "2.0", service.Url("/dl/Setup.tar"), content)});
+    Route wrong{std::string(20000, 'w')};
+    service.SetRoute("/dl/Setup.tar", wrong);
+    auto manager = Manager(service.Url(""));
+    manager->AddProduct(kKey, "1.0");
+    ASSERT_TRUE(manager->LaunchDownload(kKey, false));
+    ASSERT_TRUE(PollUntil(*manager, kDownloadError));
+    EXPECT_TRUE(fs::exists(Downloads() / "Setup.tar"));
+
+    service.SetRoute("/dl/Setup.tar", Route{content});
+    ASSERT_TRUE(manager->LaunchDownload(kKey, false));
+    ASSERT_TRUE(PollUntil(*manager, kInstallerAvailable));
+    EXPECT_EQ(service.Requests().back().mRange, "");
+    EXPECT_EQ(ReadFile(Downloads() / "Setup.tar"), content);
+}
+
+TEST_F(UpdateManagerTest, AnInstallOpenedForTheUserCompletesButTheProductStaysOutdated)
+{
+    TestHttpsServer service;
+    const std::string content(10000, 'p');
+    service.SetRoute(ResourcePath(kSku), Route{Reply(kSku, "2.0", service.Url("/dl/KS5.pkg"), content)});
+    service.SetRoute("/dl/KS5.pkg", Route{content});
+    Testing::FakeOpener opener;
+    auto manager = Manager(service.Url(""));
+    manager->AddProduct(kKey, "1.0");
+    ASSERT_TRUE(manager->LaunchDownload(kKey, false));
+    EXPECT_FALSE(manager->LaunchInstall(kKey, false));
+    ASSERT_TRUE(PollUntil(*manager, kInstallerAvailable));
+
+    Events events(*manager);
+    LogCapture log;
+    log.SetLevel("update_manager", kLogInfo);
+    ASSERT_TRUE(manager->LaunchInstall(kKey, false));
+    EXPECT_EQ(manager->GetProduct(kKey).mInstaller.GetStatus(), kInstallerStart);
+    manager->ProcessState();
+    EXPECT_TRUE(log.Contains("update_manager", "State for product " + kSku +
+                                                   " (soft) switch from installer start to install in progress"));
+    ASSERT_TRUE(PollUntil(*manager, kInstallComplete));
+    const size_t changedBefore = events.Count("changed " + kSku + " soft");
+    manager->ProcessState();
+    manager->ProcessState();
+    EXPECT_EQ(events.Count("changed " + kSku + " soft"), changedBefore + 2);
+
+    ASSERT_TRUE(PollUntilInstalled(*manager, events));
+    EXPECT_EQ(events.mSeen.back(), "installed " + kSku + " failure");
+    EXPECT_EQ(opener.Paths(), std::vector<std::string>{(Downloads() / "KS5.pkg").string()});
+    EXPECT_TRUE(log.Contains("update_manager", "Install of product 'soft/" + kSku + "' failed or was cancelled"));
+}
+
+TEST_F(UpdateManagerTest, AProductGoesFromUpdateNeededThroughDownloadAndHelperInstallToComplete)
+{
+    // The release: a disk image holding a package whose payload is the new bundle.
+    const fs::path root = mFolder.Path() / "root";
+    const fs::path staging = mFolder.Path() / "staging";
+    Testing::MakeBundle(staging / "payload" / "Applications" / "KS5.app", "1.2.0.5");
+    fs::create_directories(staging / "image");
+    ASSERT_TRUE(Testing::MakeTar(staging / "payload", staging / "image" / "KS5.pkg"));
+    ASSERT_TRUE(Testing::MakeTar(staging / "image", staging / "Setup KS5.dmg"));
+    const std::string image = ReadFile(staging / "Setup KS5.dmg");
+
+    TestHttpsServer service;
+    service.SetRoute(ResourcePath(kSku), Route{Reply(kSku, "1.2.0.5", service.Url("/dl/Setup%20KS5.dmg"), image)});
+    service.SetRoute("/dl/Setup KS5.dmg", Route{image});
+    const std::string scanner = mFolder.WriteFile("scanner.json",
+        "{\"scanner\": [{\"name\": \"KS5\", \"sku\": \"" + kSku + "\", \"rules\": [{\"file\": \"" +
+        (root / "Applications" / "KS5.app").string() + "\"}]}]}").string();
+    Testing::FakeAuthorizer authorizer;
+    Testing::TestHelperDaemon helper((mFolder.Path() / "run").string(), root.string(), "ok");
+    ASSERT_TRUE(helper.IsRunning());
+
+    LogCapture log;
+    log.SetLevel("update_manager", kLogInfo);
+    auto manager = Manager(service.Url(""), scanner);
+    Events events(*manager);
+    manager->AddProduct(kKey, "1.1.0.1101");
+    ASSERT_EQ(manager->GetProduct(kKey).mInstaller.GetStatus(), kUpdateNeeded);
+
+    ASSERT_TRUE(manager->LaunchDownload(kKey, false));
+    ASSERT_TRUE(PollUntil(*manager, kInstallerAvailable));
+    EXPECT_EQ(events.Count("downloaded " + kSku + " 100"), 1u);
+    const fs::path file = Downloads() / "Setup%20KS5.dmg";
+    EXPECT_EQ(ReadFile(file), image);
+
+    ASSERT_TRUE(manager->LaunchInstall(kKey, true));
+    ASSERT_TRUE(PollUntilInstalled(*manager, events));
+    EXPECT_EQ(events.mSeen.back(), "installed " + kSku + " success");
+    EXPECT_EQ(manager->GetProduct(kKey).mInstaller.GetStatus(), kUpToDate);
+    EXPECT_EQ(manager->GetProduct(kKey).mDescription.mLocalVersion, "1.2.0.5");
+    EXPECT_EQ(helper.Requests(), std::vector<std::string>{"updater\trun /usr/sbin/installer -verboseR -target / -pkg " +
+                                                          (mFolder.Path() / "Volumes" / "updatemanager" / "KS5.pkg").string()});
+
+    const auto info = log.Messages("update_manager", "info");
+    for (const std::string& line :
+         {" Launch download for KS5 Preset Updater (soft/" + kSku + ")",
+          "State for product " + kSku + " (soft) switch from download in progress to installer available",
+          "State for product " + kSku + " (soft) switch from installer start to install in progress",
+          "Installation of KS5 Preset Updater\"" + file.string() + "\" complete with status install complete"})
+        EXPECT_NE(std::find(info.begin(), info.end(), line), info.end()) << line;
+    EXPECT_EQ(log.Messages("update_manager", "notice"),
+              std::vector<std::string>{"Install of product 'soft/" + kSku + "' succeeded"});
+}
+} // namespace Brivant::UpdateManager

@@ -1,0 +1,116 @@
+#include "PlatformFakes.h"
+
+#include <unistd.h>
+
+#include <boost/filesystem.hpp>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "Process.h"
+#include "platform/HelperSocket.h"
+#include "platform/Process.h"
+
+namespace Brivant::UpdateManager::Testing
+{
+FakeAuthorizer::FakeAuthorizer(bool accept)
+    : mAccept(accept)
+{
+    Platform::HelperAuthorizer().Set(this);
+}
+
+FakeAuthorizer::~FakeAuthorizer()
+{
+    Platform::HelperAuthorizer().Set(nullptr);
+}
+
+bool FakeAuthorizer::AuthorizeHelper(const std::string& label)
+{
+    ++mRequests;
+    mLabel = label;
+    return mAccept;
+}
+
+FakeOpener::FakeOpener(bool result, bool hold)
+    : mResult(result)
+    , mHold(hold)
+{
+    Platform::InstallerOpener().Set(this);
+}
+
+FakeOpener::~FakeOpener()
+{
+    Release();
+    Platform::InstallerOpener().Set(nullptr);
+}
+
+bool FakeOpener::Open(const std::string& path)
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    mPaths.push_back(path);
+    mChanged.notify_all();
+    mChanged.wait(lock, [this] { return !mHold; });
+    return mResult;
+}
+
+void FakeOpener::Release()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mHold = false;
+    mChanged.notify_all();
+}
+
+bool FakeOpener::WaitForCalls(size_t count)
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    return mChanged.wait_for(lock, std::chrono::seconds(10), [&] { return mPaths.size() >= count; });
+}
+
+std::vector<std::string> FakeOpener::Paths() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mPaths;
+}
+
+TestHelperDaemon::TestHelperDaemon(const std::string& runtimeFolder, const std::string& targetRoot,
+                                   const std::string& mode)
+{
+    boost::filesystem::create_directories(runtimeFolder);
+    boost::filesystem::create_directories(targetRoot);
+    Platform::SetHelperRuntimeFolder(runtimeFolder);
+    mSocket = Platform::HelperSocketPath("com.Brivant.UpdaterHelper");
+    mRequestLog = runtimeFolder + "/requests.log";
+    boost::filesystem::remove(mSocket);
+    boost::filesystem::remove(mRequestLog);
+    mPid = Platform::StartProcess({TEST_HELPER_PATH, mSocket, targetRoot, mode, mRequestLog, std::to_string(getuid())},
+                                  runtimeFolder + "/helper.out");
+    for (int i = 0; i < 250 && mPid > 0 && !mRunning; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        mRunning = boost::filesystem::exists(mSocket);
+    }
+}
+
+TestHelperDaemon::~TestHelperDaemon()
+{
+    Stop();
+}
+
+void TestHelperDaemon::Stop()
+{
+    StopProgram(mPid);
+    mPid = -1;
+    mRunning = false;
+    boost::system::error_code error;
+    boost::filesystem::remove(mSocket, error);
+}
+
+std::vector<std::string> TestHelperDaemon::Requests() const
+{
+    std::vector<std::string> requests;
+    std::ifstream log(mRequestLog);
+    for (std::string line; std::getline(log, line);)
+        requests.push_back(line);
+    return requests;
+}
+} // namespace Brivant::UpdateManager::Testing
