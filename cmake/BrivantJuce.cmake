@@ -25,3 +25,7 @@ target_include_directories(brivant_juce SYSTEM INTERFACE
 target_compile_definitions(brivant_juce INTERFACE
   $<TARGET_PROPERTY:brivant_juce,COMPILE_DEFINITIONS>)
 set_target_properties(brivant_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
+# The system image libraries that juce_graphics is built against.
+if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+  target_link_libraries(brivant_juce PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
