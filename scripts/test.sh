@@ -19,6 +19,13 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "${LAUNCHER[@]}"
 cmake --build "$BUILD" -j "$JOBS"
 (cd "$BUILD" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$JOBS")
 
+# The synthesis engine's tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+SANITIZE_BUILD="${SANITIZE_BUILD_DIR:-$ROOT/build-sanitize}"
+cmake -S . -B "$SANITIZE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIVANT_COMPONENTS=engine \
+  -DBRIVANT_BUILD_BENCH=OFF -DSANITIZE=ON "${LAUNCHER[@]}"
+cmake --build "$SANITIZE_BUILD" -j "$JOBS" --target engine_tests
+(cd "$SANITIZE_BUILD" && ctest --output-on-failure -j "$JOBS" -L engine)
+
 CC=clang CXX=clang++ cmake -S . -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIVANT_FUZZ=ON "${LAUNCHER[@]}"
 cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_all
 (cd "$FUZZ_BUILD" && ctest --output-on-failure -j "$JOBS")

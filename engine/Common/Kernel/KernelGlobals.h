@@ -1,0 +1,55 @@
+#pragma once
+// Kernel-wide settings that every module reads through its globals pointer.
+
+#include "BufferPool.h"
+
+#include <cstdint>
+
+namespace talvexsynth
+{
+
+class IHostClock;
+class KernelMessenger;
+
+constexpr int kNumVoices = 32;
+constexpr int kNumKernelPrograms = 4;
+
+/** Per-slot component spread (slots 0-40) and per-voice spread (voices 0-31). */
+extern const float kSlotSpreadTable[41];
+extern const float kVoiceSpreadTable[kNumVoices];
+
+struct KernelGlobals
+{
+    SampleBlockPool* blockPool = nullptr;   ///< where modules take their output blocks
+    std::uint64_t blockTime = 0;            ///< host time at the start of the current block
+    double hostClockFrequency = 1.0e9;      ///< ticks per second of the host clock
+    KernelMessenger* kernel = nullptr;      ///< the kernel, for module reports
+    float voicePressure[kNumVoices] = {};   ///< polyphonic aftertouch of each voice, 0-1
+    float sampleRate = 44100.0f;
+    float inverseSampleRate = 1.0f / 44100.0f;
+    float doubleSampleRate = 88200.0f;
+    float inverseDoubleSampleRate = 1.0f / 88200.0f;
+    float samplesPerMs = 44.1f;
+    float msPerSample = 1000.0f / 44100.0f;
+    float tempo = 120.0f;                   ///< beats per minute
+    float blockLength = 32.0f;
+    float inverseBlockLength = 0.03125f;
+    float blockDuration = 32.0f / 44100.0f; ///< seconds per block
+    float detuneGain = 0.0f;                ///< linear gain of the global detune
+    const float* slotSpread = kSlotSpreadTable;
+    const float* voiceSpread = kVoiceSpreadTable;
+    float tuningReference = 440.0f;         ///< Hz of A
+    std::int32_t processingVariant = 1;
+    IHostClock* hostClock = nullptr;        ///< the clock block times and start phases come from
+
+    /** Recomputes every rate-derived value; block length stays 32. */
+    void SetSampleRate(double rate);
+
+    /** Binds the clock, takes its frequency and stamps the current time as the block time. */
+    void SetHostClock(IHostClock* clock);
+
+    /** Current time of the host clock (0 without one). */
+    std::uint64_t CurrentHostTime() const;
+};
+
+} // namespace talvexsynth

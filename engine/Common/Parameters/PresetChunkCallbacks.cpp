@@ -1,0 +1,45 @@
+#include "PresetChunkCallbacks.h"
+
+#include "ParameterRecordTypes.h"
+
+namespace talvexsynth
+{
+
+void NullPresetChunkProc(const std::int16_t*, int, ModuleParameters*, KernelGlobals*) {}
+
+void NullGetMappedValueProc(std::int16_t, int, float&, int&, ModuleParameters*, KernelGlobals*) {}
+
+namespace
+{
+constexpr std::array<PresetChunkProc, kNumKinds> MakeChunkReaders()
+{
+    std::array<PresetChunkProc, kNumKinds> table{};
+    for (auto& entry : table)
+        entry = &NullPresetChunkProc;
+    table[kKindKeyTrigg] = &KeyTriggPresetChunk;
+    table[kKindKeyboardFollow] = &KeyboardFollowPresetChunk;
+    table[kKindVoiceMixer] = &VoiceMixerPresetChunk;
+    table[kKindProgramHeader] = &ProgramHeaderParameters::PresetChunk;
+    table[kKindConnections] = &ConnectionsParameters::PresetChunk;
+    table[kKindModulationFader] = &ModulationFaderPresetChunk;
+    // Bypass, fake source and fake destination read nothing: they keep the null reader.
+    return table;
+}
+
+constexpr std::array<GetMappedValueProc, kNumKinds> MakeValueReaders()
+{
+    std::array<GetMappedValueProc, kNumKinds> table{};
+    for (auto& entry : table)
+        entry = &NullGetMappedValueProc;
+    table[kKindKeyTrigg] = &KeyTriggGetMappedValue;
+    table[kKindKeyboardFollow] = &KeyboardFollowGetMappedValue;
+    table[kKindVoiceMixer] = &VoiceMixerGetMappedValue;
+    table[kKindModulationFader] = &ModulationFaderGetMappedValue;
+    return table;
+}
+} // namespace
+
+const std::array<PresetChunkProc, kNumKinds> PresetChunkCallbacks::sPresetChunkProc = MakeChunkReaders();
+const std::array<GetMappedValueProc, kNumKinds> PresetChunkCallbacks::sGetMappedValueProc = MakeValueReaders();
+
+} // namespace talvexsynth
