@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "foundation/Log.h"
@@ -10,19 +11,19 @@
 namespace Brivant::Testing
 {
 /**
-    Collects the messages of the log lines written while it lives (from any thread), and sets the
-    thresholds of the given categories to debug meanwhile. Needs the foundation library.
+    Collects the log lines written while it lives (from any thread): it installs itself as the CLog
+    output and restores the previous one, and sets the given categories to debug meanwhile.
+    Needs the foundation library.
 */
 class LogCapture : public CLog::Output
 {
 public:
-    explicit LogCapture(std::vector<std::string> categories = {})
-        : mCategories(std::move(categories))
+    explicit LogCapture(const std::vector<std::string>& categoriesToDebug = {})
     {
         CLog* log = CSingleton<CLog>::getInstance();
-        for (const auto& category : mCategories)
+        for (const auto& category : categoriesToDebug)
         {
-            mSavedLevels.push_back(log->GetCategoryLevel(category));
+            mSavedLevels.emplace_back(category, log->GetCategoryLevel(category));
             log->SetCategoryLevel(category, kLogDebug);
         }
         mPrevious = log->SetOutput(this);
@@ -32,8 +33,8 @@ public:
     {
         CLog* log = CSingleton<CLog>::getInstance();
         log->SetOutput(mPrevious);
-        for (std::size_t i = 0; i < mCategories.size(); ++i)
-            log->SetCategoryLevel(mCategories[i], mSavedLevels[i]);
+        for (const auto& [category, level] : mSavedLevels)
+            log->SetCategoryLevel(category, level);
     }
 
     LogCapture(const LogCapture&) = delete;
@@ -45,12 +46,18 @@ public:
         mLines.push_back(text);
     }
 
+    /** Every whole line captured so far (newline included). */
+    std::vector<std::string> Lines() const
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mLines;
+    }
+
     /** The message parts of the captured lines (the text after the level column), without newline. */
     std::vector<std::string> Messages() const
     {
-        std::lock_guard<std::mutex> lock(mMutex);
         std::vector<std::string> messages;
-        for (const auto& line : mLines)
+        for (const auto& line : Lines())
         {
             // "[LOG] time | thread | category | level | message"
             std::size_t position = 0;
@@ -90,10 +97,32 @@ public:
         return mLines.size();
     }
 
+    /** Number of captured lines containing text. */
+    int Count(const std::string& text) const { return static_cast<int>(Matching(text).size()); }
+
+    /** True when a captured line contains text. */
+    bool Contains(const std::string& text) const { return Count(text) > 0; }
+
+    /** The captured lines containing text, in order. */
+    std::vector<std::string> Matching(const std::string& text) const
+    {
+        std::vector<std::string> result;
+        for (const auto& line : Lines())
+            if (line.find(text) != std::string::npos)
+                result.push_back(line);
+        return result;
+    }
+
+    /** Forgets the lines captured so far. */
+    void Clear()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mLines.clear();
+    }
+
 private:
-    std::vector<std::string> mCategories;
-    std::vector<ELogLevel> mSavedLevels;
     CLog::Output* mPrevious = nullptr;
+    std::vector<std::pair<std::string, ELogLevel>> mSavedLevels;
     mutable std::mutex mMutex;
     std::vector<std::string> mLines;
 };
