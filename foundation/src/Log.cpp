@@ -45,6 +45,14 @@ void CLogBuffers::WriteToStdout(const std::string& text)
     std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
+void WriteLineToStdout(const std::string& line)
+{
+    std::lock_guard<std::mutex> lock(StdoutMutex());
+    std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
+    std::cout.put('\n');
+    std::cout.flush();
+}
+
 void CLogBuffers::StartWorkingThread()
 {
     if (mWorker.valid())

@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/Log.h"
@@ -206,4 +207,28 @@ TEST(LogOutput, ListenerReceivesWrittenLinesOnly)
     log->SetOutput(previous);
     ASSERT_EQ(output.mLines.size(), 1u);
     EXPECT_NE(output.mLines[0].find("| kept\n"), std::string::npos);
+}
+
+TEST(LogStdout, DiagnosticLinesFromSeveralThreadsStayWhole)
+{
+    testing::internal::CaptureStdout();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 200; ++i)
+                WriteLineToStdout("Error: line " + std::to_string(t) + "-" + std::to_string(i) + " of a diagnostic");
+        });
+    for (auto& thread : threads)
+        thread.join();
+    std::istringstream captured(testing::internal::GetCapturedStdout());
+    std::string line;
+    int count = 0;
+    while (std::getline(captured, line))
+    {
+        if (line.rfind("Error: line ", 0) != 0)
+            continue;
+        ++count;
+        EXPECT_EQ(line.substr(line.size() - 16), " of a diagnostic") << line;
+    }
+    EXPECT_EQ(count, 800);
 }

@@ -1,0 +1,178 @@
+// 5,000 folder-per-preset legacy presets, 1,000 for each of the five products, scanned and
+// converted through the engine on one thread: scan time and presets converted per second, with the
+// legacy files dropped from the page cache first ("cold") and read again at once ("warm").
+#include <benchmark/benchmark.h>
+
+#include <boost/filesystem.hpp>
+#include <boost/filesystem/fstream.hpp>
+#include <chrono>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "conversion/ConversionEngine.h"
+#include "conversion/legacy/BrennoConverter.h"
+#include "conversion/legacy/CastrelConverter.h"
+#include "conversion/legacy/DorvikConverter.h"
+#include "conversion/legacy/LumeqConverter.h"
+#include "conversion/legacy/PellamConverter.h"
+#include "foundation/Resources.h"
+
+namespace fs = boost::filesystem;
+using namespace Brivant;
+
+namespace
+{
+constexpr int kPresetsPerProduct = 1000;
+
+struct Converters
+{
+    Converters(const std::string& legacy, const std::string& presets)
+        : dorvik(legacy, presets), pellam(legacy, presets), brenno(legacy, presets), castrel(legacy, presets),
+          lumeq(legacy, presets)
+    {
+    }
+    std::vector<ILegacyConverter*> All() { return {&dorvik, &pellam, &brenno, &castrel, &lumeq}; }
+
+    DorvikConverter dorvik;
+    PellamConverter pellam;
+    BrennoConverter brenno;
+    CastrelConverter castrel;
+    LumeqConverter lumeq;
+};
+
+void Write(const fs::path& path, const std::string& content)
+{
+    fs::create_directories(path.parent_path());
+    fs::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << content;
+}
+
+// Forty table parameters at in-range values and ten parameters outside the table.
+std::string Parametres(const ILegacyConverter& converter)
+{
+    std::string text = "Nom du fichier : preset\n";
+    int written = 0;
+    for (const auto& [name, descriptor] : converter.GetParameterTable())
+    {
+        if (written++ == 40)
+            break;
+        const bool continuous = descriptor.kind == 1 || descriptor.kind == 4 || descriptor.kind == 5;
+        const float value = continuous ? 0.5f * static_cast<float>(descriptor.min + descriptor.max) : 0.5f;
+        text += name + " " + std::to_string(value) + "\n";
+    }
+    for (int k = 0; k < 10; ++k)
+        text += "EXTRA_PARAMETER_" + std::to_string(k) + " 0.25\n";
+    return text;
+}
+
+class Tree
+{
+public:
+    Tree() : mRoot(fs::temp_directory_path() / fs::unique_path("brivant-bench-%%%%-%%%%"))
+    {
+        fs::create_directories(Resources());
+        CSingleton<Brivant::Resources>::getInstance()->SetResourcesFolder(Resources());
+        Converters converters(Legacy(), Presets());
+        for (ILegacyConverter* converter : converters.All())
+        {
+            const std::string text = Parametres(*converter);
+            const fs::path save = fs::path(Legacy()) / converter->GetOldProductName() / "save";
+            for (int i = 0; i < kPresetsPerProduct; ++i)
+            {
+                const fs::path set = save / ("Set" + std::to_string(i / 100));
+                const fs::path bank = set / ("Bank" + std::to_string(i / 10 % 10));
+                const fs::path sound = bank / ("Sound" + std::to_string(i));
+                Write(set / "NomPreset", "User Set " + std::to_string(i / 100) + "\n");
+                Write(bank / "NomBanque", "Type " + std::to_string(i / 10 % 10) + "\n");
+                Write(sound / "NomInstrument", "Preset " + std::to_string(i) + "\n");
+                Write(sound / "Parametres", text);
+                mLegacyFiles.push_back((sound / "Parametres").string());
+                mLegacyFiles.push_back((sound / "NomInstrument").string());
+            }
+        }
+    }
+
+    ~Tree()
+    {
+        boost::system::error_code error;
+        fs::remove_all(mRoot, error);
+    }
+
+    std::string Legacy() const { return (mRoot / "legacy").string(); }
+    std::string Presets() const { return (mRoot / "Presets").string(); }
+    std::string Resources() const { return (mRoot / "resources").string(); }
+
+    // Drops the legacy files' pages from the page cache.
+    void DropFromCache() const
+    {
+        for (const auto& path : mLegacyFiles)
+        {
+            const int fd = ::open(path.c_str(), O_RDONLY);
+            if (fd < 0)
+                continue;
+            ::fdatasync(fd);
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+            ::close(fd);
+        }
+    }
+
+    // Empty product folders and no conversion record: every preset converts afresh.
+    void ResetOutput(Converters& converters) const
+    {
+        fs::remove_all(Presets());
+        for (ILegacyConverter* converter : converters.All())
+            fs::create_directories(converter->GetProductFolder());
+        GetConversionRecord().clear();
+        fs::remove(Resources() + "/converted.csv");
+    }
+
+private:
+    fs::path mRoot;
+    std::vector<std::string> mLegacyFiles;
+};
+
+const Tree& GetTree()
+{
+    static const Tree tree;
+    return tree;
+}
+
+void BM_ScanAndConvert(benchmark::State& state, bool cold)
+{
+    const Tree& tree = GetTree();
+    double scanSeconds = 0;
+    double convertSeconds = 0;
+    int converted = 0;
+    for (auto _ : state)
+    {
+        Converters converters(tree.Legacy(), tree.Presets());
+        tree.ResetOutput(converters);
+        if (cold)
+            tree.DropFromCache();
+        const std::vector<ILegacyConverter*> legacy = converters.All();
+        ConversionEngine engine(std::vector<IConverter*>(legacy.begin(), legacy.end()));
+
+        const auto start = std::chrono::steady_clock::now();
+        engine.Scan();
+        const auto scanned = std::chrono::steady_clock::now();
+        engine.ResetConversionStates();
+        engine.Convert();
+        const auto end = std::chrono::steady_clock::now();
+
+        scanSeconds += std::chrono::duration<double>(scanned - start).count();
+        convertSeconds += std::chrono::duration<double>(end - scanned).count();
+        converted += engine.GetNbConvertedPresets();
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    }
+    const double runs = static_cast<double>(state.iterations());
+    state.counters["presets"] = converted / runs;
+    state.counters["scan_ms"] = 1000.0 * scanSeconds / runs;
+    state.counters["convert_s"] = convertSeconds / runs;
+    state.counters["presets_per_s"] = converted / convertSeconds;
+}
+} // namespace
+
+BENCHMARK_CAPTURE(BM_ScanAndConvert, cold, true)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ScanAndConvert, warm, false)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
