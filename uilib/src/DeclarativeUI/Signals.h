@@ -79,6 +79,9 @@ public:
     /** Copies the entry of name into info; false (with a warning) when the name is unknown. */
     bool GetSlot(const std::string& name, SignalSlotInfo& info) const;
 
+    /** Whether a slot of that name is registered; logs nothing. */
+    bool HasSlot(const std::string& name) const { return mSlots.count(name) != 0; }
+
     /** Weak handle that expires when this object is destroyed. */
     std::weak_ptr<void> GetLifetimeToken() const { return mLifetime; }
 

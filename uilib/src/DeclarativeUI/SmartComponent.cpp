@@ -106,6 +106,7 @@ void SmartComponent::AddChildSmartComponent(SmartComponent* child)
     record.relWidth = static_cast<float>(child->getWidth()) / w;
     record.relHeight = static_cast<float>(child->getHeight()) / h;
     mLastChildName = record.name;
+    mFirstChildByName.emplace(record.name, child);
     mChildren.push_back(std::move(record));
 }
 
@@ -133,9 +134,9 @@ SmartComponent* SmartComponent::GetChildSmartComponent(int index) const
 
 SmartComponent* SmartComponent::FindChildComponent(const std::string& name, bool recursive, int depth) const
 {
-    for (const auto& record : mChildren)
-        if (record.name == name)
-            return record.component.get();
+    const auto direct = mFirstChildByName.find(name);
+    if (direct != mFirstChildByName.end())
+        return direct->second;
     if (recursive)
     {
         for (const auto& record : mChildren)
@@ -156,14 +157,38 @@ std::unique_ptr<SmartComponent> SmartComponent::RemoveChildSmartComponent(const 
         {
             std::unique_ptr<SmartComponent> child = std::move(it->component);
             mChildren.erase(it);
+            ForgetChildName(name);
             return child;
         }
     }
     return nullptr;
 }
 
+std::unique_ptr<SmartComponent> SmartComponent::RemoveChildSmartComponentAt(int index)
+{
+    if (index < 0 || index >= static_cast<int>(mChildren.size()))
+        return nullptr;
+    std::unique_ptr<SmartComponent> child = std::move(mChildren[static_cast<size_t>(index)].component);
+    const std::string name = mChildren[static_cast<size_t>(index)].name;
+    mChildren.erase(mChildren.begin() + index);
+    ForgetChildName(name);
+    return child;
+}
+
+void SmartComponent::ForgetChildName(const std::string& name)
+{
+    mFirstChildByName.erase(name);
+    for (const auto& record : mChildren)
+        if (record.name == name)
+        {
+            mFirstChildByName.emplace(name, record.component.get());
+            return;
+        }
+}
+
 void SmartComponent::DeleteChildSmartComponents()
 {
+    mFirstChildByName.clear();
     while (!mChildren.empty())
     {
         std::unique_ptr<SmartComponent> child = std::move(mChildren.back().component);

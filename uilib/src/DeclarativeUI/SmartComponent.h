@@ -106,6 +106,8 @@ public:
     SmartComponent* FindChildComponent(const std::string& name, bool recursive, int depth = 0) const;
     /** Removes the first record of that name and hands its child back; null when none. */
     std::unique_ptr<SmartComponent> RemoveChildSmartComponent(const std::string& name);
+    /** Removes the record at index and hands its child back; null for an index out of range. */
+    std::unique_ptr<SmartComponent> RemoveChildSmartComponentAt(int index);
     /** Destroys every registered child, last first. */
     void DeleteChildSmartComponents();
     const std::string& GetLastChildName() const { return mLastChildName; }
@@ -187,10 +189,13 @@ public:
 
 private:
     void LogMouseEvent(const char* verb, const juce::MouseEvent& event) const;
+    void ForgetChildName(const std::string& name);
     void NotifyShowing(bool showing);
 
     std::set<ISmartComponentListener*> mListeners;
     std::vector<ChildRecord> mChildren;
+    // The first registered child of each name, so that a direct lookup does not scan the records.
+    std::map<std::string, SmartComponent*> mFirstChildByName;
     std::string mLastChildName;
 
     JUCE_DECLARE_NON_COPYABLE(SmartComponent)

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "basictools_xml/xml_tools.h"
 
@@ -18,3 +19,25 @@ xml_tools::XmlAttribute* GetAttribute(const std::string& name, const xml_tools::
 /** The element's name as a text. */
 std::string NodeName(const xml_tools::XmlNode* node);
 } // namespace Brivant::JuceBrivantLib::DeclarativeUI::UIBuilderUtils
+
+namespace Brivant::JuceBrivantLib::DeclarativeUI
+{
+struct BuildContext;
+
+/** One copy of an expanded element: its aliases and the element (or group) it belongs to. */
+struct NodeAliasMap
+{
+    std::map<std::string, std::string> aliases;
+    const xml_tools::XmlNode* node = nullptr;
+};
+
+namespace UIBuilderUtils
+{
+/** The copies an element's "group", "replace" and "item" children describe. */
+std::vector<NodeAliasMap> ReplaceNodeGetListOfAliasMap(const xml_tools::XmlNode* element, const BuildContext& context,
+                                                       size_t maxCopies = 10000);
+
+/** Installs one copy's aliases into macros; every alias must already be a macro. */
+void ReplaceConstants(const NodeAliasMap& copy, std::map<std::string, std::string>& macros);
+} // namespace UIBuilderUtils
+} // namespace Brivant::JuceBrivantLib::DeclarativeUI

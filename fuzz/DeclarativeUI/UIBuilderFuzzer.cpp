@@ -1,0 +1,50 @@
+// Feeds arbitrary descriptions to the UI builder: parsing, sections, expressions, arrays,
+// attributes, components and actions, without a window.
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "DeclarativeUI/BasicUIBuilder.h"
+#include "DeclarativeUI/SmartComponent.h"
+#include "foundation/Log.h"
+
+using namespace Brivant::JuceBrivantLib::DeclarativeUI;
+
+namespace
+{
+std::string gPath;
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // Never destroyed: at exit JUCE's own statics may already be gone.
+    static auto* gui = new juce::ScopedJuceInitialiser_GUI();
+    (void)gui;
+    for (const char* category : {"gui", "timing", "description", "internal", "init", "gui_event"})
+        CSingleton<CLog>::getInstance()->SetCategoryLevel(category, kLogAssert);
+    char folder[] = "/tmp/fuzz_ui_builder_XXXXXX";
+    if (mkdtemp(folder) != nullptr)
+        gPath = std::string(folder) + "/description.xml";
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (gPath.empty() || size > 64 * 1024)
+        return 0;
+    if (std::FILE* file = std::fopen(gPath.c_str(), "wb"))
+    {
+        std::fwrite(data, 1, size, file);
+        std::fclose(file);
+    }
+    auto root = std::make_unique<SmartComponent>("MAIN_PANEL");
+    {
+        BasicUIBuilder builder(root.get());
+        builder.BuildUI(gPath, "");
+    }
+    return 0;
+}

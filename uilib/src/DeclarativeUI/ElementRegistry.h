@@ -1,0 +1,80 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "basictools_xml/xml_tools.h"
+
+namespace Brivant::JuceBrivantLib::DeclarativeUI
+{
+class SmartComponent;
+class ISmartComponentListener;
+class UIBuilder;
+
+/**
+    The tag tables of the UI builder. Every element type registers its description tag where its
+    class is defined, so adding an element never touches the builder:
+
+        BRIVANT_UI_REGISTRATION(widgets)
+        {
+            ElementRegistry::RegisterComponent("button", [](const xml_tools::XmlNode* node, const std::string& name,
+                                                            UIBuilder& builder) { return Button::Create(node, name, builder.GetBuildContext()); });
+        }
+
+    and adds `-Wl,--undefined=brivant_ui_registration_widgets` to UILIB_LINK_LIBRARIES in its
+    sources.cmake, so that the registering object file is linked from the static library.
+*/
+class ElementRegistry
+{
+public:
+    /** Creates the component of one element; null means that nothing is attached. */
+    using ComponentCreator = std::function<SmartComponent*(const xml_tools::XmlNode* node, const std::string& name, UIBuilder& builder)>;
+    /** Creates the action object of one element; null registers the name without an object. */
+    using ActionCreator =
+        std::function<ISmartComponentListener*(const xml_tools::XmlNode* node, const std::string& name, UIBuilder& builder)>;
+    /** Builds one child of the "sharedcomponents" section. */
+    using SharedCreator = std::function<void(const xml_tools::XmlNode* node, UIBuilder& builder)>;
+
+    struct ComponentEntry
+    {
+        ComponentCreator create;
+        bool buildChildren = true;
+    };
+
+    /** Registers (or replaces) a component tag; buildChildren false leaves the element's children to the element. */
+    static void RegisterComponent(const std::string& tag, ComponentCreator create, bool buildChildren = true);
+    /** Registers (or replaces) an action tag. */
+    static void RegisterAction(const std::string& tag, ActionCreator create);
+    /** Registers (or replaces) a tag of the "sharedcomponents" section. */
+    static void RegisterShared(const std::string& tag, SharedCreator create);
+
+    static const ComponentEntry* FindComponent(const std::string& tag);
+    static const ActionCreator* FindAction(const std::string& tag);
+    static const SharedCreator* FindShared(const std::string& tag);
+
+private:
+    struct Tables
+    {
+        std::map<std::string, ComponentEntry> components;
+        std::map<std::string, ActionCreator> actions;
+        std::map<std::string, SharedCreator> shared;
+    };
+    static Tables& GetTables();
+};
+} // namespace Brivant::JuceBrivantLib::DeclarativeUI
+
+/** Defines a registration block run at start-up; id names the symbol the linker must keep. */
+#define BRIVANT_UI_REGISTRATION(id)                                                   \
+    static int brivant_ui_register_##id();                                            \
+    extern "C" {                                                                      \
+    extern const int brivant_ui_registration_##id;                                    \
+    const int brivant_ui_registration_##id = brivant_ui_register_##id();              \
+    }                                                                                 \
+    static void brivant_ui_register_body_##id();                                      \
+    static int brivant_ui_register_##id()                                             \
+    {                                                                                 \
+        brivant_ui_register_body_##id();                                              \
+        return 1;                                                                     \
+    }                                                                                 \
+    static void brivant_ui_register_body_##id()

@@ -1,0 +1,101 @@
+#include "DeclarativeUI/ParametersAttributes.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/TextTools.h"
+#include "DeclarativeUI/UIBuilderUtils.h"
+#include "basictools/CException.h"
+
+namespace Brivant::JuceBrivantLib::DeclarativeUI
+{
+ParameterAttributes ReadParameterAttribute(const xml_tools::XmlNode* element, const std::string& componentName,
+                                           const xml_tools::XmlAttribute* attribute, const BuildContext& context)
+{
+    const xml_tools::XmlNode* style =
+        UIBuilderUtils::GetStyle(element->first_attribute("predefined-style"), context.mPredefinedStyles);
+    ParameterAttributes result;
+    if (attribute == nullptr)
+        BRIVANT_THROW("No parameter attribute for node " + componentName);
+    result.name = ReplaceAll(std::string(attribute->value()), context.mMacros);
+    if (const xml_tools::XmlAttribute* internal = element->first_attribute("internal"))
+        result.internal = std::atoi(internal->value()) > 0;
+    result.id = context.mParameterResolver(componentName, result.name, result.internal);
+    if (result.id == kNoParameter)
+    {
+        if (context.mStrictParameterNames)
+            BRIVANT_THROW("Param id not found " + result.name);
+        char* end = nullptr;
+        const unsigned long value = std::strtoul(result.name.c_str(), &end, 10);
+        if (end != result.name.c_str() && value <= 0xFFFFFFFFul)
+            result.id = static_cast<uint32_t>(value);
+    }
+    if (const xml_tools::XmlAttribute* tooltip = UIBuilderUtils::GetAttribute("param-tooltip", element, style))
+        result.paramTooltip = std::atoi(tooltip->value()) > 0;
+    return result;
+}
+
+ParameterAttributes ReadParametersAttributes(const xml_tools::XmlNode* element, const std::string& componentName,
+                                             const BuildContext& context)
+{
+    ParameterAttributes result;
+    BuildContext copy = context;
+    std::vector<uint32_t> ids;
+    std::vector<std::string> names;
+
+    if (const xml_tools::XmlAttribute* family = element->first_attribute("multi-param"))
+    {
+        if (const xml_tools::XmlAttribute* min = element->first_attribute("param-idx-min"))
+            copy.mNumericConstants["PARAM_MIN"] = std::atoi(min->value());
+        if (const xml_tools::XmlAttribute* max = element->first_attribute("param-idx-max"))
+            copy.mNumericConstants["PARAM_MAX"] = std::atoi(max->value());
+        const auto minIt = copy.mNumericConstants.find("PARAM_MIN");
+        if (minIt == copy.mNumericConstants.end())
+            BRIVANT_THROW("PARAM_MIN need to be defined as double when using multi-param");
+        const auto maxIt = copy.mNumericConstants.find("PARAM_MAX");
+        if (maxIt == copy.mNumericConstants.end())
+            BRIVANT_THROW("PARAM_MAX need to be defined when using multi-param");
+        if (copy.mMacros.count("PARAM_IDX") == 0)
+            BRIVANT_THROW("PARAM_IDX need to be defined as string when using multi-param");
+        const double minValue = minIt->second;
+        const double maxValue = maxIt->second;
+        if (!std::isfinite(minValue) || !std::isfinite(maxValue) || maxValue - minValue > 100000.0)
+            BRIVANT_THROW("multi-param range too large for component " + componentName);
+        const long long first = static_cast<long long>(minValue);
+        const long long last = static_cast<long long>(maxValue);
+        for (long long i = first; i <= last; ++i)
+        {
+            UIBuilderUtils::ReplaceConstants(NodeAliasMap{{{"PARAM_IDX", std::to_string(i)}}, element}, copy.mMacros);
+            result = ReadParameterAttribute(element, componentName, family, copy);
+            ids.push_back(result.id);
+            names.push_back(result.name);
+        }
+    }
+
+    for (const NodeAliasMap& alias : UIBuilderUtils::ReplaceNodeGetListOfAliasMap(element, copy))
+    {
+        UIBuilderUtils::ReplaceConstants(alias, copy.mMacros);
+        for (const xml_tools::XmlNode* child = alias.node->first_node("multiple_params"); child != nullptr;
+             child = child->next_sibling("multiple_params"))
+        {
+            const xml_tools::XmlAttribute* param = child->first_attribute("param");
+            xml_tools::CheckRequiredAttribute(param, __FILE__, __LINE__, "param");
+            result = ReadParameterAttribute(child, componentName, param, copy);
+            ids.push_back(result.id);
+            if (const xml_tools::XmlAttribute* title = child->first_attribute("title"))
+                names.emplace_back(title->value());
+        }
+    }
+
+    if (const xml_tools::XmlAttribute* param = element->first_attribute("param"))
+        result = ReadParameterAttribute(element, componentName, param, context);
+    else if (ids.empty())
+        BRIVANT_THROW("No parameter passed to component: " + componentName);
+    else
+        result.id = ids.front();
+    result.ids = ids;
+    result.names = names;
+    return result;
+}
+} // namespace Brivant::JuceBrivantLib::DeclarativeUI

@@ -1,0 +1,257 @@
+// The action factory of UIBuilder: actions, action arrays, tabbed groups and declared connections.
+#include <cstdlib>
+
+#include "DeclarativeUI/ElementRegistry.h"
+#include "DeclarativeUI/ISmartComponentListener.h"
+#include "DeclarativeUI/ParametersAttributes.h"
+#include "DeclarativeUI/Signals.h"
+#include "DeclarativeUI/SmartComponent.h"
+#include "DeclarativeUI/TextTools.h"
+#include "DeclarativeUI/UIBuilder.h"
+#include "DeclarativeUI/UIBuilderUtils.h"
+#include "basictools/CException.h"
+#include "foundation/Log.h"
+#include "widgets/Button.h"
+#include "widgets/TabbedGroup.h"
+
+namespace Brivant::JuceBrivantLib::DeclarativeUI
+{
+using UIBuilderUtils::NodeName;
+
+void RegisterEngineActionTags()
+{
+    const auto group = [](const xml_tools::XmlNode* node, const std::string& name, UIBuilder& builder) {
+        return builder.BuildTabbedGroupNode(node, name);
+    };
+    ElementRegistry::RegisterAction("tabbed_group", group);
+    ElementRegistry::RegisterAction("resizable_tabbed_group", group);
+    ElementRegistry::RegisterAction("sliding_tabbed_group", group);
+    ElementRegistry::RegisterAction(
+        "connect", [](const xml_tools::XmlNode* node, const std::string&, UIBuilder& builder) -> ISmartComponentListener* {
+            builder.BuildConnectNode(node);
+            return nullptr;
+        });
+    ElementRegistry::RegisterAction(
+        "multi_connect", [](const xml_tools::XmlNode* node, const std::string&, UIBuilder& builder) -> ISmartComponentListener* {
+            builder.BuildMultiConnectNode(node);
+            return nullptr;
+        });
+}
+
+bool UIBuilder::CreateAction(const xml_tools::XmlNode* node)
+{
+    mLayouts.clear();
+    bool result = true;
+    for (const xml_tools::XmlNode* child = node->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        const std::string tag = NodeName(child);
+        if (tag == "array")
+        {
+            BuildActionsArrayNode(child);
+            continue;
+        }
+        const xml_tools::XmlAttribute* title = child->first_attribute("title");
+        xml_tools::CheckRequiredAttribute(title, __FILE__, __LINE__, "title");
+        const std::string name = ReplaceAll(std::string(title->value()), mContext.mMacros);
+        BrivantLog("gui", kLogNotice, "[XML] Add actions ", tag, " (", name, ")");
+
+        std::unique_ptr<ISmartComponentListener> object;
+        if (const ElementRegistry::ActionCreator* create = ElementRegistry::FindAction(tag))
+            object.reset((*create)(child, name, *this));
+        else
+        {
+            BrivantLog("gui", kLogError, "[XML] Actions - Node not existing ", tag);
+            result = false;
+        }
+        if (mComponents.count(name) != 0)
+            BRIVANT_THROW("Name already used for component " + name + ".");
+        if (mContext.mListeners.count(name) != 0)
+            BRIVANT_THROW("ComponentListener " + name + " already found.");
+        if (tag == "layout" || tag == "animated-layout")
+            mLayouts.push_back(object.get());
+        mContext.mListeners[name] = object.release();
+    }
+    return result;
+}
+
+bool UIBuilder::BuildActionsArrayNode(const xml_tools::XmlNode* node)
+{
+    for (const NodeAliasMap& copy : UIBuilderUtils::ReplaceNodeGetListOfAliasMap(node, mContext))
+    {
+        UIBuilderUtils::ReplaceConstants(copy, mContext.mMacros);
+        const xml_tools::XmlNode* actions = copy.node->first_node("actions");
+        if (actions == nullptr)
+            BRIVANT_THROW("Node (actions) required not defined ");
+        CreateAction(actions);
+    }
+    return true;
+}
+
+ISmartComponentListener* UIBuilder::BuildTabbedGroupNode(const xml_tools::XmlNode* node, const std::string& name)
+{
+    const auto boolean = [&](const char* attribute, bool fallback) {
+        const xml_tools::XmlAttribute* a = node->first_attribute(attribute);
+        return a != nullptr ? xml_tools::ParseBoolAttribute(a->value(), name, attribute) : fallback;
+    };
+    const bool selectOnMouseEntry = boolean("select-on-mouse-entry", false);
+    const bool setActiveOnShow = boolean("set-active-on-show", true);
+    const std::string tag = NodeName(node);
+
+    const xml_tools::XmlNode* defaultNode = node->first_node("default");
+    const bool bound = defaultNode != nullptr && defaultNode->first_attribute("param") != nullptr;
+    uint32_t paramId = kNoParameter;
+    if (bound)
+        paramId = ReadParametersAttributes(defaultNode, name, mContext).id;
+    std::unique_ptr<TabbedGroup> group(TabbedGroup::CreateVariant(tag, bound, name, selectOnMouseEntry, this, paramId, node, *this));
+    group->SetActiveOnShow(setActiveOnShow);
+
+    for (const NodeAliasMap& copy : UIBuilderUtils::ReplaceNodeGetListOfAliasMap(node, mContext))
+    {
+        UIBuilderUtils::ReplaceConstants(copy, mContext.mMacros);
+        for (const xml_tools::XmlNode* controller = copy.node->first_node("controller"); controller != nullptr;
+             controller = controller->next_sibling("controller"))
+        {
+            SmartComponent* control = GetComponentFromAttribute(controller->first_attribute("control"), "control", name, !bound);
+            Button* button = nullptr;
+            if (control != nullptr)
+            {
+                button = dynamic_cast<Button*>(control);
+                if (button == nullptr)
+                    BRIVANT_THROW("Controller (" + control->getName().toStdString() + ") on group " + name +
+                                  " should be a toggle button");
+            }
+            SmartComponent* page = GetComponentFromAttribute(controller->first_attribute("component"), "component", name, false);
+            SmartComponent* offPage =
+                GetComponentFromAttribute(controller->first_attribute("component_off"), "component_off", name, false);
+            group->AddConnection(button, page, offPage);
+        }
+    }
+
+    if (defaultNode != nullptr)
+    {
+        if (const xml_tools::XmlAttribute* component = defaultNode->first_attribute("component"))
+            group->SetActiveComponent(GetComponentFromAttribute(component, "component", name, true));
+        else
+        {
+            const xml_tools::XmlAttribute* index = defaultNode->first_attribute("idx");
+            const int activeIndex = index != nullptr ? std::atoi(index->value()) : -1;
+            if (setActiveOnShow)
+                group->SetActive(activeIndex);
+        }
+    }
+    return group.release();
+}
+
+// Declared connections -----------------------------------------------------------------------
+
+namespace
+{
+template <typename T>
+T* FindEndpoint(const UIBuilder& builder, const std::string& name)
+{
+    if (SmartComponent* component = builder.FindComponent(name))
+        return component;
+    return dynamic_cast<T*>(builder.FindComponentListener(name));
+}
+
+std::string RequiredValue(const xml_tools::XmlNode* node, const char* attribute, const std::map<std::string, std::string>& macros)
+{
+    const xml_tools::XmlAttribute* a = node->first_attribute(attribute);
+    xml_tools::CheckRequiredAttribute(a, __FILE__, __LINE__, attribute);
+    return ReplaceAll(std::string(a->value()), macros);
+}
+} // namespace
+
+bool UIBuilder::BuildConnectNode(const xml_tools::XmlNode* node, Signals* source)
+{
+    std::string src;
+    if (source == nullptr)
+    {
+        src = RequiredValue(node, "src", mContext.mMacros);
+        source = FindEndpoint<Signals>(*this, src);
+        if (source == nullptr)
+            BRIVANT_THROW("Connector src (" + src + ") not found on component or listener");
+    }
+    const std::string signal = RequiredValue(node, "signal", mContext.mMacros);
+    const std::string slot = RequiredValue(node, "slot", mContext.mMacros);
+    const xml_tools::XmlAttribute* destAttribute = node->first_attribute("dest");
+    xml_tools::CheckRequiredAttribute(destAttribute, __FILE__, __LINE__, "dest");
+    const xml_tools::XmlAttribute* subname = node->first_attribute("subname");
+    const int subnameValue = subname != nullptr ? std::atoi(subname->value()) : 0;
+    const std::string dest = ReplaceAll(std::string(destAttribute->value()), mContext.mMacros);
+    const auto failure = [&](const std::string& destination) {
+        return "Cannot connect signal " + signal + " from component  (" + src + ") to slot " + slot + " for component (" +
+               destination + ")";
+    };
+
+    if (subnameValue > 0 || dest == "*")
+    {
+        const auto matches = [&](const std::string& name) {
+            return dest == "*" || dest.empty() || name.find(dest) != std::string::npos;
+        };
+        for (const auto& entry : mComponents)
+        {
+            if (entry.second == nullptr || !matches(entry.first))
+                continue;
+            if (!SignalConnector(source, entry.second).Connect(signal, slot))
+                BRIVANT_THROW(failure(entry.first));
+        }
+        for (const auto& entry : mContext.mListeners)
+        {
+            auto* slots = dynamic_cast<Slots*>(entry.second);
+            if (slots == nullptr || !slots->HasSlot(slot) || !matches(entry.first))
+                continue;
+            SignalConnector(source, slots).Connect(signal, slot);
+        }
+        return true;
+    }
+
+    Slots* destination = FindEndpoint<Slots>(*this, dest);
+    if (destination == nullptr)
+        BRIVANT_THROW("Component dest (" + dest + ") not found on component or listener");
+    if (!SignalConnector(source, destination).Connect(signal, slot))
+        BRIVANT_THROW(failure(dest));
+    return true;
+}
+
+bool UIBuilder::BuildMultiConnectNode(const xml_tools::XmlNode* node)
+{
+    const std::string signal = RequiredValue(node, "signal", mContext.mMacros);
+    const std::string slot = RequiredValue(node, "slot", mContext.mMacros);
+    std::vector<std::string> sources;
+    std::vector<std::string> destinations;
+    for (const xml_tools::XmlNode* child = node->first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() != rapidxml::node_element)
+            continue;
+        const std::string tag = NodeName(child);
+        const xml_tools::XmlAttribute* name = child->first_attribute("name");
+        if (tag == "src" && name != nullptr)
+            sources.push_back(ReplaceAll(std::string(name->value()), mContext.mMacros));
+        else if (tag == "dest" && name != nullptr)
+            destinations.push_back(ReplaceAll(std::string(name->value()), mContext.mMacros));
+        else
+            BRIVANT_THROW("[multi_connect] Unknown node " + tag + ", or missing name attribute");
+    }
+    if (sources.empty() || destinations.empty())
+        BRIVANT_THROW("[multi_connect] Missing sources or destinations");
+    for (const std::string& src : sources)
+    {
+        for (const std::string& dest : destinations)
+        {
+            Signals* source = FindEndpoint<Signals>(*this, src);
+            if (source == nullptr)
+                BRIVANT_THROW("[multi_connect] Connector src (" + src + ") not found on component or listener");
+            Slots* destination = FindEndpoint<Slots>(*this, dest);
+            if (destination == nullptr)
+                BRIVANT_THROW("[multi_connect] Component dest (" + dest + ") not found on component or listener");
+            if (!SignalConnector(source, destination).Connect(signal, slot))
+                BRIVANT_THROW("[multi_connect] Cannot connect signal " + signal + " from component  (" + src +
+                              ") to slot " + slot + " for component (" + dest + ")");
+        }
+    }
+    return true;
+}
+} // namespace Brivant::JuceBrivantLib::DeclarativeUI

@@ -1,0 +1,150 @@
+// The component factory of UIBuilder and the engine's own component tags.
+#include <algorithm>
+
+#include "DeclarativeUI/CpuMeter.h"
+#include "DeclarativeUI/ElementRegistry.h"
+#include "DeclarativeUI/ParametersAttributes.h"
+#include "DeclarativeUI/SmartComponent.h"
+#include "DeclarativeUI/TextTools.h"
+#include "DeclarativeUI/UIBuilder.h"
+#include "DeclarativeUI/UIBuilderUtils.h"
+#include "basictools/CException.h"
+#include "foundation/Log.h"
+#include "foundation/Resources.h"
+
+namespace Brivant::JuceBrivantLib::DeclarativeUI
+{
+using UIBuilderUtils::NodeName;
+
+void RegisterEngineActionTags();
+
+void RegisterEngineTags()
+{
+    const auto plain = [](const xml_tools::XmlNode*, const std::string& name, UIBuilder&) -> SmartComponent* {
+        return new SmartComponent(name);
+    };
+    ElementRegistry::RegisterComponent("label", plain);
+    ElementRegistry::RegisterComponent("smartcomponent", plain);
+    ElementRegistry::RegisterComponent("toolbar_preset", plain);
+    ElementRegistry::RegisterComponent(
+        "cpumeter", [](const xml_tools::XmlNode* node, const std::string& name, UIBuilder& builder) -> SmartComponent* {
+            const ParameterAttributes attributes = ReadParametersAttributes(node, name, builder.GetBuildContext());
+            return new CpuMeter(name, &builder, attributes.id);
+        });
+    RegisterEngineActionTags();
+}
+
+bool UIBuilder::BuildComponentsNode(const xml_tools::XmlNode* node, SmartComponent* parent, int depth)
+{
+    const std::string indentation(static_cast<size_t>(std::max(depth, 0)) * 4, ' ');
+    int index = 0;
+    for (const xml_tools::XmlNode* child = node->first_node(); child != nullptr; child = child->next_sibling(), ++index)
+    {
+        if (child->type() != rapidxml::node_element)
+        {
+            --index; // only elements count
+            continue;
+        }
+        const std::string tag = NodeName(child);
+        if (tag == "graphics" || tag == "multiple_params" || tag == "submenu" || tag == "input-submenu" ||
+            tag == "output-submenu")
+            continue;
+        if (tag == "array")
+        {
+            BuildArray(child, parent, depth);
+            continue;
+        }
+        const xml_tools::XmlAttribute* title = child->first_attribute("title");
+        xml_tools::CheckRequiredAttribute(title, __FILE__, __LINE__, "title");
+        const std::string name = ReplaceAll(std::string(title->value()), mContext.mMacros);
+        BrivantLog("gui", kLogNotice, "[XML] ", indentation, "(", depth, ") Add node ", index, ":", tag,
+                   ", attribute = ", name);
+
+        std::unique_ptr<SmartComponent> component;
+        const xml_tools::XmlNode* attributesNode = child;
+        const xml_tools::XmlNode* includedActions = nullptr;
+        bool buildChildren = true;
+        if (tag == "xmlfile_component")
+        {
+            component.reset(BuildInclude(child, name, parent, depth, attributesNode));
+            if (attributesNode != nullptr && attributesNode->parent() != nullptr)
+                includedActions = attributesNode->parent()->first_node("actions");
+        }
+        else if (const ElementRegistry::ComponentEntry* entry = ElementRegistry::FindComponent(tag))
+        {
+            component.reset(entry->create(child, name, *this));
+            buildChildren = entry->buildChildren;
+        }
+        else
+        {
+            component.reset(CreateCustomComponent(child, name));
+            if (component == nullptr)
+                throw CException("[XML] " + indentation + "(" + std::to_string(depth) + ") Node not existing " + tag +
+                                     " title = " + name,
+                                 "BuildComponentsNode", 1200);
+        }
+
+        if (component != nullptr)
+        {
+            parent->addAndMakeVisible(component.get(), -1);
+            component->InheritOpenGLContext();
+            ResetSpecialConstants();
+            SmartComponent::GetSmartComponentAttribute(attributesNode, component.get(), mContext);
+            if (mTextTooltipRegistrar && !component->mTooltip.empty())
+                mTextTooltipRegistrar(component.get());
+            const std::string componentName = component->getName().toStdString();
+            SmartComponent* raw = component.release();
+            parent->AddChildSmartComponent(raw);
+            SmartComponent* registered = parent->FindChildComponent(componentName, false, 0);
+            RegisterComponent(componentName, registered != nullptr ? registered : raw);
+            if (buildChildren)
+                BuildComponentsNode(attributesNode, raw, depth + 1);
+            raw->UpdateAfterChildrenLoading();
+        }
+        if (includedActions != nullptr)
+            CreateAction(includedActions);
+        if (tag == "xmlfile_component")
+            mIncludeStack.pop_back();
+    }
+    return true;
+}
+
+SmartComponent* UIBuilder::BuildInclude(const xml_tools::XmlNode* node, const std::string& name, SmartComponent* parent,
+                                        int depth, const xml_tools::XmlNode*& attributesNode)
+{
+    const xml_tools::XmlAttribute* fileName = node->first_attribute("filename");
+    xml_tools::CheckRequiredAttribute(fileName, __FILE__, __LINE__, "filename");
+    std::string folder;
+    std::string path;
+    if (CSingleton<Resources>::getInstance()->FindFile(fileName->value(), folder, true))
+        path = folder + fileName->value();
+    BrivantLog("gui", kLogInfo, "Read xmlfilecomponent ", path);
+    if (path.empty())
+        throw CException("File not found " + path, "BuildComponentsNode", 912);
+    if (std::find(mIncludeStack.begin(), mIncludeStack.end(), path) != mIncludeStack.end())
+        BRIVANT_THROW("Include cycle on file " + path);
+    if (static_cast<int>(mIncludeStack.size()) >= kMaxIncludeDepth)
+        BRIVANT_THROW("Includes nested deeper than " + std::to_string(kMaxIncludeDepth) + " at file " + path);
+
+    // The included document lives until the end of the build: its styles may be used meanwhile.
+    mIncludedDocuments.push_back(std::make_unique<xml_tools::XmlDocument>());
+    mIncludedBuffers.push_back(std::make_unique<std::string>());
+    const xml_tools::XmlNode* rootNode =
+        xml_tools::LoadXmlDocument(path, *mIncludedDocuments.back(), *mIncludedBuffers.back());
+    if (rootNode == nullptr)
+        BRIVANT_THROW("Node (rootnode in file " + path + ") required not defined ");
+    mIncludeStack.push_back(path);
+    if (const xml_tools::XmlNode* constants = rootNode->first_node("constants"))
+        BuildConstantsAndMacrosNode(constants, false);
+    if (const xml_tools::XmlNode* styles = rootNode->first_node("predefined-styles"))
+        BuildPredefinedStylesNode(styles);
+    const xml_tools::XmlNode* components = rootNode->first_node("components");
+    if (components == nullptr)
+        BRIVANT_THROW("Node (components) required not defined ");
+    attributesNode = components;
+    if (components->first_attribute() != nullptr)
+        return new SmartComponent(name);
+    BuildComponentsNode(components, parent, depth);
+    return nullptr;
+}
+} // namespace Brivant::JuceBrivantLib::DeclarativeUI

@@ -1,0 +1,2 @@
+# The look-and-feel read from the description.
+list(APPEND UILIB_SOURCES src/lookandfeel/BLookAndFeel.cpp)

@@ -1,0 +1,278 @@
+#include <gtest/gtest.h>
+
+#include "../support/BuilderFixture.h"
+#include "../support/ComponentTestTools.h"
+#include "../support/GuiTestEnvironment.h"
+#include "DeclarativeUI/CpuMeter.h"
+#include "DeclarativeUI/ParametersAttributes.h"
+
+using namespace Brivant::JuceBrivantLib::DeclarativeUI;
+using Brivant::Testing::BuilderFixture;
+using Brivant::Testing::LogCapture;
+using Brivant::Testing::MakeMouseEvent;
+
+namespace
+{
+/** A custom element of the test program: a panel bound to a parameter that counts its notifications. */
+class ProbeView : public SmartComponent, public IViewControlled
+{
+public:
+    ProbeView(const std::string& name, IParameterControllerGenerator* generator, uint32_t id)
+        : SmartComponent(name), IViewControlled(generator, id, this)
+    {
+    }
+    void OnParameterChanged(uint32_t id) override { notifications.push_back(id); }
+    std::vector<uint32_t> notifications;
+};
+
+class TestProgramBuilder : public BasicUIBuilder
+{
+public:
+    using BasicUIBuilder::BasicUIBuilder;
+    SmartComponent* CreateCustomComponent(const Brivant::xml_tools::XmlNode* node, const std::string& name) override
+    {
+        if (std::string(node->name()) != "probe")
+            return nullptr;
+        return new ProbeView(name, this, ReadParametersAttributes(node, name, GetBuildContext()).id);
+    }
+};
+
+/** Records the calls of the slots it offers. */
+struct Probe : Slots
+{
+    Probe()
+    {
+        RegisterSlot("Void", kSignalVoid, std::function<void()>([this] { calls.push_back("void"); }));
+        RegisterSlot("Text", kSignalString, std::function<void(const std::string&)>([this](const std::string& t) { calls.push_back(t); }));
+    }
+    std::vector<std::string> calls;
+};
+
+const char* kIncludedPart = R"(<rootnode>
+  <constants><double name="INC_H" value="30"/></constants>
+  <components x="0" y="200" w="PW/2" h="INC_H">
+    <label title="inc_label" x="0" y="0" w="FILL" h="PH" text="included"/>
+  </components>
+  <actions>
+    <connect title="inc_connect" src="inc_label" signal="MouseDown" dest="PANEL_B" slot="SetText"/>
+  </actions>
+</rootnode>)";
+
+const char* kMainDescription = R"(<rootnode>
+  <components x="0" y="0" w="400" h="300" bg-color="ff000000">
+    <smartcomponent title="PANEL_A" x="MARGIN" y="MARGIN" w="PW/2-MARGIN" h="80" predefined-style="dark"/>
+    <smartcomponent title="PANEL_B" offset-x="MARGIN" w="FILL-MARGIN">
+      <label title="B_inner" x="0" y="0" w="PW" h="PH/2" text="PREFIX inner"/>
+    </smartcomponent>
+    <array title="rows">
+      <replace src="_N_" from="1" to="3"/>
+      <components>
+        <label title="row_N_" x="0" y="100+_N_*20" w="PW" h="20"/>
+      </components>
+    </array>
+    <xmlfile_component title="included" filename="part.xml"/>
+    <probe title="probe" param="Level" x="300" y="250" w="50" h="20"/>
+  </components>
+  <constants>
+    <double name="MARGIN" value="10"/>
+    <string name="_N_" value="0"/>
+    <string name="PREFIX" value="panel"/>
+  </constants>
+  <predefined-styles>
+    <predefined-style title="dark" bg-color="ff202020"/>
+  </predefined-styles>
+  <actions>
+    <connect title="hideB" src="PANEL_A" signal="MouseUpVoid" dest="PANEL_B" slot="CloseComponentVoid"/>
+    <multi_connect title="fanout" signal="MouseDown" slot="SetText">
+      <src name="PANEL_A"/><src name="PANEL_B"/>
+      <dest name="row1"/><dest name="row2"/><dest name="row3"/>
+    </multi_connect>
+  </actions>
+</rootnode>)";
+} // namespace
+
+class UIBuilderEndToEnd : public BuilderFixture
+{
+};
+
+TEST_F(UIBuilderEndToEnd, BuildsTheFixtureIntoAWindowAndWiresIt)
+{
+    Register(12, "Level", 0.2f);
+    Write("part.xml", kIncludedPart);
+    mBuilder = std::make_unique<TestProgramBuilder>(mRoot.get());
+    LogCapture log({"gui", "timing"});
+    ASSERT_TRUE(Build(kMainDescription));
+
+    juce::DocumentWindow window("fixture", juce::Colours::black, 0);
+    window.setContentNonOwned(mRoot.get(), true);
+    window.setVisible(true);
+    Brivant::Testing::PumpMessageLoop(20);
+
+    // Geometry from constants, styles, size keywords, offsets and the array's aliases.
+    EXPECT_EQ(mRoot->getLocalBounds(), juce::Rectangle<int>(0, 0, 400, 300));
+    SmartComponent* a = Find("PANEL_A");
+    SmartComponent* b = Find("PANEL_B");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->getBounds(), juce::Rectangle<int>(10, 10, 190, 80));
+    EXPECT_EQ(a->mBackgroundColour, juce::Colour(0xff202020u));
+    EXPECT_EQ(b->getBounds(), juce::Rectangle<int>(210, 10, 180, 80));
+    EXPECT_EQ(Find("B_inner")->getBounds(), juce::Rectangle<int>(0, 0, 180, 40));
+    EXPECT_EQ(Find("B_inner")->mText, "panel inner");
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(Find("row" + std::to_string(n))->getBounds(), juce::Rectangle<int>(0, 100 + n * 20, 400, 20)) << n;
+    SmartComponent* included = Find("included");
+    ASSERT_NE(included, nullptr);
+    EXPECT_EQ(included->getBounds(), juce::Rectangle<int>(0, 200, 200, 30));
+    EXPECT_EQ(Find("inc_label")->getParentComponent(), included);
+    EXPECT_NE(mBuilder->FindComponentListener("inc_connect"), reinterpret_cast<ISmartComponentListener*>(1));
+    EXPECT_EQ(Find("View Component"), mRoot.get());
+
+    // Press and release panel A: panel B hides and says so; the multi_connect fans out.
+    Probe probe;
+    ASSERT_TRUE(SignalConnector(b, &probe).Connect("IsNotVisible", "Void"));
+    EXPECT_TRUE(b->isVisible());
+    a->mouseDown(MakeMouseEvent(a));
+    a->mouseUp(MakeMouseEvent(a));
+    EXPECT_FALSE(b->isVisible());
+    EXPECT_EQ(probe.calls, (std::vector<std::string>{"void"}));
+    for (int n = 1; n <= 3; ++n)
+        EXPECT_EQ(Find("row" + std::to_string(n))->mText, "PANEL_A");
+    Find("inc_label")->mouseDown(MakeMouseEvent(Find("inc_label")));
+    EXPECT_EQ(b->mText, "inc_label");
+
+    // A parameter write with notification reaches the bound element once.
+    auto* view = dynamic_cast<ProbeView*>(Find("probe"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetParameterController().GetName(), "Level");
+    view->notifications.clear();
+    Descriptors::getInstance()->SetParameterValue(12, 0.9f, true);
+    EXPECT_EQ(view->notifications, (std::vector<uint32_t>{12}));
+
+    // View Component, PANEL_A, PANEL_B, B_inner, row1-3, included, inc_label, probe.
+    EXPECT_EQ(log.Count("[XML] Parse file OK. (10 Components)"), 1);
+    EXPECT_EQ(log.Count("[XML] (0) Add node 0:smartcomponent, attribute = PANEL_A"), 1);
+    EXPECT_EQ(log.Count("[XML]     (1) Add node 0:label, attribute = B_inner"), 1);
+    EXPECT_EQ(log.Count("[XML] Array - Duplicate node 3 times."), 1);
+    window.setContentNonOwned(nullptr, false);
+}
+
+TEST_F(UIBuilderEndToEnd, ARegisteredBoundElementTakesItsDescriptor)
+{
+    Register(12, "Level", 0.55f);
+    ASSERT_TRUE(Build(R"(<rootnode><components x="0" y="0" w="100" h="100">
+        <cpumeter title="cpu" param="Level" x="0" y="0" w="63" h="20"/>
+        <cpumeter title="byId" param="12" x="0" y="20" w="63" h="20"/>
+      </components></rootnode>)"));
+    auto* meter = dynamic_cast<Brivant::JuceBrivantLib::CpuMeter*>(Find("cpu"));
+    ASSERT_NE(meter, nullptr);
+    EXPECT_EQ(meter->GetParamIdFromIndex(0), 12u);
+    EXPECT_EQ(dynamic_cast<Brivant::JuceBrivantLib::CpuMeter*>(Find("byId"))->GetParamIdFromIndex(0), 12u);
+    Descriptors::getInstance()->SetParameterValue(12, 1.0f, true);
+    EXPECT_EQ(meter->GetLevel(), 10);
+}
+
+struct FaultyDescription
+{
+    const char* what;
+    const char* description;
+    const char* expectedMessage; // the start of the exception text in the log line
+};
+
+class UIBuilderFaults : public BuilderFixture, public ::testing::WithParamInterface<FaultyDescription>
+{
+};
+
+TEST_P(UIBuilderFaults, FailTheBuildWithTheirMessage)
+{
+    LogCapture log({"gui"});
+    EXPECT_FALSE(Build(GetParam().description)) << GetParam().what;
+    const std::string expected = std::string("[XML] Error on parse file ") + mFolder.Path().string() + "/main.xml : " +
+                                 GetParam().expectedMessage;
+    EXPECT_EQ(log.Count(expected), 1) << GetParam().what << "\nexpected: " << expected;
+    // Nothing half-built stays attached to the root.
+    EXPECT_EQ(mRoot->GetNumChildSmartComponents(), 0) << GetParam().what;
+    EXPECT_EQ(mRoot->getNumChildComponents(), 0) << GetParam().what;
+    EXPECT_EQ(mBuilder->GetComponents().size(), 1u) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UIBuilderFaults,
+    ::testing::Values(
+        FaultyDescription{"missing components section", "<rootnode><constants/></rootnode>",
+                          "Node (components) required not defined ("},
+        FaultyDescription{"unknown tag",
+                          R"(<rootnode><components x="0" y="0" w="10" h="10"><panel x="0">
+                             </panel><label title="ok" x="0" y="0" w="1" h="1"><gizmo title="g"/></label></components></rootnode>)",
+                          "Attribute (title) required not defined("},
+        FaultyDescription{"unknown nested tag",
+                          R"(<rootnode><components x="0" y="0" w="10" h="10"><label title="ok" x="0" y="0" w="1" h="1">
+                             <gizmo title="g"/></label></components></rootnode>)",
+                          "[XML]     (1) Node not existing gizmo title = g(BuildComponentsNode::Line 1200)"},
+        FaultyDescription{"duplicate title",
+                          R"(<rootnode><components x="0" y="0" w="10" h="10"><label title="twice" x="0" y="0" w="1" h="1"/>
+                             <label title="twice" x="0" y="0" w="1" h="1"/></components></rootnode>)",
+                          "Component twice already found.("},
+        FaultyDescription{"overlapping constants",
+                          R"(<rootnode><constants><double name="WIDTH" value="1"/><double name="W" value="2"/></constants>
+                             <components x="0" y="0" w="10" h="10"/></rootnode>)",
+                          "Constants already existing in map (substring or extrastring) : W("},
+        FaultyDescription{"bad bounds",
+                          R"(<rootnode><components x="0" y="0" w="300" h="10"><label title="wide" x="10" y="0" w="291" h="1"/>
+                             </components></rootnode>)",
+                          "Horizontal Bounds Failure: wide (x:10.000000,w:291.000000) Parent : MAIN_PANEL (w:300)\n("},
+        FaultyDescription{"bad boolean",
+                          R"(<rootnode><components x="0" y="0" w="10" h="10"><label title="b" x="0" y="0" w="1" h="1" hide="true"/>
+                             </components></rootnode>)",
+                          "Invalid argument for attribute hide in node label: required 0 or 1("},
+        FaultyDescription{"unknown style",
+                          R"(<rootnode><components x="0" y="0" w="10" h="10"><label title="s" predefined-style="none" x="0" y="0" w="1" h="1"/>
+                             </components></rootnode>)",
+                          "Style none not existing("},
+        FaultyDescription{"group rule",
+                          R"(<rootnode><constants><string name="_G_" value=""/></constants><components x="0" y="0" w="10" h="10">
+                             <array title="a"><group><replace src="_G_" from="1" to="2"/></group><replace src="_G_"/>
+                             <components/></array></components></rootnode>)",
+                          "Group failed in array: as soon as there is a group, we cant have different children - move it "
+                          "to a group wihtout replace(ReplaceNodeGetListOfAliasMap::Line 73)"},
+        FaultyDescription{"multi_connect without sources",
+                          R"(<rootnode><components x="0" y="0" w="10" h="10"><label title="l" x="0" y="0" w="1" h="1"/></components>
+                             <actions><multi_connect title="m" signal="MouseDown" slot="SetText"><dest name="l"/></multi_connect></actions></rootnode>)",
+                          "[multi_connect] Missing sources or destinations("},
+        FaultyDescription{"expression error",
+                          R"(<rootnode><components x="0" y="0" w="10" h="10"><label title="e" x="1+" y="0" w="1" h="1"/></components></rootnode>)",
+                          "Unexpected end of expression 1+(factor::Line 107)"},
+        FaultyDescription{"connection to a missing slot",
+                          R"(<rootnode><components x="0" y="0" w="10" h="10"><label title="l" x="0" y="0" w="1" h="1"/></components>
+                             <actions><connect title="c" src="l" signal="MouseDown" dest="l" slot="Nope"/></actions></rootnode>)",
+                          "Cannot connect signal MouseDown from component  (l) to slot Nope for component (l)("},
+        FaultyDescription{"missing rootnode", "<RootNode/>", "Node (rootnode) required not defined ("},
+        FaultyDescription{"malformed XML", "<rootnode><components>", "unexpected end of data"}));
+
+TEST_F(UIBuilderEndToEnd, AMissingFileFailsWithoutTouchingTheSearchList)
+{
+    mBuilder = std::make_unique<BasicUIBuilder>(mRoot.get());
+    LogCapture log({"gui", "description"});
+    EXPECT_FALSE(mBuilder->BuildUI((mFolder.Path() / "absent.xml").string(), ""));
+    EXPECT_TRUE(log.Contains("[XML] File not existing " + (mFolder.Path() / "absent.xml").string()));
+    EXPECT_FALSE(log.Contains("AddNewResourcesPath"));
+}
+
+TEST_F(UIBuilderEndToEnd, AnUnknownActionReservesItsNameAndFailsTheBuildAtTheEnd)
+{
+    LogCapture log({"gui", "timing"});
+    EXPECT_FALSE(Build(R"(<rootnode><components x="0" y="0" w="10" h="10"><label title="l" x="0" y="0" w="1" h="1"/></components>
+        <actions><whatever title="w"/><connect title="c" src="l" signal="MouseDown" dest="l" slot="SetText"/></actions></rootnode>)"));
+    EXPECT_TRUE(log.Contains("[XML] Actions - Node not existing whatever"));
+    EXPECT_NE(Find("l"), nullptr); // the UI itself was built
+    EXPECT_TRUE(log.Contains("[XML] Parse file OK. (2 Components)"));
+}
+
+TEST_F(UIBuilderEndToEnd, IncludesAreGuardedAgainstCycles)
+{
+    Write("self.xml", R"(<rootnode><components><xmlfile_component title="again" filename="self.xml"/></components></rootnode>)");
+    LogCapture log({"gui"});
+    EXPECT_FALSE(Build(R"(<rootnode><components x="0" y="0" w="10" h="10"><xmlfile_component title="inc" filename="self.xml"/>
+        </components></rootnode>)"));
+    EXPECT_TRUE(log.Contains(" : Include cycle on file "));
+}
