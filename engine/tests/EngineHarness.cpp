@@ -80,7 +80,7 @@ void EngineHarness::SendConnections(int program, const std::vector<Link>& links,
     std::vector<ConnectionDescriptor> list;
     for (const Link& l : links)
         list.push_back(ConnectionDescriptor::Make(l.sourceSlot, l.sourceOutput, 0, l.destinationSlot,
-                                                  l.destinationInput, l.amount, 0, 0));
+                                                  l.destinationInput, l.amount, l.offset, 0));
     ConnectionManager::SortDescriptors(list.data(), int(list.size()));
     const int total = int(list.size());
     const int first = firstPieceCount < 0 ? total : firstPieceCount;
@@ -111,6 +111,52 @@ void EngineHarness::SendConnections(int program, const std::vector<Link>& links,
         sendPiece(0, first, 0, false);
         sendPiece(first, total, 1, true);
     }
+}
+
+void EngineHarness::SendAnalogVoice(int program)
+{
+    SendHeader(program, 0, 1, 32);
+    const std::uint16_t semitones = 3 << 4; // scale 48: a key-follow unit per octave becomes 12 semitones
+    SendConnections(program, {{0, 0, 6, 0},
+                              {0, 0, 7, 0},
+                              {1, 0, 2, 0, 0x4000, semitones},
+                              {1, 0, 3, 0, 0x4000, semitones},
+                              {2, 0, 9, 0},
+                              {3, 0, 9, 1},
+                              {9, 0, 5, 0},
+                              {7, 0, 5, 1, 0x2000, semitones},
+                              {5, 0, 8, 0},
+                              {23, 0, 8, 2, 0},
+                              {6, 0, 8, 4}});
+    // Oscillators: type 8, saw on output 0; the second a little detuned.
+    SendChunk(program, 2, {8, 0, 0, 0, 0, 8000, 8192, 5461, 0, 0, 1, 2, 3, 1, 0, 0, 0});
+    SendChunk(program, 3, {8, 0, 0, 0, 0, 8000, 8300, 5461, 0, 0, 1, 2, 3, 1, 0, 0, 0});
+    // Mixer: both inputs at gain 1.
+    SendChunk(program, 9, {0, 0, 0, 0, 8623, 8623, 0, 0, 0});
+    // Low-pass ladder, 24 dB, model 8.
+    std::vector<std::int16_t> filter(15, 0);
+    filter[0] = 8;
+    filter[7 - 3] = 9000;
+    filter[8 - 3] = 6000;
+    filter[11 - 3] = 1;
+    filter[17 - 3] = 2;
+    SendChunk(program, 5, filter);
+    // Envelopes: short attack, medium decay, sustain about 0.34, release about 0.6 s.
+    std::vector<std::int16_t> envelope(19, 0);
+    envelope[8 - 3] = 1500;
+    envelope[10 - 3] = 6000;
+    envelope[11 - 3] = 4900;
+    envelope[15 - 3] = 5500;
+    SendChunk(program, 6, envelope);
+    SendChunk(program, 7, envelope);
+    // VCA at 11.6 dB; the LFO is only there as the (silent) tremolo.
+    SendChunk(program, 8, {8, 0, 0, 0, 16256, 0, 8128, 0});
+    std::vector<std::int16_t> lfo(16, 0);
+    lfo[0] = 8;
+    lfo[16 - 3] = 2;
+    lfo[17 - 3] = -1;
+    lfo[18 - 3] = -1;
+    SendChunk(program, 23, lfo);
 }
 
 int EngineHarness::Configure(int program)

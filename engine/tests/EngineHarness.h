@@ -31,6 +31,7 @@ struct Link
     int destinationSlot;
     int destinationInput;
     std::int16_t amount = 0x4000;
+    std::uint16_t offset = 0; ///< curve (bits 0-3) and scale index (bits 4-15)
 };
 
 /** A chunk block: two block words, then the chunk (header words and parameters). */
@@ -48,6 +49,11 @@ public:
     void SendHeader(int program, int mode, int unison, int polyphony, bool legato = false);
     /** Sends a connection list (sorted here, as the control side does) in one or two pieces. */
     void SendConnections(int program, const std::vector<Link>& links, int firstPieceCount = -1);
+    /**
+        An analog voice: two saw oscillators following the key, a mixer, the low-pass ladder swept
+        by the second envelope, and the VCA shaped by the first envelope (through a silent tremolo).
+    */
+    void SendAnalogVoice(int program);
     /** Builds and connects the program's modules; the program is enabled. */
     int Configure(int program);
     /** Renders one block in the kernel's order (no effects). */

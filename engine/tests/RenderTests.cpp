@@ -1,11 +1,13 @@
 #include "AllocationCounter.h"
 #include "EngineHarness.h"
 
+#include <Common/SynthModules/CEnvelope.h>
 #include <Common/SynthModules/CKeyboardFollow.h>
 #include <Common/SynthModules/CModulationFader.h>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 using namespace talvexsynth;
@@ -225,6 +227,108 @@ TEST(Program, ChunksAndParametersReachOnlySlotsZeroToThirtyOne)
     EXPECT_TRUE(program.Header().Legato());
     EXPECT_EQ(program.Header().LowKey(), 0);
     EXPECT_EQ(program.Header().HighKey(), 127);
+}
+
+} // namespace
+
+namespace
+{
+
+float Peak(const float* samples)
+{
+    float peak = 0.0f;
+    for (int i = 0; i < kBlockLength; ++i)
+        peak = std::fmax(peak, std::fabs(samples[i]));
+    return peak;
+}
+
+TEST(AnalogVoice, SoundsThenDecaysToExactZeroAndIsFreedWhenItsEnvelopeIsIdle)
+{
+    EngineHarness h;
+    h.SendAnalogVoice(0);
+    ASSERT_EQ(h.Configure(0), 0);
+    ASSERT_EQ(h.ProgramAt(0).AssignVoices(57, 100), 0);
+    Voice& voice = h.VoiceAt(0);
+    float peak = 0.0f;
+    for (int block = 0; block < 300; ++block)
+    {
+        h.RenderBlock();
+        peak = std::fmax(peak, Peak(h.accumulation[0][0][0]));
+        for (int i = 0; i < kBlockLength; ++i)
+            EXPECT_EQ(h.accumulation[0][0][1][i], h.accumulation[0][0][0][i]); // B is a copy of A
+    }
+    EXPECT_GT(peak, 0.05f);
+    EXPECT_LT(peak, 2.0f);
+    EXPECT_EQ(h.accumulation[1][0][0][0], 0.0f); // nothing in another program's buffers
+
+    h.ProgramAt(0).PolyNoteOffEvent(57);
+    auto* envelope = static_cast<CEnvelope*>(voice.ModuleOfSlot(6));
+    ASSERT_NE(envelope, nullptr);
+    // Release about 0.6 s: c falls to 0.0001 within four release times.
+    const float releaseBlocks = h.ProgramAt(0).Parameters().As<EnvelopeParameters>(6).releaseMs * 44.1f / 32.0f;
+    int blocks = 0;
+    while (voice.GetState() == Voice::kReleased && blocks < 20000)
+    {
+        h.RenderBlock();
+        ++blocks;
+        for (int i = 0; i < kBlockLength; ++i)
+            EXPECT_NE(std::fpclassify(h.accumulation[0][0][0][i]), FP_SUBNORMAL);
+        if (!voice.IsFree() && voice.GetState() == Voice::kReleased)
+        {
+            EXPECT_NE(envelope->Stage(), CEnvelope::kIdle);
+        }
+    }
+    EXPECT_TRUE(voice.IsFree()); // state 3 for the block the envelope went idle, then removed
+    EXPECT_LE(blocks, int(std::ceil(4.0f * releaseBlocks * 1.2f)) + 2);
+    EXPECT_GE(blocks, int(4.0f * releaseBlocks * 0.8f));
+    h.RenderBlock();
+    for (int i = 0; i < kBlockLength; ++i)
+        EXPECT_EQ(h.accumulation[0][0][0][i], 0.0f);
+    EXPECT_EQ(h.blockPool.FreeCount(), 256 - 0); // every voice block went back
+}
+
+TEST(AnalogVoice, VoicesOfTwoProgramsAccumulateIntoTheirOwnBuffers)
+{
+    EngineHarness h;
+    h.SendAnalogVoice(0);
+    h.SendAnalogVoice(1);
+    ASSERT_EQ(h.Configure(0), 0);
+    ASSERT_EQ(h.Configure(1), 0);
+    h.ProgramAt(1).AssignVoices(64, 100);
+    for (int block = 0; block < 50; ++block)
+        h.RenderBlock();
+    EXPECT_GT(Peak(h.accumulation[1][0][0]), 0.01f);
+    EXPECT_EQ(Peak(h.accumulation[0][0][0]), 0.0f);
+    h.ProgramAt(0).AssignVoices(60, 100);
+    for (int block = 0; block < 50; ++block)
+        h.RenderBlock();
+    EXPECT_GT(Peak(h.accumulation[0][0][0]), 0.01f);
+    EXPECT_EQ(h.VoiceAt(0).ProgramIndex(), 1);
+    EXPECT_EQ(h.VoiceAt(1).ProgramIndex(), 0);
+}
+
+TEST(Allocation, AnalogVoicesRenderWithoutAllocating)
+{
+    EngineHarness h;
+    h.SendAnalogVoice(0);
+    std::size_t allocations = 0;
+    {
+        AllocationCounter counter;
+        ASSERT_EQ(h.Configure(0), 0);
+        for (int block = 0; block < 3000; ++block)
+        {
+            if (block % 50 == 0)
+                h.ProgramAt(0).AssignVoices(36 + (block / 50) % 48, 100);
+            if (block % 50 == 25 && h.ProgramAt(0).HeldKeys().HasEventForNote(36 + (block / 50) % 48))
+                h.ProgramAt(0).PolyNoteOffEvent(36 + (block / 50) % 48);
+            h.RenderBlock();
+        }
+        h.ProgramAt(0).Release();
+        allocations = counter.Count();
+    }
+    EXPECT_EQ(allocations, 0u);
+    EXPECT_EQ(h.blockPool.FreeCount(), 256);
+    EXPECT_EQ(h.pools.Pool(0)->FreeCount(), 64);
 }
 
 } // namespace

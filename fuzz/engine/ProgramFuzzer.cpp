@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int steps = 0;
     while (!in.Done() && steps++ < 64)
     {
-        switch (in.Byte() % 9)
+        switch (in.Byte() % 10)
         {
             case 0: // a chunk block of arbitrary words for any slot number
             {
@@ -100,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 program.SetParameter(slot, parameter, in.Word(), display, unit);
                 break;
             }
+            case 8: h.SendAnalogVoice(0); break;
             default: h.RenderBlock(); break;
         }
     }

@@ -40,6 +40,7 @@ void KernelGlobals::SetHostClock(IHostClock* clock)
     {
         hostClockFrequency = clock->Frequency();
         blockTime = clock->CurrentTime();
+        startTime = blockTime;
     }
 }
 

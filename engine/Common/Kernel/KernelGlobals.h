@@ -22,6 +22,7 @@ struct KernelGlobals
 {
     SampleBlockPool* blockPool = nullptr;   ///< where modules take their output blocks
     std::uint64_t blockTime = 0;            ///< host time at the start of the current block
+    std::uint64_t startTime = 0;            ///< host time when the kernel was built
     double hostClockFrequency = 1.0e9;      ///< ticks per second of the host clock
     KernelMessenger* kernel = nullptr;      ///< the kernel, for module reports
     float voicePressure[kNumVoices] = {};   ///< polyphonic aftertouch of each voice, 0-1
@@ -45,7 +46,7 @@ struct KernelGlobals
     /** Recomputes every rate-derived value; block length stays 32. */
     void SetSampleRate(double rate);
 
-    /** Binds the clock, takes its frequency and stamps the current time as the block time. */
+    /** Binds the clock, takes its frequency and stamps the current time as start and block time. */
     void SetHostClock(IHostClock* clock);
 
     /** Current time of the host clock (0 without one). */

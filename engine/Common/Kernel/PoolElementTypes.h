@@ -2,11 +2,18 @@
 // Storage of the seven module pools: each element fits the largest module of the kinds that
 // ModulesConf::sModulePoolsId assigns to its pool. A new module class is added to its pool's list.
 
+#include "../SynthModules/CAmbientNoise.h"
 #include "../SynthModules/CBypass.h"
+#include "../SynthModules/CEnvelope.h"
 #include "../SynthModules/CFakeSource.h"
+#include "../SynthModules/CFilter.h"
 #include "../SynthModules/CKeyTrigg.h"
 #include "../SynthModules/CKeyboardFollow.h"
+#include "../SynthModules/CLfo.h"
 #include "../SynthModules/CModulationFader.h"
+#include "../SynthModules/COscillator.h"
+#include "../SynthModules/CSequencer.h"
+#include "../SynthModules/CVca.h"
 #include "../SynthModules/CVoiceMixer.h"
 
 #include <algorithm>
@@ -29,12 +36,13 @@ struct ReservedModule : ModuleBase
     unsigned char state[Bytes];
 };
 
-using VoiceModuleWrapperO = PoolStorage<ReservedModule<2048>>;                       // pool 0: oscillators
+using VoiceModuleWrapperO = PoolStorage<COscillator>;                                  // pool 0
 using VoiceModuleWrapperA = PoolStorage<CKeyTrigg, CKeyboardFollow, CVoiceMixer, CBypass, CFakeSource,
                                         CModulationFader, ReservedModule<1024>>;    // pool 1
-using VoiceModuleWrapperB = PoolStorage<ReservedModule<512>>;                        // pool 2: envelopes, VCAs
-using VoiceModuleWrapperC = PoolStorage<ReservedModule<2048>>;                       // pool 3
-using VoiceModuleWrapperD = PoolStorage<ReservedModule<512>>;                        // pool 4: filters
+using VoiceModuleWrapperB = PoolStorage<CEnvelope, CVca, ReservedModule<512>>;       // pool 2
+// Pool 3 also holds the ring modulators and equalisers.
+using VoiceModuleWrapperC = PoolStorage<CLfo, CSequencer, CGalaxy, CAmbientNoise, ReservedModule<2048>>;
+using VoiceModuleWrapperD = PoolStorage<CFilter>;                                      // pool 4
 using VoiceModuleWrapperE = PoolStorage<ReservedModule<16384>>;                      // pool 5: chorus
 using VoiceModuleWrapperF = PoolStorage<ReservedModule<16384>>;                      // pool 6: delay, reverb
 

@@ -18,7 +18,14 @@ ModuleParameters* ConstructRecord(int kind, void* storage)
         case kKindFakeDestination:
         case kKindFakeSource:
         case kKindBypass: return new (storage) EmptyParameters();
-        case kKindSequencer: return new (storage) ReservedSequencerParameters();
+        case kKindOscillator: return new (storage) OscillatorParameters();
+        case kKindFilter: return new (storage) FilterParameters();
+        case kKindEnvelope: return new (storage) EnvelopeParameters();
+        case kKindVca: return new (storage) VcaParameters();
+        case kKindLfo: return new (storage) LfoParameters();
+        case kKindSequencer: return new (storage) SequencerParameters();
+        case kKindGalaxy: return new (storage) GalaxyParameters();
+        case kKindAmbientNoise: return new (storage) AmbientNoiseParameters();
         default: return new (storage) ReservedSmallParameters();
     }
 }

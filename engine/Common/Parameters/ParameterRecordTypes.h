@@ -3,9 +3,16 @@
 // A kind that gets its own record type is added to RecordSizeOfKind and ConstructRecord.
 
 #include "../Connections/ConnectionsParameters.h"
+#include "../ModuleParamMapFunct/AmbientNoiseParamMap.h"
+#include "../ModuleParamMapFunct/EnvelopeParamMap.h"
+#include "../ModuleParamMapFunct/FilterParamMap.h"
 #include "../ModuleParamMapFunct/KeyTriggParamMap.h"
 #include "../ModuleParamMapFunct/KeyboardFollowParamMap.h"
+#include "../ModuleParamMapFunct/LfoParamMap.h"
 #include "../ModuleParamMapFunct/ModulationFaderParamMap.h"
+#include "../ModuleParamMapFunct/OscillatorParamMap.h"
+#include "../ModuleParamMapFunct/SequencerParamMap.h"
+#include "../ModuleParamMapFunct/VcaParamMap.h"
 #include "../ModuleParamMapFunct/VoiceMixerParamMap.h"
 #include "../ProgramStuff/ProgramHeaderParameters.h"
 #include "ModulesConf.h"
@@ -23,7 +30,6 @@ struct ReservedParameters : ModuleParameters
 };
 
 using ReservedSmallParameters = ReservedParameters<512>;
-using ReservedSequencerParameters = ReservedParameters<4096>;
 
 constexpr std::size_t kRecordAlignment = 16;
 
@@ -46,7 +52,14 @@ constexpr std::size_t RecordSizeOfKind(int kind)
         case kKindFakeDestination:
         case kKindFakeSource:
         case kKindBypass: return sizeof(EmptyParameters);
-        case kKindSequencer: return sizeof(ReservedSequencerParameters);
+        case kKindOscillator: return sizeof(OscillatorParameters);
+        case kKindFilter: return sizeof(FilterParameters);
+        case kKindEnvelope: return sizeof(EnvelopeParameters);
+        case kKindVca: return sizeof(VcaParameters);
+        case kKindLfo: return sizeof(LfoParameters);
+        case kKindSequencer: return sizeof(SequencerParameters);
+        case kKindGalaxy: return sizeof(GalaxyParameters);
+        case kKindAmbientNoise: return sizeof(AmbientNoiseParameters);
         default: return sizeof(ReservedSmallParameters);
     }
 }

@@ -22,6 +22,14 @@ constexpr std::array<PresetChunkProc, kNumKinds> MakeChunkReaders()
     table[kKindProgramHeader] = &ProgramHeaderParameters::PresetChunk;
     table[kKindConnections] = &ConnectionsParameters::PresetChunk;
     table[kKindModulationFader] = &ModulationFaderPresetChunk;
+    table[kKindOscillator] = &OscillatorPresetChunk;
+    table[kKindFilter] = &FilterPresetChunk;
+    table[kKindEnvelope] = &EnvelopePresetChunk;
+    table[kKindVca] = &VcaPresetChunk;
+    table[kKindLfo] = &LfoPresetChunk;
+    table[kKindSequencer] = &SequencerPresetChunk;
+    table[kKindGalaxy] = &GalaxyPresetChunk;
+    table[kKindAmbientNoise] = &AmbientNoisePresetChunk;
     // Bypass, fake source and fake destination read nothing: they keep the null reader.
     return table;
 }
@@ -35,6 +43,14 @@ constexpr std::array<GetMappedValueProc, kNumKinds> MakeValueReaders()
     table[kKindKeyboardFollow] = &KeyboardFollowGetMappedValue;
     table[kKindVoiceMixer] = &VoiceMixerGetMappedValue;
     table[kKindModulationFader] = &ModulationFaderGetMappedValue;
+    table[kKindOscillator] = &OscillatorGetMappedValue;
+    table[kKindFilter] = &FilterGetMappedValue;
+    table[kKindEnvelope] = &EnvelopeGetMappedValue;
+    table[kKindVca] = &VcaGetMappedValue;
+    table[kKindLfo] = &LfoGetMappedValue;
+    table[kKindSequencer] = &SequencerGetMappedValue;
+    table[kKindGalaxy] = &GalaxyGetMappedValue;
+    table[kKindAmbientNoise] = &AmbientNoiseGetMappedValue;
     return table;
 }
 } // namespace

@@ -21,6 +21,9 @@ extern const float connAmtScaleStore[kNumConnectionScales];
 */
 float ConnectionWeight(const ConnectionDescriptor& connection);
 
+/** Scale factor of a connection (1 for an index outside the table). */
+float ConnectionScale(const ConnectionDescriptor& connection);
+
 /** Plain amount of a connection: amount / 16384. */
 inline float ConnectionAmount(const ConnectionDescriptor& connection)
 {

@@ -1,12 +1,23 @@
 #include "ModuleBase.h"
 
+#include "../Kernel/KernelGlobals.h"
+#include "../Kernel/KernelMessenger.h"
+#include "CAmbientNoise.h"
 #include "CBypass.h"
+#include "CEnvelope.h"
 #include "CFakeSource.h"
+#include "CFilter.h"
 #include "CKeyTrigg.h"
 #include "CKeyboardFollow.h"
+#include "CLfo.h"
 #include "CModulationFader.h"
+#include "COscillator.h"
+#include "CSequencer.h"
+#include "CVca.h"
 #include "CVoiceMixer.h"
 #include "ModulationCurves.h"
+
+#include <cstring>
 
 namespace talvexsynth
 {
@@ -34,6 +45,14 @@ void ModuleBase::Configure(int kind, ModuleParameters* record, int ownerIndex, K
     {
         case kKindKeyTrigg: As<CKeyTrigg>(this)->DoConfigure(record, kernelGlobals); break;
         case kKindKeyboardFollow: As<CKeyboardFollow>(this)->DoConfigure(record, kernelGlobals); break;
+        case kKindOscillator: As<COscillator>(this)->DoConfigure(record, kernelGlobals); break;
+        case kKindFilter: As<CFilter>(this)->DoConfigure(record, kernelGlobals); break;
+        case kKindEnvelope: As<CEnvelope>(this)->DoConfigure(record, kernelGlobals); break;
+        case kKindVca: As<CVca>(this)->DoConfigure(record, kernelGlobals); break;
+        case kKindLfo: As<CLfo>(this)->DoConfigure(record, kernelGlobals); break;
+        case kKindSequencer: As<CSequencer>(this)->DoConfigure(record, kernelGlobals); break;
+        case kKindGalaxy: As<CGalaxy>(this)->DoConfigure(record, kernelGlobals); break;
+        case kKindAmbientNoise: As<CAmbientNoise>(this)->DoConfigure(record, kernelGlobals); break;
         case kKindVoiceMixer: As<CVoiceMixer>(this)->DoConfigure(record, kernelGlobals); break;
         case kKindBypass: As<CBypass>(this)->DoConfigure(record, kernelGlobals); break;
         case kKindFakeSource: As<CFakeSource>(this)->DoConfigure(record, kernelGlobals); break;
@@ -50,6 +69,14 @@ void ModuleBase::Process(const ConnectionDescriptor* connections, ConnectionBuff
     {
         case kKindKeyTrigg: As<CKeyTrigg>(this)->Step(); break;
         case kKindKeyboardFollow: As<CKeyboardFollow>(this)->DoProcess(connections, buffers, counts); break;
+        case kKindOscillator: As<COscillator>(this)->DoProcess(connections, buffers, counts); break;
+        case kKindFilter: As<CFilter>(this)->DoProcess(connections, buffers, counts); break;
+        case kKindEnvelope: As<CEnvelope>(this)->DoProcess(connections, buffers, counts); break;
+        case kKindVca: As<CVca>(this)->DoProcess(connections, buffers, counts); break;
+        case kKindLfo: As<CLfo>(this)->DoProcess(connections, buffers, counts); break;
+        case kKindSequencer: As<CSequencer>(this)->DoProcess(connections, buffers, counts); break;
+        case kKindGalaxy: As<CGalaxy>(this)->DoProcess(connections, buffers, counts); break;
+        case kKindAmbientNoise: As<CAmbientNoise>(this)->DoProcess(connections, buffers, counts); break;
         case kKindVoiceMixer: As<CVoiceMixer>(this)->DoProcess(connections, buffers, counts); break;
         case kKindBypass: As<CBypass>(this)->DoProcess(connections, buffers, counts); break;
         case kKindModulationFader: As<CModulationFader>(this)->DoProcess(connections, buffers, counts); break;
@@ -63,6 +90,14 @@ void ModuleBase::CleanUp()
     {
         case kKindKeyTrigg: As<CKeyTrigg>(this)->DoCleanUp(); break;
         case kKindKeyboardFollow: As<CKeyboardFollow>(this)->DoCleanUp(); break;
+        case kKindOscillator: As<COscillator>(this)->DoCleanUp(); break;
+        case kKindFilter: As<CFilter>(this)->DoCleanUp(); break;
+        case kKindEnvelope: As<CEnvelope>(this)->DoCleanUp(); break;
+        case kKindVca: As<CVca>(this)->DoCleanUp(); break;
+        case kKindLfo: As<CLfo>(this)->DoCleanUp(); break;
+        case kKindSequencer: As<CSequencer>(this)->DoCleanUp(); break;
+        case kKindGalaxy: As<CGalaxy>(this)->DoCleanUp(); break;
+        case kKindAmbientNoise: As<CAmbientNoise>(this)->DoCleanUp(); break;
         case kKindVoiceMixer: As<CVoiceMixer>(this)->DoCleanUp(); break;
         case kKindBypass: As<CBypass>(this)->DoCleanUp(); break;
         case kKindFakeSource: As<CFakeSource>(this)->DoCleanUp(); break;
@@ -77,6 +112,14 @@ AnalogBuffer* ModuleBase::GetOutputBuffer(int port)
     {
         case kKindKeyTrigg: return As<CKeyTrigg>(this)->OutputBuffer(port);
         case kKindKeyboardFollow: return As<CKeyboardFollow>(this)->OutputBuffer(port);
+        case kKindOscillator: return As<COscillator>(this)->OutputBuffer(port);
+        case kKindFilter: return As<CFilter>(this)->OutputBuffer(port);
+        case kKindEnvelope: return As<CEnvelope>(this)->OutputBuffer(port);
+        case kKindVca: return As<CVca>(this)->OutputBuffer(port);
+        case kKindLfo: return As<CLfo>(this)->OutputBuffer(port);
+        case kKindSequencer: return As<CSequencer>(this)->OutputBuffer(port);
+        case kKindGalaxy: return As<CGalaxy>(this)->OutputBuffer(port);
+        case kKindAmbientNoise: return As<CAmbientNoise>(this)->OutputBuffer(port);
         case kKindVoiceMixer: return As<CVoiceMixer>(this)->OutputBuffer(port);
         case kKindBypass: return As<CBypass>(this)->OutputBuffer(port);
         case kKindFakeSource: return As<CFakeSource>(this)->OutputBuffer(port);
@@ -85,28 +128,20 @@ AnalogBuffer* ModuleBase::GetOutputBuffer(int port)
     }
 }
 
-void ModuleBase::SetAccumulationBuffers(float*, float*)
+void ModuleBase::SetAccumulationBuffers(float* a, float* b)
 {
-    switch (Kind())
-    {
-        default: break;
-    }
+    if (Kind() == kKindVca)
+        As<CVca>(this)->SetAccumulationBuffers(a, b);
 }
 
 int ModuleBase::EnvelopeStage()
 {
-    switch (Kind())
-    {
-        default: return -1;
-    }
+    return Kind() == kKindEnvelope ? As<CEnvelope>(this)->Stage() : -1;
 }
 
 float ModuleBase::GetMaxAmplitude()
 {
-    switch (Kind())
-    {
-        default: return 0.0f;
-    }
+    return Kind() == kKindVca ? As<CVca>(this)->GetMaxAmplitude() : 0.0f;
 }
 
 int ModuleBase::ProcessModulationsSmall(const ConnectionDescriptor* connections, ConnectionBuffer const* buffers,
@@ -139,6 +174,19 @@ int ModuleBase::ProcessModulationsSmall(const ConnectionDescriptor* connections,
         position += n;
     }
     return position;
+}
+
+bool ReportToControl(const ModuleBase& module, const void* payload, int length)
+{
+    if (!module.globals || !module.globals->kernel || !module.parameters)
+        return false;
+    const ModuleParameters& record = *module.parameters;
+    void* target = module.globals->kernel->ReserveMessage(record.owner, record.level, record.kind, record.instance, 0,
+                                                          length);
+    if (!target)
+        return false;
+    std::memcpy(target, payload, std::size_t(length));
+    return true;
 }
 
 int ModuleBase::ProcessTrig(const ConnectionDescriptor*, ConnectionBuffer const* buffers, const std::uint8_t* counts)

@@ -102,6 +102,13 @@ struct ModuleBase
                            const std::uint8_t* counts);
 };
 
+/**
+    Reports length bytes of payload to the control side through the kernel in module's globals,
+    addressed by the program, level, kind and instance of its record (parameter 0). False when
+    there is no kernel or no room.
+*/
+bool ReportToControl(const ModuleBase& module, const void* payload, int length);
+
 /** Trigger states carried by key-trigger outputs. */
 enum TriggerState : int
 {

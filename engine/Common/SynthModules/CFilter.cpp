@@ -1,0 +1,182 @@
+#include "CFilter.h"
+
+#include "../Kernel/KernelGlobals.h"
+#include "ModulationCurves.h"
+#include "SemitoneTable.h"
+
+#include <cmath>
+
+namespace talvexsynth
+{
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+double Flushed(double x)
+{
+    return (x > -1e-30 && x < 1e-30) ? 0.0 : x;
+}
+} // namespace
+
+void CFilter::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals)
+{
+    BindHeader(kKindFilter, record, kernelGlobals);
+    const auto* p = static_cast<const FilterParameters*>(record);
+    cutoff1 = cutoff2 = p ? p->cutoff : 0.0f;
+    smoothedResonance = p ? p->resonance : 0.0f;
+    output.PostConstruct(kernelGlobals ? kernelGlobals->blockPool : nullptr);
+    if (marker != kInitialisedMarker)
+    {
+        s1 = s2 = s3 = s4a = s4b = feedback = 0.0;
+        highPassPrevious = highPassLowpass = 0.0;
+        previousG = previousH = previousAlpha = 0.0f;
+        cutoff2 = 0.0f;
+        smoothedResonance = 0.0f;
+        marker = kInitialisedMarker;
+    }
+}
+
+void CFilter::DoCleanUp()
+{
+    header = 0;
+    output.CleanUp();
+}
+
+void CFilter::FlushDenormals()
+{
+    s1 = Flushed(s1);
+    s2 = Flushed(s2);
+    s3 = Flushed(s3);
+    s4a = Flushed(s4a);
+    s4b = Flushed(s4b);
+    feedback = Flushed(feedback);
+    highPassPrevious = Flushed(highPassPrevious);
+    highPassLowpass = Flushed(highPassLowpass);
+}
+
+void CFilter::DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer const* buffers,
+                        const std::uint8_t* counts)
+{
+    float* out = output.GetData();
+    if (!out)
+        return;
+    const auto& p = *static_cast<const FilterParameters*>(parameters);
+    float sums[3] = {};
+    ProcessModulationsSmall(connections, buffers, counts, 3, sums);
+    const float m1 = sums[1], m2 = sums[2];
+
+    float audioModulation[kBlockLength] = {};
+    if (counts && counts[3] > 0)
+    {
+        const int first = FirstConnectionOfPort(counts, 3);
+        if (const float* samples = AudioOf(buffers[first]))
+        {
+            const float amount = ConnectionAmount(connections[first]) * 6.0f;
+            for (int i = 0; i < kBlockLength; ++i)
+                audioModulation[i] = samples[i] * amount;
+        }
+    }
+
+    cutoff1 = cutoff1 + 0.02f * (p.cutoff - cutoff1);
+    cutoff2 = cutoff2 + 0.86965f * (cutoff1 - cutoff2);
+
+    FilterParameters typed = p;
+    typed.ApplyType();
+
+    const float pitch = SemitonePowerInterpolated(m1 + audioModulation[0]);
+    const float* in = (counts && counts[0] > 0) ? AudioOf(buffers[0]) : nullptr;
+    const int slot = (counts && counts[0] > 0) ? connections[0].DestinationSlot() : parameters->slot;
+    const float slotSpread = slot < 41 ? globals->slotSpread[slot] : 0.0f;
+    const float variation =
+        1.0f + (0.08f * globals->detuneGain + 0.03f) * (slotSpread + globals->voiceSpread[OwnerIndex() & 31]);
+    const float f = variation * cutoff2 * pitch + audioModulation[0];
+
+    smoothedResonance = smoothedResonance + 0.44436964f * (p.resonance * (1.0f + m2) - smoothedResonance);
+    float k = smoothedResonance + audioModulation[0];
+    if (!(k >= 0.00001f))
+        k = 0.00001f;
+    if (k > 3.5f)
+        k = 3.5f;
+
+    if (!in)
+        return;
+    if (p.algorithm == kFilterLadder)
+        Ladder(in, out, f, k, audioModulation, typed.inputGain, typed.taps);
+    else if (p.algorithm == kFilterOnePoleHighPass)
+        HighPass(in, out, f, audioModulation[0]);
+    FlushDenormals();
+}
+
+void CFilter::Ladder(const float* in, float* out, float f, float k, const float* audioModulation, float gain,
+                     const float* taps)
+{
+    const float rate = globals->sampleRate;
+    double h;
+    if (rate == 96000.0f)
+    {
+        f = std::fmin(std::fmax(f, 10.0f), 30000.0f);
+        const double x = f;
+        h = 0.9995 + 1.8039e-05 * x - 4.3173e-10 * x * x + 9.5031e-15 * x * x * x - 2.7246e-19 * x * x * x * x;
+    }
+    else
+    {
+        if (!(f >= 10.0f))
+            f = 10.0f;
+        if (f > 18500.0f)
+            f = 18500.0f;
+        const double x = f;
+        h = 1.0003 + 4.1825e-05 * x - 1.9622e-09 * x * x + 2.0765e-14 * x * x * x - 1.2589e-18 * x * x * x * x;
+    }
+    const double x = double(f) / double(rate);
+    const double w = -kPi * x * (0.9988 - 0.649 * x + 0.4955 * x * x + 1.873 * x * x * x);
+    const double ew = 1.0 + w + w * w / 2.0 + w * w * w / 6.0 + w * w * w * w / 24.0 + w * w * w * w * w / 120.0;
+    const double g = 1.0 - ew;
+    const double c2 = taps[2];
+    const double c4 = taps[4];
+    for (int i = 0; i < kBlockLength; ++i)
+    {
+        const double t = double(i) / 32.0;
+        const double hi = (1.0 - t) * previousH + t * h;
+        const double gi = (1.0 - t) * previousG + t * g + audioModulation[i];
+        const double K = double(k) * hi;
+        const double u = double(gain) * double(in[i]);
+        s1 += gi * (u - feedback * K - s1);
+        const double s2Pass1 = s2 + gi * (s1 - s2);
+        s3 += gi * (s2Pass1 - s3);
+        s4a += gi * (s3 - s4a);
+        s1 += gi * (u - ((s4b + s4a) / 2.0) * K - s1);
+        s2 = s2Pass1 + gi * (s1 - s2Pass1);
+        s3 += gi * (s2 - s3);
+        s4b = s4a + gi * (s3 - s4a);
+        feedback = (s4a + s4b) / 2.0;
+        out[i] = float((c4 * s4b + c2 * s2 + c4 * s4a + c2 * s2Pass1) / 2.0);
+        s4a = s4b;
+    }
+    previousG = float(g);
+    previousH = float(h);
+}
+
+void CFilter::HighPass(const float* in, float* out, float f, float modulation)
+{
+    float fc = std::fmin(f + modulation, 17000.0f);
+    if (!(fc >= 5.0f))
+        fc = 5.0f;
+    const double omega = 2.0 * kPi * double(fc) / double(globals->sampleRate);
+    const double alpha = 0.9892 * omega - 0.4342 * omega * omega + 0.1381 * omega * omega * omega
+                         - 0.0202 * omega * omega * omega * omega;
+    const double step = (alpha - double(previousAlpha)) / 32.0;
+    double coefficient = previousAlpha;
+    for (int i = 0; i < kBlockLength; ++i)
+    {
+        coefficient += step;
+        const double u = double(in[i]) * 0.25;
+        const double pre = 0.23076923 * highPassPrevious + 0.76923077 * u;
+        highPassLowpass += coefficient * (pre - highPassLowpass);
+        out[i] = float(u - highPassLowpass);
+        highPassPrevious = u;
+    }
+    previousAlpha = float(alpha);
+}
+
+} // namespace talvexsynth

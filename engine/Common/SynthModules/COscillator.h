@@ -1,0 +1,113 @@
+#pragma once
+// Oscillator (kind 3): tuning, pitch modulation, sync and the band-limited waveform generators.
+
+#include "../ModuleParamMapFunct/OscillatorParamMap.h"
+#include "../Kernel/BufferPool.h"
+#include "ModuleBase.h"
+
+#include <cstdint>
+
+namespace talvexsynth
+{
+
+struct COscillator : ModuleBase
+{
+    static constexpr int kNumOutputs = 5;
+    static constexpr int kSyncOutput = 4;
+    static constexpr int kRingSize = 64;
+    static constexpr int kSyncSineRingSize = 128;
+    static constexpr std::int32_t kFirstUseMarker = 923824;
+
+    LargeAnalogBuffer outputs[kNumOutputs];
+
+    // Block state.
+    std::int32_t firstBlock;
+    float previousFrequency;
+    float targetWidth;
+    float smoothedWidth;
+    const float* syncSamples;
+    std::int32_t marker;
+
+    // Generator state.
+    float sawRing[kRingSize];
+    float pulseRing[kRingSize];
+    float triangleRing[kRingSize];
+    int sawWrite, sawRead, pulseWrite, pulseRead, triangleWrite, triangleRead;
+    float sawPhase;
+    float syncPhase;
+    float pulseLevel, pulseCounter;
+    float triangleLevel, triangleWidth, triangleCounter;
+    double sinePhase;
+    float sineY1, sineY2, sineTwoCos;
+    double dpwPhaseA, dpwParabolaA, dpwPhaseB, dpwParabolaB;
+    float previousBlockWidth;
+    float triangleIntegrator, triangleLowpass;
+    float sineAuxPhase, sineAuxIncrement, triangleAuxPhase, triangleAuxIncrement;
+    float syncSineRing[kSyncSineRingSize];
+    int syncSineWrite, syncSineRead;
+    double syncSineAccumulator;
+    double allpassIn[7], allpassOut[7];
+    float syncSineLowpass;
+    float emphasis1, emphasis2;
+    float dcCoefficient, dcComplement;
+
+    // Values of the current block.
+    float frequencies[kBlockLength]; ///< per sample in fast mode
+    float blockFrequency;
+    bool fastMode;
+    int lastSyncPeriod;
+    bool fastSyncRan;
+    float increment;
+    float period;
+    int period64;
+    float sine[kBlockLength];
+    float external[kBlockLength];
+
+    void DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals);
+    void DoCleanUp();
+    void DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer const* buffers, const std::uint8_t* counts);
+
+    AnalogBuffer* OutputBuffer(int port) { return PortOf(outputs, port); }
+
+    /** Frequency of sample i: ramped from the previous block in slow mode, per sample in fast mode. */
+    float FrequencyAt(int i) const
+    {
+        return fastMode ? frequencies[i] : previousFrequency + float(i) * (blockFrequency - previousFrequency) / 32.0f;
+    }
+
+    // Generators (one block each).
+    void GenerationScieModuleLente();
+    void GenerationCarreModuleLente();
+    void GenerationTriangleModuleLente();
+    void GenerationSinusModuleLente();
+    void GenerationScieModuleLenteSynchro();
+    void GenerationCarreModuleLenteSynchro();
+    void GenerationSinusModuleLenteSynchro();
+    void GenerationScieModuleRapide();
+    void GenerationCarreModuleRapide();
+    void GenerationSinusModuleRapide();
+    void GenerationScieModuleRapideSynchro();
+    void GenerationCarreModuleRapideSynchro();
+    void GenerationSynchroModuleLente(float* out);
+    void GenerationSynchroModuleRapide(float* out);
+
+    // Output copies.
+    void CopySaw(float* out);
+    void CopyPulse(float* out);
+    void CopyTriangle(float* out);
+    void Emphasis(float* out);
+
+private:
+    /** The saw phase passed -0.5 by r 64ths of a sample: wrap it and correct the step. */
+    void WrapSaw(int write, float r);
+    /** A sync reset at position (64ths) of the sample just written. */
+    void ResetSaw(int write, float position, float inc);
+    void InitialiseGenerators();
+    void ResetGeneratorFilters();
+    float SyncSample(int i) const { return syncSamples ? syncSamples[i] : 0.0f; }
+};
+
+/** Adds h x step(r, k) for k = 0 ... 30 to the 31 ring entries ending with the one at write. */
+void InsertMinBlep(float* ring, int write, float r, float height);
+
+} // namespace talvexsynth

@@ -1,0 +1,495 @@
+// The oscillator's waveform generators: MinBLEP saw and pulse in slow mode, DPW in fast mode,
+// sines, the integrated triangle, hard sync and the sync stream.
+
+#include "../../Generated/MinBlepTable.h"
+#include "../Kernel/KernelGlobals.h"
+#include "COscillator.h"
+
+#include <cmath>
+
+namespace talvexsynth
+{
+
+namespace
+{
+constexpr double kTwoPi = 6.283185307179586;
+constexpr int kRingMask = COscillator::kRingSize - 1;
+constexpr int kBlepTaps = 31;
+
+float Frac(float x)
+{
+    return x - std::trunc(x);
+}
+
+double Frac(double x)
+{
+    return x - std::trunc(x);
+}
+
+float TanhPoly(float x, bool sixth)
+{
+    const float sign = x < 0.0f ? -1.0f : 1.0f;
+    const float u = 2.0f * std::fabs(x);
+    float e = 1.0f + u + u * u / 2.0f + u * u * u / 6.0f + u * u * u * u / 24.0f + u * u * u * u * u / 120.0f;
+    if (sixth)
+        e += u * u * u * u * u * u / 720.0f;
+    return sign * (1.0f - 2.0f / (e + 1.0f));
+}
+
+float Tanh5(float x)
+{
+    return TanhPoly(x, false);
+}
+
+float Tanh6(float x)
+{
+    return TanhPoly(x, true);
+}
+
+/** About 1 below 5000 Hz, about 0 above. */
+float HighFrequencyFade(float f)
+{
+    return (1.0f - Tanh5((f - 5000.0f) * 0.1f)) / 2.0f;
+}
+
+float BlepStep(int j, float t, int k)
+{
+    const int index = j + kMinBlepPhases * k;
+    if (index < 0)
+        return 0.0f;
+    if (index + 1 >= kMinBlepSize)
+        return 1.0f;
+    return gTableMinblep1664[index] + t * (gTableMinblep1664[index + 1] - gTableMinblep1664[index]);
+}
+
+/** Reduces a step position in 64ths while it lies above limit. */
+float Reduce(float e, float limit)
+{
+    while (e > limit)
+        e -= limit;
+    return e < 0.0f ? 0.0f : e;
+}
+} // namespace
+
+void InsertMinBlep(float* ring, int write, float r, float height)
+{
+    if (!(r >= 0.0f))
+        r = 0.0f;
+    const int j = int(r);
+    const float t = r - float(j);
+    for (int k = 0; k < kBlepTaps; ++k)
+        ring[(write + 34 + k) & kRingMask] += height * BlepStep(j, t, k);
+}
+
+void COscillator::WrapSaw(int w, float r)
+{
+    int j = int(r);
+    const float t = j < 64 ? r - float(j) : 1.0f;
+    if (j > 63)
+        j = 63;
+    sawPhase += 1.0f;
+    InsertMinBlep(sawRing, w, float(j) + t, 1.0f);
+}
+
+void COscillator::ResetSaw(int w, float position, float inc)
+{
+    const float reset = 0.5f - position * inc / 64.0f;
+    InsertMinBlep(sawRing, w, position, reset - sawPhase);
+    sawPhase = reset;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Slow mode
+
+void COscillator::GenerationScieModuleLente()
+{
+    const float rate = globals->sampleRate;
+    for (int i = 0; i < kBlockLength; ++i)
+    {
+        const float f = FrequencyAt(i);
+        sawPhase -= f / rate;
+        const int w = sawWrite;
+        sawRing[w] = sawPhase - 0.000641091f * f;
+        if (sawPhase < -0.5f)
+            WrapSaw(w, (-0.5f - sawPhase) * 64.0f * rate / f);
+        sawWrite = (w + 1) & kRingMask;
+    }
+}
+
+void COscillator::GenerationCarreModuleLente()
+{
+    const float rate = globals->sampleRate;
+    for (int i = 0; i < kBlockLength; ++i)
+    {
+        const float P = 64.0f * rate / FrequencyAt(i);
+        const float threshold = pulseLevel > 0.0f ? P * smoothedWidth : P;
+        pulseCounter += 64.0f;
+        const int w = pulseWrite;
+        pulseRing[w] = pulseLevel;
+        if (pulseCounter >= threshold)
+        {
+            const float e = Reduce(pulseCounter - threshold, 128.0f);
+            pulseCounter += (pulseLevel - 0.5f) * P;
+            InsertMinBlep(pulseRing, w, e, -2.0f * pulseLevel);
+            pulseLevel = -pulseLevel;
+        }
+        pulseWrite = (w + 1) & kRingMask;
+    }
+}
+
+void COscillator::GenerationTriangleModuleLente()
+{
+    const float P = 64.0f * globals->sampleRate / blockFrequency;
+    for (int i = 0; i < kBlockLength; ++i)
+    {
+        const float threshold = triangleLevel > 0.0f ? P * triangleWidth : P;
+        triangleCounter += 64.0f;
+        const int w = triangleWrite;
+        triangleRing[w] = triangleLevel;
+        if (triangleCounter >= threshold)
+        {
+            float e = triangleCounter - threshold;
+            if (e < 0.0f)
+                e = 0.0f;
+            const int j = int(e) % 64;
+            triangleCounter += (triangleLevel - 0.5f) * P;
+            InsertMinBlep(triangleRing, w, float(j) + (e - std::trunc(e)), -2.0f * triangleLevel);
+            triangleLevel = -triangleLevel;
+        }
+        triangleWrite = (w + 1) & kRingMask;
+    }
+}
+
+void COscillator::GenerationSinusModuleLente()
+{
+    const float rate = globals->sampleRate;
+    const double w = kTwoPi * double(blockFrequency) / double(rate);
+    sineTwoCos = float(2.0 * std::cos(w));
+    sineY1 = float(std::sin(sinePhase - w));
+    sineY2 = float(std::sin(sinePhase - 2.0 * w));
+    while (sinePhase > kTwoPi)
+        sinePhase -= kTwoPi;
+    sineAuxIncrement = blockFrequency / rate;
+    const float g = HighFrequencyFade(blockFrequency);
+    for (int i = 0; i < kBlockLength; ++i)
+    {
+        sineAuxPhase -= sineAuxIncrement;
+        if (sineAuxPhase < -0.5f)
+            sineAuxPhase += 1.0f;
+        const float y = sineTwoCos * sineY1 - sineY2;
+        sineY2 = sineY1;
+        sineY1 = y;
+        sine[i] = Tanh6(0.5f * y + 0.03f * g * sineAuxPhase);
+        sinePhase += w;
+    }
+}
+
+void COscillator::GenerationScieModuleLenteSynchro()
+{
+    const float rate = globals->sampleRate;
+    for (int i = 0; i < kBlockLength; ++i)
+    {
+        const float f = FrequencyAt(i);
+        const float inc = f / rate;
+        sawPhase -= inc;
+        const int w = sawWrite;
+        sawRing[w] = sawPhase;
+        const float s = SyncSample(i);
+        if (s != 0.0f)
+            ResetSaw(w, s, inc);
+        else if (sawPhase < -0.5f)
+            WrapSaw(w, (-0.5f - sawPhase) * 64.0f * rate / f);
+        sawWrite = (w + 1) & kRingMask;
+    }
+}
+
+void COscillator::GenerationCarreModuleLenteSynchro()
+{
+    const float rate = globals->sampleRate;
+    for (int i = 0; i < kBlockLength; ++i)
+    {
+        const float P = 64.0f * rate / FrequencyAt(i);
+        const float threshold = pulseLevel > 0.0f ? P * smoothedWidth : P;
+        pulseCounter += 64.0f;
+        const int w = pulseWrite;
+        pulseRing[w] = pulseLevel;
+        const float s = SyncSample(i);
+        if (s != 0.0f)
+        {
+            pulseCounter = s;
+            if (pulseLevel < 0.0f)
+            {
+                pulseLevel = 0.5f;
+                InsertMinBlep(pulseRing, w, s, 1.0f);
+            }
+        }
+        else if (pulseCounter >= threshold)
+        {
+            const float old = pulseCounter;
+            pulseCounter += (pulseLevel - 0.5f) * P;
+            InsertMinBlep(pulseRing, w, Reduce(old - threshold, 64.0f), -2.0f * pulseLevel);
+            pulseLevel = -pulseLevel;
+        }
+        pulseWrite = (w + 1) & kRingMask;
+    }
+}
+
+void COscillator::GenerationSinusModuleLenteSynchro()
+{
+    static const double kBranchA[4] = {0.0457281, 0.332501, 0.663202, 0.933856};
+    static const double kBranchB[3] = {0.168088, 0.504486, 0.803781};
+    const double w = 6.28318 * double(blockFrequency) / (2.0 * double(globals->sampleRate));
+    for (int j = 0; j < 2 * kBlockLength; ++j)
+    {
+        const float s = SyncSample(j / 2);
+        if (s != 0.0f && ((s < 32.0f && (j & 1) == 0) || (s >= 32.0f && (j & 1) == 1)))
+            sinePhase = 0.0;
+        syncSineRing[syncSineWrite] = float(syncSineAccumulator * 0.004);
+        syncSineWrite = (syncSineWrite + 1) & (kSyncSineRingSize - 1);
+        syncSineAccumulator += std::sin(sinePhase);
+        sinePhase += w;
+    }
+    auto allpass = [this](double in, int section, double c) {
+        const double out = c * (in - allpassOut[section]) + allpassIn[section];
+        allpassIn[section] = in;
+        allpassOut[section] = out;
+        return out;
+    };
+    for (int i = 0; i < kBlockLength; ++i)
+    {
+        double a = syncSineRing[syncSineRead];
+        syncSineRead = (syncSineRead + 1) & (kSyncSineRingSize - 1);
+        double b = syncSineRing[syncSineRead];
+        syncSineRead = (syncSineRead + 1) & (kSyncSineRingSize - 1);
+        for (int k = 0; k < 4; ++k)
+            a = allpass(a, k, kBranchA[k]);
+        for (int k = 0; k < 3; ++k)
+            b = allpass(b, 4 + k, kBranchB[k]);
+        const float y = float(a + b);
+        syncSineLowpass = dcComplement * y + dcCoefficient * syncSineLowpass;
+        sine[i] = y - syncSineLowpass;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Fast mode
+
+void COscillator::GenerationScieModuleRapide()
+{
+    const float rate = globals->sampleRate;
+    for (int i = 0; i < kBlockLength; ++i)
+    {
+        const double f = frequencies[i];
+        const double h = 0.5 * f / rate;
+        const double scale = rate / (8000.0 * (1.0 - h) * f);
+        const double a1 = Frac(dpwPhaseA + h);
+        const double p1 = (2.0 * a1 - 1.0) * (2.0 * a1 - 1.0);
+        const double a2 = Frac(a1 + h);
+        const double p2 = (2.0 * a2 - 1.0) * (2.0 * a2 - 1.0);
+        sawRing[sawWrite] = float(1000.0 * scale * ((p2 - p1) + (p1 - dpwParabolaA)));
+        sawWrite = (sawWrite + 1) & kRingMask;
+        dpwPhaseA = a2;
+        dpwParabolaA = p2;
+    }
+}
+
+void COscillator::GenerationCarreModuleRapide()
+{
+    const float rate = globals->sampleRate;
+    const float w0 = previousBlockWidth;
+    const float w1 = smoothedWidth;
+    if (firstBlock)
+    {
+        dpwPhaseB = Frac(dpwPhaseA + double(w0) + 0.5 * double(frequencies[0]) / rate);
+        dpwParabolaB = (2.0 * dpwPhaseB - 1.0) * (2.0 * dpwPhaseB - 1.0);
+    }
+    previousBlockWidth = w1;
+    for (int i = 0; i < kBlockLength; ++i)
+    {
+        const double width = double(w0) + double(i) * double(w1 - w0) / 32.0;
+        const double f = frequencies[i];
+        const double h = 0.5 * f / rate;
+        const double a1 = Frac(dpwPhaseA + h);
+        const double p1 = (2.0 * a1 - 1.0) * (2.0 * a1 - 1.0);
+        const double a2 = Frac(a1 + h);
+        const double p2 = (2.0 * a2 - 1.0) * (2.0 * a2 - 1.0);
+        const double b1 = Frac(width + a1 + h);
+        const double q1 = (2.0 * b1 - 1.0) * (2.0 * b1 - 1.0);
+        const double b2 = Frac(b1 + h);
+        const double q2 = (2.0 * b2 - 1.0) * (2.0 * b2 - 1.0);
+        const double scale = 1.5 * rate / (8000.0 * (1.0 - h) * f);
+        pulseRing[pulseWrite] =
+            float(600.0 * scale * ((p2 - p1) + (p1 - dpwParabolaA) - (q2 - q1) - (q1 - dpwParabolaB)));
+        pulseWrite = (pulseWrite + 1) & kRingMask;
+        dpwPhaseA = a2;
+        dpwParabolaA = p2;
+        dpwPhaseB = b2;
+        dpwParabolaB = q2;
+    }
+}
+
+void COscillator::GenerationSinusModuleRapide()
+{
+    const double rate = globals->sampleRate;
+    while (sinePhase > kTwoPi)
+        sinePhase -= kTwoPi;
+    for (int i = 0; i < kBlockLength; ++i)
+    {
+        sine[i] = float(std::sin(sinePhase));
+        sinePhase += kTwoPi * double(FrequencyAt(i)) / rate;
+    }
+}
+
+void COscillator::GenerationScieModuleRapideSynchro()
+{
+    const float rate = globals->sampleRate;
+    const float P = 64.0f * rate / frequencies[0];
+    for (int i = 0; i < kBlockLength; ++i)
+    {
+        const float inc = frequencies[i] / rate;
+        sawPhase -= inc;
+        const int w = sawWrite;
+        sawRing[w] = sawPhase;
+        const float s = SyncSample(i);
+        if (s != 0.0f)
+            ResetSaw(w, s, inc);
+        else if (sawPhase < -0.5f)
+            WrapSaw(w, (-0.5f - sawPhase) * P);
+        sawWrite = (w + 1) & kRingMask;
+    }
+    lastSyncPeriod = int(P);
+    fastSyncRan = true;
+}
+
+void COscillator::GenerationCarreModuleRapideSynchro()
+{
+    const float rate = globals->sampleRate;
+    const float width = smoothedWidth;
+    float P = std::floor(64.0f * rate / frequencies[0]);
+    float segment = pulseLevel > 0.0f ? (1.0f - width) * P : width * P;
+    for (int i = 0; i < kBlockLength; ++i)
+    {
+        P = std::floor(64.0f * rate / frequencies[i]);
+        pulseCounter += 64.0f;
+        const int w = pulseWrite;
+        pulseRing[w] = pulseLevel;
+        const float s = SyncSample(i);
+        if (s != 0.0f)
+        {
+            pulseCounter = 0.0f;
+            if (pulseLevel > 0.0f)
+                segment = (1.0f - width) * P;
+            else
+            {
+                pulseLevel = 0.5f;
+                InsertMinBlep(pulseRing, w, Reduce(s, 64.0f), 1.0f);
+                segment = width * P;
+            }
+        }
+        else if (pulseCounter > segment)
+        {
+            const float e = pulseCounter - segment;
+            pulseCounter = e;
+            InsertMinBlep(pulseRing, w, e, -2.0f * pulseLevel);
+            pulseLevel = -pulseLevel;
+            segment = pulseLevel > 0.0f ? (1.0f - width) * P : width * P;
+        }
+        pulseWrite = (w + 1) & kRingMask;
+    }
+    lastSyncPeriod = int(P);
+    fastSyncRan = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sync stream
+
+void COscillator::GenerationSynchroModuleLente(float* out)
+{
+    const float rate = globals->sampleRate;
+    const float inc = blockFrequency / rate;
+    const float P = std::trunc(64.0f * rate / blockFrequency);
+    for (int i = 0; i < kBlockLength; ++i)
+    {
+        out[i] = 0.0f;
+        syncPhase -= inc;
+        if (syncPhase < -0.5f)
+        {
+            out[i] = (-0.5f - syncPhase) * P;
+            syncPhase += 1.0f;
+        }
+    }
+}
+
+void COscillator::GenerationSynchroModuleRapide(float* out)
+{
+    const float rate = globals->sampleRate;
+    const float P = fastSyncRan ? float(lastSyncPeriod) : std::trunc(64.0f * rate / frequencies[0]);
+    for (int i = 0; i < kBlockLength; ++i)
+    {
+        out[i] = 0.0f;
+        syncPhase -= frequencies[i] / rate;
+        if (syncPhase < -0.5f)
+        {
+            const float x = (-0.5f - syncPhase) * P;
+            syncPhase += 1.0f;
+            out[i] = float(int(x) % 64) + Frac(x);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Output copies
+
+void COscillator::CopySaw(float* out)
+{
+    for (int i = 0; i < kBlockLength; ++i)
+    {
+        out[i] = -sawRing[sawRead];
+        sawRead = (sawRead + 1) & kRingMask;
+    }
+}
+
+void COscillator::CopyPulse(float* out)
+{
+    for (int i = 0; i < kBlockLength; ++i)
+    {
+        out[i] = pulseRing[pulseRead];
+        pulseRead = (pulseRead + 1) & kRingMask;
+    }
+}
+
+void COscillator::CopyTriangle(float* out)
+{
+    const float rate = globals->sampleRate;
+    const float* ring = fastMode ? pulseRing : triangleRing;
+    int& read = fastMode ? pulseRead : triangleRead;
+    for (int i = 0; i < kBlockLength; ++i)
+    {
+        triangleAuxPhase -= triangleAuxIncrement;
+        if (triangleAuxPhase < -0.5f)
+            triangleAuxPhase += 1.0f;
+        const float f = fastMode ? frequencies[i] : blockFrequency;
+        triangleAuxIncrement = f / rate;
+        const float g = HighFrequencyFade(f);
+        triangleIntegrator += f * (1.0f / 520.0f) * 1.2f * ring[read];
+        read = (read + 1) & kRingMask;
+        triangleLowpass = dcCoefficient * triangleLowpass + dcComplement * triangleIntegrator;
+        out[i] = 0.05f * (triangleIntegrator - triangleLowpass) + 0.03f * g * triangleAuxPhase;
+    }
+}
+
+void COscillator::Emphasis(float* out)
+{
+    const float rate = globals->sampleRate;
+    const float b1 = float(std::pow(150.0, -2400.0 / double(rate)));
+    const float b2 = float(std::pow(250.0, -4000.0 / double(rate)));
+    for (int i = 0; i < kBlockLength; ++i)
+    {
+        const float x = out[i];
+        emphasis1 = (1.0f - b1) * x + b1 * emphasis1;
+        emphasis2 = (1.0f - b2) * x + b2 * emphasis2;
+        out[i] = -1.6f * (0.9f * (x - emphasis2) + 0.68f * emphasis1);
+    }
+}
+
+} // namespace talvexsynth

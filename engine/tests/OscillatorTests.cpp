@@ -1,0 +1,406 @@
+#include "ModuleRig.h"
+
+#include <Common/SynthModules/COscillator.h>
+#include <Common/SynthModules/SemitoneTable.h>
+#include <Common/Kernel/HostClock.h>
+#include <Generated/MinBlepTable.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace talvexsynth;
+using namespace talvexsynth::testing;
+
+namespace
+{
+
+struct OscSettings
+{
+    int type = 8;
+    int octave = 0;
+    std::int16_t coarse = 5461; // v = 1/3: no transposition
+    std::int16_t fine = 8192;   // v = 0.5: ratio 1
+    std::int16_t width = 8000;
+    int sync = 0;
+    int codes[4] = {0, 1, 2, 3};
+    int syncCode = 1;
+    int lowFrequency = 0;
+};
+
+class OscillatorRig : public ModuleRig<COscillator, OscillatorParameters>
+{
+public:
+    explicit OscillatorRig(const OscSettings& s = {}, int voice = 0) : ModuleRig(kKindOscillator, 2, voice)
+    {
+        globals.SetHostClock(&clock);
+        Apply(s);
+        Configure();
+    }
+
+    void Apply(const OscSettings& s)
+    {
+        Chunk(OscillatorPresetChunk,
+              {std::int16_t(s.type), 0, 0, 0, std::int16_t(s.octave), s.width, s.fine, s.coarse, std::int16_t(s.sync),
+               std::int16_t(s.codes[0]), std::int16_t(s.codes[1]), std::int16_t(s.codes[2]), std::int16_t(s.codes[3]),
+               std::int16_t(s.syncCode), std::int16_t(s.lowFrequency), 0, 0});
+    }
+
+    /** Renders blocks and returns the samples of output port. */
+    std::vector<float> Render(float* out, int blocks)
+    {
+        std::vector<float> samples;
+        for (int b = 0; b < blocks; ++b)
+        {
+            Process();
+            samples.insert(samples.end(), out, out + kBlockLength);
+        }
+        return samples;
+    }
+
+    ManualHostClock clock{12345};
+};
+
+TEST(Oscillator, ReferenceTuningGivesMiddleC)
+{
+    OscillatorRig rig;
+    EXPECT_NEAR(rig.record.baseFactor, 0.5946f, 1e-4f);
+    float* sine = rig.Connect(2);
+    const auto samples = rig.Render(sine, 1400);
+    EXPECT_NEAR(ZeroCrossingFrequency(samples, 44100.0), 261.6, 0.1);
+    EXPECT_NEAR(rig.Module().blockFrequency, 440.0f * 0.5946f, 0.01f);
+}
+
+struct TuningCase
+{
+    const char* name;
+    OscSettings settings;
+    float pitch;   ///< semitones on input 0
+    int voice;
+    double expected; ///< Hz
+};
+
+class OscillatorTuning : public ::testing::TestWithParam<TuningCase>
+{
+};
+
+TEST_P(OscillatorTuning, MeasuredFrequencyFollowsTuneAndPitch)
+{
+    const TuningCase& c = GetParam();
+    OscillatorRig rig(c.settings, c.voice);
+    rig.AddControl(0, c.pitch);
+    float* saw = rig.Connect(0);
+    const auto samples = rig.Render(saw, 1400);
+    const double measured = ZeroCrossingFrequency(samples, 44100.0);
+    EXPECT_NEAR(measured, c.expected, c.expected * 2e-4 + 0.01) << c.name;
+    EXPECT_NEAR(rig.Module().blockFrequency, c.expected, c.expected * 1e-4 + 0.001) << c.name;
+}
+
+OscSettings With(int octave, std::int16_t coarse, int type = 8, int lowFrequency = 0)
+{
+    OscSettings s;
+    s.octave = octave;
+    s.coarse = coarse;
+    s.type = type;
+    s.lowFrequency = lowFrequency;
+    return s;
+}
+
+const double kC = 440.0 * 0.5946;
+const double kDetune = 0.3 * 0.14; // no global detune
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, OscillatorTuning,
+    ::testing::Values(
+        TuningCase{"OctaveUp", With(1, 5461), 0.0f, 0, 2.0 * kC},
+        TuningCase{"TwoOctavesOfCoarse", With(0, 16384), 0.0f, 0, 4.0 * kC},
+        TuningCase{"CoarseHalfIsSixSemitones", With(0, 8192), 0.0f, 0, kC * std::pow(2.0, 6.0 / 12.0)},
+        TuningCase{"Type8DropsTheCoarseFraction", With(0, 8520), 0.0f, 0, kC * std::pow(2.0, 6.0 / 12.0)},
+        // 6.72 semitones, read between the table's entries for 6 and 7.
+        TuningCase{"Type0KeepsTheCoarseFraction", With(0, 8520, 0), 0.0f, 0,
+                   kC * (0.279296875 * std::pow(2.0, 6.0 / 12.0) + 0.720703125 * std::pow(2.0, 7.0 / 12.0))},
+        TuningCase{"PitchInputInSemitones", With(0, 5461), 12.0f, 0, 2.0 * kC},
+        TuningCase{"Voice1DetunesUp", With(0, 5461), 0.0f, 1, kC + kDetune * std::log(2.0)},
+        TuningCase{"Voice2DetunesDown", With(0, 5461), 0.0f, 2, kC - kDetune * std::log(3.0)},
+        TuningCase{"HighPitchClampsAt17900", With(0, 5461), 200.0f, 0, 17900.0},
+        TuningCase{"LowPitchClampsAt4", With(0, 5461), -200.0f, 0, 4.0},
+        TuningCase{"LowFrequencyModeIgnoresThePitch", With(0, 5461, 8, 1), 24.0f, 0, 26.0 * 0.5946}),
+    [](const ::testing::TestParamInfo<TuningCase>& info) { return std::string(info.param.name); });
+
+TEST(Oscillator, Type0CoarseFractionAndTypeLaws)
+{
+    OscSettings type0 = With(0, 8520, 0);
+    OscillatorRig rig(type0);
+    EXPECT_NEAR(std::log2(rig.record.coarseRatio) * 12.0, 6.72, 0.01);
+    EXPECT_FLOAT_EQ(OscillatorCoarseSemitones(1.5f, 8), 24.0f);
+    EXPECT_FLOAT_EQ(OscillatorCoarseSemitones(-0.5f, 8), -12.0f);
+    EXPECT_NEAR(OscillatorWidthTalvex(0.5f), 0.7194f, 1e-6f);
+    EXPECT_NEAR(OscillatorPwmDepth(0.5f), 0.2164f, 1e-6f);
+    EXPECT_FLOAT_EQ(OscillatorPwmDepth(-0.1f), 0.0f);
+    EXPECT_FLOAT_EQ(SemitonePower(12.0f), 2.0f);
+    EXPECT_FLOAT_EQ(SemitonePower(300.0f), gTablePuissanceRacineDeux[312]);
+    EXPECT_FLOAT_EQ(SemitonePower(-300.0f), gTablePuissanceRacineDeux[0]);
+}
+
+/** A saw at f Hz: tune chosen so that the base factor gives exactly f. */
+OscillatorRig& TuneTo(OscillatorRig& rig, double hz)
+{
+    rig.globals.tuningReference = float(hz / double(rig.record.baseFactor));
+    return rig;
+}
+
+TEST(Oscillator, Saw441WrapsEveryHundredSamples)
+{
+    OscillatorRig rig;
+    TuneTo(rig, 441.0);
+    float* saw = rig.Connect(0);
+    const auto samples = rig.Render(saw, 400);
+    std::vector<double> wraps;
+    for (std::size_t i = 4000; i < samples.size(); ++i)
+        if (samples[i - 1] > 0.0f && samples[i] <= 0.0f && samples[i - 1] - samples[i] > 0.3f)
+            wraps.push_back(double(i));
+    ASSERT_GE(wraps.size(), 50u);
+    for (std::size_t k = 1; k < wraps.size(); ++k)
+        EXPECT_NEAR(wraps[k] - wraps[k - 1], 100.0, 1.0) << k;
+    EXPECT_NEAR((wraps.back() - wraps.front()) / double(wraps.size() - 1), 100.0, 0.05);
+    float peak = 0.0f;
+    for (std::size_t i = 4000; i < samples.size(); ++i)
+        peak = std::fmax(peak, std::fabs(samples[i]));
+    EXPECT_GT(peak, 0.45f);
+    EXPECT_LT(peak, 0.65f);
+}
+
+// Aliasing of a high saw: the power outside the harmonics, relative to the harmonics.
+double AliasingDb(float* out, OscillatorRig& rig, double hz)
+{
+    const std::size_t n = 16384;
+    rig.Render(out, 64); // settle
+    const auto samples = rig.Render(out, int(n / kBlockLength));
+    const auto window = BlackmanHarris(n);
+    std::vector<double> x(n);
+    for (std::size_t i = 0; i < n; ++i)
+        x[i] = double(samples[i]) * window[i];
+    const auto power = PowerSpectrum(x);
+    const double binHz = 44100.0 / double(n);
+    double harmonic = 0.0, other = 0.0;
+    for (std::size_t k = 1; k < power.size(); ++k)
+    {
+        const double f = double(k) * binHz;
+        if (f < 0.5 * hz)
+            continue; // direct current is no alias
+        const double nearest = std::round(f / hz) * hz;
+        if (std::fabs(f - nearest) <= 5.0 * binHz)
+            harmonic += power[k];
+        else
+            other += power[k];
+    }
+    return 10.0 * std::log10(other / harmonic);
+}
+
+TEST(Oscillator, HighSawAliasingStaysBelowTheBound)
+{
+    // A 4186 Hz saw (C8) keeps 5 harmonics below Nyquist; everything else in the spectrum is folded back.
+    const double kBoundDb = -60.0; // measured about -70 dB for both waves
+    OscillatorRig rig;
+    TuneTo(rig, 4186.0);
+    float* saw = rig.Connect(0);
+    const double aliasing = AliasingDb(saw, rig, 4186.0);
+    EXPECT_LT(aliasing, kBoundDb) << "aliasing " << aliasing << " dB";
+
+    OscSettings pulse;
+    pulse.codes[0] = 1;
+    OscillatorRig pulseRig(pulse);
+    TuneTo(pulseRig, 4186.0);
+    float* square = pulseRig.Connect(0);
+    EXPECT_LT(AliasingDb(square, pulseRig, 4186.0), kBoundDb);
+}
+
+TEST(Oscillator, PulseWidthSetsTheHighShareOfThePeriod)
+{
+    for (auto [width, share] : {std::pair{0.25f, 0.25}, {0.5f, 0.5}})
+    {
+        OscSettings s;
+        s.codes[0] = 1;
+        s.type = 0; // plain width law
+        s.width = std::int16_t(width * 16384.0f);
+        OscillatorRig rig(s);
+        TuneTo(rig, 441.0);
+        float* out = rig.Connect(0);
+        const auto samples = rig.Render(out, 200);
+        int high = 0;
+        for (std::size_t i = 3200; i < samples.size(); ++i)
+            high += samples[i] > 0.0f;
+        EXPECT_NEAR(double(high) / double(samples.size() - 3200), share, 0.02) << width;
+    }
+}
+
+TEST(Oscillator, PulseWidthModulationDepthFollowsTheConnectionAmount)
+{
+    OscillatorRig rig;
+    rig.AddControl(2, -1.0f, 0x2000); // amount 0.5, modulation sum -0.5
+    rig.Connect(1);
+    rig.Process();
+    // depth(0.5) = 0.2164; sum -0.5 -> 0.506 + 0.75 x 0.2164
+    EXPECT_NEAR(rig.Module().targetWidth, 0.506f + 0.75f * 0.2164f, 1e-5f);
+    EXPECT_NEAR(rig.Module().smoothedWidth, rig.Module().targetWidth, 1e-6f);
+}
+
+TEST(Oscillator, FirstConnectedOutputTakesTheWaveOfHighestPrecedence)
+{
+    OscSettings s;
+    s.codes[0] = 3; // triangle
+    s.codes[1] = 0; // saw
+    OscillatorRig rig(s);
+    float* out0 = rig.Connect(0);
+    float* out1 = rig.Connect(1);
+    out1[0] = 123.0f;
+    const auto samples = rig.Render(out0, 50);
+    EXPECT_EQ(out1[0], 123.0f); // not written
+    OscSettings sawOnly;
+    OscillatorRig reference(sawOnly);
+    float* sawOut = reference.Connect(0);
+    const auto saw = reference.Render(sawOut, 50);
+    EXPECT_EQ(samples, saw);
+}
+
+TEST(Oscillator, SyncOutputKeepsItsStreamUnlessItsCodeIsExternal)
+{
+    OscillatorRig master;
+    TuneTo(master, 441.0);
+    float* stream = master.Connect(4);
+    const auto samples = master.Render(stream, 100);
+    int resets = 0;
+    for (float v : samples)
+        if (v != 0.0f)
+        {
+            ++resets;
+            EXPECT_GT(v, 0.0f);
+            EXPECT_LT(v, 64.0f);
+        }
+    EXPECT_NEAR(resets, int(samples.size() / 100), 1);
+
+    OscSettings external;
+    external.syncCode = 5;
+    OscillatorRig passThrough(external);
+    float* in = passThrough.AddAudio(4, 0x2000);
+    for (int i = 0; i < kBlockLength; ++i)
+        in[i] = float(i);
+    float* out = passThrough.Connect(4);
+    passThrough.Process();
+    for (int i = 0; i < kBlockLength; ++i)
+        EXPECT_FLOAT_EQ(out[i], 0.5f * float(i));
+}
+
+TEST(Oscillator, HardSyncResetsTheSlaveAtTheMastersPeriod)
+{
+    OscillatorRig master;
+    TuneTo(master, 300.0);
+    float* stream = master.Connect(4);
+    OscSettings slaveSettings;
+    slaveSettings.sync = 1;
+    OscillatorRig slave(slaveSettings);
+    TuneTo(slave, 1000.0);
+    float* syncIn = slave.AddAudio(3);
+    float* saw = slave.Connect(0);
+    std::vector<float> out;
+    for (int b = 0; b < 600; ++b)
+    {
+        master.Process();
+        std::copy(stream, stream + kBlockLength, syncIn);
+        slave.Process();
+        out.insert(out.end(), saw, saw + kBlockLength);
+    }
+    std::vector<float> tail(out.begin() + 8192, out.end());
+    // The slave repeats at the master's period: the waveform one master period later is the same.
+    const double period = 44100.0 / 300.0;
+    double error = 0.0;
+    for (std::size_t i = 0; i + 600 < tail.size(); ++i)
+    {
+        const double shifted = i + 3.0 * period;
+        const std::size_t j = std::size_t(shifted);
+        const double t = shifted - double(j);
+        error = std::fmax(error, std::fabs(tail[i] - ((1.0 - t) * tail[j] + t * tail[j + 1])));
+    }
+    EXPECT_LT(error, 0.1);
+}
+
+TEST(Oscillator, StartPhaseComesFromTheInjectedClockAndSurvivesReuse)
+{
+    OscillatorRig a;
+    OscillatorRig b;
+    EXPECT_FLOAT_EQ(a.Module().sawPhase, b.Module().sawPhase);
+    EXPECT_FLOAT_EQ(a.Module().sawPhase, float((12345u - 12345u) % 256u) * 0.0038f);
+    ModuleRig<COscillator, OscillatorParameters> c(kKindOscillator, 2);
+    ManualHostClock clock(1000);
+    c.globals.SetHostClock(&clock);
+    clock.SetTime(1000 + 300);
+    c.Chunk(OscillatorPresetChunk, std::vector<std::int16_t>(17, 0));
+    c.Configure();
+    EXPECT_NEAR(c.Module().sawPhase, float(300 % 256) * 0.0038f, 1e-6f);
+    c.Module().sawPhase = 0.123f;
+    c.Module().CleanUp();
+    c.Configure(); // a later voice keeps the running phase
+    EXPECT_FLOAT_EQ(c.Module().sawPhase, 0.123f);
+    EXPECT_EQ(c.Module().marker, COscillator::kFirstUseMarker);
+}
+
+TEST(Oscillator, AudioRatePitchSwitchesToFastMode)
+{
+    OscillatorRig rig;
+    float* modulation = rig.AddAudio(0, 0x4000);
+    for (int i = 0; i < kBlockLength; ++i)
+        modulation[i] = -0.5f; // (x + 0.5) cancels: no pitch change
+    float* saw = rig.Connect(0);
+    const auto samples = rig.Render(saw, 700);
+    EXPECT_TRUE(rig.Module().fastMode);
+    EXPECT_NEAR(rig.Module().frequencies[17], 440.0f * 0.5946f, 0.01f);
+    // The DPW saw plus the emphasis filter keeps a bounded, moving signal.
+    float peak = 0.0f;
+    for (float v : samples)
+        peak = std::fmax(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.1f);
+    EXPECT_LT(peak, 3.0f);
+}
+
+TEST(GeneratedTables, MinBlepHasTheShapeOfABandLimitedStep)
+{
+    const float* t = gTableMinblep1664;
+    EXPECT_EQ(t[0], 0.0f);
+    EXPECT_EQ(t[kMinBlepSize - 1], 1.0f);
+    auto row = [t](int r, float& lo, float& hi) {
+        lo = 10.0f;
+        hi = -10.0f;
+        for (int i = 0; i < kMinBlepPhases; ++i)
+        {
+            lo = std::fmin(lo, t[r * kMinBlepPhases + i]);
+            hi = std::fmax(hi, t[r * kMinBlepPhases + i]);
+        }
+    };
+    float lo, hi;
+    row(0, lo, hi);
+    EXPECT_GE(lo, 0.0f);
+    EXPECT_LT(hi, 0.1f);
+    row(2, lo, hi);
+    EXPECT_GT(lo, 0.45f);
+    EXPECT_LT(lo, 0.65f);
+    EXPECT_GT(hi, 1.05f);
+    float peak = 0.0f;
+    for (int r = 2; r <= 4; ++r)
+    {
+        row(r, lo, hi);
+        peak = std::fmax(peak, hi);
+    }
+    EXPECT_GT(peak, 1.1f);
+    EXPECT_LT(peak, 1.3f);
+    for (int r = 20; r < kMinBlepRows; ++r)
+    {
+        row(r, lo, hi);
+        EXPECT_GE(lo, 0.997f) << r;
+        EXPECT_LE(hi, 1.002f) << r;
+    }
+    row(32, lo, hi);
+    EXPECT_NEAR(lo, 1.0f, 1e-4f);
+}
+
+} // namespace
