@@ -605,3 +605,75 @@ TEST(GeneratedTables, NoiseRecordingsPeakNearPointSevenAndAverageZero)
 }
 
 } // namespace
+
+namespace
+{
+
+// ---------------------------------------------------------------------------------------------
+// Galaxy modulator
+
+std::vector<std::int16_t> GalaxyWords(std::int16_t rate, int sync, std::int16_t angle, int wave = kLfoWaveSine)
+{
+    std::vector<std::int16_t> words(20, 0); // words 3 ... 22
+    for (int k = 0; k < 3; ++k)
+    {
+        words[8 + k - 3] = std::int16_t(wave);
+        words[11 + k - 3] = rate;
+    }
+    words[20 - 3] = angle;
+    words[21 - 3] = std::int16_t(sync);
+    return words;
+}
+
+TEST(Galaxy, RotationAroundTheCentreAndRates)
+{
+    ModuleRig<CGalaxy, GalaxyParameters> rig(kKindGalaxy, 25);
+    rig.Chunk(GalaxyPresetChunk, GalaxyWords(16384, 0, 0));
+    rig.Configure();
+    for (int j = 0; j < CGalaxy::kNumOutputs; ++j)
+        rig.Connect(j);
+    EXPECT_FLOAT_EQ(rig.record.freeRates[0], 50.0f);
+    for (int b = 0; b < 37; ++b)
+    {
+        rig.Process();
+        // With angle 0 the point turns by (1 + a3) pi.
+        const float a1 = rig.Value(0), a2 = rig.Value(1), a3 = rig.Value(2);
+        const float theta = (1.0f + a3) * 3.14159265f;
+        EXPECT_NEAR(rig.Value(4), a1 * std::cos(theta) - a2 * std::sin(theta), 1e-5f);
+        EXPECT_NEAR(rig.Value(5), a1 * std::sin(theta) + a2 * std::cos(theta), 1e-5f);
+        EXPECT_NEAR(rig.Value(3), (a1 + a2 + a3) / 3.0f, 1e-6f);
+    }
+    // Every 11 blocks a snapshot; five snapshots make one 80-byte report.
+    rig.Process();
+    for (int b = 0; b < 17; ++b)
+        rig.Process();
+    ASSERT_EQ(rig.recorder.reports.size(), 1u);
+    EXPECT_EQ(rig.recorder.reports[0].payload.size(), 80u);
+    EXPECT_EQ(rig.recorder.reports[0].kind, kKindGalaxy);
+
+    ModuleRig<CGalaxy, GalaxyParameters> still(kKindGalaxy, 25);
+    still.Chunk(GalaxyPresetChunk, GalaxyWords(0, 1, 0));
+    still.Configure();
+    still.Connect(0);
+    for (int b = 0; b < 10; ++b)
+        still.Process();
+    EXPECT_EQ(still.Module().phases[0], 0u); // division 0: the LFO stands still
+    EXPECT_EQ(still.Value(0), 0.0f);
+}
+
+TEST(Lfo, SampleAndHoldTakesOneValuePerPeriod)
+{
+    // Free rate 0.0419 Hz: a period of 1.05 million samples; the held value changes only at its start.
+    // The counter is a multiple of the period at block 0 and still below 34 samples past it at block 1.
+    LfoRig rig(LfoWords(0, 0, kLfoWaveSampleHold));
+    AnalogBuffer& source = rig.AddControl(5, 0.8f);
+    rig.Process();
+    rig.Process();
+    EXPECT_FLOAT_EQ(rig.Module().held, 0.4f);
+    source.value.f = -0.6f;
+    for (int b = 0; b < 100; ++b)
+        rig.Process();
+    EXPECT_FLOAT_EQ(rig.Module().held, 0.4f);
+}
+
+} // namespace

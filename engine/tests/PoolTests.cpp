@@ -209,4 +209,26 @@ TEST(ModuleManager, SharedSmallOutputGainsOneReaderPerVoice)
     EXPECT_EQ(h.ProgramAt(0).ModuleOfSlot(20)->GetOutputBuffer(0)->ConnectionCount(), 1);
 }
 
+TEST(ModuleManager, SharedLargeOutputHoldsOneBlockForEveryVoice)
+{
+    EngineHarness h;
+    h.SendHeader(0, 0, 1, 32);
+    // The program's ambient noise (large outputs) is the VCA's audio in every voice.
+    h.SendChunk(0, 26, {8, 0, 0, 0, 16384, 16384, 16384, 16384, 16384, 0, 0, 0, 0, -1});
+    h.SendConnections(0, {{0, 0, 8, 3}, {26, 0, 8, 0}});
+    ASSERT_EQ(h.Configure(0), 0);
+    ModuleBase* noise = h.ProgramAt(0).ModuleOfSlot(26);
+    ASSERT_NE(noise, nullptr);
+    const int freeBlocks = h.blockPool.FreeCount();
+    for (int n = 0; n < 32; ++n)
+        ASSERT_EQ(h.ProgramAt(0).AssignVoices(30 + n, 100), 0) << n;
+    auto* output = static_cast<LargeAnalogBuffer*>(noise->GetOutputBuffer(0));
+    EXPECT_TRUE(output->HasBlock());
+    EXPECT_EQ(output->ConnectionCount(), 1);
+    EXPECT_EQ(h.blockPool.FreeCount(), freeBlocks - 1);
+    h.RenderBlock();
+    h.RenderBlock(); // a VCA adds nothing in its first block
+    EXPECT_NE(h.accumulation[0][0][0][5], 0.0f);
+}
+
 } // namespace
