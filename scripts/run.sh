@@ -9,6 +9,11 @@ bash scripts/install-deps.sh
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build "$BUILD" -j "$(nproc)"
 
+# The synthesizer's converter loads the processor library installed below the legacy root.
+ENGINE_DIR="${XDG_DATA_HOME:-$HOME/.local/share}/Brivant/KS4 Preset Updater"
+mkdir -p "$ENGINE_DIR"
+ln -sfn "$BUILD/processor/libtalvexsynthProcessor.so" "$ENGINE_DIR/libmigrengine.so"
+
 PROGRAM="$BUILD/apps/patchmigrator/patchmigrator"
 if [ -x "$PROGRAM" ]; then
   exec "$PROGRAM" "$@"

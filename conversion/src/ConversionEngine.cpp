@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "DenormalsDisabled.h"
+#include "conversion/ConverterRoster.h"
 #include "foundation/Log.h"
 
 namespace Brivant
@@ -58,10 +59,18 @@ void RunLogged(const std::string& what, Step step)
 }
 } // namespace
 
+ConversionEngine::ConversionEngine(const std::string& legacyRoot, const std::string& newRoot)
+    : mRoster(std::make_unique<ConverterRoster>(legacyRoot, newRoot)), mConverters(mRoster->GetConverters())
+{
+    ReadConvertedCsv();
+}
+
 ConversionEngine::ConversionEngine(std::vector<IConverter*> converters) : mConverters(std::move(converters))
 {
     ReadConvertedCsv();
 }
+
+ConversionEngine::~ConversionEngine() = default;
 
 void ConversionEngine::Scan()
 {

@@ -2,12 +2,16 @@
 
 #include <atomic>
 #include <iosfwd>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "conversion/IConverter.h"
 
 namespace Brivant
 {
+struct ConverterRoster;
+
 /**
     Drives the conversion: the bodies of the scan and convert threads over the converters, in
     their order, the done and stop flags shared with the program's main component, the counters
@@ -17,9 +21,14 @@ namespace Brivant
 class ConversionEngine
 {
 public:
+    /**
+        The engine of the eleven legacy products: their converters over the legacy root and the new
+        preset root, in engine order; then reads the conversion record.
+    */
+    ConversionEngine(const std::string& legacyRoot, const std::string& newRoot);
     /** An engine over converters (not owned, outliving the engine); reads the conversion record. */
     explicit ConversionEngine(std::vector<IConverter*> converters);
-    ~ConversionEngine() = default;
+    ~ConversionEngine();
     ConversionEngine(const ConversionEngine&) = delete;
     ConversionEngine& operator=(const ConversionEngine&) = delete;
 
@@ -55,6 +64,9 @@ public:
     /** The converters, in engine order. */
     const std::vector<IConverter*>& GetConverters() const { return mConverters; }
 
+    /** The eleven product converters; none for an engine over given converters. */
+    ConverterRoster* GetRoster() const { return mRoster.get(); }
+
 private:
     template <typename Count>
     int Sum(Count count) const
@@ -65,6 +77,7 @@ private:
         return total;
     }
 
+    std::unique_ptr<ConverterRoster> mRoster;
     std::atomic<bool> mDone{false};
     std::atomic<bool> mStop{false};
     std::vector<IConverter*> mConverters;
