@@ -143,7 +143,7 @@ namespace Brivant::Orvano
 {
 namespace
 {
-struct TableSpec
+struct TableDefinition
 {
     const char* name;
     int n;
@@ -152,9 +152,9 @@ struct TableSpec
     float high;
 };
 
-const std::vector<TableSpec>& TableSpecs()
+const std::vector<TableDefinition>& TableDefinitions()
 {
-    static const std::vector<TableSpec> specs = {
+    static const std::vector<TableDefinition> definitions = {
         {"Orv50Herz", 1250, {{0, 0.f}, {500, 5.f}, {750, 10.f}, {950, 20.f}, {1250, 50.f}}, 0.f, 50.f},
         {"OrvDecayAdjust", 1250, {{0, 1.f}, {1250, 2.25f}}, 1.f, 2.25f},
         {"OrvHarmonic", 1250, {{0, 0.375f}, {625, 1.f}, {1250, 2.25f}}, 0.375f, 2.25f},
@@ -166,37 +166,37 @@ const std::vector<TableSpec>& TableSpecs()
          0.f, 30.f},
         {"Orv1000_5", 1000, {{0, 0.f}, {320, 0.08f}, {560, 0.2f}, {800, 0.5f}, {1000, 1.f}}, 0.f, 1000.f},
     };
-    return specs;
+    return definitions;
 }
 
-const TableSpec* FindSpec(const std::string& name)
+const TableDefinition* FindDefinition(const std::string& name)
 {
-    for (const TableSpec& spec : TableSpecs())
-        if (name == spec.name)
-            return &spec;
+    for (const TableDefinition& definition : TableDefinitions())
+        if (name == definition.name)
+            return &definition;
     return nullptr;
 }
 } // namespace
 
 bool OrvanoPotardMapping::IsKnownTable(const std::string& tableName)
 {
-    return FindSpec(tableName) != nullptr;
+    return FindDefinition(tableName) != nullptr;
 }
 
 OrvanoPotardMapping::OrvanoPotardMapping(const std::string& tag, const std::string& tableName)
     : IPotardMapping(tag)
 {
-    const TableSpec* spec = FindSpec(tableName);
-    if (spec == nullptr)
+    const TableDefinition* definition = FindDefinition(tableName);
+    if (definition == nullptr)
         return;
-    mN = static_cast<float>(spec->n);
-    mLow = spec->low;
-    mHigh = spec->high;
-    mTable.resize(static_cast<size_t>(spec->n) + 1);
-    for (size_t b = 0; b + 1 < spec->breakpoints.size(); ++b)
+    mN = static_cast<float>(definition->n);
+    mLow = definition->low;
+    mHigh = definition->high;
+    mTable.resize(static_cast<size_t>(definition->n) + 1);
+    for (size_t b = 0; b + 1 < definition->breakpoints.size(); ++b)
     {
-        const auto [i0, v0] = spec->breakpoints[b];
-        const auto [i1, v1] = spec->breakpoints[b + 1];
+        const auto [i0, v0] = definition->breakpoints[b];
+        const auto [i1, v1] = definition->breakpoints[b + 1];
         for (int i = i0; i <= i1; ++i)
             mTable[static_cast<size_t>(i)] =
                 static_cast<float>(v0 + (static_cast<double>(v1) - v0) * (i - i0) / static_cast<double>(i1 - i0));
