@@ -15,6 +15,14 @@
 #include "../SynthModules/CSequencer.h"
 #include "../SynthModules/CVca.h"
 #include "../SynthModules/CVoiceMixer.h"
+#include "../SynthModules/CAnalogDualPhaser.h"
+#include "../SynthModules/CAnalogPhaser.h"
+#include "../SynthModules/CChorus.h"
+#include "../SynthModules/CDelay.h"
+#include "../SynthModules/CDistortion.h"
+#include "../SynthModules/CFxReverb.h"
+#include "../SynthModules/CParamEQ.h"
+#include "../SynthModules/CRingMod.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -38,13 +46,15 @@ struct ReservedModule : ModuleBase
 
 using VoiceModuleWrapperO = PoolStorage<COscillator>;                                  // pool 0
 using VoiceModuleWrapperA = PoolStorage<CKeyTrigg, CKeyboardFollow, CVoiceMixer, CBypass, CFakeSource,
-                                        CModulationFader, ReservedModule<1024>>;    // pool 1
+                                        CModulationFader, CDistortion, CAnalogPhaser, CAnalogDualPhaser,
+                                        ReservedModule<1024>>;    // pool 1
 using VoiceModuleWrapperB = PoolStorage<CEnvelope, CVca, ReservedModule<512>>;       // pool 2
 // Pool 3 also holds the ring modulators and equalisers.
-using VoiceModuleWrapperC = PoolStorage<CLfo, CSequencer, CGalaxy, CAmbientNoise, ReservedModule<2048>>;
+using VoiceModuleWrapperC =
+    PoolStorage<CRingMod, CParamEQ, CLfo, CSequencer, CGalaxy, CAmbientNoise, ReservedModule<2048>>;
 using VoiceModuleWrapperD = PoolStorage<CFilter>;                                      // pool 4
-using VoiceModuleWrapperE = PoolStorage<ReservedModule<16384>>;                      // pool 5: chorus
-using VoiceModuleWrapperF = PoolStorage<ReservedModule<16384>>;                      // pool 6: delay, reverb
+using VoiceModuleWrapperE = PoolStorage<CChorus>;                                      // pool 5: chorus
+using VoiceModuleWrapperF = PoolStorage<CDelay, CFxReverb>;                            // pool 6: delay, reverb
 
 constexpr int kPoolCapacity[kNumModulePools] = {64, 170, 170, 170, 170, 68, 5};
 

@@ -18,6 +18,14 @@ ModuleParameters* ConstructRecord(int kind, void* storage)
         case kKindFakeDestination:
         case kKindFakeSource:
         case kKindBypass: return new (storage) EmptyParameters();
+        case kKindRingMod: return new (storage) RingModParameters();
+        case kKindChorus: return new (storage) ChorusParameters();
+        case kKindDelay: return new (storage) DelayParameters();
+        case kKindReverb: return new (storage) ReverbParameters();
+        case kKindDistortion: return new (storage) DistortionParameters();
+        case kKindParamEQ: return new (storage) ParamEQParameters();
+        case kKindAnalogPhaser: return new (storage) AnalogPhaserParameters();
+        case kKindAnalogDualPhaser: return new (storage) AnalogDualPhaserParameters();
         case kKindOscillator: return new (storage) OscillatorParameters();
         case kKindFilter: return new (storage) FilterParameters();
         case kKindEnvelope: return new (storage) EnvelopeParameters();

@@ -3,6 +3,9 @@
 // A kind that gets its own record type is added to RecordSizeOfKind and ConstructRecord.
 
 #include "../Connections/ConnectionsParameters.h"
+#include "../ModuleParamMapFunct/ChorusParamMap.h"
+#include "../ModuleParamMapFunct/DelayParamMap.h"
+#include "../ModuleParamMapFunct/DistortionParamMap.h"
 #include "../ModuleParamMapFunct/AmbientNoiseParamMap.h"
 #include "../ModuleParamMapFunct/EnvelopeParamMap.h"
 #include "../ModuleParamMapFunct/FilterParamMap.h"
@@ -10,6 +13,10 @@
 #include "../ModuleParamMapFunct/KeyboardFollowParamMap.h"
 #include "../ModuleParamMapFunct/LfoParamMap.h"
 #include "../ModuleParamMapFunct/ModulationFaderParamMap.h"
+#include "../ModuleParamMapFunct/ParamEQParamMap.h"
+#include "../ModuleParamMapFunct/PhaserParamMap.h"
+#include "../ModuleParamMapFunct/ReverbParamMap.h"
+#include "../ModuleParamMapFunct/RingModParamMap.h"
 #include "../ModuleParamMapFunct/OscillatorParamMap.h"
 #include "../ModuleParamMapFunct/SequencerParamMap.h"
 #include "../ModuleParamMapFunct/VcaParamMap.h"
@@ -52,6 +59,14 @@ constexpr std::size_t RecordSizeOfKind(int kind)
         case kKindFakeDestination:
         case kKindFakeSource:
         case kKindBypass: return sizeof(EmptyParameters);
+        case kKindRingMod: return sizeof(RingModParameters);
+        case kKindChorus: return sizeof(ChorusParameters);
+        case kKindDelay: return sizeof(DelayParameters);
+        case kKindReverb: return sizeof(ReverbParameters);
+        case kKindDistortion: return sizeof(DistortionParameters);
+        case kKindParamEQ: return sizeof(ParamEQParameters);
+        case kKindAnalogPhaser: return sizeof(AnalogPhaserParameters);
+        case kKindAnalogDualPhaser: return sizeof(AnalogDualPhaserParameters);
         case kKindOscillator: return sizeof(OscillatorParameters);
         case kKindFilter: return sizeof(FilterParameters);
         case kKindEnvelope: return sizeof(EnvelopeParameters);

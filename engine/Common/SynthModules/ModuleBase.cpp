@@ -1,9 +1,15 @@
 #include "ModuleBase.h"
 
+#include "CAnalogDualPhaser.h"
+#include "CAnalogPhaser.h"
 #include "../Kernel/KernelGlobals.h"
 #include "../Kernel/KernelMessenger.h"
 #include "CAmbientNoise.h"
 #include "CBypass.h"
+#include "CChorus.h"
+#include "CDelay.h"
+#include "CDistortion.h"
+#include "CFxReverb.h"
 #include "CEnvelope.h"
 #include "CFakeSource.h"
 #include "CFilter.h"
@@ -11,6 +17,8 @@
 #include "CKeyboardFollow.h"
 #include "CLfo.h"
 #include "CModulationFader.h"
+#include "CParamEQ.h"
+#include "CRingMod.h"
 #include "COscillator.h"
 #include "CSequencer.h"
 #include "CVca.h"
@@ -57,6 +65,14 @@ void ModuleBase::Configure(int kind, ModuleParameters* record, int ownerIndex, K
         case kKindBypass: As<CBypass>(this)->DoConfigure(record, kernelGlobals); break;
         case kKindFakeSource: As<CFakeSource>(this)->DoConfigure(record, kernelGlobals); break;
         case kKindModulationFader: As<CModulationFader>(this)->DoConfigure(record, kernelGlobals); break;
+        case kKindRingMod: As<CRingMod>(this)->DoConfigure(record, kernelGlobals); break;
+        case kKindChorus: As<CChorus>(this)->DoConfigure(record, kernelGlobals); break;
+        case kKindDelay: As<CDelay>(this)->DoConfigure(record, kernelGlobals); break;
+        case kKindReverb: As<CFxReverb>(this)->DoConfigure(record, kernelGlobals); break;
+        case kKindDistortion: As<CDistortion>(this)->DoConfigure(record, kernelGlobals); break;
+        case kKindParamEQ: As<CParamEQ>(this)->DoConfigure(record, kernelGlobals); break;
+        case kKindAnalogPhaser: As<CAnalogPhaser>(this)->DoConfigure(record, kernelGlobals); break;
+        case kKindAnalogDualPhaser: As<CAnalogDualPhaser>(this)->DoConfigure(record, kernelGlobals); break;
         default: break;
     }
     header = (header & ~(63u << 11)) | (std::uint32_t(ownerIndex & 63) << 11);
@@ -80,6 +96,14 @@ void ModuleBase::Process(const ConnectionDescriptor* connections, ConnectionBuff
         case kKindVoiceMixer: As<CVoiceMixer>(this)->DoProcess(connections, buffers, counts); break;
         case kKindBypass: As<CBypass>(this)->DoProcess(connections, buffers, counts); break;
         case kKindModulationFader: As<CModulationFader>(this)->DoProcess(connections, buffers, counts); break;
+        case kKindRingMod: As<CRingMod>(this)->DoProcess(connections, buffers, counts); break;
+        case kKindChorus: As<CChorus>(this)->DoProcess(connections, buffers, counts); break;
+        case kKindDelay: As<CDelay>(this)->DoProcess(connections, buffers, counts); break;
+        case kKindReverb: As<CFxReverb>(this)->DoProcess(connections, buffers, counts); break;
+        case kKindDistortion: As<CDistortion>(this)->DoProcess(connections, buffers, counts); break;
+        case kKindParamEQ: As<CParamEQ>(this)->DoProcess(connections, buffers, counts); break;
+        case kKindAnalogPhaser: As<CAnalogPhaser>(this)->DoProcess(connections, buffers, counts); break;
+        case kKindAnalogDualPhaser: As<CAnalogDualPhaser>(this)->DoProcess(connections, buffers, counts); break;
         default: break;
     }
 }
@@ -102,6 +126,14 @@ void ModuleBase::CleanUp()
         case kKindBypass: As<CBypass>(this)->DoCleanUp(); break;
         case kKindFakeSource: As<CFakeSource>(this)->DoCleanUp(); break;
         case kKindModulationFader: As<CModulationFader>(this)->DoCleanUp(); break;
+        case kKindRingMod: As<CRingMod>(this)->DoCleanUp(); break;
+        case kKindChorus: As<CChorus>(this)->DoCleanUp(); break;
+        case kKindDelay: As<CDelay>(this)->DoCleanUp(); break;
+        case kKindReverb: As<CFxReverb>(this)->DoCleanUp(); break;
+        case kKindDistortion: As<CDistortion>(this)->DoCleanUp(); break;
+        case kKindParamEQ: As<CParamEQ>(this)->DoCleanUp(); break;
+        case kKindAnalogPhaser: As<CAnalogPhaser>(this)->DoCleanUp(); break;
+        case kKindAnalogDualPhaser: As<CAnalogDualPhaser>(this)->DoCleanUp(); break;
         default: break;
     }
 }
@@ -124,6 +156,14 @@ AnalogBuffer* ModuleBase::GetOutputBuffer(int port)
         case kKindBypass: return As<CBypass>(this)->OutputBuffer(port);
         case kKindFakeSource: return As<CFakeSource>(this)->OutputBuffer(port);
         case kKindModulationFader: return As<CModulationFader>(this)->OutputBuffer(port);
+        case kKindRingMod: return As<CRingMod>(this)->OutputBuffer(port);
+        case kKindChorus: return As<CChorus>(this)->OutputBuffer(port);
+        case kKindDelay: return As<CDelay>(this)->OutputBuffer(port);
+        case kKindReverb: return As<CFxReverb>(this)->OutputBuffer(port);
+        case kKindDistortion: return As<CDistortion>(this)->OutputBuffer(port);
+        case kKindParamEQ: return As<CParamEQ>(this)->OutputBuffer(port);
+        case kKindAnalogPhaser: return As<CAnalogPhaser>(this)->OutputBuffer(port);
+        case kKindAnalogDualPhaser: return As<CAnalogDualPhaser>(this)->OutputBuffer(port);
         default: return nullptr;
     }
 }

@@ -1,0 +1,91 @@
+#include "CAnalogDualPhaser.h"
+
+#include "../Kernel/KernelGlobals.h"
+#include "../Parameters/ParamMath.h"
+#include "EffectTools.h"
+#include "SemitoneTable.h"
+
+#include <algorithm>
+
+namespace talvexsynth
+{
+
+void CAnalogDualPhaser::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals)
+{
+    BindHeader(kKindAnalogDualPhaser, record, kernelGlobals);
+    PostConstructAll(outputs, kernelGlobals ? kernelGlobals->blockPool : nullptr);
+    for (int c = 0; c < 2; ++c)
+    {
+        for (int k = 0; k < kNumStages; ++k)
+            previousInput[c][k] = integrator[c][k] = 0.0;
+        previousOutput[c] = 0.0;
+        lfoPhase[c] = 0;
+    }
+}
+
+void CAnalogDualPhaser::DoCleanUp()
+{
+    CleanUpAll(outputs);
+    header = 0;
+}
+
+void CAnalogDualPhaser::DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer const* buffers,
+                                  const std::uint8_t* counts)
+{
+    float* out[2] = {outputs[0].GetData(), outputs[1].GetData()};
+    if (!out[0] && !out[1])
+        return;
+    const AudioInput inputs[2] = {AudioInputOf(connections, buffers, counts, 0),
+                                  AudioInputOf(connections, buffers, counts, 1)};
+    if (inputs[0].count == 0 || inputs[1].count == 0)
+        return;
+    const AnalogDualPhaserParameters& p = Params();
+    const float blockSeconds = globals->blockDuration;
+
+    double coefficient[2];
+    for (int c = 0; c < 2; ++c)
+    {
+        const DualPhaserChain& chain = p.chains[c];
+        const float rate = p.sync != 0 ? TempoSyncFrequency(int(chain.syncDivision), globals->tempo) : chain.rate;
+        const float lfo = PhaserLfoValue(chain.shape, lfoPhase[c]);
+        lfoPhase[c] += LfoPhaseIncrement(rate, blockSeconds);
+        // Chain 2 sweeps against chain 1 for the same LFO value.
+        const float semitones = (c == 0 ? lfo : -lfo) * chain.sweepDepth * 50.0f;
+        const float corner = std::clamp(chain.sweepStart * SemitonePowerInterpolated(semitones), 10.0f, 16000.0f);
+        coefficient[c] = -(2.0 / 3.0) * 1.35 * double(PhaserStageCoefficient(corner, globals->sampleRate));
+    }
+    const double mix = p.bypass == 1 ? 0.0 : double(p.dryWet);
+    const double gain = p.outputGain;
+    const double link = p.link != 0 ? 1.0 : 0.0;
+    const float* in[2] = {inputs[0].samples ? inputs[0].samples : kSilentBlock,
+                          inputs[1].samples ? inputs[1].samples : kSilentBlock};
+
+    for (int n = 0; n < kBlockLength; ++n)
+    {
+        double x[2];
+        double chainOut[2];
+        for (int c = 0; c < 2; ++c)
+        {
+            x[c] = double(in[c][n]) * inputs[c].gain;
+            // A chain of all-passes with one sample of delay: a feedback beyond 1 in magnitude
+            // (chunk words past 0x4000) would grow without bound, so it is held at 1.
+            const double feedback = std::clamp(double(p.chains[c].feedback), -1.0, 1.0);
+            double u = x[c];
+            for (int k = 0; k < kNumStages; ++k)
+            {
+                double& s = integrator[c][k];
+                s = Flush(s + coefficient[c] * (previousInput[c][k] + u + s));
+                previousInput[c][k] = u;
+                u = k == 0 ? u + s - feedback * previousOutput[c] : u + s;
+            }
+            previousOutput[c] = u;
+            chainOut[c] = double(float(u));
+        }
+        if (out[0])
+            out[0][n] = float((x[0] * (1.0 - mix) + (link * chainOut[1] + chainOut[0]) * mix) * gain);
+        if (out[1])
+            out[1][n] = float((x[1] * (1.0 - mix) + (chainOut[0] * link + chainOut[1]) * mix) * gain);
+    }
+}
+
+} // namespace talvexsynth

@@ -1,0 +1,106 @@
+#include "CAnalogPhaser.h"
+
+#include "../Kernel/KernelGlobals.h"
+#include "../Parameters/ParamMath.h"
+#include "EffectTools.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace talvexsynth
+{
+
+namespace
+{
+/** The LFO steps once per block as if at 1378 blocks per second, whatever the sample rate. */
+constexpr float kBlockSeconds = 1.0f / 1378.0f;
+constexpr double kSemitone = 1.059463094359295;
+} // namespace
+
+void CAnalogPhaser::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals)
+{
+    BindHeader(kKindAnalogPhaser, record, kernelGlobals);
+    PostConstructAll(outputs, kernelGlobals ? kernelGlobals->blockPool : nullptr);
+    for (int k = 0; k < kNumStages; ++k)
+        previousInput[k] = integrator[k] = 0.0;
+    previousTap = 0.0;
+    lfoPhase = 0;
+    smoothedRate = smoothedStart = corner = 0.0f;
+}
+
+void CAnalogPhaser::DoCleanUp()
+{
+    CleanUpAll(outputs);
+    header = 0;
+}
+
+void CAnalogPhaser::DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer const* buffers,
+                              const std::uint8_t* counts)
+{
+    float* out = outputs[0].GetData();
+    if (!out)
+        return;
+    const AudioInput input = AudioInputOf(connections, buffers, counts, 0);
+    if (input.count == 0)
+        return;
+    float m[4]; // rate, sweep start, feedback, sweep depth
+    ModulationSums(connections, buffers, counts, 2, 4, m);
+    const AnalogPhaserParameters& p = Params();
+
+    const float rateTarget = (p.sync != 0 ? TempoSyncFrequency(int(p.syncDivision), globals->tempo) : p.rate) *
+                             (1.0f + m[0]);
+    smoothedRate += (rateTarget - smoothedRate) * 0.1f;
+    smoothedRate = std::min(smoothedRate, 50.0f);
+    if (!(smoothedRate > 0.0f))
+        smoothedRate = 0.01f;
+    const float lfo = PhaserLfoValue(p.shape, lfoPhase);
+    lfoPhase += LfoPhaseIncrement(smoothedRate, kBlockSeconds);
+
+    float depth = std::min(p.sweepDepth + m[3], 10.0f);
+    if (!(depth > 0.0f))
+        depth = 0.01f;
+    smoothedStart += ((1.0f + m[1]) * p.sweepStart - smoothedStart) * 0.1f;
+    smoothedStart = std::min(smoothedStart, 2000.0f);
+    if (!(smoothedStart > 0.0f))
+        smoothedStart = 0.01f;
+    const float target = float(double(smoothedStart) * std::pow(kSemitone, double(lfo * depth * 110.0f)));
+    if (target < 10.0f)
+        corner = 10.0f;
+    else if (target > 16000.0f)
+        corner = 16000.0f;
+    else
+        corner += (target - corner) * 0.1f;
+
+    const float z = PhaserStageCoefficient(corner, globals->sampleRate);
+    const double firstCoefficient = 1.5 * double(z);
+    const double coefficient = 1.35 * double(z);
+    const double feedback = double(p.feedback * (1.0f + m[2]));
+    const double mix = p.bypass == 1 ? 0.0 : double(p.dryWet);
+    const int tapStage = std::clamp(int(p.stageCount), 1, kNumStages) - 1; // chunk data outside 1-6 is held inside
+    const float* in = input.samples ? input.samples : kSilentBlock;
+    constexpr double kTwoThirds = 2.0 / 3.0;
+
+    for (int n = 0; n < kBlockLength; ++n)
+    {
+        const double x = double(in[n]) * input.gain;
+        integrator[0] = Flush(integrator[0] +
+                              firstCoefficient * TanhSeries6(-kTwoThirds * (previousInput[0] + x + integrator[0])));
+        previousInput[0] = x;
+        double y = x + integrator[0] - TanhSeries6(previousTap * feedback);
+        double tap = tapStage == 0 ? y : 0.0;
+        for (int k = 1; k < kNumStages; ++k)
+        {
+            const double u = y;
+            integrator[k] =
+                Flush(integrator[k] + coefficient * TanhSeries6(-kTwoThirds * (previousInput[k] + u + integrator[k])));
+            previousInput[k] = u;
+            y = u + integrator[k];
+            if (k == tapStage)
+                tap = y;
+        }
+        previousTap = tap;
+        out[n] = float((x * (1.0 - mix) + double(float(tap)) * mix) * double(p.outputGain));
+    }
+}
+
+} // namespace talvexsynth

@@ -1,0 +1,34 @@
+#pragma once
+// Mono phaser (kind 38) of the voice effect lines: six saturating all-pass stages swept by an
+// LFO, an output tap after 1 to 6 of them and feedback from the tap.
+
+#include "../ModuleParamMapFunct/PhaserParamMap.h"
+#include "ModuleBase.h"
+
+namespace talvexsynth
+{
+
+struct CAnalogPhaser : ModuleBase
+{
+    static constexpr int kNumStages = 6;
+
+    LargeAnalogBuffer outputs[2]; ///< output 1 exists but is not written
+    double previousInput[kNumStages];
+    double integrator[kNumStages];
+    double previousTap;
+    std::uint32_t lfoPhase;
+    float smoothedRate;
+    float smoothedStart;
+    float corner;
+
+    void DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals);
+    void DoCleanUp();
+    void DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer const* buffers, const std::uint8_t* counts);
+
+    AnalogBuffer* OutputBuffer(int port) { return PortOf(outputs, port); }
+
+private:
+    const AnalogPhaserParameters& Params() const { return *static_cast<const AnalogPhaserParameters*>(parameters); }
+};
+
+} // namespace talvexsynth

@@ -1,0 +1,223 @@
+#include "CChorus.h"
+
+#include "../Kernel/KernelGlobals.h"
+#include "../Parameters/ParamMath.h"
+#include "EffectTools.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+namespace talvexsynth
+{
+
+namespace
+{
+constexpr double kTwoPi = double(6.2831855f); // 2 pi in single precision
+constexpr double kVoiceStep = 1.9895347141858912;
+constexpr double kBaseDistance = 5.0;
+constexpr double kDepthSamples = 800.0;
+} // namespace
+
+void CChorus::ClearLines()
+{
+    std::memset(lines, 0, sizeof(lines));
+}
+
+void CChorus::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals)
+{
+    BindHeader(kKindChorus, record, kernelGlobals);
+    PostConstructAll(outputs, kernelGlobals ? kernelGlobals->blockPool : nullptr);
+    for (int k = 0; k < kNumLines; ++k)
+    {
+        writeIndex[k] = 0;
+        interpolated[k] = 0.0;
+        previousTap[k] = 0.0;
+        filtered[k] = 0.0;
+    }
+    for (int k = 0; k < kNumLfos; ++k)
+    {
+        lfoPhase[k] = 0.0;
+        std::fill(std::begin(lfoValues[k]), std::end(lfoValues[k]), 0.0f);
+    }
+    // The lines keep their content across configures of one storage, so a preset change keeps
+    // the echo tail; only storage never cleared before is cleared here.
+    if (linesMarker != kLinesCleared)
+    {
+        ClearLines();
+        smoothedSpread = 0.0f;
+        linesMarker = kLinesCleared;
+    }
+    const ChorusParameters& p = Params();
+    smoothedDistance = p.tapDistance;
+    smoothedRate = p.rate;
+    smoothedDepth = p.depth;
+    smoothedFeedback = p.feedback;
+}
+
+void CChorus::DoCleanUp()
+{
+    CleanUpAll(outputs);
+    ClearLines();
+    header = 0;
+}
+
+void CChorus::RunLfo(int k, double rate)
+{
+    // Sine by the two-term recurrence y(n) = 2 cos(w) y(n-1) - y(n-2), seeded from the phase at
+    // every block so that it never drifts.
+    const double omega = kTwoPi * rate / double(globals->sampleRate);
+    const double phase = lfoPhase[k];
+    float y1 = float(std::sin(phase - omega));
+    float y2 = float(std::sin(phase - 2.0 * omega));
+    const float c = float(2.0 * std::cos(omega));
+    for (int n = 0; n < kBlockLength; ++n)
+    {
+        const float y = c * y1 - y2;
+        y2 = y1;
+        y1 = y;
+        lfoValues[k][n] = y;
+    }
+    double next = phase + omega * kBlockLength;
+    if (!(next >= 0.0 && next <= kTwoPi))
+    {
+        next = std::isfinite(next) ? std::fmod(next, kTwoPi) : 0.0;
+        if (next < 0.0)
+            next += kTwoPi;
+    }
+    lfoPhase[k] = next;
+}
+
+void CChorus::DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer const* buffers,
+                        const std::uint8_t* counts)
+{
+    const AudioInput left = AudioInputOf(connections, buffers, counts, 0);
+    if (left.count == 0)
+        return;
+    const AudioInput right = AudioInputOf(connections, buffers, counts, 1);
+    const bool stereo = right.count > 0;
+    if (stereo && !outputs[1].GetData())
+        return;
+
+    float m[4];
+    ModulationSums(connections, buffers, counts, 2, 4, m);
+    const ChorusParameters& p = Params();
+    smoothedDistance += (p.tapDistance * (1.0f + m[0]) - smoothedDistance) * 0.01f;
+    smoothedRate += (p.rate * (1.0f + m[1]) - smoothedRate) * 0.005f;
+    smoothedDepth += (p.depth * (1.0f + m[2]) - smoothedDepth) * 0.001f;
+    smoothedFeedback += (p.feedback * (1.0f + m[3]) - smoothedFeedback) * 0.01f;
+    // Limited to 0.99, and to -0.99 too: the loop gain is the square of the feedback, so a
+    // negative feedback from modulation (or chunk words below 0) would otherwise grow unbounded.
+    smoothedFeedback = std::clamp(smoothedFeedback, -0.99f, 0.99f);
+    smoothedSpread += (p.spread - smoothedSpread) * 0.01f;
+    if (smoothedSpread <= 0.00001f)
+        smoothedSpread = 0.0f;
+
+    const float rate = p.sync != 0 ? TempoSyncFrequency(int(p.syncDivision), globals->tempo) : smoothedRate;
+    const double spreadFactor = std::pow(1.059, 10.0 * double(smoothedSpread));
+    const float* inLeft = left.samples ? left.samples : kSilentBlock;
+    if (stereo)
+    {
+        const float* inRight = right.samples ? right.samples : kSilentBlock;
+        const float f = float(spreadFactor);
+        RunLfo(0, rate);
+        RunLfo(1, double(float(rate * f)));
+        RunLfo(2, double(float(rate * f * f)));
+        RunLfo(3, double(float(rate * f * f * f)));
+        ProcessStereo(inLeft, left.gain, inRight, right.gain, spreadFactor);
+    }
+    else
+    {
+        RunLfo(0, rate);
+        RunLfo(1, double(rate) * spreadFactor);
+        ProcessMono(inLeft, left.gain, spreadFactor);
+    }
+}
+
+void CChorus::ProcessMono(const float* in, float gain, double spreadFactor)
+{
+    const ChorusParameters& p = Params();
+    const double depth = kDepthSamples * double(smoothedDepth);
+    const double step = kVoiceStep * spreadFactor;
+    const double g = smoothedFeedback;
+    const double mix = p.bypass != 0 ? 0.0 : double(p.dryWet);
+    const int heard = std::clamp(int(p.type), 0, 3); // chunk data outside 0-3 is held at the nearest
+    float* out = outputs[0].GetData();
+    for (int n = 0; n < kBlockLength; ++n)
+    {
+        const double x = double(in[n]) * gain;
+        const double u1 = 0.5 + 0.25 * double(lfoValues[0][n]);
+        const double u2 = 0.5 + 0.25 * double(lfoValues[1][n]);
+        const double distance[4] = {kBaseDistance + depth * u1, kBaseDistance + step + depth * spreadFactor * u2,
+                                    kBaseDistance + 2.0 * step + depth * u1,
+                                    kBaseDistance + 3.0 * step + depth * spreadFactor * u2};
+        double wet = 0.0;
+        for (int v = 0; v < 4; ++v)
+        {
+            double* line = lines[v];
+            const int w = writeIndex[v];
+            int whole;
+            const double y = Flush(AllpassRead(line, kLineLength, w, distance[v], interpolated[v], whole));
+            interpolated[v] = y;
+            const int t = WrapIndex(std::int64_t(SafeDistance(double(float(w) - smoothedDistance))), kLineLength);
+            const double gf = Flush(g * line[t]);
+            line[w] = x - g * gf;
+            writeIndex[v] = (w + 1) & (kLineLength - 1);
+            if (v <= heard)
+                wet += y;
+        }
+        if (out)
+            out[n] = float((x * (1.0 - mix) + wet * mix) * double(p.outputGain));
+    }
+}
+
+void CChorus::ProcessStereo(const float* inLeft, float gainLeft, const float* inRight, float gainRight,
+                            double spreadFactor)
+{
+    const ChorusParameters& p = Params();
+    const double depth = kDepthSamples * double(smoothedDepth);
+    const double step = kVoiceStep * spreadFactor;
+    const double g = smoothedFeedback;
+    const double mix = p.bypass != 0 ? 0.0 : double(p.dryWet);
+    float* outLeft = outputs[0].GetData();
+    float* outRight = outputs[1].GetData();
+    for (int n = 0; n < kBlockLength; ++n)
+    {
+        const double x[2] = {double(inLeft[n]) * gainLeft, double(inRight[n]) * gainRight};
+        double distance[kNumLines];
+        for (int k = 0; k < 4; ++k)
+        {
+            const double u = 0.5 + 0.25 * double(lfoValues[k][n]);
+            distance[k] = k == 0 ? kBaseDistance + depth * u : kBaseDistance + k * step + depth * spreadFactor * u;
+            distance[4 + k] = kBaseDistance + k * step + depth * spreadFactor * (1.0 - u);
+        }
+        double sum[2] = {0.0, 0.0};
+        for (int line = 0; line < kNumLines; ++line)
+        {
+            double* samples = lines[line];
+            const int side = line / 4;
+            const int w = writeIndex[line];
+            int whole;
+            const double y = Flush(AllpassRead(samples, kLineLength, w, distance[line], interpolated[line], whole));
+            interpolated[line] = y;
+            const int t = WrapIndex(std::int64_t(SafeDistance(double(float(w) - smoothedDistance))), kLineLength);
+            const double f = samples[t];
+            const double z = Flush(0.5 * (f + previousTap[line]) - 0.7 * filtered[line]);
+            previousTap[line] = f;
+            filtered[line] = z;
+            const double term = Flush(g * Flush(1.6 * g * z));
+            samples[w] = x[side] - term;
+            writeIndex[line] = (w + 1) & (kLineLength - 1);
+            sum[side] += y;
+        }
+        const double wetLeft = Flush(0.5 * sum[0]);
+        const double wetRight = Flush(0.5 * sum[1]);
+        if (outLeft)
+            outLeft[n] = float((x[0] * (1.0 - mix) + wetLeft * mix) * double(p.outputGain));
+        if (outRight)
+            outRight[n] = float((x[1] * (1.0 - mix) + wetRight * mix) * double(p.outputGain));
+    }
+}
+
+} // namespace talvexsynth

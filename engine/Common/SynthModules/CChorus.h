@@ -1,0 +1,49 @@
+#pragma once
+// Chorus and flanger (kind 24): four delay voices per channel read at distances that sine LFOs
+// sweep. Mono in the voice effect lines (audio input 0 only), stereo with a filtered feedback
+// path as a multi-effect (audio input 1 connected too).
+
+#include "../ModuleParamMapFunct/ChorusParamMap.h"
+#include "ModuleBase.h"
+
+namespace talvexsynth
+{
+
+struct CChorus : ModuleBase
+{
+    static constexpr int kLineLength = 8192;
+    static constexpr int kNumLines = 8;
+    static constexpr int kNumLfos = 4;
+    /** Marker value once the delay lines of this storage have been cleared. */
+    static constexpr std::int32_t kLinesCleared = 143943;
+
+    LargeAnalogBuffer outputs[2];
+    std::int32_t linesMarker;
+    int writeIndex[kNumLines];
+    double interpolated[kNumLines]; ///< previous allpass output of each line
+    double previousTap[kNumLines];  ///< stereo feedback filter: previous tap value
+    double filtered[kNumLines];     ///< stereo feedback filter: previous output
+    double lfoPhase[kNumLfos];      ///< radians
+    float lfoValues[kNumLfos][kBlockLength];
+    float smoothedDistance;
+    float smoothedRate;
+    float smoothedDepth;
+    float smoothedFeedback;
+    float smoothedSpread;
+    double lines[kNumLines][kLineLength];
+
+    void DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals);
+    void DoCleanUp();
+    void DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer const* buffers, const std::uint8_t* counts);
+
+    AnalogBuffer* OutputBuffer(int port) { return PortOf(outputs, port); }
+
+private:
+    const ChorusParameters& Params() const { return *static_cast<const ChorusParameters*>(parameters); }
+    void ClearLines();
+    void RunLfo(int k, double rate);
+    void ProcessMono(const float* in, float gain, double spreadFactor);
+    void ProcessStereo(const float* inLeft, float gainLeft, const float* inRight, float gainRight, double spreadFactor);
+};
+
+} // namespace talvexsynth

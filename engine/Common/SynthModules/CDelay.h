@@ -1,0 +1,35 @@
+#pragma once
+// Stereo delay (kind 28): two lines with feedback, cross-feedback, a damping filter and a soft
+// saturator in the loop, gliding delay times and tempo sync. A multi-effect only.
+
+#include "../ModuleParamMapFunct/DelayParamMap.h"
+#include "ModuleBase.h"
+
+namespace talvexsynth
+{
+
+struct CDelay : ModuleBase
+{
+    static constexpr int kLineLength = 705600;
+
+    LargeAnalogBuffer outputs[2];
+    int writeIndex[2];
+    double interpolated[2]; ///< allpass state: previous line output
+    double band[2];         ///< damping filter states
+    double low[2];
+    double high[2];
+    double crossSent[2];    ///< latest cross-feed value each line sent to the other
+    double smoothedTime[2]; ///< samples
+    double lines[2][kLineLength];
+
+    void DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals);
+    void DoCleanUp();
+    void DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer const* buffers, const std::uint8_t* counts);
+
+    AnalogBuffer* OutputBuffer(int port) { return PortOf(outputs, port); }
+
+private:
+    const DelayParameters& Params() const { return *static_cast<const DelayParameters*>(parameters); }
+};
+
+} // namespace talvexsynth

@@ -1,0 +1,237 @@
+#include "CDistortion.h"
+
+#include "../Kernel/KernelGlobals.h"
+#include "EffectTools.h"
+
+#include <cmath>
+
+namespace talvexsynth
+{
+
+namespace
+{
+/** Half-band filter of the oversampled mode, symmetric around tap 11. */
+constexpr double kHalfBand[CDistortion::kHalfBandTaps] = {
+    -0.00062701990838, 1.03e-12,         0.00473231950196, -5.55e-12,        -0.01964123360432, 1.59e-11,
+    0.06010721422232,  -3.113e-11,       -0.16302273418814, 4.545e-11,       0.61844801950169,  0.99999999994862,
+    0.61844801950169,  4.545e-11,        -0.16302273418814, -3.113e-11,      0.06010721422232,  1.59e-11,
+    -0.01964123360432, -5.55e-12,        0.00473231950196,  1.03e-12,        -0.00062701990838};
+
+/**
+    Type 2's clipper: doubles inputs below 1/3, bends those up to 2/3 with the quadratic knee
+    (3 - (2 - 3c)^2) / 3 and holds everything beyond 2/3 at 1, mirrored for negative inputs.
+    The pieces meet with equal values at 1/3 (2/3) and 2/3 (1).
+*/
+double SoftClip(double c)
+{
+    const double magnitude = std::fabs(c);
+    double y;
+    if (magnitude < 1.0 / 3.0)
+        y = 2.0 * magnitude;
+    else if (magnitude < 2.0 / 3.0)
+    {
+        const double knee = 2.0 - 3.0 * magnitude;
+        y = (3.0 - knee * knee) / 3.0;
+    }
+    else
+        y = 1.0;
+    return c < 0.0 ? -y : y;
+}
+} // namespace
+
+void CDistortion::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals)
+{
+    BindHeader(kKindDistortion, record, kernelGlobals);
+    output.PostConstruct(kernelGlobals ? kernelGlobals->blockPool : nullptr);
+    const double rate = kernelGlobals ? double(kernelGlobals->sampleRate) : 44100.0;
+    c1 = float(std::pow(10.0, -160.0 / rate));
+    c2 = 1.0f - c1;
+    inputHighPass = previousInput = outputHighPass = previousShaped = 0.0;
+    feedbackState = 0.0f;
+    for (auto& ring : rings)
+        for (double& value : ring)
+            value = 0.0;
+    ringPositions[0] = ringPositions[1] = 0;
+    blockDrive = blockFeedback = 0.0f;
+}
+
+void CDistortion::DoCleanUp()
+{
+    output.CleanUp();
+    header = 0;
+}
+
+// The 58.6 Hz one-pole w = c2 v + c1 w' removes the low end before and after the shaper. Each
+// side keeps its own state and runs in the equivalent high-pass form h = c1 (h' + (v - v')),
+// whose state decays geometrically to the flush threshold when the signal stands still (the
+// offset alone), so a silent input ends in exact silence. The difference is taken first: adding
+// a tiny h to the offset would round it onto the offset's grid and hold it there.
+double CDistortion::HighPassIn(double v)
+{
+    inputHighPass = Flush(double(c1) * (inputHighPass + (v - previousInput)));
+    previousInput = v;
+    return inputHighPass;
+}
+
+double CDistortion::HighPassOut(double shaped)
+{
+    outputHighPass = Flush(double(c1) * (outputHighPass + (shaped - previousShaped)));
+    previousShaped = shaped;
+    return outputHighPass;
+}
+
+double CDistortion::PushAndFilter(int ring, double value)
+{
+    double* samples = rings[ring];
+    int& position = ringPositions[ring];
+    samples[position] = value;
+    double sum = 0.0;
+    int index = position;
+    for (int tap = 0; tap < kHalfBandTaps; ++tap)
+    {
+        sum += kHalfBand[tap] * samples[index];
+        index = index == 0 ? kHalfBandTaps - 1 : index - 1;
+    }
+    position = position + 1 < kHalfBandTaps ? position + 1 : 0;
+    return sum;
+}
+
+void CDistortion::DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer const* buffers,
+                            const std::uint8_t* counts)
+{
+    float* out = output.GetData();
+    if (!out)
+        return;
+    const AudioInput input = AudioInputOf(connections, buffers, counts, 0);
+    if (input.count == 0)
+        return;
+    float m[2];
+    ModulationSums(connections, buffers, counts, 2, 2, m);
+    const DistortionParameters& p = Params();
+    blockDrive = p.drive * (1.0f + m[0]);
+    blockFeedback = p.feedback * (1.0f + m[1]);
+    const float* in = input.samples ? input.samples : kSilentBlock;
+
+    switch (p.type)
+    {
+        case 0:
+            if (p.quality != 0)
+                ProcessTanhOversampled(in, input.gain, out);
+            else
+                ProcessTanh(in, input.gain, out);
+            break;
+        case 1:
+            for (int n = 0; n < kBlockLength; ++n)
+                out[n] = in[n] * input.gain;
+            break;
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6: ProcessWithFeedback(in, input.gain, out); break;
+        default: break; // type 7, and types outside 0-7 from chunk data: the output is not written
+    }
+}
+
+void CDistortion::ProcessTanh(const float* in, float gain, float* out)
+{
+    const DistortionParameters& p = Params();
+    const double mix = p.bypass != 0 ? 0.0 : double(p.dryWet);
+    const double drive = p.drive; // the shaper takes the unmodulated drive
+    for (int n = 0; n < kBlockLength; ++n)
+    {
+        const float x = in[n] * gain;
+        const float v = x * blockDrive - p.offset;
+        const double h = HighPassIn(v);
+        const double t = TanhSeries5(drive * h);
+        const double wet = HighPassOut(t);
+        out[n] = float((double(x) * (1.0 - mix) + wet * mix) * double(p.outputGain));
+    }
+}
+
+void CDistortion::ProcessTanhOversampled(const float* in, float gain, float* out)
+{
+    const DistortionParameters& p = Params();
+    const double mix = p.bypass != 0 ? 0.0 : double(p.dryWet);
+    const double drive = p.drive;
+    for (int n = 0; n < kBlockLength; ++n)
+    {
+        const float x = in[n] * gain;
+        const float v = x * blockDrive - p.offset;
+        const double h = HighPassIn(v);
+        const double a1 = PushAndFilter(0, h);
+        const double a2 = PushAndFilter(0, 0.0);
+        const double b1 = PushAndFilter(1, a1);
+        const double b2 = PushAndFilter(1, 0.0);
+        const double b3 = PushAndFilter(1, a2);
+        const double b4 = PushAndFilter(1, 0.0);
+        const float shaped = float(TanhSeries5(drive * b1) + TanhSeries5(drive * b2) + TanhSeries5(drive * b3) +
+                                   TanhSeries5(drive * b4));
+        const double wet = HighPassOut(shaped);
+        out[n] = float((double(x) * (1.0 - mix) + wet * mix * double(p.wetScale)) * double(p.outputGain));
+    }
+}
+
+void CDistortion::ProcessWithFeedback(const float* in, float gain, float* out)
+{
+    const DistortionParameters& p = Params();
+    const double mix = p.bypass != 0 ? 0.0 : double(p.dryWet);
+    const double drive = blockDrive;
+    const float fb = blockFeedback;
+    const float k = p.feedbackFrac;
+    const double outputGain = p.outputGain;
+    for (int n = 0; n < kBlockLength; ++n)
+    {
+        const float x = in[n] * gain;
+        const float v = x * blockDrive - p.offset;
+        feedbackState = Flush((1.0f - k) * v + k * feedbackState);
+        const double a = double(feedbackState * fb + v);
+        const double dry = double(x) * (1.0 - mix);
+        double y = 0.0;
+        double result = 0.0;
+        switch (p.type)
+        {
+            case 2:
+                y = SoftClip(drive * a);
+                result = dry + y * mix * mix * outputGain;
+                break;
+            case 3:
+                if (p.quality != 0)
+                {
+                    y = std::sin(drive * a);
+                    result = dry + y * mix * outputGain;
+                }
+                else
+                {
+                    y = std::sin(10.0 * drive * a);
+                    result = (dry + y * mix) * outputGain;
+                }
+                break;
+            case 4:
+            {
+                const double c = 10000.0 * drive * a;
+                y = std::fabs(c) < 1.0 ? 1.5 * c - 0.5 * c * c * c : (c > 0.0 ? 1.0 : -1.0);
+                result = dry + y * mix;
+                break;
+            }
+            case 5:
+                // The curve of this type is scaled by zero: it contributes nothing, and only the
+                // dry part passes.
+                y = 0.0;
+                result = dry;
+                break;
+            default:
+            {
+                // distortionCurveSine is the ramp i / 511, so reading it at 511 a gives a.
+                const double limited = a < -1.0 ? -1.0 : a;
+                y = limited < 0.0 ? 0.0 : (limited >= 1.0 ? 1.0 : limited);
+                result = dry + y * mix * double(p.wetScale);
+                break;
+            }
+        }
+        feedbackState = float(TanhSeries6(double(fb) * y));
+        out[n] = float(result);
+    }
+}
+
+} // namespace talvexsynth

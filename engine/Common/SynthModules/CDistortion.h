@@ -1,0 +1,44 @@
+#pragma once
+// Distortion (kind 32) of the voice effect lines: a driven, offset input shaped by the transfer
+// function of its type, with a feedback path around the shaper and a 4x oversampled mode.
+
+#include "../ModuleParamMapFunct/DistortionParamMap.h"
+#include "ModuleBase.h"
+
+namespace talvexsynth
+{
+
+struct CDistortion : ModuleBase
+{
+    static constexpr int kHalfBandTaps = 23;
+
+    LargeAnalogBuffer output;
+    float c1;                 ///< pole of the 58.6 Hz one-pole: 10^(-160 / sample rate)
+    float c2;                 ///< 1 - c1
+    double inputHighPass;     ///< high-passed shaper input (v minus its low-pass)
+    double previousInput;     ///< v of the previous sample
+    double outputHighPass;    ///< high-passed shaper output
+    double previousShaped;    ///< shaper output of the previous sample
+    float feedbackState;      ///< z of the types with feedback
+    double rings[2][kHalfBandTaps];
+    int ringPositions[2];
+    float blockDrive;         ///< drive x (1 + modulation) of the current block
+    float blockFeedback;      ///< feedback x (1 + modulation) of the current block
+
+    void DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals);
+    void DoCleanUp();
+    void DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer const* buffers, const std::uint8_t* counts);
+
+    AnalogBuffer* OutputBuffer(int port) { return port == 0 ? &output : nullptr; }
+
+private:
+    const DistortionParameters& Params() const { return *static_cast<const DistortionParameters*>(parameters); }
+    double HighPassIn(double v);
+    double HighPassOut(double shaped);
+    double PushAndFilter(int ring, double value);
+    void ProcessTanh(const float* in, float gain, float* out);
+    void ProcessTanhOversampled(const float* in, float gain, float* out);
+    void ProcessWithFeedback(const float* in, float gain, float* out);
+};
+
+} // namespace talvexsynth

@@ -1,0 +1,178 @@
+#include "CFxReverb.h"
+
+#include "../Kernel/KernelGlobals.h"
+#include "EffectTools.h"
+#include "SemitoneTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace talvexsynth
+{
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+// Per-line constants of the network; the lengths are counted in samples at every sample rate.
+constexpr std::int64_t delayTimeStore[CFxReverb::kNumLines] = {2473, 2767, 3217, 3557, 3907, 4127, 2143, 1933};
+constexpr float randomVariationDelay[CFxReverb::kNumLines] = {44.1f, 48.51f, 74.97f, 26.46f,
+                                                              44.1f, 48.51f, 74.97f, 26.46f};
+constexpr std::uint64_t radomVariationFrequency[CFxReverb::kNumLines] = {14225, 12600, 40090, 11099,
+                                                                         18838, 23247, 49494, 13691};
+constexpr double kInitialOffset[CFxReverb::kNumLines] = {44.45045846782744,  40.71478007158053, 83.5962111729715,
+                                                         28.01021325133661,  27.597800061184138, 49.07166963201261,
+                                                         49.25765298057277, 34.98595464538654};
+
+/**
+    The generator's state is not set by configure and carries over between configures. Storage
+    that never ran a reverb starts it at 0 (choice): the first draws are then the same in every
+    kernel, so a rendered tail is reproducible.
+*/
+constexpr std::uint32_t kGeneratorSeed = 0;
+} // namespace
+
+void CFxReverb::ClearDelayBuffers()
+{
+    std::memset(predelay, 0, sizeof(predelay));
+    std::memset(lines, 0, sizeof(lines));
+}
+
+void CFxReverb::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals)
+{
+    BindHeader(kKindReverb, record, kernelGlobals);
+    PostConstructAll(outputs, kernelGlobals ? kernelGlobals->blockPool : nullptr);
+    const double rate = kernelGlobals ? double(kernelGlobals->sampleRate) : 44100.0;
+    smoothedPredelay = float(double(Params().predelayMs) * (rate / 1000.0));
+    for (int k = 0; k < 2; ++k)
+    {
+        predelayWrite[k] = 0;
+        predelayTap[k] = 0.0;
+    }
+    for (int j = 0; j < kNumLines; ++j)
+    {
+        writeIndex[j] = 0;
+        interpolated[j] = 0.0;
+        damping[j] = 0.0;
+        lowCutIn[j][0] = lowCutIn[j][1] = lowCutOut[j][0] = lowCutOut[j][1] = 0.0;
+        offset[j] = kInitialOffset[j];
+        offsetTarget[j] = kInitialOffset[j];
+    }
+    ClearDelayBuffers();
+    sampleCounter = 0;
+    if (generatorMarker != kGeneratorSeeded)
+    {
+        generator = kGeneratorSeed;
+        generatorMarker = kGeneratorSeeded;
+    }
+}
+
+void CFxReverb::DoCleanUp()
+{
+    CleanUpAll(outputs);
+    header = 0;
+}
+
+void CFxReverb::DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer const* buffers,
+                          const std::uint8_t* counts)
+{
+    if (outputs[0].ConnectionCount() == 0 && outputs[1].ConnectionCount() == 0)
+        return;
+    const AudioInput left = AudioInputOf(connections, buffers, counts, 0);
+    const AudioInput right = AudioInputOf(connections, buffers, counts, 1);
+    float* outLeft = outputs[0].GetData();
+    float* outRight = outputs[1].GetData();
+    if (!counts || (left.count > 0 && !outLeft) || (right.count > 0 && !outRight))
+        return;
+
+    float m[4];
+    ModulationSums(connections, buffers, counts, 2, 4, m);
+    const ReverbParameters& p = Params();
+    const double sampleRate = globals->sampleRate;
+
+    // High damping, 107 semitones per unit of modulation on input 4.
+    const double highCut = double(p.highDamping) * double(SemitonePower(107.0f * m[2]));
+    const float b = float(2.0 - std::cos(2.0 * kPi * highCut / sampleRate));
+    const float k = float(double(b) - std::sqrt(double(b * b - 1.0f)));
+
+    // Low cut: second-order Butterworth high-pass, bilinear transform at a fixed 44100 Hz.
+    const double K = float(std::tan(kPi * double(p.lowDamping) / 44100.0));
+    const double norm = 1.0 + std::sqrt(2.0) * K + K * K;
+    const double b0 = float(1.0 / norm);
+    const double b1 = float(-2.0 / norm);
+    const double b2 = b0;
+    const double a1 = float(2.0 * (K * K - 1.0) / norm);
+    const double a2 = float((1.0 - std::sqrt(2.0) * K + K * K) / norm);
+
+    const double wet = p.bypass == 1 ? 0.0 : double(p.dryWet);
+    const double gain = p.outputGain;
+    // A size above 1 (only chunk words past 0x4000 reach it) would make the network grow without
+    // bound; the tap gain is held at 1 in magnitude.
+    const double size = std::clamp(double(p.size), -1.0, 1.0);
+    smoothedPredelay += 0.01f * (p.predelayMs * float(sampleRate / 1000.0) - smoothedPredelay);
+    const std::int64_t predelaySamples =
+        std::clamp<std::int64_t>(std::int64_t(SafeDistance(smoothedPredelay)), 0, kPredelayLength - 1);
+
+    const float* inLeft = left.samples ? left.samples : kSilentBlock;
+    const float* inRight = right.samples ? right.samples : kSilentBlock;
+
+    for (int n = 0; n < kBlockLength; ++n)
+    {
+        for (int c = 0; c < 2; ++c)
+            predelayTap[c] = predelay[c][WrapIndex(predelayWrite[c] - predelaySamples, kPredelayLength)];
+        const float xLeft = inLeft[n] * left.gain;
+        const float xRight = inRight[n] * right.gain;
+        predelay[0][predelayWrite[0]] = xLeft;
+        predelay[1][predelayWrite[1]] = xRight;
+        for (int c = 0; c < 2; ++c)
+            predelayWrite[c] = predelayWrite[c] + 1 < kPredelayLength ? predelayWrite[c] + 1 : 0;
+
+        double dampingSum = 0.0;
+        for (int j = 0; j < kNumLines; ++j)
+            dampingSum += damping[j];
+        const double feedback = Flush(float(0.25 * dampingSum));
+
+        double y[kNumLines];
+        for (int j = 0; j < kNumLines; ++j)
+        {
+            if (sampleCounter % radomVariationFrequency[j] == 0)
+            {
+                generator = generator * 296314169u + 970633518u;
+                offsetTarget[j] = float((double(generator) * (1.0 / 2147483648.0) + 1.0) * 0.5 *
+                                        double(randomVariationDelay[j]));
+            }
+            offset[j] += 0.00004 * (offsetTarget[j] - offset[j]);
+            double* line = lines[j];
+            const int w = writeIndex[j];
+            const int fixedTap = WrapIndex(w - delayTimeStore[j], kLineLength);
+            int whole;
+            y[j] = Flush(AllpassRead(line, kLineLength, w, double(delayTimeStore[j]) + offset[j], interpolated[j], whole));
+            interpolated[j] = y[j];
+            const double u = size * line[fixedTap];
+            double* in = lowCutIn[j];
+            double* out = lowCutOut[j];
+            double v = b0 * u + b1 * in[0] + b2 * in[1] - a1 * out[0] - a2 * out[1];
+            FlushPair(v, out[0]);
+            in[1] = in[0];
+            in[0] = u;
+            out[1] = out[0];
+            out[0] = v;
+            damping[j] = Flush(v + double(k) * (damping[j] - v));
+            line[w] = predelayTap[j < 4 ? 0 : 1] + feedback - damping[j];
+            writeIndex[j] = (w + 1) & (kLineLength - 1);
+        }
+        ++sampleCounter;
+
+        double sumLeft = y[0] + y[1] + y[2] + y[3];
+        double sumRight = y[4] + y[5] + y[6] + y[7];
+        if (p.stereo == 0)
+            sumLeft = sumRight = sumLeft + sumRight;
+        if (outLeft)
+            outLeft[n] = float((sumLeft * wet + double(xLeft) * (1.0 - wet)) * gain);
+        if (outRight)
+            outRight[n] = float((sumRight * wet + double(xRight) * (1.0 - wet)) * gain);
+    }
+}
+
+} // namespace talvexsynth

@@ -1,0 +1,49 @@
+#pragma once
+// Stereo reverb (kind 29), a multi-effect: a stereo pre-delay feeding an eight-line feedback
+// delay network with randomly wandering read positions, a low-cut and a high-damping filter in
+// each line's feedback path and a Householder feedback matrix.
+
+#include "../ModuleParamMapFunct/ReverbParamMap.h"
+#include "ModuleBase.h"
+
+namespace talvexsynth
+{
+
+struct CFxReverb : ModuleBase
+{
+    static constexpr int kPredelayLength = 96000;
+    static constexpr int kLineLength = 8192;
+    static constexpr int kNumLines = 8;
+    /** Marker value once the random generator of this storage has been seeded. */
+    static constexpr std::uint32_t kGeneratorSeeded = 0x52765244u;
+
+    LargeAnalogBuffer outputs[2];
+    int predelayWrite[2];
+    double predelayTap[2];
+    float smoothedPredelay; ///< samples
+    int writeIndex[kNumLines];
+    double interpolated[kNumLines]; ///< previous output of each line's interpolated reader
+    double offset[kNumLines];       ///< wandering part of each read distance
+    double offsetTarget[kNumLines];
+    double lowCutIn[kNumLines][2];  ///< the low-cut biquad's two previous inputs
+    double lowCutOut[kNumLines][2]; ///< and two previous outputs
+    double damping[kNumLines];
+    std::uint64_t sampleCounter;
+    std::uint32_t generator;        ///< carries over from one configure to the next
+    std::uint32_t generatorMarker;
+    double predelay[2][kPredelayLength];
+    double lines[kNumLines][kLineLength];
+
+    void DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals);
+    void DoCleanUp();
+    void DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer const* buffers, const std::uint8_t* counts);
+    /** Sets every sample of the pre-delay lines and of the network lines to 0. */
+    void ClearDelayBuffers();
+
+    AnalogBuffer* OutputBuffer(int port) { return PortOf(outputs, port); }
+
+private:
+    const ReverbParameters& Params() const { return *static_cast<const ReverbParameters*>(parameters); }
+};
+
+} // namespace talvexsynth

@@ -1,0 +1,82 @@
+#include "CRingMod.h"
+
+#include "../Kernel/KernelGlobals.h"
+#include "EffectTools.h"
+#include "SemitoneTable.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace talvexsynth
+{
+
+void CRingMod::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals)
+{
+    BindHeader(kKindRingMod, record, kernelGlobals);
+    output.PostConstruct(kernelGlobals ? kernelGlobals->blockPool : nullptr);
+    carrierCos = 1.0;
+    carrierSin = 0.0;
+    highPass = 0.0;
+    const double rate = kernelGlobals ? double(kernelGlobals->sampleRate) : 44100.0;
+    pole = float(std::pow(10.0, -208.0 / rate));
+    oneMinusPole = 1.0f - pole;
+}
+
+void CRingMod::DoCleanUp()
+{
+    output.CleanUp();
+    header = 0;
+}
+
+void CRingMod::DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer const* buffers,
+                         const std::uint8_t* counts)
+{
+    if (!counts)
+        return;
+    // Input 0 carries the key trigger (one connection, not read), 1 the audio, 2 an optional
+    // external modulator; the modulations of inputs 3-5 follow their connections.
+    const AudioInput audio = AudioInputOf(connections, buffers, counts, 1);
+    const AudioInput modulator = AudioInputOf(connections, buffers, counts, 2);
+    if ((audio.count > 0 && !audio.audioRate) || (modulator.count > 0 && !modulator.audioRate))
+        return;
+    float* out = output.GetData();
+    if (audio.count == 0 || !out || !audio.samples)
+        return;
+    float m[3];
+    ModulationSums(connections, buffers, counts, 3, 3, m);
+    const RingModParameters& p = Params();
+    const double g1 = audio.gain;
+    const float* in = audio.samples;
+
+    if (modulator.count > 0)
+    {
+        const float* carrier = modulator.samples ? modulator.samples : kSilentBlock;
+        const double dw = p.dryWet;
+        const double g2 = modulator.gain;
+        for (int i = 0; i < kBlockLength; ++i)
+        {
+            const double x = double(in[i]) * g1;
+            out[i] = float(x * (double(carrier[i]) * g2 * dw + (1.0 - dw)));
+        }
+        return;
+    }
+
+    const double frequency = std::min(3000.0f, p.frequency * SemitonePower(48.0f * m[0]));
+    const float amount = p.amount * SemitonePower(30.0f * m[1]);
+    const double k = 2.0 * std::sin(3.14159265358979323846 * frequency / double(globals->sampleRate));
+    const double w = p.bypass == 1 ? 0.0 : double(p.dryWet);
+    const double level = p.level;
+    for (int i = 0; i < kBlockLength; ++i)
+    {
+        const double x = double(in[i]) * g1;
+        // Coupled sine-cosine pair: its frequency is exactly f for k = 2 sin(pi f / rate).
+        carrierCos -= k * carrierSin;
+        carrierSin += k * carrierCos;
+        const double y = double(1.4f * float(carrierSin) + 0.2f - amount) * x;
+        const double y2 = 0.6 * y;
+        highPass = Flush(double(oneMinusPole) * y2 + double(pole) * highPass);
+        out[i] = float((x * (1.0 - w) + (y2 - highPass) * w) * level);
+    }
+}
+
+} // namespace talvexsynth

@@ -1,0 +1,8 @@
+#include "EffectTools.h"
+
+namespace talvexsynth
+{
+
+const float kSilentBlock[kBlockLength] = {};
+
+} // namespace talvexsynth

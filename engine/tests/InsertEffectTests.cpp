@@ -1,0 +1,349 @@
+// The voice insert effects: ring modulator, parametric equaliser and distortion.
+
+#include "EffectTestSupport.h"
+
+#include <Common/SynthModules/CDistortion.h>
+#include <Common/SynthModules/CParamEQ.h>
+#include <Common/SynthModules/CRingMod.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace talvexsynth;
+using namespace talvexsynth::testing;
+
+namespace
+{
+
+// ---------------------------------------------------------------------------------------------
+// Ring modulator
+
+constexpr int kRingModSlot = 10;
+
+struct RingModRig : ModuleRig<CRingMod, RingModParameters>
+{
+    explicit RingModRig(std::vector<std::int16_t> words, bool external = false) : ModuleRig(kKindRingMod, kRingModSlot)
+    {
+        Chunk(&RingModPresetChunk, std::move(words));
+        Configure();
+        AddTrigger(0, kTriggerHeld);
+        inputs.push_back(AddAudio(1));
+        if (external)
+            inputs.push_back(AddAudio(2));
+        output = Connect(0);
+    }
+    std::vector<float*> inputs;
+    float* output;
+};
+
+/** Pure ring modulation (amount 0.2 centres the carrier), fully wet at unity level. */
+std::vector<std::int16_t> RingWords(int frequencyWord, std::initializer_list<std::pair<int, int>> more = {})
+{
+    return Override(ChunkWords(18, {{7, frequencyWord}, {8, 13107}, {15, 0x4000}, {16, 12288}}), more);
+}
+
+TEST(RingMod, CarrierRunsAtItsFrequencyAndAQuarterOnInputThreeIsAnOctave)
+{
+    struct Case
+    {
+        int frequencyWord;
+        float modulation;
+        double hertz;
+    };
+    const Case cases[] = {{9011, 0.0f, 450.0},  {9011, 0.25f, 900.0},  {0x199A, 0.0f, 90.0},
+                          {0x2000, -0.25f, 300.0 / 2}, {0x4000, 0.0f, 3000.0}, {0x4000, 0.25f, 3000.0},
+                          {0x3000, 0.25f, 3000.0}};
+    for (const Case& c : cases)
+    {
+        RingModRig rig(RingWords(c.frequencyWord));
+        if (c.modulation != 0.0f)
+            rig.AddControl(3, c.modulation);
+        EffectRun run(rig, rig.inputs, {rig.output});
+        run.Blocks(800, [](int, long) { return 1.0f; });
+        const std::vector<float> steady(run.tracks[0].begin() + 4096, run.tracks[0].end());
+        EXPECT_NEAR(ZeroCrossingFrequency(steady, kTestRate), c.hertz, c.hertz * 2e-3)
+            << "word " << c.frequencyWord << " modulation " << c.modulation;
+    }
+}
+
+TEST(RingMod, ExternalModulatorMultipliesAtFullScaleWhateverTheLevel)
+{
+    RingModRig rig(RingWords(0x2000, {{16, 0}}), true);
+    EffectRun run(rig, rig.inputs, {rig.output});
+    auto source = [](int port, long n) { return port == 0 ? SineAt(0.7, 220.0, n) : SineAt(0.9, 1300.0, n); };
+    run.Blocks(10, source);
+    for (long n = 0; n < run.Sample(); ++n)
+        ASSERT_NEAR(run.tracks[0][std::size_t(n)], source(0, n) * source(1, n), 1e-6);
+}
+
+TEST(RingMod, BypassAndDryOnlyKeepTheLevel)
+{
+    for (auto words : {RingWords(0x2000, {{16, 0x2000}, {17, 1}}), RingWords(0x2000, {{16, 0x2000}, {15, 0}})})
+    {
+        RingModRig rig(words);
+        EffectRun run(rig, rig.inputs, {rig.output});
+        run.Blocks(10, [](int, long n) { return SineAt(0.5, 440.0, n); });
+        const double level = rig.record.level;
+        EXPECT_NEAR(level, 0.2511886, 1e-6);
+        EXPECT_TRUE(IsScaledInput(run.tracks[0], [](long n) { return SineAt(0.5, 440.0, n); }, level));
+        EXPECT_NE(rig.Module().carrierSin, 0.0) << "the carrier still advances";
+    }
+}
+
+TEST(RingMod, WithoutAudioInputTheOutputKeepsItsContents)
+{
+    ModuleRig<CRingMod, RingModParameters> rig(kKindRingMod, kRingModSlot);
+    rig.Chunk(&RingModPresetChunk, RingWords(0x2000));
+    rig.Configure();
+    rig.AddTrigger(0, kTriggerHeld);
+    float* out = rig.Connect(0);
+    for (int i = 0; i < kBlockLength; ++i)
+        out[i] = 0.25f;
+    rig.Process();
+    for (int i = 0; i < kBlockLength; ++i)
+        EXPECT_EQ(out[i], 0.25f);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Parametric equaliser
+
+constexpr int kEqSlot = 16;
+
+struct EqRig : MonoEffectRig<CParamEQ, ParamEQParameters>
+{
+    explicit EqRig(std::vector<std::int16_t> words, double rate = kTestRate)
+        : MonoEffectRig(kKindParamEQ, kEqSlot, &ParamEQPresetChunk, std::move(words), rate)
+    {
+    }
+};
+
+/** Every gain at 0 dB (word 0x2000), all bands off, fully wet at unity level. */
+std::vector<std::int16_t> FlatEqWords(std::initializer_list<std::pair<int, int>> more = {})
+{
+    return Override(
+        ChunkWords(25, {{8, 0x2000}, {10, 0x2000}, {13, 0x2000}, {16, 0x2000}, {21, 0x4000}, {23, 0x3000}}), more);
+}
+
+/** Steady-state gain in dB of a sine at hertz through the rig. */
+double MeasuredGainDb(EqRig& rig, double hertz, double rate = kTestRate)
+{
+    EffectRun run(rig, {rig.input}, {rig.output});
+    const int blocks = int(rate / kBlockLength);
+    run.Blocks(blocks, [&](int, long n) { return SineAt(0.25, hertz, n, rate); });
+    return 20.0 * std::log10(PeakFrom(run.tracks[0], std::size_t(blocks * kBlockLength / 2)) / 0.25);
+}
+
+TEST(ParamEQ, PeakGainAtTheCentreFollowsTheDesign)
+{
+    struct Case
+    {
+        int band;   // 1 or 2
+        int frequencyWord;
+        int gainWord;
+        int qWord;
+        double rate;
+    };
+    const Case cases[] = {
+        {1, 6554, 10923, 6554, 44100.0},  // 1000 Hz, +12 dB, Q 4
+        {1, 6554, 5461, 0, 44100.0},      // 1000 Hz, about -12 dB, Q 1
+        {2, 9000, 0x4000, 0x4000, 44100.0}, // about 5200 Hz, +20 dB, Q 20
+        {2, 3277, 12000, 3277, 44100.0},  // 100 Hz, about +14 dB, Q 2
+        {1, 4915, 0, 9830, 44100.0},      // 500 Hz, -20 dB, Q 8
+        {1, 6554, 10923, 6554, 48000.0},  // at 48 kHz the band sits 48000 / 44100 higher
+    };
+    for (const Case& c : cases)
+    {
+        const int base = c.band == 1 ? 9 : 12;
+        EqRig rig(FlatEqWords({{base, c.frequencyWord}, {base + 1, c.gainWord}, {base + 2, c.qWord},
+                               {c.band == 1 ? 18 : 19, 1}}),
+                  c.rate);
+        const int frequency = c.band == 1 ? kEqPeak1Frequency : kEqPeak2Frequency;
+        const double centre = double(rig.record.bands[frequency]) * c.rate / 44100.0;
+        const double design = double(rig.record.bands[frequency + 1]);
+        EXPECT_NEAR(MeasuredGainDb(rig, centre, c.rate), design, 0.1)
+            << "band " << c.band << " at " << centre << " Hz, " << design << " dB";
+    }
+}
+
+TEST(ParamEQ, FlatGainsAndSwitchedOffBandsLeaveTheSignal)
+{
+    // Gains at 0 dB with every band on, and strong gains with every band off: both give x x level.
+    const auto flatOn = FlatEqWords({{7, 0x1000}, {9, 0x2000}, {11, 0x4000}, {12, 0x3000}, {15, 0x3800},
+                                     {17, 1}, {18, 1}, {19, 1}, {20, 1}});
+    const auto strongOff = FlatEqWords({{8, 0x4000}, {10, 0}, {13, 0x4000}, {16, 0}, {23, 0x2000}});
+    for (const auto& words : {flatOn, strongOff})
+    {
+        EqRig rig(words);
+        EffectRun run(rig, {rig.input}, {rig.output});
+        TestNoise noise;
+        std::vector<float> input;
+        run.Blocks(40, [&](int, long) {
+            input.push_back(0.5f * noise.Next());
+            return input.back();
+        });
+        const double level = rig.record.level;
+        for (std::size_t n = 0; n < input.size(); ++n)
+            ASSERT_NEAR(run.tracks[0][n], input[n] * level, 2e-6) << n;
+    }
+}
+
+TEST(ParamEQ, FrequenciesGlideExceptTheLowShelfAndStayInTheAudioBand)
+{
+    EqRig rig(FlatEqWords({{7, 3277}, {9, 3277}}));
+    ASSERT_NEAR(rig.record.bands[kEqPeak1Frequency], 100.0f, 0.1f);
+    const float start = rig.Module().current[kEqPeak1Frequency];
+    float display;
+    int unit;
+    ParamEQGetMappedValue(6554, 9, display, unit, &rig.record, &rig.globals);
+    ParamEQGetMappedValue(6554, 7, display, unit, &rig.record, &rig.globals);
+    const float target = rig.record.bands[kEqPeak1Frequency];
+    rig.Process();
+    EXPECT_NEAR(rig.Module().current[kEqPeak1Frequency], start + 0.0436965f * (target - start), 0.01f);
+    EXPECT_EQ(rig.Module().current[kEqLowShelfFrequency], rig.record.bands[kEqLowShelfFrequency]);
+
+    rig.AddControl(2, -10.0f); // low-shelf frequency far below 20 Hz
+    rig.AddControl(4, 10.0f);  // peak 1 frequency far above 20 kHz
+    for (int b = 0; b < 400; ++b)
+    {
+        rig.Process();
+        ASSERT_LE(rig.Module().current[kEqPeak1Frequency], 20000.0f);
+    }
+    EXPECT_EQ(rig.Module().current[kEqLowShelfFrequency], 20.0f);
+    EXPECT_EQ(rig.Module().current[kEqPeak1Frequency], 20000.0f);
+}
+
+TEST(ParamEQ, ModulatedQAndGainsAtTheirExtremesStayFinite)
+{
+    struct Case
+    {
+        int port;
+        float modulation;
+    };
+    const Case cases[] = {{6, -1.0f}, {6, -5.0f}, {9, -1.0f}, {5, 300.0f}, {3, -300.0f}, {11, 1e6f}};
+    for (const Case& c : cases)
+    {
+        EqRig rig(FlatEqWords({{8, 0x4000}, {10, 0x4000}, {13, 0}, {16, 0x4000}, {17, 1}, {18, 1}, {19, 1}, {20, 1}}));
+        rig.AddControl(c.port, c.modulation);
+        EffectRun run(rig, {rig.input}, {rig.output});
+        TestNoise noise;
+        run.Blocks(200, [&](int, long) { return 0.5f * noise.Next(); });
+        for (float s : run.tracks[0])
+            ASSERT_TRUE(std::isfinite(s)) << "port " << c.port << " modulation " << c.modulation;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Distortion
+
+constexpr int kDistortionSlot = 14;
+
+struct DistortionRig : MonoEffectRig<CDistortion, DistortionParameters>
+{
+    explicit DistortionRig(std::vector<std::int16_t> words)
+        : MonoEffectRig(kKindDistortion, kDistortionSlot, &DistortionPresetChunk, std::move(words))
+    {
+    }
+};
+
+/** Type and quality, drive word 0, offset word 0 (0.001), fully wet at unity level. */
+std::vector<std::int16_t> DistortionWords(int type, int quality, std::initializer_list<std::pair<int, int>> more = {})
+{
+    return Override(ChunkWords(19, {{9, type}, {12, quality}, {14, 0x4000}, {17, 0x3000}}), more);
+}
+
+double DistortionPeak(std::vector<std::int16_t> words, double amplitude, double hertz)
+{
+    DistortionRig rig(std::move(words));
+    EffectRun run(rig, {rig.input}, {rig.output});
+    run.Blocks(1400, [&](int, long n) { return SineAt(amplitude, hertz, n); });
+    return PeakFrom(run.tracks[0], run.tracks[0].size() / 2);
+}
+
+TEST(Distortion, TanhLimitsFullScaleAndCutsTheLowEndOnBothSides)
+{
+    EXPECT_LT(DistortionPeak(DistortionWords(0, 0), 1.0, 1000.0), 1.0);
+    EXPECT_GT(DistortionPeak(DistortionWords(0, 0), 1.0, 1000.0), 0.6);
+    // Two one-pole high-passes at 58.6 Hz: about 0.1 at 20 Hz against unity at 1 kHz.
+    const double low = DistortionPeak(DistortionWords(0, 0), 0.01, 20.0);
+    const double mid = DistortionPeak(DistortionWords(0, 0), 0.01, 1000.0);
+    EXPECT_NEAR(low / mid, 0.104, 0.01);
+}
+
+TEST(Distortion, SteadyInputLeavesNoOffsetAtTheOutput)
+{
+    for (int quality : {0, 1})
+    {
+        DistortionRig rig(DistortionWords(0, quality, {{15, 0x2000}}));
+        EffectRun run(rig, {rig.input}, {rig.output});
+        run.Blocks(1400, [](int, long) { return 0.5f; });
+        EXPECT_LT(PeakFrom(run.tracks[0], run.tracks[0].size() - 4096), 1e-4) << "quality " << quality;
+    }
+}
+
+TEST(Distortion, OversampledTanhIsOnePointTwoTimesLouderAtSmallSignals)
+{
+    const double plain = DistortionPeak(DistortionWords(0, 0), 0.001, 1000.0);
+    const double oversampled = DistortionPeak(DistortionWords(0, 1), 0.001, 1000.0);
+    EXPECT_NEAR(oversampled / plain, 1.2, 0.02);
+}
+
+TEST(Distortion, BypassLeavesOnlyTheDryPartOfEachType)
+{
+    struct Case
+    {
+        int type;
+        int quality;
+        bool levelApplies; // the type's output law scales the dry part by the level
+    };
+    const Case cases[] = {{0, 0, true}, {0, 1, true}, {2, 0, false}, {3, 0, true}, {3, 1, false}, {4, 0, false},
+                          {6, 0, false}};
+    for (const Case& c : cases)
+    {
+        DistortionRig rig(DistortionWords(c.type, c.quality, {{8, 0x3000}, {17, 0x2000}, {18, 1}}));
+        EffectRun run(rig, {rig.input}, {rig.output});
+        run.Blocks(20, [](int, long n) { return SineAt(0.6, 500.0, n); });
+        const double gain = c.levelApplies ? double(rig.record.outputGain) : 1.0;
+        EXPECT_TRUE(IsScaledInput(run.tracks[0], [](long n) { return SineAt(0.6, 500.0, n); }, gain)) << "type " << c.type;
+    }
+}
+
+TEST(Distortion, TypeOnePassesTheInputAndTypeSevenWritesNothing)
+{
+    DistortionRig one(DistortionWords(1, 0, {{17, 0x2000}}));
+    EffectRun run(one, {one.input}, {one.output});
+    run.Blocks(4, [](int, long n) { return SineAt(0.6, 500.0, n); });
+    for (long n = 0; n < run.Sample(); ++n)
+        ASSERT_FLOAT_EQ(run.tracks[0][std::size_t(n)], SineAt(0.6, 500.0, n));
+
+    DistortionRig seven(DistortionWords(7, 0));
+    for (int i = 0; i < kBlockLength; ++i)
+    {
+        seven.input[i] = 0.5f;
+        seven.output[i] = -3.0f;
+    }
+    seven.Process();
+    for (int i = 0; i < kBlockLength; ++i)
+        EXPECT_EQ(seven.output[i], -3.0f);
+}
+
+TEST(Distortion, SoftClipperDoublesSmallInputsAndHoldsFullScale)
+{
+    // Type 2 at drive 1 without feedback, fully wet: y = clip(v) with v = x - 0.001.
+    DistortionRig rig(DistortionWords(2, 0));
+    struct Case
+    {
+        float x;
+        float y;
+    };
+    const Case cases[] = {{0.101f, 0.2f}, {-0.099f, -0.2f}, {0.501f, 1.0f - 1.0f / 12.0f}, {0.9f, 1.0f}, {-3.0f, -1.0f}};
+    for (const Case& c : cases)
+    {
+        for (int i = 0; i < kBlockLength; ++i)
+            rig.input[i] = c.x;
+        rig.Process();
+        EXPECT_NEAR(rig.output[kBlockLength - 1], c.y, 1e-5) << "x " << c.x;
+    }
+}
+
+} // namespace
