@@ -2,13 +2,13 @@
 
 #include <boost/filesystem.hpp>
 #include <boost/filesystem/fstream.hpp>
-#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <sstream>
 
 #include "basictools/CException.h"
 #include "testing/LogCapture.h"
+#include "testing/RunCommand.h"
 #include "testing/TempFolder.h"
 #include "ziptool/ZipFile.h"
 
@@ -17,6 +17,7 @@ using Brivant::ComputeCrc32;
 using Brivant::ZipDirectoryEntry;
 using Brivant::ZipFile;
 using Brivant::Testing::LogCapture;
+using Brivant::Testing::RunCommand;
 using Brivant::Testing::TempFolder;
 namespace fs = boost::filesystem;
 
@@ -90,20 +91,6 @@ std::string ReadError(const std::string& bytes)
         return error.what();
     }
     return {};
-}
-
-// Runs command, returning its exit status and standard output.
-int RunCommand(const std::string& command, std::string& output)
-{
-    output.clear();
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return -1;
-    char buffer[512];
-    size_t count = 0;
-    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, count);
-    return ::pclose(pipe);
 }
 
 std::string Quote(const fs::path& path)

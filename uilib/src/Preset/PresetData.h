@@ -56,6 +56,17 @@ struct PresetData
     /** The instrument on slot n (0: the preset's own); 0 with a log line past the children. */
     InstrumentIndex GetInstrumentOnSlot(unsigned int slot) const;
 
+    /** Makes preset a host preset of the given mode holding the former preset on slot 1 or 2. */
+    static bool LoadOnSlot(PresetData& preset, unsigned int slot, unsigned int mode);
+    /** Empties one slot of a host preset. */
+    static bool RemoveSlot(PresetData& preset, unsigned int slot);
+    /** Replaces a host preset by the preset on one of its slots. */
+    static bool ExtractSlotToSingle(PresetData& preset, unsigned int slot);
+    /** Keeps only the parameters of group `from`, renamed to those of group `to`. */
+    static bool MoveGroupParameters(PresetData& preset, std::int32_t fromGroup, std::int32_t toGroup);
+    /** Writes every value of source into target, replacing values of the same name. */
+    static bool MergeParameters(PresetData& target, const PresetData& source);
+
     /**
         True when ids, children and groups are equal, the string values equal and the values equal
         within 0.00001; the first differing value is logged.

@@ -11,30 +11,17 @@
 #include "foundation/Resources.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
+#include "PresetTestFiles.h"
 
 using namespace Brivant::JuceBrivantLib;
+using Brivant::Testing::FilesBelow;
 using Brivant::Testing::LogCapture;
+using Brivant::Testing::ReadAll;
 using Brivant::Testing::TempFolder;
 namespace fs = boost::filesystem;
 
 namespace
 {
-std::string ReadAll(const fs::path& path)
-{
-    fs::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
-}
-
-std::vector<std::string> FilesBelow(const fs::path& folder)
-{
-    std::vector<std::string> files;
-    for (fs::recursive_directory_iterator entry(folder), end; entry != end; ++entry)
-        if (fs::is_regular_file(entry->status()))
-            files.push_back(fs::relative(entry->path(), folder).string());
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
 PresetData MakePreset(const std::string& name, const std::string& bank, bool factory = false)
 {
     PresetData preset;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Preset/IPresetManager.h"
+#include "Preset/BasicPresetManager.h"
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetData.h"
 #include "testing/LogCapture.h"
@@ -54,7 +54,7 @@ const InstrumentRow kInstrumentRows[] = {
 
 TEST(InstrumentTable, EveryRowAndPastTheTable)
 {
-    IPresetManager manager;
+    BasicPresetManager manager;
     for (const auto& row : kInstrumentRows)
     {
         SCOPED_TRACE(row.index);

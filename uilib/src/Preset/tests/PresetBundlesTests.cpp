@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+#include <boost/filesystem/fstream.hpp>
+#include <sstream>
+
+#include "Preset/IPresetParamWrapper.h"
+#include "Preset/PresetArchive.h"
+#include "Preset/PresetBundles.h"
+#include "PresetStoreFixture.h"
+#include "PresetTestFiles.h"
+#include "testing/RunCommand.h"
+#include "ziptool/ZipFile.h"
+
+using namespace Brivant::JuceBrivantLib;
+using Brivant::ZipFile;
+using Brivant::Testing::FilesBelow;
+using Brivant::Testing::PresetStoreFixture;
+using Brivant::Testing::ReadAll;
+using Brivant::Testing::RunCommand;
+using Brivant::Testing::TempFolder;
+namespace fs = boost::filesystem;
+
+namespace
+{
+// A bundle made entry by entry, names as given.
+void WriteBundle(const fs::path& path, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    ZipFile zip;
+    for (const auto& [name, bytes] : entries)
+    {
+        std::istringstream stream(bytes);
+        ASSERT_TRUE(zip.AddFile(name, stream));
+    }
+    fs::ofstream file(path, std::ios::binary);
+    file << zip;
+}
+
+class PresetBundles : public PresetStoreFixture
+{
+protected:
+    PresetData Preset(const std::string& name, const std::string& bank, InstrumentIndex instrument = 2)
+    {
+        PresetData preset = MakePreset(name, bank, instrument);
+        preset.values = {{"Cutoff", 0.5f}};
+        return preset;
+    }
+
+    // Records a preset of that name, pack and instrument in the catalogue, without a file.
+    void Known(const std::string& name, const std::string& bank, InstrumentIndex instrument = 2)
+    {
+        const PresetDataId id = MakePreset(name, bank, instrument).id;
+        mManager.GetPresetBrowserController().addOrUpdatePreset(id, "/catalogue/" + bank + "/" + name, 0, true);
+    }
+
+    std::string Bundle(const std::string& name = "bundle.zip") const { return (mTemp.Path() / name).string(); }
+
+    static std::vector<std::string> Names(const std::vector<PresetData>& presets)
+    {
+        std::vector<std::string> names;
+        for (const PresetData& preset : presets)
+            names.push_back(preset.id.bank + "/" + preset.id.name);
+        return names;
+    }
+};
+} // namespace
+
+TEST(PresetBundleNames, StripNumericSuffix)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"Bass_3", "Bass"},      {"Bass", "Bass"},   {"Bass_", "Bass_"},   {"Bass_x", "Bass_x"},
+        {"Bass_3x", "Bass"},     {"Bass_ 7", "Bass"}, {"Bass_-2", "Bass"}, {"Bass_2147483647", "Bass"},
+        {"Bass_2147483648", "Bass_2147483648"},       {"A_B_12", "A_B"},    {"_5", ""},
+        {"12", "12"},            {"", ""},
+    };
+    for (const auto& [text, stripped] : cases)
+        EXPECT_EQ(StripNumericSuffix(text), stripped) << text;
+}
+
+TEST_F(PresetBundles, UniqueNamesTryNumberedVariantsOfTheGivenText)
+{
+    EXPECT_EQ(mManager.MakeUniquePackName("Bass_3"), "Bass");
+    AttachCatalogue();
+    Known("One", "Bass");
+    Known("Two", "Bass_1");
+    Known("Deep", "Bass_3");
+    Known("Deep_1", "Other", 9);
+
+    const struct
+    {
+        std::string text;
+        std::string pack;
+        std::string preset;
+    } cases[] = {
+        {"Bass", "Bass_2", "Bass"},
+        {"Bass_3", "Bass_3_1", "Bass"},
+        {"Keys", "Keys", "Keys"},
+        {"Deep", "Deep", "Deep_2"},
+        {"Deep_1", "Deep", "Deep_1_1"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(mManager.MakeUniquePackName(c.text), c.pack) << c.text;
+        EXPECT_EQ(mManager.MakeUniquePresetName(c.text), c.preset) << c.text;
+    }
+}
+
+TEST_F(PresetBundles, ExportThenImportRenamesTheClashingPack)
+{
+    AttachCatalogue();
+    Register(1, "Cutoff", 0.25f);
+    PresetData deep = Preset("Deep", "Bass");
+    deep.id.factory = true;
+    ASSERT_TRUE(mManager.SavePreset(deep, 0));
+    SetValue(1, 0.75f);
+    ASSERT_TRUE(mManager.SavePreset(Preset("Sub", "Bass"), 0));
+    Known("Other", "Bass_1");
+
+    const std::vector<PresetData> exported = {Preset("Deep", "Bass"), Preset("Sub", "Bass")};
+    PresetData stored;
+    ASSERT_TRUE(LoadPresetFile(StoredPath(exported[0].id), stored, false));
+    ASSERT_TRUE(mManager.ExportPresets(Bundle(), {stored, mManager.mState.preset}));
+
+    const std::vector<PresetData> imported = mManager.ImportPresets(Bundle());
+    EXPECT_EQ(Names(imported), (std::vector<std::string>{"Bass_2/Deep", "Bass_2/Sub"}));
+    for (const PresetData& preset : imported)
+    {
+        SCOPED_TRACE(preset.id.name);
+        EXPECT_FALSE(preset.id.factory);
+        PresetData back;
+        ASSERT_TRUE(LoadPresetFile(StoredPath(preset.id), back, false));
+        EXPECT_EQ(back, preset);
+        EXPECT_EQ(mManager.GetPresetBrowserController().findPresetFile(preset.id), StoredPath(preset.id));
+    }
+    EXPECT_FLOAT_EQ(imported[0].values.at("Cutoff"), 0.25f);
+    EXPECT_FLOAT_EQ(imported[1].values.at("Cutoff"), 0.75f);
+}
+
+TEST_F(PresetBundles, PackAndPresetNamesOnImport)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> catalogue;
+        std::vector<std::pair<std::string, std::string>> bundle;
+        std::vector<std::string> imported;
+    } cases[] = {
+        {"one preset known, Bass and Bass_1 taken", {{"Bass", "Deep"}, {"Bass_1", "X"}},
+         {{"Bass", "Deep"}, {"Bass", "Sub"}}, {"Bass_2/Deep", "Bass_2/Sub"}},
+        {"pack Bass_3 known, Bass taken", {{"Bass_3", "Deep"}, {"Bass", "X"}}, {{"Bass_3", "Deep"}, {"Bass_3", "Sub"}},
+         {"Bass_3_1/Deep", "Bass_3_1/Sub"}},
+        {"pack Bass_3 known, no Bass", {{"Bass_3", "Deep"}}, {{"Bass_3", "Deep"}, {"Bass_3", "Sub"}},
+         {"Bass/Deep", "Bass/Sub"}},
+        {"nothing known keeps a taken pack", {{"Bass", "X"}}, {{"Bass", "Deep"}}, {"Bass/Deep"}},
+        {"the first pack takes them all", {}, {{"Bass", "Deep"}, {"Keys", "Lead"}}, {"Bass/Deep", "Bass/Lead"}},
+        {"a name met twice is renamed past every known name", {{"Elsewhere", "Deep_1"}},
+         {{"Bass", "Deep"}, {"Keys", "Deep"}}, {"Bass/Deep", "Bass/Deep_2"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempFolder root;
+        mManager.SetPresetsRoot(root.Path().string());
+        AttachCatalogue();
+        for (const auto& [bank, name] : c.catalogue)
+            Known(name, bank);
+        std::vector<PresetData> presets;
+        for (const auto& [bank, name] : c.bundle)
+            presets.push_back(Preset(name, bank));
+        ASSERT_TRUE(WriteExportBundle(Bundle(), presets));
+
+        EXPECT_EQ(Names(mManager.ImportPresets(Bundle())), c.imported);
+        std::vector<std::string> files;
+        for (const std::string& name : c.imported)
+            files.push_back("Castrel V3/User/" + name);
+        EXPECT_EQ(FilesBelow(root.Path()), files);
+    }
+}
+
+TEST_F(PresetBundles, WithoutACatalogueNamesStayAndEveryPresetIsAUserPreset)
+{
+    PresetData factory = Preset("Deep", "Bass_3");
+    factory.id.factory = true;
+    PresetData other = Preset("Lead", "Keys", 5);
+    ASSERT_TRUE(WriteExportBundle(Bundle(), {factory, other}));
+
+    const std::vector<PresetData> imported = mManager.ImportPresets(Bundle());
+    EXPECT_EQ(Names(imported), (std::vector<std::string>{"Bass_3/Deep", "Bass_3/Lead"}));
+    EXPECT_EQ(FilesBelow(mRoot), (std::vector<std::string>{"Castrel V3/User/Bass_3/Deep", "Dorvik V3/User/Bass_3/Lead"}));
+}
+
+TEST_F(PresetBundles, ExportWritesOneEntryPerNameAndTheLiveCurrentPreset)
+{
+    Register(1, "Cutoff", 0.8f);
+    mManager.mState.preset = Preset("Deep", "Bass");
+    mManager.mState.preset.values = {{"Cutoff", 0.1f}};
+    PresetData first = Preset("Deep", "Bass");
+    first.values = {{"Cutoff", 0.3f}};
+    PresetData duplicate = Preset("Sub", "Bass");
+    PresetData second = duplicate;
+    second.values = {{"Cutoff", 0.9f}};
+    ASSERT_TRUE(mManager.ExportPresets(Bundle(), {first, duplicate, second}));
+
+    std::string output;
+    ASSERT_EQ(RunCommand("unzip -t '" + Bundle() + "'", output), 0) << output;
+    ASSERT_EQ(RunCommand("zipinfo -1 '" + Bundle() + "'", output), 0) << output;
+    EXPECT_EQ(output, "Bass/Deep\nBass/Sub\n");
+
+    const std::vector<PresetData> read = ReadImportBundle(Bundle());
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_FLOAT_EQ(read[0].values.at("Cutoff"), 0.8f);
+    EXPECT_FLOAT_EQ(read[1].values.at("Cutoff"), 0.5f);
+    // An entry holds the same bytes as the preset's own file.
+    ASSERT_TRUE(mManager.SavePresetToStore(duplicate, 0));
+    const fs::path out = mTemp.Path() / "out";
+    ASSERT_EQ(RunCommand("unzip -q '" + Bundle() + "' -d '" + out.string() + "'", output), 0) << output;
+    EXPECT_EQ(ReadAll(out / "Bass" / "Sub"), ReadAll(StoredPath(duplicate.id)));
+}
+
+TEST_F(PresetBundles, ArchiveStoredByZipImports)
+{
+    const fs::path source = mTemp.Path() / "source";
+    for (const auto& [bank, name] : {std::pair<std::string, std::string>{"Pads", "Warm"}, {"Pads", "Cold"}})
+    {
+        fs::create_directories(source / bank);
+        fs::ofstream file(source / bank / name, std::ios::binary);
+        WritePresetDataArchive(file, Preset(name, bank, 7));
+    }
+    std::string output;
+    ASSERT_EQ(RunCommand("cd '" + source.string() + "' && zip -0 -q -r '" + Bundle("stored.zip") + "' Pads", output), 0)
+        << output;
+
+    const std::vector<PresetData> imported = mManager.ImportPresets(Bundle("stored.zip"));
+    EXPECT_EQ(Names(imported), (std::vector<std::string>{"Pads/Cold", "Pads/Warm"}));
+    EXPECT_EQ(FilesBelow(mRoot), (std::vector<std::string>{"Talvex V3/User/Pads/Cold", "Talvex V3/User/Pads/Warm"}));
+}
+
+TEST_F(PresetBundles, ImportNeverWritesOutsideThePresetsRoot)
+{
+    PresetData escaping = Preset("../evil", "../../outside");
+    PresetData absolute = Preset("/etc/passwd", "/tmp/abs");
+    PresetData backslashes = Preset("..\\..\\win", "Bass");
+    PresetData nothingLeft = Preset("....", "Bass");
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const PresetData* preset : {&escaping, &absolute, &backslashes, &nothingLeft})
+        entries.emplace_back(preset->id.bank + "/" + preset->id.name, EncodePresetDataArchive(*preset));
+    WriteBundle(Bundle(), entries);
+
+    const std::vector<PresetData> imported = mManager.ImportPresets(Bundle());
+    EXPECT_EQ(imported.size(), 4u);
+    EXPECT_EQ(FilesBelow(mRoot), (std::vector<std::string>{"Castrel V3/User/outside/etcpasswd",
+                                                            "Castrel V3/User/outside/evil",
+                                                            "Castrel V3/User/outside/win"}));
+    // Beside the root only the bundle itself.
+    std::vector<std::string> everything = FilesBelow(mTemp.Path());
+    everything.erase(std::remove_if(everything.begin(), everything.end(),
+                                    [](const std::string& file) { return file.rfind("presets/", 0) == 0; }),
+                     everything.end());
+    EXPECT_EQ(everything, std::vector<std::string>{"bundle.zip"});
+    EXPECT_TRUE(mLog.HasPrefix("Import : could not save to file p :  sd :  pk : outside"));
+}
+
+TEST_F(PresetBundles, BundlesThatCannotBeImported)
+{
+    fs::create_directories(mTemp.Path() / "folder.zip");
+    for (const std::string& path : {(mTemp.Path() / "folder.zip").string(), Bundle("missing.zip")})
+    {
+        mLog.Clear();
+        EXPECT_TRUE(mManager.ImportPresets(path).empty());
+        EXPECT_TRUE(mLog.Has("can only import regular files : " + path));
+    }
+
+    mTemp.WriteFile("text.zip", "not an archive");
+    EXPECT_TRUE(mManager.ImportPresets(Bundle("text.zip")).empty());
+
+    // A local header followed by nothing that leads to a central directory.
+    mTemp.WriteFile("broken.zip", std::string("PK\3\4", 4) + std::string(40, '\0'));
+    mLog.Clear();
+    EXPECT_TRUE(mManager.ImportPresets(Bundle("broken.zip")).empty());
+    EXPECT_TRUE(mLog.HasPrefix("Import : could not read the bundle " + Bundle("broken.zip") +
+                               " : incorrect file format, signature of end dir central in zip file is 0"));
+
+    WriteBundle(Bundle("mixed.zip"), {{"Bass/Deep", EncodePresetDataArchive(Preset("Deep", "Bass"))},
+                                      {"Bass/Junk", "no preset here"},
+                                      {"Bass/", ""}});
+    mLog.Clear();
+    EXPECT_EQ(Names(mManager.ImportPresets(Bundle("mixed.zip"))), std::vector<std::string>{"Bass/Deep"});
+    EXPECT_TRUE(mLog.HasPrefix("Import : the bundle entry Bass/Junk is not a preset : "));
+    EXPECT_FALSE(mLog.HasPrefix("Import : the bundle entry Bass/ "));
+}
+
+TEST_F(PresetBundles, ExportReplacesTheTargetOnlyWhenTheBundleIsWhole)
+{
+    const fs::path target = mTemp.WriteFile("target.zip", "old bundle");
+    const std::string path = target.string();
+
+    // An entry the zip format cannot hold: nothing is written, the old file stays.
+    EXPECT_FALSE(mManager.ExportPresets(path, {Preset("Deep", "Bass"), Preset(std::string(70000, 'n'), "Bass")}));
+    EXPECT_EQ(ReadAll(target), "old bundle");
+    EXPECT_EQ(FilesBelow(mTemp.Path()), std::vector<std::string>{"target.zip"});
+
+    mLog.Clear();
+    EXPECT_TRUE(mManager.ExportPresets(path, {Preset("Deep", "Bass")}));
+    EXPECT_TRUE(mLog.Has("This file is already existing, delete it before exporting: " + path));
+    EXPECT_EQ(Names(ReadImportBundle(path)), std::vector<std::string>{"Bass/Deep"});
+    EXPECT_EQ(FilesBelow(mTemp.Path()), std::vector<std::string>{"target.zip"});
+
+    // A folder that cannot be created into, and a folder in the way that holds files.
+    EXPECT_FALSE(mManager.ExportPresets((mTemp.Path() / "no" / "such" / "bundle.zip").string(), {Preset("A", "B")}));
+    mTemp.WriteFile("busy.zip/keep", "kept");
+    EXPECT_FALSE(mManager.ExportPresets(Bundle("busy.zip"), {Preset("A", "B")}));
+    EXPECT_EQ(ReadAll(mTemp.Path() / "busy.zip" / "keep"), "kept");
+    fs::create_directories(mTemp.Path() / "empty.zip");
+    EXPECT_TRUE(mManager.ExportPresets(Bundle("empty.zip"), {Preset("A", "B")}));
+    EXPECT_TRUE(fs::is_regular_file(Bundle("empty.zip")));
+    EXPECT_EQ(FilesBelow(mTemp.Path()),
+              (std::vector<std::string>{"busy.zip/keep", "empty.zip", "target.zip"}));
+}
