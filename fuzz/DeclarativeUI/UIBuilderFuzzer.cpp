@@ -1,6 +1,7 @@
 // Feeds arbitrary descriptions to the UI builder: parsing, sections, expressions, arrays,
 // attributes, components and actions, without a window.
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -21,6 +22,8 @@ std::string gPath;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    // No window is needed: without a display the windows a description creates stay off screen.
+    unsetenv("DISPLAY");
     // Never destroyed: at exit JUCE's own statics may already be gone.
     static auto* gui = new juce::ScopedJuceInitialiser_GUI();
     (void)gui;

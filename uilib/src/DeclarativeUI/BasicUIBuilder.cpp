@@ -5,12 +5,13 @@
 
 #include "DeclarativeUI/BasicParametersDescriptors.h"
 #include "Midi/BasicMidiAssignmentManager.h"
+#include "Preset/BasicPresetManager.h"
 #include "foundation/Log.h"
 
 namespace Brivant::JuceBrivantLib::DeclarativeUI
 {
-BasicUIBuilder::BasicUIBuilder(SmartComponent* root, IPresetManager* presetManager)
-    : UIBuilder(presetManager, CSingleton<BasicMidiAssignmentManager>::getInstance(), root, 0)
+BasicUIBuilder::BasicUIBuilder(SmartComponent* root)
+    : UIBuilder(CSingleton<BasicPresetManager>::getInstance(), CSingleton<BasicMidiAssignmentManager>::getInstance(), root, 0)
 {
 }
 

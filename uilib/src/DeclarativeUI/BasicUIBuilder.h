@@ -8,8 +8,8 @@ namespace Brivant::JuceBrivantLib::DeclarativeUI
 class BasicUIBuilder : public UIBuilder
 {
 public:
-    /** A builder for root using the process-wide MIDI assignment manager and the given preset manager. */
-    explicit BasicUIBuilder(SmartComponent* root, IPresetManager* presetManager = nullptr);
+    /** A builder for root using the process-wide preset store and MIDI assignment manager. */
+    explicit BasicUIBuilder(SmartComponent* root);
     ~BasicUIBuilder() override = default;
 
     IParameterController* CreateParameterController(uint32_t paramId, SmartComponent* owner, IViewControlled* view) override;

@@ -4,12 +4,23 @@
 
 #include <sstream>
 
+#include "DeclarativeUI/PixelMath.h"
+
 #include "colours/BColour.h"
 #include "foundation/Log.h"
 #include "images/BrivantImageManager.h"
 
 namespace Brivant::JuceBrivantLib::DeclarativeUI
 {
+namespace
+{
+/** value / total in single precision; 0 for a parent without size, so that placements stay finite. */
+double Ratio(int value, float total)
+{
+    return total != 0.0f ? static_cast<double>(static_cast<float>(value) / total) : 0.0;
+}
+} // namespace
+
 SmartComponent::SmartComponent(const std::string& name)
     : juce::Component(juce::String(name)),
       BDrawable(name),
@@ -101,10 +112,10 @@ void SmartComponent::AddChildSmartComponent(SmartComponent* child)
     record.component.reset(child);
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
-    record.relX = static_cast<float>(child->getX()) / w;
-    record.relY = static_cast<float>(child->getY()) / h;
-    record.relWidth = static_cast<float>(child->getWidth()) / w;
-    record.relHeight = static_cast<float>(child->getHeight()) / h;
+    record.relX = Ratio(child->getX(), w);
+    record.relY = Ratio(child->getY(), h);
+    record.relWidth = Ratio(child->getWidth(), w);
+    record.relHeight = Ratio(child->getHeight(), h);
     mLastChildName = record.name;
     mFirstChildByName.emplace(record.name, child);
     mChildren.push_back(std::move(record));
@@ -118,10 +129,10 @@ void SmartComponent::SetChildRelativeBounds(const SmartComponent* child, int x, 
     {
         if (record.component.get() != child)
             continue;
-        record.relX = static_cast<float>(x) / w;
-        record.relY = static_cast<float>(y) / h;
-        record.relWidth = static_cast<float>(width) / w;
-        record.relHeight = static_cast<float>(height) / h;
+        record.relX = Ratio(x, w);
+        record.relY = Ratio(y, h);
+        record.relWidth = Ratio(width, w);
+        record.relHeight = Ratio(height, h);
     }
 }
 
@@ -206,8 +217,8 @@ void SmartComponent::UpdateChildrenBounds()
         SmartComponent* child = record.component.get();
         if (child == nullptr || !child->mIsResizing)
             continue;
-        child->setBounds(static_cast<int>(record.relX * w + 0.5), static_cast<int>(record.relY * h + 0.5),
-                         static_cast<int>(w * record.relWidth + 0.5), static_cast<int>(h * record.relHeight + 0.5));
+        child->setBounds(ToPixels(record.relX * w + 0.5), ToPixels(record.relY * h + 0.5),
+                         ToPixels(w * record.relWidth + 0.5), ToPixels(h * record.relHeight + 0.5));
     }
     UpdateDrawablesBounds();
     mHeightChanged(h);

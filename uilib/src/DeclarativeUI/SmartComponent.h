@@ -122,6 +122,8 @@ public:
 
     // Images.
     bool IsDrawnFromSnapshot() const { return mDrawFromSnapshot || mParentDrawsSnapshot; }
+    /** On: takes a snapshot and paints it instead of the component (unclipped); off: paints normally again. */
+    void SetDrawFromSnapshot(bool on);
     void CreateBufferImage();
     bool GetUsesOpenGL() const { return mUsesOpenGL; }
     void SetUsesOpenGL(bool usesOpenGL) { mUsesOpenGL = usesOpenGL; }

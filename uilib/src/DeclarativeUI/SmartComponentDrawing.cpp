@@ -69,6 +69,19 @@ void SmartComponent::DrawComponent(juce::Graphics& g)
         DrawBackground(g, isMouseButtonDown(), mForegroundColour);
 }
 
+void SmartComponent::SetDrawFromSnapshot(bool on)
+{
+    if (on)
+    {
+        const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+        const float scale = display != nullptr ? static_cast<float>(display->scale) : 1.0f;
+        if (getWidth() > 0 && getHeight() > 0)
+            mSnapshot = createComponentSnapshot(getLocalBounds(), true, scale);
+    }
+    mDrawFromSnapshot = on;
+    setPaintingIsUnclipped(on);
+}
+
 void SmartComponent::CreateBufferImage()
 {
     mBufferGraphics.reset();

@@ -10,6 +10,7 @@
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/LogLocation.h"
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "DeclarativeUI/PixelMath.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUI/TextTools.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
@@ -39,7 +40,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, IMidiAssignmentManager* midi
         return GetParameterId(component, parameter, internal);
     };
     mContext.mStrictParameterNames = mStrictNames;
-    if (mMidiManager != nullptr && !mMidiManager->CheckDimensions(16, 130))
+    if (mMidiManager != nullptr && !mMidiManager->CheckControllerTableSize(16, 130))
         throw CException("MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 side",
                          "UIBuilder", 173);
     mComponents["View Component"] = root;
@@ -388,8 +389,8 @@ bool UIBuilder::BuildResolutionsNode(const xml_tools::XmlNode* node)
         Resolution resolution;
         resolution.name = name->value();
         resolution.path = pathAttribute != nullptr ? pathAttribute->value() : resolution.name;
-        resolution.width = static_cast<int32_t>(ExpressionEvaluator(w->value()).evaluate(mContext.mNumericConstants));
-        resolution.height = static_cast<int32_t>(ExpressionEvaluator(h->value()).evaluate(mContext.mNumericConstants));
+        resolution.width = ToPixels(ExpressionEvaluator(w->value()).evaluate(mContext.mNumericConstants));
+        resolution.height = ToPixels(ExpressionEvaluator(h->value()).evaluate(mContext.mNumericConstants));
         mContext.mResolutions.push_back(resolution);
     }
     if (mContext.mSizeParameter != kNoParameter)

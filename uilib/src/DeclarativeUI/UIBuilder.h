@@ -15,13 +15,13 @@ namespace Brivant::JuceBrivantLib
 {
 class IPresetManager;
 class IMidiAssignmentManager;
+class Layout;
 } // namespace Brivant::JuceBrivantLib
 
 namespace Brivant::JuceBrivantLib::DeclarativeUI
 {
 class SmartComponent;
 class ISmartComponentListener;
-class Layout;
 class Signals;
 
 /**
@@ -82,8 +82,11 @@ public:
     void SetHosted(bool hosted) { mContext.mHosted = hosted; }
 
     // Saved component positions.
-    bool SaveComponentsPositions(const std::string& path);
-    bool LoadComponentsPositions(const std::string& path);
+    bool SaveComponentPositions(const std::string& path);
+    bool AddComponentPositions(xml_tools::XmlDocument& document, xml_tools::XmlNode* parent, SmartComponent* component);
+    bool SaveRootPosition(const std::string& path);
+    bool LoadComponentPositions(const std::string& path);
+    bool RestoreComponentPositions(const xml_tools::XmlNode* element, SmartComponent* parent);
 
     // What element builders use.
     BuildContext& GetBuildContext() { return mContext; }

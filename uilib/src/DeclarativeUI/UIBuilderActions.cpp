@@ -1,7 +1,13 @@
 // The action factory of UIBuilder: actions, action arrays, tabbed groups and declared connections.
 #include <cstdlib>
 
+#include "DeclarativeUI/AnimatedLayout.h"
+#include "DeclarativeUI/Animation.h"
 #include "DeclarativeUI/ElementRegistry.h"
+#include "DeclarativeUI/FunctionGenerator.h"
+#include "DeclarativeUI/Layout.h"
+#include "DeclarativeUI/MultipleStepComponentAnimator.h"
+#include "DeclarativeUI/ViewLinked.h"
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/Signals.h"
@@ -26,6 +32,35 @@ void RegisterEngineActionTags()
     ElementRegistry::RegisterAction("tabbed_group", group);
     ElementRegistry::RegisterAction("resizable_tabbed_group", group);
     ElementRegistry::RegisterAction("sliding_tabbed_group", group);
+    ElementRegistry::RegisterAction("view_linked", [](const xml_tools::XmlNode* node, const std::string& name,
+                                                      UIBuilder& builder) -> ISmartComponentListener* {
+        return ViewLinked::Create(node, name, builder.GetPresetManager(), builder.GetBuildContext());
+    });
+    ElementRegistry::RegisterAction("layout", [](const xml_tools::XmlNode* node, const std::string& name,
+                                                 UIBuilder& builder) -> ISmartComponentListener* {
+        return Layout::Create(node, name, builder.GetBuildContext());
+    });
+    ElementRegistry::RegisterAction("animated-layout", [](const xml_tools::XmlNode* node, const std::string& name,
+                                                          UIBuilder& builder) -> ISmartComponentListener* {
+        return AnimatedLayout::Create(node, name, builder.GetBuildContext());
+    });
+    ElementRegistry::RegisterAction("component-animator", [](const xml_tools::XmlNode* node, const std::string& name,
+                                                             UIBuilder& builder) -> ISmartComponentListener* {
+        return ComponentAnimator::Create(node, name, builder.GetBuildContext());
+    });
+    ElementRegistry::RegisterAction("ms-component-animator", [](const xml_tools::XmlNode* node, const std::string& name,
+                                                                UIBuilder& builder) -> ISmartComponentListener* {
+        return MultipleStepComponentAnimator::Create(node, name, builder.GetBuildContext());
+    });
+    ElementRegistry::RegisterAction("function-generator", [](const xml_tools::XmlNode* node, const std::string& name,
+                                                             UIBuilder& builder) -> ISmartComponentListener* {
+        return FunctionGenerator::Create(node, name, builder.GetBuildContext());
+    });
+    ElementRegistry::RegisterAction("animation", [](const xml_tools::XmlNode* node, const std::string& name,
+                                                    UIBuilder& builder) -> ISmartComponentListener* {
+        SmartComponent* target = builder.GetComponentFromAttribute(node->first_attribute("component"), "component", "animation", true);
+        return Animation::Create(node, name, target, builder.GetBuildContext());
+    });
     ElementRegistry::RegisterAction(
         "connect", [](const xml_tools::XmlNode* node, const std::string&, UIBuilder& builder) -> ISmartComponentListener* {
             builder.BuildConnectNode(node);

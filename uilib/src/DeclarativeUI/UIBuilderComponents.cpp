@@ -1,6 +1,7 @@
 // The component factory of UIBuilder and the engine's own component tags.
 #include <algorithm>
 
+#include "DeclarativeUI/AboutPanel.h"
 #include "DeclarativeUI/CpuMeter.h"
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/ParametersAttributes.h"
@@ -31,6 +32,8 @@ void RegisterEngineTags()
             const ParameterAttributes attributes = ReadParametersAttributes(node, name, builder.GetBuildContext());
             return new CpuMeter(name, &builder, attributes.id);
         });
+    ElementRegistry::RegisterComponent("aboutpanel", [](const xml_tools::XmlNode*, const std::string& name,
+                                                        UIBuilder&) -> SmartComponent* { return new AboutPanel(name); });
     RegisterEngineActionTags();
 }
 

@@ -1,5 +1,15 @@
 # The declarative UI engine.
 list(APPEND UILIB_SOURCES
+  src/DeclarativeUI/AboutPanel.cpp
+  src/DeclarativeUI/AnimatedLayout.cpp
+  src/DeclarativeUI/Animation.cpp
+  src/DeclarativeUI/AnimationClock.cpp
+  src/DeclarativeUI/Easing.cpp
+  src/DeclarativeUI/FunctionGenerator.cpp
+  src/DeclarativeUI/Layout.cpp
+  src/DeclarativeUI/MultipleStepComponentAnimator.cpp
+  src/DeclarativeUI/ViewLinked.cpp
+  src/DeclarativeUI/UIBuilderPositions.cpp
   src/DeclarativeUI/BasicParametersDescriptors.cpp
   src/DeclarativeUI/BasicUIBuilder.cpp
   src/DeclarativeUI/BuildContext.cpp
@@ -29,7 +39,10 @@ list(APPEND UILIB_TEST_SOURCES
   tests/DeclarativeUI/ParameterControllerTest.cpp
   tests/DeclarativeUI/ViewControlledTest.cpp
   tests/DeclarativeUI/UIBuilderTest.cpp
-  tests/DeclarativeUI/UIBuilderSectionsTest.cpp)
+  tests/DeclarativeUI/UIBuilderSectionsTest.cpp
+  tests/DeclarativeUI/LinkedViewsTest.cpp
+  tests/DeclarativeUI/LayoutTest.cpp
+  tests/DeclarativeUI/AnimatorsTest.cpp)
 # The system PNG and JPEG libraries behind JUCE's image formats (strip frames are written as PNG).
 if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
   list(APPEND UILIB_LINK_LIBRARIES juce::pkgconfig_JUCE_IMG_LINUX_DEPS)

@@ -29,6 +29,16 @@ struct ErrorCase
     const std::map<std::string, double>* constants;
     std::string expectedWhat; // message followed by "(" file "::Line "
 };
+inline void PrintTo(const ValueCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+}
+
+inline void PrintTo(const ErrorCase& c, std::ostream* os)
+{
+    *os << '"' << c.text << '"';
+}
+
 } // namespace
 
 class ExpressionValues : public ::testing::TestWithParam<ValueCase>

@@ -57,6 +57,11 @@ struct ConnectorFailureCase
     std::vector<std::string> absentLines;
 };
 
+inline void PrintTo(const ConnectorFailureCase& c, std::ostream* os)
+{
+    *os << c.description;
+}
+
 class SignalConnectorFailures : public ::testing::TestWithParam<ConnectorFailureCase>
 {
 };

@@ -27,21 +27,7 @@ SmartComponent* AddChild(SmartComponent& parent, const std::string& name, juce::
     return child;
 }
 
-/** Connects a named signal of source to a recording slot. */
-struct SignalProbe : Slots
-{
-    SignalProbe()
-    {
-        RegisterSlot("Void", kSignalVoid, std::function<void()>([this] { calls.push_back("void"); }));
-        RegisterSlot("Int", kSignalInt, std::function<void(int)>([this](int v) { calls.push_back(std::to_string(v)); }));
-        RegisterSlot("Text", kSignalString, std::function<void(const std::string&)>([this](const std::string& t) { calls.push_back(t); }));
-    }
-    void Listen(SmartComponent& source, const std::string& signal, const std::string& slot)
-    {
-        ASSERT_TRUE(SignalConnector(&source, this).Connect(signal, slot)) << signal;
-    }
-    std::vector<std::string> calls;
-};
+using SignalProbe = Brivant::Testing::SlotProbe;
 } // namespace
 
 TEST(SmartComponentChildren, PlacedFromBoundsRelativeToTheParent)

@@ -37,16 +37,7 @@ public:
     }
 };
 
-/** Records the calls of the slots it offers. */
-struct Probe : Slots
-{
-    Probe()
-    {
-        RegisterSlot("Void", kSignalVoid, std::function<void()>([this] { calls.push_back("void"); }));
-        RegisterSlot("Text", kSignalString, std::function<void(const std::string&)>([this](const std::string& t) { calls.push_back(t); }));
-    }
-    std::vector<std::string> calls;
-};
+using Probe = Brivant::Testing::SlotProbe;
 
 const char* kIncludedPart = R"(<rootnode>
   <constants><double name="INC_H" value="30"/></constants>
@@ -178,6 +169,11 @@ struct FaultyDescription
     const char* description;
     const char* expectedMessage; // the start of the exception text in the log line
 };
+
+inline void PrintTo(const FaultyDescription& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class UIBuilderFaults : public BuilderFixture, public ::testing::WithParamInterface<FaultyDescription>
 {

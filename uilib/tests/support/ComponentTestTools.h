@@ -1,5 +1,6 @@
 #pragma once
 
+#include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <string>
@@ -17,6 +18,25 @@ inline juce::MouseEvent MakeMouseEvent(juce::Component* component, float x = 1.0
                             0.0f, 0.0f, 0.0f, component, component, juce::Time::getCurrentTime(), {x, y},
                             juce::Time::getCurrentTime(), 1, false);
 }
+
+/** Slots "Void", "Int" and "Text" that record their calls as texts. */
+struct SlotProbe : JuceBrivantLib::DeclarativeUI::Slots
+{
+    SlotProbe()
+    {
+        using namespace JuceBrivantLib::DeclarativeUI;
+        RegisterSlot("Void", kSignalVoid, std::function<void()>([this] { calls.push_back("void"); }));
+        RegisterSlot("Int", kSignalInt, std::function<void(int)>([this](int v) { calls.push_back(std::to_string(v)); }));
+        RegisterSlot("Text", kSignalString,
+                     std::function<void(const std::string&)>([this](const std::string& t) { calls.push_back(t); }));
+    }
+    /** Connects a named signal of source to one of the probe's slots. */
+    void Listen(JuceBrivantLib::DeclarativeUI::Signals& source, const std::string& signal, const std::string& slot)
+    {
+        ASSERT_TRUE(JuceBrivantLib::DeclarativeUI::SignalConnector(&source, this).Connect(signal, slot)) << signal;
+    }
+    std::vector<std::string> calls;
+};
 
 /** A listener that writes every notification it receives into a journal. */
 class RecordingListener : public JuceBrivantLib::DeclarativeUI::ISmartComponentListener

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "basictools_xml/xml_tools.h"
+
+namespace Brivant::Testing
+{
+/** An XML text parsed in place; Root() is its first element. */
+class XmlFragment
+{
+public:
+    explicit XmlFragment(std::string text) : mBuffer(std::move(text)) { mDocument.parse<0>(&mBuffer[0]); }
+    XmlFragment(const XmlFragment&) = delete;
+    XmlFragment& operator=(const XmlFragment&) = delete;
+
+    xml_tools::XmlNode* Root() { return mDocument.first_node(); }
+
+private:
+    std::string mBuffer;
+    xml_tools::XmlDocument mDocument;
+};
+
+/** The message of the exception that action throws, without the "(where::Line n)" suffix; "" when it throws none. */
+inline std::string ThrownMessage(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const std::exception& e)
+    {
+        const std::string text = e.what();
+        const size_t suffix = text.rfind('(');
+        return suffix != std::string::npos && text.find("::Line ", suffix) != std::string::npos ? text.substr(0, suffix)
+                                                                                                : text;
+    }
+    return "";
+}
+} // namespace Brivant::Testing
