@@ -12,7 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev ccache
   libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev
   libxcursor-dev libasound2-dev libgl-dev
-  xvfb xauth fonts-dejavu-core sox zip unzip
+  xvfb xauth fonts-dejavu-core fonts-font-awesome sox zip unzip
 )
 
 missing=()

@@ -1,5 +1,7 @@
 #include "colours/BColour.h"
 
+#include <cctype>
+
 #include "DeclarativeUI/BuildContext.h"
 #include "DeclarativeUI/TextTools.h"
 #include "basictools/CException.h"
@@ -63,6 +65,8 @@ void BColour::ReadSkinStyles(const xml_tools::XmlNode* skinNode, const Declarati
     const std::string skin = nameAttribute->value();
     for (const xml_tools::XmlNode* style = skinNode->first_node("style"); style != nullptr; style = style->next_sibling())
     {
+        if (style->type() != rapidxml::node_element)
+            continue;
         const xml_tools::XmlAttribute* styleName = style->first_attribute("name");
         xml_tools::CheckRequiredAttribute(styleName, __FILE__, __LINE__, "name");
         auto& styles = mSkinStyles[skin];
@@ -80,7 +84,30 @@ juce::Colour BColour::GetColourFromAttribute(const xml_tools::XmlAttribute* attr
     const juce::Colour named = juce::Colours::findColourForName(juce::String(text), juce::Colours::white);
     if (named != juce::Colours::white || text == "white")
         return named;
-    return FromHexString(DeclarativeUI::ReplaceAll(text, context.mMacros));
+    const std::string replaced = DeclarativeUI::ReplaceAll(text, context.mMacros);
+    // The whole text must be a hexadecimal number: a name the JUCE table lacks ("White") or a typo
+    // whose first letters happen to be hexadecimal digits is a description error, not a colour.
+    size_t position = 0;
+    while (position < replaced.size() && std::isspace(static_cast<unsigned char>(replaced[position])))
+        ++position;
+    if (replaced.compare(position, 2, "0x") == 0 || replaced.compare(position, 2, "0X") == 0)
+        position += 2;
+    const size_t digits = position;
+    while (position < replaced.size() && std::isxdigit(static_cast<unsigned char>(replaced[position])))
+        ++position;
+    const bool hasDigits = position > digits;
+    while (position < replaced.size() && std::isspace(static_cast<unsigned char>(replaced[position])))
+        ++position;
+    if (!hasDigits || position != replaced.size())
+        BRIVANT_THROW("Invalid colour \"" + text + "\": neither a colour name nor hexadecimal ARGB");
+    try
+    {
+        return FromHexString(replaced);
+    }
+    catch (const std::exception&)
+    {
+        BRIVANT_THROW("Invalid colour \"" + text + "\": hexadecimal value out of range");
+    }
 }
 
 juce::Colour BColour::FromHexString(const std::string& text)

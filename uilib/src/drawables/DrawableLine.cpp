@@ -1,7 +1,10 @@
 #include "drawables/DrawableLine.h"
 
+#include <cstdlib>
+
 #include "DeclarativeUI/BuildContext.h"
 #include "DeclarativeUI/ExpressionEvaluator.h"
+#include "DeclarativeUI/UIBuilderUtils.h"
 #include "basictools/CException.h"
 #include "colours/BColour.h"
 
@@ -9,14 +12,27 @@ namespace Brivant::JuceBrivantLib
 {
 DrawableLine::DrawableLine(const std::string& name) : IDrawable(name) {}
 
+void DrawableLine::SetRelPoints(int x1, int x2, int y1, int y2)
+{
+    if (mWidth == 0 || mHeight == 0)
+        throw CException("Parent Bounds should be defined before parsing the line", "SetRelPoints", __LINE__);
+    const auto w = static_cast<float>(mWidth);
+    const auto h = static_cast<float>(mHeight);
+    mRelX1 = static_cast<float>(x1) / w;
+    mRelX2 = static_cast<float>(x2) / w;
+    mRelY1 = static_cast<float>(y1) / h;
+    mRelY2 = static_cast<float>(y2) / h;
+}
+
 void DrawableLine::DrawLine(juce::Graphics& g)
 {
+    juce::Graphics::ScopedSaveState state(g);
+    g.setColour(mColour);
     const auto w = static_cast<float>(mWidth);
     const auto h = static_cast<float>(mHeight);
     const juce::Line<float> line(mRelX1 * w, mRelY1 * h, mRelX2 * w, mRelY2 * h);
-    g.setColour(mColour);
-    if (mArrowLength > 0.0f && mArrowWidth > 0.0f)
-        g.drawArrow(line, mThickness, mArrowWidth, mArrowLength);
+    if (mArrow)
+        g.drawArrow(line, mThickness, mRelArrowWidth * w, mRelArrowLength * h);
     else
         g.drawLine(line, mThickness);
 }
@@ -24,26 +40,34 @@ void DrawableLine::DrawLine(juce::Graphics& g)
 void DrawableLine::GetDrawableLineAttribute(const xml_tools::XmlNode* node, DrawableLine& line,
                                             const DeclarativeUI::BuildContext& context)
 {
-    if (line.mWidth == 0)
-        BRIVANT_THROW("Parent Component WIDTH of drawable " + line.mName + " is null");
-    if (line.mHeight == 0)
-        BRIVANT_THROW("Parent Component HEIGHT of drawable " + line.mName + " is null");
-    const auto value = [&](const char* name, double fallback) {
-        const xml_tools::XmlAttribute* attribute = node->first_attribute(name);
-        return attribute != nullptr
-                   ? DeclarativeUI::ExpressionEvaluator(attribute->value()).evaluate(context.mNumericConstants)
-                   : fallback;
+    using DeclarativeUI::UIBuilderUtils::GetAttribute;
+    line.CheckParentBounds();
+    const xml_tools::XmlNode* style =
+        DeclarativeUI::UIBuilderUtils::GetStyle(node->first_attribute("predefined-style"), context.mPredefinedStyles);
+    const auto point = [&](const char* name) {
+        const xml_tools::XmlAttribute* attribute = GetAttribute(name, node, style);
+        if (attribute == nullptr)
+            throw CException(std::string("Attribute (") + name + ") required not defined", "GetDrawableLineAttribute",
+                             __LINE__);
+        return static_cast<int>(DeclarativeUI::ExpressionEvaluator(attribute->value()).evaluate(context.mNumericConstants));
     };
-    const auto w = static_cast<double>(line.mWidth);
-    const auto h = static_cast<double>(line.mHeight);
-    line.mRelX1 = static_cast<float>(value("x1", 0.0) / w);
-    line.mRelY1 = static_cast<float>(value("y1", 0.0) / h);
-    line.mRelX2 = static_cast<float>(value("x2", 0.0) / w);
-    line.mRelY2 = static_cast<float>(value("y2", 0.0) / h);
-    if (const xml_tools::XmlAttribute* colour = node->first_attribute("line-color"))
-        line.mColour = BColour::GetColourFromAttribute(colour, context);
-    line.mThickness = static_cast<float>(value("line-thickness", 1.0));
-    line.mArrowWidth = static_cast<float>(value("arrow-width", 0.0));
-    line.mArrowLength = static_cast<float>(value("arrow-length", 0.0));
+    const int x1 = point("x1");
+    const int x2 = point("x2");
+    const int y1 = point("y1");
+    const int y2 = point("y2");
+    line.SetRelPoints(x1, x2, y1, y2);
+
+    if (const auto* a = GetAttribute("line-color", node, style))
+        line.mColour = BColour::GetColourFromAttribute(a, context);
+    if (const auto* a = GetAttribute("line-thickness", node, style))
+        line.mThickness = static_cast<float>(std::atof(a->value()));
+    const auto* arrowWidth = GetAttribute("arrow-width", node, style);
+    const auto* arrowLength = GetAttribute("arrow-length", node, style);
+    if (arrowWidth != nullptr && arrowLength != nullptr)
+    {
+        line.mArrow = true;
+        line.mRelArrowWidth = static_cast<float>(std::atoi(arrowWidth->value())) / static_cast<float>(line.mWidth);
+        line.mRelArrowLength = static_cast<float>(std::atoi(arrowLength->value())) / static_cast<float>(line.mHeight);
+    }
 }
 } // namespace Brivant::JuceBrivantLib

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "basictools/CException.h"
+
 namespace Brivant::JuceBrivantLib
 {
 /** Anything that paints description-driven decoration into a parent area. */
@@ -18,8 +20,6 @@ public:
     /** Gives the drawing the size of the area it draws on. */
     virtual void SetParentBounds(int width, int height)
     {
-        mX = 0;
-        mY = 0;
         mWidth = width;
         mHeight = height;
     }
@@ -30,14 +30,21 @@ public:
     /** Reacts to a skin change; nothing by default. */
     virtual void SetSkin(const std::string& /*skin*/) {}
 
+    /** Throws when the parent width or height is 0. */
+    void CheckParentBounds() const
+    {
+        if (mWidth == 0)
+            throw CException("Parent Component WIDTH of drawable " + mName + " is null", "CheckParentBounds", __LINE__);
+        if (mHeight == 0)
+            throw CException("Parent Component HEIGHT of drawable " + mName + " is null", "CheckParentBounds", __LINE__);
+    }
+
     const std::string& GetName() const { return mName; }
     int GetParentWidth() const { return mWidth; }
     int GetParentHeight() const { return mHeight; }
 
 protected:
     std::string mName;
-    int mX = 0;
-    int mY = 0;
     int mWidth = 0;
     int mHeight = 0;
 };

@@ -7,6 +7,7 @@
 #include "DeclarativeUI/TextTools.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
+#include "lookandfeel/BLookAndFeel.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -20,6 +21,7 @@ bool HasPlaceholder(const std::string& name)
 
 BrivantImageManager::BrivantImageManager()
 {
+    BLookAndFeel::ReleaseSkinSingletonsAtShutdown();
     InitPredefinedImages();
 }
 
@@ -256,6 +258,29 @@ std::string BrivantImageManager::GetPredefinedImagePath(int id)
     return mPredefinedImages[id];
 }
 
+bool BrivantImageManager::IsFullyTransparent(const juce::Image& image)
+{
+    if (!image.isValid())
+        return true;
+    const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < pixels.height; ++y)
+        for (int x = 0; x < pixels.width; ++x)
+            if (pixels.getPixelColour(x, y).getAlpha() != 0)
+                return false;
+    return true;
+}
+
+bool BrivantImageManager::AreImagesEqual(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}
+
 bool BrivantImageManager::GetImageSize(const std::string& path, int& width, int& height)
 {
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -273,13 +298,13 @@ bool BrivantImageManager::GetImageSize(const std::string& path, int& width, int&
                           b[8] == 'I' && b[9] == 'F';
         const bool exif = b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF && b[3] == 0xE1 && b[6] == 'E' && b[7] == 'x' &&
                           b[8] == 'i' && b[9] == 'f';
+        const auto isStartOfFrame = [](unsigned char code) {
+            return code == 0xC0 || code == 0xC1 || code == 0xC2 || code == 0xC3 || code == 0xC9 || code == 0xCA ||
+                   code == 0xCB;
+        };
         if (jfif || exif)
         {
             long offset = 2;
-            const auto isStartOfFrame = [](unsigned char code) {
-                return code == 0xC0 || code == 0xC1 || code == 0xC2 || code == 0xC3 || code == 0xC9 || code == 0xCA ||
-                       code == 0xCB;
-            };
             while (!isStartOfFrame(b[3]))
             {
                 const long length = be16(4);
@@ -294,7 +319,9 @@ bool BrivantImageManager::GetImageSize(const std::string& path, int& width, int&
         }
         if (b[0] == 0xFF)
         {
-            if (b[1] == 0xD8 && b[2] == 0xFF)
+            // Only a start-of-frame segment holds the size: a walk that stopped early (a truncated
+            // file) or a first segment of another kind is no answer.
+            if (b[1] == 0xD8 && b[2] == 0xFF && isStartOfFrame(b[3]))
             {
                 height = be16(7);
                 width = be16(9);

@@ -60,6 +60,11 @@ public:
     std::string GetPredefinedImagePath(int id);
     void InitPredefinedImages();
 
+    /** True when every pixel has alpha 0 (also for an empty or null image). */
+    static bool IsFullyTransparent(const juce::Image& image);
+    /** True when both images have the same size and every pixel colour is equal. */
+    static bool AreImagesEqual(const juce::Image& a, const juce::Image& b);
+
     /** Splits name into the part before the extension and the extension (from the last '.' of the last component). */
     static void SplitExtension(const std::string& name, std::string& base, std::string& extension);
 
