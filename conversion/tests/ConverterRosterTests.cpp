@@ -128,7 +128,7 @@ TEST_F(ConverterRosterTest, OneScanAndOneConversionFillEveryProductFolder)
 TEST_F(ConverterRosterTest, AStopDuringTheSynthesizerScanLeavesTheLaterProductsUnscanned)
 {
     // Enough multis, slow enough to read, that the stop lands while they are being listed.
-    constexpr int kMultis = 500;
+    constexpr int kMultis = 1000;
     LayOutOnePresetPerProduct(kMultis, 16 * 1024);
     ConversionEngine engine(mLegacyRoot, mNewRoot);
     CreateProductFolders(engine);

@@ -178,6 +178,7 @@ TEST(TalvexChunkStreams, ReframedAsTheChunkReaderReadsThem)
         {"a bad magic ends the stream", Join({info, badMagic, prog}), info,
          "Chunk Reader : not a chunk 61636878 != 6163686B\n"},
         {"a short body ends the stream", Join({info, shortBody}), info, ""},
+        {"a short header ends the stream", Join({info, Bytes(prog.begin(), prog.begin() + 10)}), info, ""},
         {"empty", {}, {}, ""},
     };
     for (const Case& c : cases)

@@ -52,6 +52,8 @@ public:
     }
 
     juce::int64 getPosition() override { return mTaken; }
+    /** Bytes passed on so far. */
+    std::int64_t GetTaken() const { return mTaken; }
     bool setPosition(juce::int64) override { return false; }
 
 private:
@@ -69,8 +71,11 @@ void ReadChunkStream(ByteVector& bytes, juce::InputStream& stream, std::int64_t 
     ChunksReader reader(bounded);
     juce::MemoryBlock block;
     std::int32_t tag = 0;
-    while (reader.getNextChunk(tag, block) == 0)
+    for (std::int64_t start = bounded.GetTaken(); reader.getNextChunk(tag, block) == 0; start = bounded.GetTaken())
     {
+        // A header cut short reads as zeros: such a chunk was not whole in the stream.
+        if (bounded.GetTaken() - start < 12 + static_cast<std::int64_t>(block.getSize()))
+            break;
         if (IsKeptTag(tag) || tag == kChunkTagEnd)
         {
             AppendUInt32(bytes, static_cast<std::uint32_t>(kChunkMagic));
