@@ -6,6 +6,7 @@
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "images/BrivantImageManager.h"
 #include "basictools/CException.h"
+#include "widgets/BTopLevelComponent.h"
 #include "widgets/Button.h"
 #include "widgets/TabbedGroup.h"
 
@@ -596,4 +597,17 @@ TEST_F(TabbedGroups, Failures)
     SetUp();
     EXPECT_TRUE(Build(Pages(R"(<tabbed_group title="g" set-active-on-show="0"><controller control="t0"/>
         <controller control="t1"/><default/></tabbed_group>)")));
+}
+
+TEST_F(Sections, TagsRegisteredWhereTheirClassesLiveAreKnown)
+{
+    ASSERT_TRUE(Build(R"(<rootnode><components x="0" y="0" w="100" h="100">
+        <toplevel title="overlay" x="0" y="0" w="40" h="40" close-on-click="1" darkening-parent="1"/></components></rootnode>)"));
+    auto* overlay = dynamic_cast<Brivant::JuceBrivantLib::BTopLevelComponent*>(Find("overlay"));
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->GetTransparentPanel().mBackgroundColour, juce::Colours::black.withAlpha(0.5f));
+    overlay->OpenComponent("");
+    EXPECT_EQ(overlay->getPosition(), juce::Point<int>(30, 30));
+    overlay->GetTransparentPanel().mouseDown(MakeMouseEvent(&overlay->GetTransparentPanel()));
+    EXPECT_FALSE(overlay->isVisible());
 }
