@@ -1,6 +1,7 @@
 #pragma once
 // Helpers of the effect tests: chunk words, test signals and block-by-block runs of one module.
 
+#include "EffectForms.h"
 #include "ModuleRig.h"
 
 #include <gtest/gtest.h>
@@ -99,20 +100,6 @@ inline float SineAt(double amplitude, double frequency, long n, double rate = kT
 {
     return float(amplitude * std::sin(2.0 * kPi * frequency * double(n) / rate));
 }
-
-/** A deterministic noise sample in -1 ... 1 (linear congruential). */
-class TestNoise
-{
-public:
-    float Next()
-    {
-        mState = mState * 1664525u + 1013904223u;
-        return float(double(mState >> 8) / 8388608.0 - 1.0);
-    }
-
-private:
-    std::uint32_t mState = 12345u;
-};
 
 /**
     Runs blocks through a rig whose audio inputs and connected outputs are given: the source

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace talvexsynth
 {
@@ -80,27 +81,39 @@ void CAnalogPhaser::DoProcess(const ConnectionDescriptor* connections, Connectio
     const float* in = input.samples ? input.samples : kSilentBlock;
     constexpr double kTwoThirds = 2.0 / 3.0;
 
+    // The states live in locals for the block (the output cannot alias them).
+    double s[kNumStages], previous[kNumStages];
+    std::copy(std::begin(integrator), std::end(integrator), s);
+    std::copy(std::begin(previousInput), std::end(previousInput), previous);
+    double lastTap = previousTap;
+    const double gain = p.outputGain;
     for (int n = 0; n < kBlockLength; ++n)
     {
         const double x = double(in[n]) * input.gain;
-        integrator[0] = Flush(integrator[0] +
-                              firstCoefficient * TanhSeries6(-kTwoThirds * (previousInput[0] + x + integrator[0])));
-        previousInput[0] = x;
-        double y = x + integrator[0] - TanhSeries6(previousTap * feedback);
-        double tap = tapStage == 0 ? y : 0.0;
+        // y = u + S is formed from the unflushed state, so the flush stays off the chain
+        // that runs through the six stages (they differ only below the flush threshold).
+        const double step0 = firstCoefficient * TanhSeries6(-kTwoThirds * ((previous[0] + s[0]) + x));
+        const double base0 = x + s[0];
+        s[0] = Flush(s[0] + step0);
+        previous[0] = x;
+        double y = (base0 + step0) - TanhSeries6(lastTap * feedback);
+        double tap = y;
         for (int k = 1; k < kNumStages; ++k)
         {
             const double u = y;
-            integrator[k] =
-                Flush(integrator[k] + coefficient * TanhSeries6(-kTwoThirds * (previousInput[k] + u + integrator[k])));
-            previousInput[k] = u;
-            y = u + integrator[k];
-            if (k == tapStage)
-                tap = y;
+            const double step = coefficient * TanhSeries6(-kTwoThirds * ((previous[k] + s[k]) + u));
+            const double base = u + s[k];
+            s[k] = Flush(s[k] + step);
+            previous[k] = u;
+            y = base + step;
+            tap = k == tapStage ? y : tap;
         }
-        previousTap = tap;
-        out[n] = float((x * (1.0 - mix) + double(float(tap)) * mix) * double(p.outputGain));
+        lastTap = tap;
+        out[n] = float((x * (1.0 - mix) + double(float(tap)) * mix) * gain);
     }
+    std::copy(s, s + kNumStages, integrator);
+    std::copy(previous, previous + kNumStages, previousInput);
+    previousTap = lastTap;
 }
 
 } // namespace talvexsynth

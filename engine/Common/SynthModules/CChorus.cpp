@@ -29,12 +29,13 @@ void CChorus::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals
 {
     BindHeader(kKindChorus, record, kernelGlobals);
     PostConstructAll(outputs, kernelGlobals ? kernelGlobals->blockPool : nullptr);
-    for (int k = 0; k < kNumLines; ++k)
+    writeIndex = 0;
+    for (int side = 0; side < 2; ++side)
     {
-        writeIndex[k] = 0;
-        interpolated[k] = 0.0;
-        previousTap[k] = 0.0;
-        filtered[k] = 0.0;
+        for (double& y : interpolated[side])
+            y = 0.0;
+        previousTap[side] = 0.0;
+        filtered[side] = 0.0;
     }
     for (int k = 0; k < kNumLfos; ++k)
     {
@@ -135,6 +136,29 @@ void CChorus::DoProcess(const ConnectionDescriptor* connections, ConnectionBuffe
     }
 }
 
+namespace
+{
+/** Sum of the voices 0 ... heard reading line at distances; states are their allpass states. */
+inline double ReadVoices(const double* line, int w, const double* distances, double* states, int heard)
+{
+    double sum = 0.0;
+    for (int v = 0; v < CChorus::kNumVoices; ++v)
+    {
+        int whole;
+        const double y = Flush(AllpassRead<CChorus::kLineLength>(line, w, distances[v], states[v], whole));
+        states[v] = y;
+        if (v <= heard)
+            sum += y;
+    }
+    return sum;
+}
+} // namespace
+
+double CChorus::FeedbackTap(int side) const
+{
+    return lines[side][Wrap<kLineLength>(std::int64_t(SafeDistance(double(float(writeIndex) - smoothedDistance))))];
+}
+
 void CChorus::ProcessMono(const float* in, float gain, double spreadFactor)
 {
     const ChorusParameters& p = Params();
@@ -144,32 +168,27 @@ void CChorus::ProcessMono(const float* in, float gain, double spreadFactor)
     const double mix = p.bypass != 0 ? 0.0 : double(p.dryWet);
     const int heard = std::clamp(int(p.type), 0, 3); // chunk data outside 0-3 is held at the nearest
     float* out = outputs[0].GetData();
+    double* line = lines[0];
+    double states[kNumVoices];
+    std::copy(std::begin(interpolated[0]), std::end(interpolated[0]), states);
     for (int n = 0; n < kBlockLength; ++n)
     {
         const double x = double(in[n]) * gain;
+        // Voices 0 and 2 follow the first LFO, 1 and 3 the second.
         const double u1 = 0.5 + 0.25 * double(lfoValues[0][n]);
         const double u2 = 0.5 + 0.25 * double(lfoValues[1][n]);
-        const double distance[4] = {kBaseDistance + depth * u1, kBaseDistance + step + depth * spreadFactor * u2,
-                                    kBaseDistance + 2.0 * step + depth * u1,
-                                    kBaseDistance + 3.0 * step + depth * spreadFactor * u2};
-        double wet = 0.0;
-        for (int v = 0; v < 4; ++v)
-        {
-            double* line = lines[v];
-            const int w = writeIndex[v];
-            int whole;
-            const double y = Flush(AllpassRead(line, kLineLength, w, distance[v], interpolated[v], whole));
-            interpolated[v] = y;
-            const int t = WrapIndex(std::int64_t(SafeDistance(double(float(w) - smoothedDistance))), kLineLength);
-            const double gf = Flush(g * line[t]);
-            line[w] = x - g * gf;
-            writeIndex[v] = (w + 1) & (kLineLength - 1);
-            if (v <= heard)
-                wet += y;
-        }
+        const double distances[kNumVoices] = {kBaseDistance + depth * u1,
+                                              kBaseDistance + step + depth * spreadFactor * u2,
+                                              kBaseDistance + 2.0 * step + depth * u1,
+                                              kBaseDistance + 3.0 * step + depth * spreadFactor * u2};
+        const double wet = ReadVoices(line, writeIndex, distances, states, heard);
+        const double gf = Flush(g * FeedbackTap(0));
+        line[writeIndex] = x - g * gf;
+        writeIndex = (writeIndex + 1) & (kLineLength - 1);
         if (out)
             out[n] = float((x * (1.0 - mix) + wet * mix) * double(p.outputGain));
     }
+    std::copy(states, states + kNumVoices, interpolated[0]);
 }
 
 void CChorus::ProcessStereo(const float* inLeft, float gainLeft, const float* inRight, float gainRight,
@@ -180,44 +199,39 @@ void CChorus::ProcessStereo(const float* inLeft, float gainLeft, const float* in
     const double step = kVoiceStep * spreadFactor;
     const double g = smoothedFeedback;
     const double mix = p.bypass != 0 ? 0.0 : double(p.dryWet);
-    float* outLeft = outputs[0].GetData();
-    float* outRight = outputs[1].GetData();
+    float* out[2] = {outputs[0].GetData(), outputs[1].GetData()};
+    double states[2][kNumVoices];
+    for (int side = 0; side < 2; ++side)
+        std::copy(std::begin(interpolated[side]), std::end(interpolated[side]), states[side]);
     for (int n = 0; n < kBlockLength; ++n)
     {
         const double x[2] = {double(inLeft[n]) * gainLeft, double(inRight[n]) * gainRight};
-        double distance[kNumLines];
-        for (int k = 0; k < 4; ++k)
+        double distances[2][kNumVoices];
+        for (int k = 0; k < kNumVoices; ++k)
         {
+            // The right channel is swept in anti-phase.
             const double u = 0.5 + 0.25 * double(lfoValues[k][n]);
-            distance[k] = k == 0 ? kBaseDistance + depth * u : kBaseDistance + k * step + depth * spreadFactor * u;
-            distance[4 + k] = kBaseDistance + k * step + depth * spreadFactor * (1.0 - u);
+            distances[0][k] = k == 0 ? kBaseDistance + depth * u : kBaseDistance + k * step + depth * spreadFactor * u;
+            distances[1][k] = kBaseDistance + k * step + depth * spreadFactor * (1.0 - u);
         }
-        double sum[2] = {0.0, 0.0};
-        for (int line = 0; line < kNumLines; ++line)
+        double wet[2];
+        for (int side = 0; side < 2; ++side)
         {
-            double* samples = lines[line];
-            const int side = line / 4;
-            const int w = writeIndex[line];
-            int whole;
-            const double y = Flush(AllpassRead(samples, kLineLength, w, distance[line], interpolated[line], whole));
-            interpolated[line] = y;
-            const int t = WrapIndex(std::int64_t(SafeDistance(double(float(w) - smoothedDistance))), kLineLength);
-            const double f = samples[t];
-            const double z = Flush(0.5 * (f + previousTap[line]) - 0.7 * filtered[line]);
-            previousTap[line] = f;
-            filtered[line] = z;
+            wet[side] = Flush(0.5 * ReadVoices(lines[side], writeIndex, distances[side], states[side], kNumVoices - 1));
+            const double f = FeedbackTap(side);
+            const double z = Flush(0.5 * (f + previousTap[side]) - 0.7 * filtered[side]);
+            previousTap[side] = f;
+            filtered[side] = z;
             const double term = Flush(g * Flush(1.6 * g * z));
-            samples[w] = x[side] - term;
-            writeIndex[line] = (w + 1) & (kLineLength - 1);
-            sum[side] += y;
+            lines[side][writeIndex] = x[side] - term;
         }
-        const double wetLeft = Flush(0.5 * sum[0]);
-        const double wetRight = Flush(0.5 * sum[1]);
-        if (outLeft)
-            outLeft[n] = float((x[0] * (1.0 - mix) + wetLeft * mix) * double(p.outputGain));
-        if (outRight)
-            outRight[n] = float((x[1] * (1.0 - mix) + wetRight * mix) * double(p.outputGain));
+        writeIndex = (writeIndex + 1) & (kLineLength - 1);
+        for (int side = 0; side < 2; ++side)
+            if (out[side])
+                out[side][n] = float((x[side] * (1.0 - mix) + wet[side] * mix) * double(p.outputGain));
     }
+    for (int side = 0; side < 2; ++side)
+        std::copy(states[side], states[side] + kNumVoices, interpolated[side]);
 }
 
 } // namespace talvexsynth

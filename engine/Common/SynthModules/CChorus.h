@@ -12,25 +12,30 @@ namespace talvexsynth
 struct CChorus : ModuleBase
 {
     static constexpr int kLineLength = 8192;
-    static constexpr int kNumLines = 8;
+    static constexpr int kNumVoices = 4;   ///< delay voices per channel
     static constexpr int kNumLfos = 4;
     /** Marker value once the delay lines of this storage have been cleared. */
     static constexpr std::int32_t kLinesCleared = 143943;
 
     LargeAnalogBuffer outputs[2];
     std::int32_t linesMarker;
-    int writeIndex[kNumLines];
-    double interpolated[kNumLines]; ///< previous allpass output of each line
-    double previousTap[kNumLines];  ///< stereo feedback filter: previous tap value
-    double filtered[kNumLines];     ///< stereo feedback filter: previous output
-    double lfoPhase[kNumLfos];      ///< radians
+    int writeIndex;
+    double interpolated[2][kNumVoices]; ///< previous allpass output of each voice
+    double previousTap[2];              ///< stereo feedback filter: previous tap value
+    double filtered[2];                 ///< stereo feedback filter: previous output
+    double lfoPhase[kNumLfos];          ///< radians
     float lfoValues[kNumLfos][kBlockLength];
     float smoothedDistance;
     float smoothedRate;
     float smoothedDepth;
     float smoothedFeedback;
     float smoothedSpread;
-    double lines[kNumLines][kLineLength];
+    /**
+        One line per channel (0 mono or left, 1 right). The four voices of a channel each have a
+        line of their own in the classic layout, but those four lines take the same input and the
+        same feedback tap, so they always hold the same samples: the voices read one shared line.
+    */
+    double lines[2][kLineLength];
 
     void DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals);
     void DoCleanUp();
@@ -44,6 +49,8 @@ private:
     void RunLfo(int k, double rate);
     void ProcessMono(const float* in, float gain, double spreadFactor);
     void ProcessStereo(const float* inLeft, float gainLeft, const float* inRight, float gainRight, double spreadFactor);
+    /** The feedback tap of channel side at the smoothed distance. */
+    double FeedbackTap(int side) const;
 };
 
 } // namespace talvexsynth

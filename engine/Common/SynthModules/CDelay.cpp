@@ -93,7 +93,7 @@ void CDelay::DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer
             double* line = lines[k];
             const int w = writeIndex[k];
             int whole;
-            y[k] = Flush(AllpassRead(line, kLineLength, w, distance, interpolated[k], whole));
+            y[k] = Flush(AllpassRead<kLineLength>(line, w, distance, interpolated[k], whole));
             interpolated[k] = y[k];
             const double c = x[k] + double(float(feedback[k]) * float(line[whole]));
             low[k] += m * band[k];

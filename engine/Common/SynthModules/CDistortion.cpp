@@ -80,20 +80,26 @@ double CDistortion::HighPassOut(double shaped)
     return outputHighPass;
 }
 
-double CDistortion::PushAndFilter(int ring, double value)
+// A ring fed a value then a zero holds non-zero samples only every other place: after the value
+// they meet the even taps, after the zero the odd taps. The products with the stuffed zeros are
+// left out, and each sum runs in four partial sums to shorten its dependency chain.
+void CDistortion::PushAndFilter(int ring, double value, double& withValue, double& withZero)
 {
-    double* samples = rings[ring];
     int& position = ringPositions[ring];
-    samples[position] = value;
-    double sum = 0.0;
-    int index = position;
-    for (int tap = 0; tap < kHalfBandTaps; ++tap)
-    {
-        sum += kHalfBand[tap] * samples[index];
-        index = index == 0 ? kHalfBandTaps - 1 : index - 1;
-    }
-    position = position + 1 < kHalfBandTaps ? position + 1 : 0;
-    return sum;
+    position = position == 0 ? kHistory - 1 : position - 1;
+    double* window = &rings[ring][position];
+    window[0] = value;
+    window[kHistory] = value;
+    double even[4] = {}, odd[4] = {};
+    for (int m = 0; m < kHistory; m += 4)
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            even[lane] += kHalfBand[2 * (m + lane)] * window[m + lane];
+            if (m + lane < kHistory - 1)
+                odd[lane] += kHalfBand[2 * (m + lane) + 1] * window[m + lane];
+        }
+    withValue = (even[0] + even[1]) + (even[2] + even[3]);
+    withZero = (odd[0] + odd[1]) + (odd[2] + odd[3]);
 }
 
 void CDistortion::DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer const* buffers,
@@ -159,12 +165,10 @@ void CDistortion::ProcessTanhOversampled(const float* in, float gain, float* out
         const float x = in[n] * gain;
         const float v = x * blockDrive - p.offset;
         const double h = HighPassIn(v);
-        const double a1 = PushAndFilter(0, h);
-        const double a2 = PushAndFilter(0, 0.0);
-        const double b1 = PushAndFilter(1, a1);
-        const double b2 = PushAndFilter(1, 0.0);
-        const double b3 = PushAndFilter(1, a2);
-        const double b4 = PushAndFilter(1, 0.0);
+        double a1, a2, b1, b2, b3, b4;
+        PushAndFilter(0, h, a1, a2);  // h, then a zero
+        PushAndFilter(1, a1, b1, b2); // a1, 0
+        PushAndFilter(1, a2, b3, b4); // a2, 0
         const float shaped = float(TanhSeries5(drive * b1) + TanhSeries5(drive * b2) + TanhSeries5(drive * b3) +
                                    TanhSeries5(drive * b4));
         const double wet = HighPassOut(shaped);

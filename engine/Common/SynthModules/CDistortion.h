@@ -11,6 +11,8 @@ namespace talvexsynth
 struct CDistortion : ModuleBase
 {
     static constexpr int kHalfBandTaps = 23;
+    /** Non-zero samples the half-band filter sees: every other one of its 23 is a stuffed zero. */
+    static constexpr int kHistory = 12;
 
     LargeAnalogBuffer output;
     float c1;                 ///< pole of the 58.6 Hz one-pole: 10^(-160 / sample rate)
@@ -20,7 +22,12 @@ struct CDistortion : ModuleBase
     double outputHighPass;    ///< high-passed shaper output
     double previousShaped;    ///< shaper output of the previous sample
     float feedbackState;      ///< z of the types with feedback
-    double rings[2][kHalfBandTaps];
+    /**
+        The two upsampling rings of the oversampled mode, kept without their stuffed zeros: the
+        newest kHistory values from positions[ring] on (each written twice, so the window is
+        contiguous).
+    */
+    double rings[2][2 * kHistory];
     int ringPositions[2];
     float blockDrive;         ///< drive x (1 + modulation) of the current block
     float blockFeedback;      ///< feedback x (1 + modulation) of the current block
@@ -35,7 +42,8 @@ private:
     const DistortionParameters& Params() const { return *static_cast<const DistortionParameters*>(parameters); }
     double HighPassIn(double v);
     double HighPassOut(double shaped);
-    double PushAndFilter(int ring, double value);
+    /** Pushes value into ring; its filter outputs with the value (even taps) and after the zero that follows (odd taps). */
+    void PushAndFilter(int ring, double value, double& withValue, double& withZero);
     void ProcessTanh(const float* in, float gain, float* out);
     void ProcessTanhOversampled(const float* in, float gain, float* out);
     void ProcessWithFeedback(const float* in, float gain, float* out);

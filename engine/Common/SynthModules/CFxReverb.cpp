@@ -120,7 +120,7 @@ void CFxReverb::DoProcess(const ConnectionDescriptor* connections, ConnectionBuf
     for (int n = 0; n < kBlockLength; ++n)
     {
         for (int c = 0; c < 2; ++c)
-            predelayTap[c] = predelay[c][WrapIndex(predelayWrite[c] - predelaySamples, kPredelayLength)];
+            predelayTap[c] = predelay[c][Wrap<kPredelayLength>(predelayWrite[c] - predelaySamples)];
         const float xLeft = inLeft[n] * left.gain;
         const float xRight = inRight[n] * right.gain;
         predelay[0][predelayWrite[0]] = xLeft;
@@ -145,9 +145,9 @@ void CFxReverb::DoProcess(const ConnectionDescriptor* connections, ConnectionBuf
             offset[j] += 0.00004 * (offsetTarget[j] - offset[j]);
             double* line = lines[j];
             const int w = writeIndex[j];
-            const int fixedTap = WrapIndex(w - delayTimeStore[j], kLineLength);
+            const int fixedTap = Wrap<kLineLength>(w - delayTimeStore[j]);
             int whole;
-            y[j] = Flush(AllpassRead(line, kLineLength, w, double(delayTimeStore[j]) + offset[j], interpolated[j], whole));
+            y[j] = Flush(AllpassRead<kLineLength>(line, w, double(delayTimeStore[j]) + offset[j], interpolated[j], whole));
             interpolated[j] = y[j];
             const double u = size * line[fixedTap];
             double* in = lowCutIn[j];

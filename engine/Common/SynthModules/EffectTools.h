@@ -6,6 +6,7 @@
 #include "ModuleBase.h"
 #include "ModulationCurves.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -15,19 +16,19 @@ namespace talvexsynth
 /** Recursive states below this magnitude are set to 0 so that tails end in exact silence. */
 constexpr double kFlushThreshold = 1e-30;
 
+inline bool Tiny(double v)
+{
+    return std::fabs(v) < kFlushThreshold;
+}
+
 inline double Flush(double v)
 {
-    return (v > -kFlushThreshold && v < kFlushThreshold) ? 0.0 : v;
+    return Tiny(v) ? 0.0 : v;
 }
 
 inline float Flush(float v)
 {
-    return (v > -1e-30f && v < 1e-30f) ? 0.0f : v;
-}
-
-inline bool Tiny(double v)
-{
-    return v > -kFlushThreshold && v < kFlushThreshold;
+    return std::fabs(v) < 1e-30f ? 0.0f : v;
 }
 
 /**
@@ -52,6 +53,23 @@ inline int WrapIndex(std::int64_t j, int length)
     return int(r < 0 ? r + length : r);
 }
 
+/** j wrapped into a line of Length samples (a mask when Length is a power of two). */
+template <int Length>
+inline int Wrap(std::int64_t j)
+{
+    if constexpr ((Length & (Length - 1)) == 0)
+        return int(j & (Length - 1));
+    else
+        return WrapIndex(j, Length);
+}
+
+/** The integer at or below d. */
+inline std::int64_t FloorToInt(double d)
+{
+    const std::int64_t i = std::int64_t(d);
+    return double(i) > d ? i - 1 : i;
+}
+
 /**
     A delay distance made safe for index arithmetic: not-a-number gives 0 and the magnitude is
     held below 2^40 samples (far beyond any line, so wrapping still applies to every finite value
@@ -60,25 +78,25 @@ inline int WrapIndex(std::int64_t j, int length)
 inline double SafeDistance(double distance)
 {
     constexpr double kLimit = 1099511627776.0;
-    if (!(distance > -kLimit))
-        return distance != distance ? 0.0 : -kLimit;
-    return distance < kLimit ? distance : kLimit;
+    const double d = distance == distance ? distance : 0.0;
+    return std::min(std::max(d, -kLimit), kLimit);
 }
 
 /**
-    First-order allpass-interpolated read of a delay line at a fractional distance behind the
-    write index w: i = integer part of D, rho = D - i, j = w - i, p = j - 1 (both wrapped into the
-    line); y = line[p] + (1 - rho) (line[j] - yPrev). The whole-sample tap j is returned in tap.
-    A negative distance (a modulation pushed past zero) takes the integer below, so that rho
-    stays in 0 ... 1 and the interpolator stays stable; it then reads the oldest samples.
+    First-order allpass-interpolated read of a line of Length samples at a fractional distance
+    behind the write index w: i = integer part of D, rho = D - i, j = w - i, p = j - 1 (both
+    wrapped into the line); y = line[p] + (1 - rho) (line[j] - yPrev). The whole-sample tap j is
+    returned in tap. A negative distance (a modulation pushed past zero) takes the integer below,
+    so that rho stays in 0 ... 1 and the interpolator stays stable; it then reads the oldest samples.
 */
-inline double AllpassRead(const double* line, int length, int w, double distance, double yPrev, int& tap)
+template <int Length>
+inline double AllpassRead(const double* line, int w, double distance, double yPrev, int& tap)
 {
     const double d = SafeDistance(distance);
-    const std::int64_t i = std::int64_t(std::floor(d));
+    const std::int64_t i = FloorToInt(d);
     const double rho = d - double(i);
-    const int j = WrapIndex(std::int64_t(w) - i, length);
-    const int p = j == 0 ? length - 1 : j - 1;
+    const int j = Wrap<Length>(std::int64_t(w) - i);
+    const int p = j == 0 ? Length - 1 : j - 1;
     tap = j;
     return line[p] + (1.0 - rho) * (line[j] - yPrev);
 }
@@ -92,10 +110,14 @@ inline double AllpassRead(const double* line, int length, int w, double distance
 inline double TanhSeries6(double v)
 {
     const double z = 2.0 * std::fabs(v);
-    const double em1 =
-        z * (1.0 + z * (0.5 + z * (1.0 / 6.0 + z * (1.0 / 24.0 + z * (1.0 / 120.0 + z * (1.0 / 720.0))))));
+    const double z2 = z * z;
+    // z + z^2/2 + z^3/6 + z^4/24 + z^5/120 + z^6/720, grouped to shorten the dependency chain.
+    const double low = z + z2 * 0.5;
+    const double mid = z * (1.0 / 6.0) + z2 * (1.0 / 24.0);
+    const double high = z * (1.0 / 120.0) + z2 * (1.0 / 720.0);
+    const double em1 = low + z2 * (z * mid + z2 * (z * high));
     const double t = em1 < 1e300 ? em1 / (em1 + 2.0) : 1.0;
-    return v < 0.0 ? -t : t;
+    return std::copysign(t, v);
 }
 
 /** The five-term tanh of the distortion: the series in single precision, the division in double. */
