@@ -134,7 +134,8 @@ bool Resources::FindFile(const std::string& fileName, std::string& folder, bool 
     if (mResourcesSearchList.empty())
         InitResourcesPaths();
 
-    if (!mResourcesFolder.empty() && OpensForReading(mResourcesFolder + fileName))
+    // An unset resources folder is tried as well: the name alone, relative to the working folder.
+    if (OpensForReading(mResourcesFolder + fileName))
     {
         folder = mResourcesFolder;
         Log().buildLog("description", kLogInfo, "[CONF] File found on ", mResourcesFolder + fileName);

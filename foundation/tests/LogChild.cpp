@@ -86,11 +86,42 @@ void Assert()
     std::cout << "RETURNED" << std::endl;
     CSingleton<CLog>::ReleaseInstance();
 }
+// Reads a configuration file, then prints each named category's threshold and the output settings.
+void Parse(const std::string& configuration, char** categories, int count)
+{
+    Log().ParseConfigurationFile(configuration);
+    for (int i = 0; i < count; ++i)
+        std::cout << "LEVEL " << categories[i] << " " << Log().GetCategoryLevel(categories[i]) << std::endl;
+    std::cout << "OUTPUT " << Log().mOutputFilePath << std::endl;
+    std::cout << "EXTENDED " << Log().mExtendedFileName << std::endl;
+    CSingleton<CLog>::ReleaseInstance();
+}
+
+// Configures the engine, then writes one line through it and one straight to standard output.
+void Configure(const std::string& configuration, const std::string& output)
+{
+    Log().Configure(configuration, output);
+    Log().buildLog("conftest", kLogError, "after configuration");
+    std::cout << "PATH " << Log().mOutputFilePath << std::endl;
+    Log().StopWorkingThread();
+    CSingleton<CLog>::ReleaseInstance();
+    std::cout << "BACK ON THE CONSOLE" << std::endl;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
     const std::string scenario = argc > 1 ? argv[1] : "";
+    if (scenario == "parse" && argc > 2)
+    {
+        Parse(argv[2], argv + 3, argc - 3);
+        return 0;
+    }
+    if (scenario == "configure" && argc > 3)
+    {
+        Configure(argv[2], argv[3]);
+        return 0;
+    }
     if (scenario == "format")
         Format();
     else if (scenario == "threads")

@@ -6,6 +6,7 @@
 #include "foundation/Log.h"
 #include "foundation/Platform.h"
 #include "foundation/Resources.h"
+#include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 
 using Brivant::Resources;
@@ -85,5 +86,106 @@ TEST(ResourcesSearchList, FindFilePrefersTheResourcesFolder)
 
     EXPECT_FALSE(resources->FindFile("missing.txt", folder, false));
     EXPECT_EQ(folder, second.Path().string() + "/");
+    CSingleton<Resources>::ReleaseInstance();
+}
+
+namespace
+{
+/** Runs the test body in folder as the working folder and goes back afterwards. */
+class WorkingFolder
+{
+public:
+    explicit WorkingFolder(const boost::filesystem::path& folder) : mSaved(boost::filesystem::current_path())
+    {
+        boost::filesystem::current_path(folder);
+    }
+    ~WorkingFolder() { boost::filesystem::current_path(mSaved); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    boost::filesystem::path mSaved;
+};
+} // namespace
+
+TEST(ResourcesSearchList, DefaultEntriesFollowTheExecutableAndTheProgramDataFolder)
+{
+    CSingleton<Resources>::ReleaseInstance();
+    Brivant::Testing::LogCapture log({"description"});
+    Resources* resources = CSingleton<Resources>::getInstance();
+    resources->InitResourcesPaths();
+
+    const std::string executable = GetDyLibFullPath();
+    const std::string binary = GetParentFolder(executable) + "/";
+    const std::string bundle = GetParentFolder(GetParentFolder(GetParentFolder(GetParentFolder(executable)))) + "/";
+    const std::string contents = GetParentFolder(GetParentFolder(executable)) + "/Resources/";
+    const std::string data = resources->GetProgramDataPath() + "/Brivant/foundation_tests/";
+    const std::vector<std::string> expected = {binary,   binary + "resources/",   bundle, bundle + "resources/",
+                                               contents, contents + "resources/", "",     data,
+                                               data + "resources/"};
+    EXPECT_EQ(resources->GetResourcesSearchList(), expected);
+    EXPECT_TRUE(log.Has("[CONF] Get Current Binary Folder absolute path:" + binary));
+    EXPECT_TRUE(log.Has("[CONF] Get Current Bundle absolute path:" + bundle));
+    EXPECT_TRUE(log.Has("[CONF] Get Current Bundle Resources path:" + contents));
+    EXPECT_TRUE(log.Has("[CONF] Get Program Data Product Absolute path:" + data));
+    EXPECT_EQ(resources->GetBinaryRootFolder(), GetParentFolder(GetParentFolder(GetParentFolder(executable))));
+    CSingleton<Resources>::ReleaseInstance();
+}
+
+TEST(ResourcesSearchList, FindFileReportsWhereItLooked)
+{
+    Brivant::Testing::TempFolder folder;
+    Brivant::Testing::TempFolder working;
+    folder.WriteFile("in-folder.txt", "1");
+    working.WriteFile("in-working-folder.txt", "1");
+    WorkingFolder inWorkingFolder(working.Path());
+
+    CSingleton<Resources>::ReleaseInstance();
+    Resources* resources = CSingleton<Resources>::getInstance();
+    const std::string resourcesFolder = folder.Path().string() + "/";
+
+    // Not yet set: the bare name is tried first, relative to the working folder.
+    std::string found = "unchanged";
+    ASSERT_TRUE(resources->FindFile("in-working-folder.txt", found, true));
+    EXPECT_EQ(found, "");
+
+    resources->AddNewResourcesPath(folder.Path().string());
+    Brivant::Testing::LogCapture log({"description"});
+    ASSERT_TRUE(resources->FindFile("in-folder.txt", found, true));
+    EXPECT_EQ(found, resourcesFolder);
+    EXPECT_TRUE(log.Has("[CONF] File found on " + resourcesFolder + "in-folder.txt"));
+
+    // Found only through the working-folder entry: an empty folder.
+    found = "unchanged";
+    ASSERT_TRUE(resources->FindFile("in-working-folder.txt", found, true));
+    EXPECT_EQ(found, "");
+    EXPECT_TRUE(log.Has("[CONF] File found on in-working-folder.txt"));
+
+    // Missing: every search-list path, each on its own line; the resources folder's own try is not listed.
+    log.Clear();
+    EXPECT_FALSE(resources->FindFile("nowhere.txt", found, false));
+    std::string tried;
+    for (const std::string& entry : resources->GetResourcesSearchList())
+        tried += entry + "nowhere.txt\n";
+    const auto lines = log.Matching("[CONF] File not found on ");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("| info   | [CONF] File not found on " + tried), std::string::npos) << lines[0];
+    EXPECT_EQ(log.Count("[CONF] File not found on " + resourcesFolder + "nowhere.txt\n" + resourcesFolder), 0);
+    log.Clear();
+    EXPECT_FALSE(resources->FindFile("nowhere.txt", found, true));
+    EXPECT_EQ(log.Count("| warning | [CONF] File not found on "), 1);
+    EXPECT_EQ(found, "");
+    CSingleton<Resources>::ReleaseInstance();
+}
+
+TEST(ResourcesSearchList, SetResourcesFolderEndsWithOneSeparator)
+{
+    const std::pair<std::string, std::string> cases[] = {{"/a/b", "/a/b/"}, {"/a/b/", "/a/b/"}, {"", "/"}};
+    Resources* resources = CSingleton<Resources>::getInstance();
+    for (const auto& [folder, expected] : cases)
+    {
+        resources->SetResourcesFolder(folder);
+        EXPECT_EQ(resources->GetResourcesFolder(), expected) << folder;
+    }
     CSingleton<Resources>::ReleaseInstance();
 }

@@ -40,7 +40,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, IMidiAssignmentManager* midi
         return GetParameterId(component, parameter, internal);
     };
     mContext.mStrictParameterNames = mStrictNames;
-    if (mMidiManager != nullptr && !mMidiManager->CheckDimensions(16, 130))
+    if (mMidiManager != nullptr && !mMidiManager->CheckControllerTableSize(16, 130))
         throw CException("MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 side",
                          "UIBuilder", 173);
     mComponents["View Component"] = root;

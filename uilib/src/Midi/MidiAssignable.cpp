@@ -29,4 +29,15 @@ void MidiAssignable::Init(IMidiAssignmentManager* manager, DeclarativeUI::SmartC
     mSecondAssignKind = controller->IsSecondAssignKind();
     mThirdAssignKind = controller->IsThirdAssignKind();
 }
+bool MidiAssignable::PaintMidiHighlight(juce::Graphics& g) const
+{
+    if (!mHighlighted || mParent == nullptr || !mParent->isEnabled())
+        return false;
+    const juce::Rectangle<float> area = mParent->getLocalBounds().toFloat();
+    const juce::Colour learn = mAssignedController >= 0 ? juce::Colour(0xff40c040u) : juce::Colour(0xffff9900u);
+    g.setColour(learn);
+    g.drawRect(area, 2.0f);
+    g.setColour(learn.withAlpha(0.35f));
+    return true;
+}
 } // namespace Brivant::JuceBrivantLib

@@ -2,6 +2,11 @@
 
 #include <memory>
 
+namespace juce
+{
+class Graphics;
+}
+
 namespace Brivant::JuceBrivantLib
 {
 class IMidiAssignmentManager;
@@ -27,6 +32,13 @@ public:
     void Init(IMidiAssignmentManager* manager, DeclarativeUI::SmartComponent* parent,
               DeclarativeUI::IParameterController* controller);
 
+    /** True while MIDI learn highlights the control; bound widgets ignore presses meanwhile. */
+    bool IsHighlighted() const { return mHighlighted; }
+    /** Set by MIDI learn while it highlights the control. */
+    void SetHighlighted(bool highlighted) { mHighlighted = highlighted; }
+    /** Paints the learn frame and fill of an enabled, highlighted control and leaves the fill colour set; false when nothing was painted. */
+    bool PaintMidiHighlight(juce::Graphics& g) const;
+
     int GetAssignedController() const { return mAssignedController; }
     bool IsSecondAssignKind() const { return mSecondAssignKind; }
     bool IsThirdAssignKind() const { return mThirdAssignKind; }
@@ -38,6 +50,7 @@ private:
     int mAssignedController = -1;
     bool mSecondAssignKind = false;
     bool mThirdAssignKind = false;
+    bool mHighlighted = false;
     std::unique_ptr<DeclarativeUI::SmartComponent> mLabel;
 };
 } // namespace Brivant::JuceBrivantLib
