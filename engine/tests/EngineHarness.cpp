@@ -7,14 +7,6 @@
 namespace talvexsynth::testing
 {
 
-void TestProgram::ChildConfigure()
-{
-    for (int j = 0; j < kProgramModuleTableSize; ++j)
-        if (ModuleBase* module = Parameters().programModules[j])
-            if (module->parameters && module->parameters->level == kLevelProgram)
-                module->parameters->renderPass = module->parameters->kind == kKindKeyTrigg ? 1 : 0;
-}
-
 std::vector<std::int16_t> MakeChunkBlock(int slot, const std::vector<std::int16_t>& parameters, int version)
 {
     const int length = 3 + int(parameters.size());

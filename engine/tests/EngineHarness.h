@@ -8,6 +8,7 @@
 #include <Common/ProgramStuff/Program.h>
 #include <Common/ProgramStuff/VoiceTree.h>
 #include <Common/SynthModules/CKeyTrigg.h>
+#include <Software/TalvexSynthProgram.h>
 
 #include <cstdint>
 #include <memory>
@@ -16,11 +17,9 @@
 namespace talvexsynth::testing
 {
 
-/** The product's configure hook: program key triggers render after the voices. */
-class TestProgram : public Program
+/** The product's program: program key triggers render after the voices. */
+class TestProgram : public TalvexSynthProgram
 {
-public:
-    void ChildConfigure() override;
 };
 
 /** One connection by fields, for building lists. */

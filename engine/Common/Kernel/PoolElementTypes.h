@@ -2,6 +2,9 @@
 // Storage of the seven module pools: each element fits the largest module of the kinds that
 // ModulesConf::sModulePoolsId assigns to its pool. A new module class is added to its pool's list.
 
+#include "../Effects/CEffect.h"
+#include "../Effects/CFXMixer.h"
+#include "../Effects/CMulti.h"
 #include "../SynthModules/CAmbientNoise.h"
 #include "../SynthModules/CBypass.h"
 #include "../SynthModules/CEnvelope.h"
@@ -46,8 +49,9 @@ struct ReservedModule : ModuleBase
 
 using VoiceModuleWrapperO = PoolStorage<COscillator>;                                  // pool 0
 using VoiceModuleWrapperA = PoolStorage<CKeyTrigg, CKeyboardFollow, CVoiceMixer, CBypass, CFakeSource,
-                                        CModulationFader, CDistortion, CAnalogPhaser, CAnalogDualPhaser,
-                                        ReservedModule<1024>>;    // pool 1
+                                        CModulationFader, CMulti, CFXMixer, CEffect,
+                                        CDistortion, CAnalogPhaser, CAnalogDualPhaser,
+                                        ReservedModule<1024>>;                      // pool 1
 using VoiceModuleWrapperB = PoolStorage<CEnvelope, CVca, ReservedModule<512>>;       // pool 2
 // Pool 3 also holds the ring modulators and equalisers.
 using VoiceModuleWrapperC =

@@ -2,6 +2,11 @@
 
 #include "ParameterRecordTypes.h"
 
+#include "../ModuleParamMapFunct/ArpeggioParamMap.h"
+#include "../ModuleParamMapFunct/EffectParamMap.h"
+#include "../ModuleParamMapFunct/FXMixerParamMap.h"
+#include "../ModuleParamMapFunct/MultiParamMap.h"
+
 namespace talvexsynth
 {
 
@@ -38,6 +43,10 @@ constexpr std::array<PresetChunkProc, kNumKinds> MakeChunkReaders()
     table[kKindSequencer] = &SequencerPresetChunk;
     table[kKindGalaxy] = &GalaxyPresetChunk;
     table[kKindAmbientNoise] = &AmbientNoisePresetChunk;
+    table[kKindMulti] = &MultiPresetChunk;
+    table[kKindFXMixer] = &FXMixerPresetChunk;
+    table[kKindEffect] = &EffectPresetChunk;
+    table[kKindArpeggio] = &ArpeggioPresetChunk;
     // Bypass, fake source and fake destination read nothing: they keep the null reader.
     return table;
 }
@@ -59,6 +68,8 @@ constexpr std::array<GetMappedValueProc, kNumKinds> MakeValueReaders()
     table[kKindParamEQ] = &ParamEQGetMappedValue;
     table[kKindAnalogPhaser] = &AnalogPhaserGetMappedValue;
     table[kKindAnalogDualPhaser] = &AnalogDualPhaserGetMappedValue;
+    table[kKindEffect] = &EffectGetMappedValue;
+    table[kKindArpeggio] = &ArpeggioGetMappedValue;
     table[kKindOscillator] = &OscillatorGetMappedValue;
     table[kKindFilter] = &FilterGetMappedValue;
     table[kKindEnvelope] = &EnvelopeGetMappedValue;

@@ -4,6 +4,9 @@
 #include "CAnalogPhaser.h"
 #include "../Kernel/KernelGlobals.h"
 #include "../Kernel/KernelMessenger.h"
+#include "../Effects/CEffect.h"
+#include "../Effects/CFXMixer.h"
+#include "../Effects/CMulti.h"
 #include "CAmbientNoise.h"
 #include "CBypass.h"
 #include "CChorus.h"
@@ -64,6 +67,9 @@ void ModuleBase::Configure(int kind, ModuleParameters* record, int ownerIndex, K
         case kKindVoiceMixer: As<CVoiceMixer>(this)->DoConfigure(record, kernelGlobals); break;
         case kKindBypass: As<CBypass>(this)->DoConfigure(record, kernelGlobals); break;
         case kKindFakeSource: As<CFakeSource>(this)->DoConfigure(record, kernelGlobals); break;
+        case kKindMulti: As<CMulti>(this)->DoConfigure(record, kernelGlobals); break;
+        case kKindFXMixer: As<CFXMixer>(this)->DoConfigure(record, kernelGlobals); break;
+        case kKindEffect: As<CEffect>(this)->DoConfigure(record, kernelGlobals); break;
         case kKindModulationFader: As<CModulationFader>(this)->DoConfigure(record, kernelGlobals); break;
         case kKindRingMod: As<CRingMod>(this)->DoConfigure(record, kernelGlobals); break;
         case kKindChorus: As<CChorus>(this)->DoConfigure(record, kernelGlobals); break;
@@ -95,6 +101,9 @@ void ModuleBase::Process(const ConnectionDescriptor* connections, ConnectionBuff
         case kKindAmbientNoise: As<CAmbientNoise>(this)->DoProcess(connections, buffers, counts); break;
         case kKindVoiceMixer: As<CVoiceMixer>(this)->DoProcess(connections, buffers, counts); break;
         case kKindBypass: As<CBypass>(this)->DoProcess(connections, buffers, counts); break;
+        case kKindMulti: As<CMulti>(this)->DoProcess(connections, buffers, counts); break;
+        case kKindFXMixer: As<CFXMixer>(this)->DoProcess(connections, buffers, counts); break;
+        case kKindEffect: As<CEffect>(this)->DoProcess(connections, buffers, counts); break;
         case kKindModulationFader: As<CModulationFader>(this)->DoProcess(connections, buffers, counts); break;
         case kKindRingMod: As<CRingMod>(this)->DoProcess(connections, buffers, counts); break;
         case kKindChorus: As<CChorus>(this)->DoProcess(connections, buffers, counts); break;
@@ -125,6 +134,9 @@ void ModuleBase::CleanUp()
         case kKindVoiceMixer: As<CVoiceMixer>(this)->DoCleanUp(); break;
         case kKindBypass: As<CBypass>(this)->DoCleanUp(); break;
         case kKindFakeSource: As<CFakeSource>(this)->DoCleanUp(); break;
+        case kKindMulti: As<CMulti>(this)->DoCleanUp(); break;
+        case kKindFXMixer: As<CFXMixer>(this)->DoCleanUp(); break;
+        case kKindEffect: As<CEffect>(this)->DoCleanUp(); break;
         case kKindModulationFader: As<CModulationFader>(this)->DoCleanUp(); break;
         case kKindRingMod: As<CRingMod>(this)->DoCleanUp(); break;
         case kKindChorus: As<CChorus>(this)->DoCleanUp(); break;
@@ -155,6 +167,9 @@ AnalogBuffer* ModuleBase::GetOutputBuffer(int port)
         case kKindVoiceMixer: return As<CVoiceMixer>(this)->OutputBuffer(port);
         case kKindBypass: return As<CBypass>(this)->OutputBuffer(port);
         case kKindFakeSource: return As<CFakeSource>(this)->OutputBuffer(port);
+        case kKindMulti: return As<CMulti>(this)->OutputBuffer(port);
+        case kKindFXMixer: return As<CFXMixer>(this)->OutputBuffer(port);
+        case kKindEffect: return As<CEffect>(this)->OutputBuffer(port);
         case kKindModulationFader: return As<CModulationFader>(this)->OutputBuffer(port);
         case kKindRingMod: return As<CRingMod>(this)->OutputBuffer(port);
         case kKindChorus: return As<CChorus>(this)->OutputBuffer(port);
