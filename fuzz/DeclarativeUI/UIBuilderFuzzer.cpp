@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -24,9 +25,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     // No window is needed: without a display the windows a description creates stay off screen.
     unsetenv("DISPLAY");
-    // Never destroyed: at exit JUCE's own statics may already be gone.
+    // Never destroyed: at exit JUCE's own statics may already be gone. What JUCE deletes at
+    // shutdown is deleted before them instead.
     static auto* gui = new juce::ScopedJuceInitialiser_GUI();
     (void)gui;
+    juce::Font warmUp(12.0f); // creates JUCE's list of objects deleted at shutdown before the handler below
+    std::atexit([] { juce::DeletedAtShutdown::deleteAll(); });
     for (const char* category : {"gui", "timing", "description", "internal", "init", "gui_event"})
         CSingleton<CLog>::getInstance()->SetCategoryLevel(category, kLogAssert);
     char folder[] = "/tmp/fuzz_ui_builder_XXXXXX";
