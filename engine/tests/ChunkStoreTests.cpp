@@ -271,9 +271,12 @@ TEST_F(Store, ConnectionEditsStoreAndPostTheirIndex)
     store->setConnectionAmount(1, 23, 0, 0, 2, 1, -300);
     store->setConnectionAmount(1, 9, 0, 0, 2, 1, 5); // no such connection
     EXPECT_EQ(store->GetConnAmount(1, 23, 0, 0, 2, 1), -300);
-    EXPECT_EQ(store->removeConnection(1, 6, 0, 0, 8, 4), 1);
-    EXPECT_EQ(store->removeConnection(1, 6, 0, 0, 8, 4), -1);
-    EXPECT_EQ(Codes(), (std::vector<int>{15, 15, 13, 16}));
+    EXPECT_EQ(store->replaceConnection(1, 6, 0, 7, 0, 0, 8, 4, 12000, 0, 0), 1);
+    EXPECT_EQ(store->GetConnAmount(1, 7, 0, 0, 8, 4), 12000);
+    EXPECT_EQ(store->replaceConnection(1, 24, 0, 7, 0, 0, 8, 4, 1, 0, 0), -1);
+    EXPECT_EQ(store->removeConnection(1, 7, 0, 0, 8, 4), 1);
+    EXPECT_EQ(store->removeConnection(1, 7, 0, 0, 8, 4), -1);
+    EXPECT_EQ(Codes(), (std::vector<int>{15, 15, 13, 17, 16}));
 
     for (int i = 0; i < 95; ++i)
         ASSERT_GE(store->addConnection(1, 1, 0, i % 16, 2 + (i / 16) % 2, i / 32, 1, 0, 0), 0) << i;

@@ -2,6 +2,8 @@
 
 #include <Common/Effects/CEffect.h>
 #include <Common/Effects/CFXMixer.h>
+#include <Common/Effects/CMulti.h>
+#include <Common/Kernel/KernelGlobals.h>
 #include <Common/Kernel/ModulePool.h>
 #include <Common/SynthModules/CFakeSource.h>
 #include <Common/SynthModules/CKeyTrigg.h>
@@ -218,6 +220,45 @@ TEST_F(TopLevel, ChunksForSlotsWithoutAHandlerChangeNothing)
     const Words set = {12, std::int16_t(48 * 256 + 2), std::int16_t(7 * 256), 1234, -1, -1};
     kernel->ProcessCommands(set.data(), int(set.size()));
     EXPECT_EQ(kernel->MixerRecord().level[0], before.level[0]);
+}
+
+TEST(MultiModule, SumsTheConnectedPairsByTheirGains)
+{
+    KernelGlobals globals;
+    SampleBlockPool pool;
+    globals.blockPool = &pool;
+    MultiParameters record;
+    record.programs[0].gain = 0.5f;
+    record.programs[1].gain = 2.0f;
+    record.masterGain = 0.5f;
+    alignas(CMulti) unsigned char storage[sizeof(CMulti)] = {};
+    auto* multi = reinterpret_cast<CMulti*>(storage);
+    multi->Configure(kKindMulti, &record, 0, &globals);
+    multi->outputs[0].AddConnection();
+    multi->outputs[1].AddConnection();
+    LargeAnalogBuffer sources[3];
+    for (LargeAnalogBuffer& source : sources)
+    {
+        source.PostConstruct(&pool);
+        source.AddConnection();
+    }
+    for (int i = 0; i < kBlockLength; ++i)
+    {
+        sources[0].GetData()[i] = 1.0f;  // pair 0 left
+        sources[1].GetData()[i] = -1.0f; // pair 0 right
+        sources[2].GetData()[i] = 0.25f; // pair 1 left, no right
+    }
+    ConnectionBuffer buffers[3] = {&sources[0], &sources[1], &sources[2]};
+    std::uint8_t counts[12] = {1, 1, 1, 0};
+    ConnectionDescriptor connections[3];
+    multi->Process(connections, buffers, counts);
+    EXPECT_FLOAT_EQ(multi->outputs[0].GetData()[9], 1.0f * 0.25f + 0.25f * 1.0f);
+    EXPECT_FLOAT_EQ(multi->outputs[1].GetData()[9], -0.25f);
+    multi->CleanUp();
+    EXPECT_FALSE(multi->outputs[0].HasBlock());
+    for (LargeAnalogBuffer& source : sources)
+        source.CleanUp();
+    EXPECT_EQ(pool.FreeCount(), 256);
 }
 
 } // namespace
