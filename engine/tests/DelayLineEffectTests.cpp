@@ -458,6 +458,30 @@ TEST(Reverb, OnlyTheConnectedOutputIsWritten)
     EXPECT_EQ(rig.Module().outputs[0].GetData(), nullptr);
 }
 
+TEST(Reverb, OnlyModulationInputFourMovesTheHighDamping)
+{
+    auto tail = [](int port, float modulation) {
+        ReverbRig rig(ReverbWords(0, {{9, 0}})); // high damping at 40 Hz: a dark tail
+        if (port >= 0)
+            rig.AddControl(port, modulation);
+        EffectRun run(rig, rig.inputs, rig.outputs);
+        run.Blocks(300, [](int input, long n) { return input == 0 && n == 0 ? 1.0f : 0.0f; });
+        return run.tracks[0];
+    };
+    const std::vector<float> plain = tail(-1, 0.0f);
+    for (int port : {2, 3, 5})
+        EXPECT_EQ(tail(port, 1.0f), plain) << "input " << port;
+    // +1 on input 4 lifts the cut-off by 107 semitones (40 Hz to about 19 kHz): more of the
+    // impulse's high end stays, so the tail's sample-to-sample differences grow.
+    auto roughness = [](const std::vector<float>& track) {
+        double sum = 0.0;
+        for (std::size_t i = 1; i < track.size(); ++i)
+            sum += std::fabs(double(track[i]) - double(track[i - 1]));
+        return sum;
+    };
+    EXPECT_GT(roughness(tail(4, 1.0f)), 2.0 * roughness(plain));
+}
+
 TEST(Reverb, SizeAboveOneStaysBounded)
 {
     ReverbRig rig(ReverbWords(0, {{7, 0x7FFF}, {11, 0}}));
