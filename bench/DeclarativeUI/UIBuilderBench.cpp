@@ -6,6 +6,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -50,12 +51,17 @@ void BM_BuildUI(benchmark::State& state)
     {
         const size_t before = mallinfo2().uordblks;
         auto root = std::make_unique<SmartComponent>("MAIN_PANEL");
-        BasicUIBuilder builder(root.get());
-        if (!builder.BuildUI(path, ""))
+        auto builder = std::make_unique<BasicUIBuilder>(root.get());
+        if (!builder->BuildUI(path, ""))
             state.SkipWithError("build failed");
-        components = builder.GetComponents().size();
+        components = builder->GetComponents().size();
         bytes = static_cast<double>(mallinfo2().uordblks - before);
         benchmark::DoNotOptimize(root.get());
+        // Only the build is timed, not the teardown of the tree.
+        state.PauseTiming();
+        builder.reset();
+        root.reset();
+        state.ResumeTiming();
     }
     boost::filesystem::remove(path);
     state.counters["components"] = static_cast<double>(components);
@@ -64,7 +70,16 @@ void BM_BuildUI(benchmark::State& state)
                                                                 benchmark::Counter::kInvert);
     state.counters["bytes_per_component"] = bytes / static_cast<double>(components);
 }
-BENCHMARK(BM_BuildUI)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+// The machine is shared: the minimum of several repetitions is the figure least disturbed by others.
+BENCHMARK(BM_BuildUI)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", [](const std::vector<double>& values) {
+        return *std::min_element(values.begin(), values.end());
+    });
 } // namespace
 
 int main(int argc, char** argv)

@@ -33,7 +33,19 @@ void SmartComponent::GetSmartComponentAttribute(const xml_tools::XmlNode* node, 
     const std::string nodeName = UIBuilderUtils::NodeName(node);
     const std::string name = component->getName().toStdString();
     const xml_tools::XmlNode* style = UIBuilderUtils::GetStyle(node->first_attribute("predefined-style"), context.mPredefinedStyles);
-    BuildContext local = context;
+    // The private copy reuses the storage of the previous component's copy (assignment keeps the
+    // maps' nodes), which keeps large builds from churning the allocator; nested reads get their own.
+    static thread_local BuildContext scratch;
+    static thread_local int readers = 0;
+    std::unique_ptr<BuildContext> nested;
+    BuildContext& local = readers == 0 ? scratch : *(nested = std::make_unique<BuildContext>());
+    local = context;
+    ++readers;
+    struct ReaderGuard
+    {
+        int& count;
+        ~ReaderGuard() { --count; }
+    } guard{readers};
     auto& constants = local.mNumericConstants;
     const auto evaluate = [&](const xml_tools::XmlAttribute* attribute) {
         return ExpressionEvaluator(attribute->value()).evaluate(constants);

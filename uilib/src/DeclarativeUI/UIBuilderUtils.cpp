@@ -16,14 +16,14 @@ xml_tools::XmlNode* GetStyle(const xml_tools::XmlAttribute* attribute,
     return it->second;
 }
 
-xml_tools::XmlAttribute* GetAttribute(const std::string& name, const xml_tools::XmlNode* element,
+xml_tools::XmlAttribute* GetAttribute(std::string_view name, const xml_tools::XmlNode* element,
                                       const xml_tools::XmlNode* style)
 {
     if (element == nullptr)
-        BRIVANT_THROW("Node null when accessing to attribute " + name);
-    if (xml_tools::XmlAttribute* own = element->first_attribute(name.c_str(), name.size()))
+        BRIVANT_THROW("Node null when accessing to attribute " + std::string(name));
+    if (xml_tools::XmlAttribute* own = element->first_attribute(name.data(), name.size()))
         return own;
-    return style != nullptr ? style->first_attribute(name.c_str(), name.size()) : nullptr;
+    return style != nullptr ? style->first_attribute(name.data(), name.size()) : nullptr;
 }
 
 std::string NodeName(const xml_tools::XmlNode* node)

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "basictools_xml/xml_tools.h"
@@ -13,7 +14,7 @@ xml_tools::XmlNode* GetStyle(const xml_tools::XmlAttribute* attribute,
                              const std::map<std::string, xml_tools::XmlNode*>& styles);
 
 /** The element's attribute of that name, else its style's, else null; a null element throws. */
-xml_tools::XmlAttribute* GetAttribute(const std::string& name, const xml_tools::XmlNode* element,
+xml_tools::XmlAttribute* GetAttribute(std::string_view name, const xml_tools::XmlNode* element,
                                       const xml_tools::XmlNode* style);
 
 /** The element's name as a text. */
