@@ -1,8 +1,17 @@
-// The effects section at 44.1 kHz: each voice insert effect on 8 voices, each multi-effect in one
-// slot, and the costliest section (8 voices with the two costliest inserts, both effect slots with
-// the two costliest multi-effects), as shares of one core's real-time budget.
+// The effects section at 44.1 kHz, as shares of one core's real-time budget.
+// Module rows: each voice insert effect on 8 voices, each multi-effect in one slot, and the
+// costliest section (8 voices with the two costliest inserts, both effect slots with the two
+// costliest multi-effects), each module run on its own.
+// Kernel rows: the default program with 8 held voices, one insert in effect line 1 of part 1 or one
+// multi-effect (the control side's default settings) in effect slot 1; the figure is the block
+// time beyond the same program without effects.
 
 #include "EffectForms.h"
+
+#include <Common/Effects/CEffect.h>
+#include <Common/Kernel/HostClock.h>
+#include <Software/TalvexKernelProgram.h>
+#include <Software/TalvexSynthKernel.h>
 
 #include <benchmark/benchmark.h>
 
@@ -97,6 +106,126 @@ void CostliestSection(benchmark::State& state)
     std::printf("costliest section (%s): %.3f %% of one core (target below 3 %%)\n", names.c_str(), percent);
 }
 
+// ---------------------------------------------------------------------------------------------
+// Kernel rows
+
+/** The default program with 8 held voices, an optional insert on each effect line of part 1 and an
+    optional multi-effect kind (control-side numbering, 0 none) in each of the two effect slots. */
+struct Instrument
+{
+    Instrument(const EffectForm* line1, const EffectForm* line2, int slot1Kind, int slot2Kind)
+    {
+        kernel = std::make_unique<TalvexSynthKernel>();
+        kernel->PostConstruct();
+        kernel->prepareToPlay(kSampleRate, kBlockLength);
+        state = std::make_unique<TalvexKernelProgram>(*kernel);
+        state->InitializeDefault();
+        state->SetMaxPoly(32);
+        Insert(line1, 0);
+        Insert(line2, 1);
+        if (slot1Kind > 0)
+            state->SetEffectKind(0, slot1Kind);
+        if (slot2Kind > 0)
+            state->SetEffectKind(1, slot2Kind);
+        Render();
+        for (int v = 0; v < kVoices; ++v)
+            kernel->processMidiNoteEvent(0x90, 36 + 2 * v, 100);
+        for (int b = 0; b < 200; ++b) // past the attacks
+            Render();
+    }
+
+    /** Brings the form's module into effect line `line` (0: mixer to filter 1, 1: filter 2 to VCA). */
+    void Insert(const EffectForm* form, int line)
+    {
+        if (!form)
+            return;
+        const unsigned from = line == 0 ? 9 : 5;
+        const unsigned to = line == 0 ? 4 : 8;
+        const unsigned slot = unsigned(form->slot + line);
+        state->removeConnection(1, from, 0, 0, to, 0);
+        state->addConnection(1, from, 0, 0, slot, form->kind == kKindRingMod ? 1 : 0, 16384, 0, 0);
+        state->addConnection(1, slot, 0, 0, to, 0, 16384, 0, 0);
+        if (form->kind == kKindRingMod)
+            state->addConnection(1, 0, 0, 0, slot, 0, 16384, 0, 0); // the key trigger
+        for (const auto& [word, value] : form->words)
+            state->setParameter(1, int(slot), word, value);
+    }
+
+    void Render()
+    {
+        float* outputs[2] = {left, right};
+        kernel->processAudio(0, nullptr, 2, outputs, kBlockLength);
+    }
+
+    int Sounding() const
+    {
+        int n = 0;
+        for (int v = 0; v < kNumVoices; ++v)
+            n += kernel->VoiceAt(v).GetState() == Voice::kOn ? 1 : 0;
+        return n;
+    }
+
+    std::unique_ptr<TalvexSynthKernel> kernel;
+    std::unique_ptr<TalvexKernelProgram> state;
+    float left[kBlockLength] = {};
+    float right[kBlockLength] = {};
+};
+
+/**
+    Renders 10 s through each of the two instruments per iteration, alternating in runs of 100
+    blocks so that both see the same machine load; returns their percents of the block budget.
+*/
+std::pair<double, double> BlockShares(benchmark::State& state, Instrument& first, Instrument& second)
+{
+    double seconds[2] = {0.0, 0.0};
+    Instrument* instruments[2] = {&first, &second};
+    for (auto _ : state)
+        for (int block = 0; block < kBlocks; block += 100)
+            for (int k = 0; k < 2; ++k)
+            {
+                const auto start = std::chrono::steady_clock::now();
+                for (int b = 0; b < 100; ++b)
+                    instruments[k]->Render();
+                seconds[k] += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                benchmark::DoNotOptimize(instruments[k]->left[0]);
+            }
+    const double budget = double(state.iterations()) * double((kBlocks + 99) / 100 * 100) * kBlockSeconds;
+    return {seconds[0] / budget * 100.0, seconds[1] / budget * 100.0};
+}
+
+/** One kernel row: the instrument with its effects against the same program without any. */
+void KernelRow(benchmark::State& state, const std::string& name, const EffectForm* line1, const EffectForm* line2,
+               int slot1Kind, int slot2Kind)
+{
+    Instrument plain(nullptr, nullptr, 0, 0);
+    Instrument instrument(line1, line2, slot1Kind, slot2Kind);
+    if (plain.Sounding() != kVoices || instrument.Sounding() != kVoices)
+    {
+        state.SkipWithError("not every voice sounds");
+        return;
+    }
+    static const int kHostedKind[] = {kKindBypass, kKindChorus, kKindDelay, kKindReverb, kKindAnalogDualPhaser};
+    if (instrument.kernel->EffectSlot(0)->hostedKind != kHostedKind[slot1Kind] ||
+        instrument.kernel->EffectSlot(1)->hostedKind != kHostedKind[slot2Kind])
+    {
+        state.SkipWithError("the effect slots do not host the chosen kinds");
+        return;
+    }
+    const auto [without, with] = BlockShares(state, plain, instrument);
+    state.counters["core_percent"] = with;
+    state.counters["effects_percent"] = with - without;
+    std::printf("default program, 8 voices, %-40s %.3f %% of one core (%.3f %% without), effects %.3f %%\n",
+                name.c_str(), with, without, with - without);
+}
+
+const EffectForm* FormNamed(const char* name)
+{
+    for (const EffectForm& form : Forms())
+        if (form.name == name)
+            return &form;
+    return nullptr;
+}
+
 const int sRegistered = [] {
     for (const EffectForm& form : Forms())
         benchmark::RegisterBenchmark(("Effect/" + form.name).c_str(), &EffectRow, &form)
@@ -105,6 +234,29 @@ const int sRegistered = [] {
     benchmark::RegisterBenchmark("Effect/costliest section", &CostliestSection)
         ->Unit(benchmark::kMillisecond)
         ->Iterations(3);
+
+    for (const EffectForm& form : Forms())
+        if (form.IsInsert())
+            benchmark::RegisterBenchmark(("Kernel/line 1 " + form.name).c_str(),
+                                         [&form](benchmark::State& state) {
+                                             KernelRow(state, "line 1: " + form.name, &form, nullptr, 0, 0);
+                                         })
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+    static const char* const kSlotKinds[] = {"", "chorus", "delay", "reverb", "phaser"};
+    for (int kind = 1; kind <= 4; ++kind)
+        benchmark::RegisterBenchmark((std::string("Kernel/slot 1 ") + kSlotKinds[kind]).c_str(),
+                                     [kind](benchmark::State& state) {
+                                         KernelRow(state, std::string("slot 1: ") + kSlotKinds[kind], nullptr, nullptr,
+                                                   kind, 0);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    // The costliest pair of inserts on both lines and the two costliest multi-effects.
+    benchmark::RegisterBenchmark("Kernel/costliest section", [](benchmark::State& state) {
+        KernelRow(state, "phaser + distortion 4x, chorus + reverb", FormNamed("phaser"),
+                  FormNamed("distortion tanh 4x"), 1, 3);
+    })->Unit(benchmark::kMillisecond)->Iterations(3);
     return 0;
 }();
 

@@ -79,7 +79,6 @@ void CAnalogPhaser::DoProcess(const ConnectionDescriptor* connections, Connectio
     const double mix = p.bypass == 1 ? 0.0 : double(p.dryWet);
     const int tapStage = std::clamp(int(p.stageCount), 1, kNumStages) - 1; // chunk data outside 1-6 is held inside
     const float* in = input.samples ? input.samples : kSilentBlock;
-    constexpr double kTwoThirds = 2.0 / 3.0;
 
     // The states live in locals for the block (the output cannot alias them).
     double s[kNumStages], previous[kNumStages];
@@ -87,26 +86,31 @@ void CAnalogPhaser::DoProcess(const ConnectionDescriptor* connections, Connectio
     std::copy(std::begin(previousInput), std::end(previousInput), previous);
     double lastTap = previousTap;
     const double gain = p.outputGain;
+    // Stage k with input u: S += c tanh6(-(2/3)(u' + u + S)), y = u + S. The stages form one
+    // chain per sample, so the sums are arranged to keep it short: u = base + c t of the stage
+    // before (base = its input plus its state, t its tanh), and the next stage's doubled tanh
+    // argument is formed as -(4/3)(u' + S + base) - (4/3) c t. y is formed from the unflushed
+    // state (they differ only below the flush threshold).
+    constexpr double kFourThirds = 4.0 / 3.0;
     for (int n = 0; n < kBlockLength; ++n)
     {
         const double x = double(in[n]) * input.gain;
-        // y = u + S is formed from the unflushed state, so the flush stays off the chain
-        // that runs through the six stages (they differ only below the flush threshold).
-        const double step0 = firstCoefficient * TanhSeries6(-kTwoThirds * ((previous[0] + s[0]) + x));
-        const double base0 = x + s[0];
-        s[0] = Flush(s[0] + step0);
+        double t = TanhSeries6OfDouble(-kFourThirds * ((previous[0] + s[0]) + x));
+        double c = firstCoefficient;
+        double base = (x + s[0]) - TanhSeries6(lastTap * feedback);
+        s[0] = Flush(s[0] + c * t);
         previous[0] = x;
-        double y = (base0 + step0) - TanhSeries6(lastTap * feedback);
-        double tap = y;
+        double tap = base + c * t;
         for (int k = 1; k < kNumStages; ++k)
         {
-            const double u = y;
-            const double step = coefficient * TanhSeries6(-kTwoThirds * ((previous[k] + s[k]) + u));
-            const double base = u + s[k];
-            s[k] = Flush(s[k] + step);
+            const double u = base + c * t;
+            const double argument = -kFourThirds * ((previous[k] + s[k]) + base) + (-kFourThirds * c) * t;
+            base = u + s[k];
+            t = TanhSeries6OfDouble(argument);
+            c = coefficient;
+            s[k] = Flush(s[k] + c * t);
             previous[k] = u;
-            y = base + step;
-            tap = k == tapStage ? y : tap;
+            tap = k == tapStage ? base + c * t : tap;
         }
         lastTap = tap;
         out[n] = float((x * (1.0 - mix) + double(float(tap)) * mix) * gain);

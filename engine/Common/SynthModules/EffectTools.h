@@ -107,9 +107,17 @@ inline double AllpassRead(const double* line, int w, double distance, double yPr
     but tiny arguments keep their precision, so a state that decays through it reaches the flush
     threshold instead of sticking at the rounding step of 1.
 */
+inline double TanhSeries6OfDouble(double w);
+
 inline double TanhSeries6(double v)
 {
-    const double z = 2.0 * std::fabs(v);
+    return TanhSeries6OfDouble(2.0 * v);
+}
+
+/** TanhSeries6(w / 2), for callers that already hold twice the argument. */
+inline double TanhSeries6OfDouble(double w)
+{
+    const double z = std::fabs(w);
     const double z2 = z * z;
     // z + z^2/2 + z^3/6 + z^4/24 + z^5/120 + z^6/720, grouped to shorten the dependency chain.
     const double low = z + z2 * 0.5;
@@ -117,7 +125,7 @@ inline double TanhSeries6(double v)
     const double high = z * (1.0 / 120.0) + z2 * (1.0 / 720.0);
     const double em1 = low + z2 * (z * mid + z2 * (z * high));
     const double t = em1 < 1e300 ? em1 / (em1 + 2.0) : 1.0;
-    return std::copysign(t, v);
+    return std::copysign(t, w);
 }
 
 /** The five-term tanh of the distortion: the series in single precision, the division in double. */
