@@ -14,6 +14,7 @@
 #include "DeclarativeUI/Easing.h"
 #include "DeclarativeUI/FunctionGenerator.h"
 #include "DeclarativeUI/MultipleStepComponentAnimator.h"
+#include "widgets/Button.h"
 #include "widgets/ColorSelector.h"
 
 using namespace Brivant::JuceBrivantLib;
@@ -573,22 +574,37 @@ TEST_F(Animators, ColourSelectorWritesItsFileUnderHome)
 
 TEST_F(Animators, RealTimeClickReachesAStepAnimator)
 {
+    // A click on "go" activates page 1 of a tabbed group, whose page change plays the animator forward.
+    struct TabBuilder : BasicUIBuilder
+    {
+        using BasicUIBuilder::BasicUIBuilder;
+        SmartComponent* CreateCustomComponent(const Brivant::xml_tools::XmlNode* node, const std::string& name) override
+        {
+            return std::string(node->name()) == "tab" ? new Brivant::JuceBrivantLib::Button(name) : nullptr;
+        }
+    };
     AnimationClock::SetClockForTesting(nullptr); // this one runs on the real clock and timers
-    Register(5, "immediate", 0.0f);
+    mBuilder = std::make_unique<TabBuilder>(mRoot.get());
     ASSERT_TRUE(Build(R"(<rootnode><components x="0" y="0" w="800" h="600">
-        <label title="button" x="0" y="500" w="50" h="50"/><label title="mover" x="0" y="0" w="80" h="60"/></components>
-        <actions><ms-component-animator title="ms" param="immediate"><smartcomponent title="mover">
-          <step initial-pos-x="0" initial-pos-y="0" initial-width="0.1" initial-height="0.1" final-pos-x="0.5" final-pos-y="0.25"
-                final-width="0.2" final-height="0.2" time-ms="200" draw-as-image="1"/></smartcomponent></ms-component-animator>
-        <connect title="go" src="button" signal="ComponentDraggedY" dest="ms" slot="animate"/>
+        <label title="go" x="0" y="500" w="50" h="50"/><tab title="t0" x="100" y="500" w="10" h="10"/>
+        <tab title="t1" x="120" y="500" w="10" h="10"/><label title="mover" x="0" y="0" w="80" h="60"/></components>
+        <actions>
+          <tabbed_group title="pages"><controller control="t0"/><controller control="t1"/></tabbed_group>
+          <ms-component-animator title="ms"><smartcomponent title="mover">
+            <step initial-pos-x="0" initial-pos-y="0" initial-width="0.1" initial-height="0.1" final-pos-x="0.5" final-pos-y="0.25"
+                  final-width="0.2" final-height="0.2" time-ms="200" draw-as-image="1"/></smartcomponent></ms-component-animator>
+          <connect title="click" src="go" signal="MouseUpVoid" dest="pages" slot="SetActivePage_1"/>
+          <connect title="play" src="pages" signal="ChangeFinishedForComponent" dest="ms" slot="animate"/>
         </actions></rootnode>)"));
     juce::DocumentWindow window("animator", juce::Colours::black, 0);
     window.setContentNonOwned(mRoot.get(), true);
     window.setVisible(true);
-    SmartComponent* button = Find("button");
-    button->mouseDrag(MakeMouseEvent(button, 2.0f, 1.0f)); // emits ComponentDraggedY(1): play forward
+    SmartComponent* go = Find("go");
+    go->mouseDown(MakeMouseEvent(go));
+    go->mouseUp(MakeMouseEvent(go));
     auto* animator = Action<MultipleStepComponentAnimator>("ms");
     ASSERT_NE(animator, nullptr);
+    EXPECT_FALSE(animator->GetRunningMoves().empty());
     EXPECT_TRUE(Brivant::Testing::PumpMessageLoopUntil([&] { return animator->GetRunningMoves().empty(); }, 3000));
     EXPECT_EQ(Find("mover")->getBounds(), juce::Rectangle<int>(400, 150, 160, 120));
     EXPECT_FALSE(Find("mover")->mDrawFromSnapshot);
