@@ -6,6 +6,6 @@ find_file(BRIVANT_DEJAVU_SANS_FILE DejaVuSans.ttf PATHS /usr/share/fonts/truetyp
 find_file(BRIVANT_FONT_AWESOME_FILE fontawesome-webfont.ttf PATHS /usr/share/fonts/truetype/font-awesome
           /usr/share/fonts-font-awesome/fonts NO_DEFAULT_PATH)
 set(brivant_font_test_sources tests/fonts/BFontTest.cpp tests/lookandfeel/LookAndFeelScreenshotTest.cpp
-    tests/drawables/BDrawableTest.cpp)
+    tests/drawables/BDrawableTest.cpp tests/widgets/ButtonTest.cpp)
 set_source_files_properties(${brivant_font_test_sources} PROPERTIES COMPILE_DEFINITIONS
   "BRIVANT_DEJAVU_SANS_FILE=\"${BRIVANT_DEJAVU_SANS_FILE}\";BRIVANT_FONT_AWESOME_FILE=\"${BRIVANT_FONT_AWESOME_FILE}\"")

@@ -7,3 +7,19 @@ list(APPEND UILIB_SOURCES
   src/widgets/WidgetsTags.cpp)
 # Keeps the object that registers this folder's tags when the static library is linked.
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets")
+# Bound buttons, windows, the message manager and the debug toolbar, with their tags.
+list(APPEND UILIB_SOURCES
+  src/widgets/BWindow.cpp
+  src/widgets/ButtonControlled.cpp
+  src/widgets/CircularButton.cpp
+  src/widgets/CoreWidgetTags.cpp
+  src/widgets/DebugToolbar.cpp
+  src/widgets/MessageManager.cpp
+  src/widgets/ParameterBindingAttributes.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_core_widgets")
+list(APPEND UILIB_TEST_SOURCES
+  tests/widgets/BoundButtonTest.cpp
+  tests/widgets/ButtonTest.cpp
+  tests/widgets/MessageManagerTest.cpp
+  tests/widgets/OverlayWindowTest.cpp
+  tests/widgets/TooltipRegistryTest.cpp)
