@@ -4,6 +4,7 @@
 #include <Common/SynthModules/CEnvelope.h>
 #include <Common/SynthModules/CFilter.h>
 #include <Common/SynthModules/CLfo.h>
+#include <Common/SynthModules/LadderLoop.h>
 #include <Common/SynthModules/CSequencer.h>
 #include <Common/Parameters/ParamMath.h>
 #include <Common/SynthModules/CVca.h>
@@ -255,6 +256,86 @@ TEST(Filter, LowPassAttenuatesAboveTheCutoffAndDecaysToExactZero)
     }
     EXPECT_TRUE(zero);
     EXPECT_LT(blocks, 60); // well within 50 ms
+}
+
+/** The ladder block in the literal stage form s += g (x - s). */
+void LiteralLadderBlock(LadderStages& s, const LadderRamp& r, const float* in, float* out)
+{
+    for (int i = 0; i < kBlockLength; ++i)
+    {
+        const double t = double(i) / 32.0;
+        const double hi = (1.0 - t) * r.previousH + t * r.h;
+        const double gi = (1.0 - t) * r.previousG + t * r.g + r.audioModulation[i];
+        const double K = r.k * hi;
+        const double u = r.gain * double(in[i]);
+        s.s1 += gi * (u - s.feedback * K - s.s1);
+        const double s2Pass1 = s.s2 + gi * (s.s1 - s.s2);
+        s.s3 += gi * (s2Pass1 - s.s3);
+        s.s4a += gi * (s.s3 - s.s4a);
+        s.s1 += gi * (u - ((s.s4b + s.s4a) / 2.0) * K - s.s1);
+        s.s2 = s2Pass1 + gi * (s.s1 - s2Pass1);
+        s.s3 += gi * (s.s2 - s.s3);
+        s.s4b = s.s4a + gi * (s.s3 - s.s4a);
+        s.feedback = (s.s4a + s.s4b) / 2.0;
+        out[i] = float((r.c4 * s.s4b + r.c2 * s.s2 + r.c4 * s.s4a + r.c2 * s2Pass1) / 2.0);
+        s.s4a = s.s4b;
+    }
+}
+
+TEST(Filter, LadderLoopMatchesTheLiteralStageForm)
+{
+    struct Case
+    {
+        double g0, g1; // stage coefficient swept from g0 to g1 over the run
+        double k;
+        double gain, c2, c4;
+        float audioDepth;
+        double hz;
+    };
+    const Case cases[] = {
+        {0.01, 0.01, 0.00001, 1.0, 0.0, 1.0, 0.0f, 220.0},  // low cutoff, no resonance
+        {0.05, 0.6, 3.5, 1.0, 0.0, 1.0, 0.0f, 110.0},       // sweep up at the resonance limit
+        {0.9, 0.02, 2.8, 1.1, 1.0, 0.0, 0.0f, 3000.0},      // two-stage taps, sweep down
+        {0.3, 0.3, 3.5, 1.0, 0.0, 1.0, 0.02f, 440.0},       // audio-rate coefficient modulation
+        {0.7, 0.7, 1.0, 1.0, 0.5, 0.5, 0.0f, 15000.0},      // near Nyquist, mixed taps
+    };
+    for (const Case& c : cases)
+    {
+        LadderStages literal{}, loop{};
+        float in[kBlockLength], modulation[kBlockLength], expected[kBlockLength], actual[kBlockLength];
+        double previousG = c.g0, previousH = 1.0, peak = 0.0, worst = 0.0;
+        const int blocks = 600;
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < kBlockLength; ++i)
+            {
+                const double n = double(b * kBlockLength + i);
+                in[i] = b < blocks - 150 ? float(0.5 * std::sin(6.283185307179586 * c.hz * n / 44100.0)) : 0.0f;
+                modulation[i] = c.audioDepth * float(std::sin(n * 0.37));
+            }
+            const double g = c.g0 + (c.g1 - c.g0) * double(b) / double(blocks);
+            const double h = 1.0 + 0.1 * g;
+            const LadderRamp ramp{previousG, g, previousH, h, c.k, c.gain, c.c2, c.c4, modulation};
+            LiteralLadderBlock(literal, ramp, in, expected);
+            RunLadderBlock(loop, ramp, in, actual);
+            previousG = g;
+            previousH = h;
+            for (int i = 0; i < kBlockLength; ++i)
+            {
+                ASSERT_TRUE(std::isfinite(actual[i]));
+                peak = std::fmax(peak, std::fabs(double(expected[i])));
+                worst = std::fmax(worst, std::fabs(double(actual[i]) - double(expected[i])));
+            }
+        }
+        EXPECT_GT(peak, 0.01) << "g0 " << c.g0 << " k " << c.k;
+        EXPECT_LE(worst, 1e-5 * peak) << "g0 " << c.g0 << " k " << c.k;
+        const double stageTolerance = 1e-9 * peak;
+        EXPECT_NEAR(loop.s1, literal.s1, stageTolerance);
+        EXPECT_NEAR(loop.s2, literal.s2, stageTolerance);
+        EXPECT_NEAR(loop.s3, literal.s3, stageTolerance);
+        EXPECT_NEAR(loop.s4b, literal.s4b, stageTolerance);
+        EXPECT_NEAR(loop.feedback, literal.feedback, stageTolerance);
+    }
 }
 
 TEST(Filter, HighPassGivesAQuarterAtHighFrequencies)

@@ -1,6 +1,7 @@
 #include "CFilter.h"
 
 #include "../Kernel/KernelGlobals.h"
+#include "LadderLoop.h"
 #include "ModulationCurves.h"
 #include "SemitoneTable.h"
 
@@ -115,7 +116,10 @@ void CFilter::Ladder(const float* in, float* out, float f, float k, const float*
     double h;
     if (rate == 96000.0f)
     {
-        f = std::fmin(std::fmax(f, 10.0f), 30000.0f);
+        if (!(f >= 10.0f))
+            f = 10.0f;
+        if (f > 30000.0f)
+            f = 30000.0f;
         const double x = f;
         h = 0.9995 + 1.8039e-05 * x - 4.3173e-10 * x * x + 9.5031e-15 * x * x * x - 2.7246e-19 * x * x * x * x;
     }
@@ -132,27 +136,15 @@ void CFilter::Ladder(const float* in, float* out, float f, float k, const float*
     const double w = -kPi * x * (0.9988 - 0.649 * x + 0.4955 * x * x + 1.873 * x * x * x);
     const double ew = 1.0 + w + w * w / 2.0 + w * w * w / 6.0 + w * w * w * w / 24.0 + w * w * w * w * w / 120.0;
     const double g = 1.0 - ew;
-    const double c2 = taps[2];
-    const double c4 = taps[4];
-    for (int i = 0; i < kBlockLength; ++i)
-    {
-        const double t = double(i) / 32.0;
-        const double hi = (1.0 - t) * previousH + t * h;
-        const double gi = (1.0 - t) * previousG + t * g + audioModulation[i];
-        const double K = double(k) * hi;
-        const double u = double(gain) * double(in[i]);
-        s1 += gi * (u - feedback * K - s1);
-        const double s2Pass1 = s2 + gi * (s1 - s2);
-        s3 += gi * (s2Pass1 - s3);
-        s4a += gi * (s3 - s4a);
-        s1 += gi * (u - ((s4b + s4a) / 2.0) * K - s1);
-        s2 = s2Pass1 + gi * (s1 - s2Pass1);
-        s3 += gi * (s2 - s3);
-        s4b = s4a + gi * (s3 - s4a);
-        feedback = (s4a + s4b) / 2.0;
-        out[i] = float((c4 * s4b + c2 * s2 + c4 * s4a + c2 * s2Pass1) / 2.0);
-        s4a = s4b;
-    }
+    const LadderRamp ramp{previousG, g, previousH, h, double(k), double(gain), taps[2], taps[4], audioModulation};
+    LadderStages stages{s1, s2, s3, s4a, s4b, feedback};
+    RunLadderBlock(stages, ramp, in, out);
+    s1 = stages.s1;
+    s2 = stages.s2;
+    s3 = stages.s3;
+    s4a = stages.s4a;
+    s4b = stages.s4b;
+    feedback = stages.feedback;
     previousG = float(g);
     previousH = float(h);
 }
@@ -177,6 +169,37 @@ void CFilter::HighPass(const float* in, float* out, float f, float modulation)
         highPassPrevious = u;
     }
     previousAlpha = float(alpha);
+}
+
+void RunLadderBlock(LadderStages& stages, const LadderRamp& ramp, const float* in, float* out)
+{
+    double s1 = stages.s1, s2 = stages.s2, s3 = stages.s3, s4a = stages.s4a, s4b = stages.s4b;
+    // The feedback of the previous sample is (fbA + fbB) / 2: fbA is ready a stage earlier than fbB.
+    double fbA = stages.feedback, fbB = stages.feedback;
+    const double halfC2 = 0.5 * ramp.c2, halfC4 = 0.5 * ramp.c4;
+    const float* a = ramp.audioModulation;
+    for (int i = 0; i < kBlockLength; ++i)
+    {
+        const double t = double(i) / 32.0;
+        const double hi = (1.0 - t) * ramp.previousH + t * ramp.h;
+        const double gi = (1.0 - t) * ramp.previousG + t * ramp.g + double(a[i]);
+        const double d = 1.0 - gi;
+        const double halfGK = 0.5 * gi * (ramp.k * hi);
+        const double gu = gi * (ramp.gain * double(in[i]));
+        s1 = ((d * s1 + gu) - halfGK * fbA) - halfGK * fbB;
+        const double s2Pass1 = d * s2 + gi * s1;
+        s3 = d * s3 + gi * s2Pass1;
+        s4a = d * s4a + gi * s3;
+        s1 = ((d * s1 + gu) - halfGK * s4b) - halfGK * s4a;
+        s2 = d * s2Pass1 + gi * s1;
+        s3 = d * s3 + gi * s2;
+        s4b = d * s4a + gi * s3;
+        out[i] = float(halfC4 * (s4b + s4a) + halfC2 * (s2 + s2Pass1));
+        fbA = s4a;
+        fbB = s4b;
+        s4a = s4b;
+    }
+    stages = LadderStages{s1, s2, s3, s4a, s4b, 0.5 * (fbA + fbB)};
 }
 
 } // namespace talvexsynth

@@ -1,0 +1,30 @@
+#pragma once
+// The filter's ladder loop: two passes of four one-pole stages per sample, coefficients ramped
+// across the block.
+
+namespace talvexsynth
+{
+
+struct LadderStages
+{
+    double s1, s2, s3, s4a, s4b, feedback;
+};
+
+struct LadderRamp
+{
+    double previousG, g;       ///< stage coefficient at the start and end of the block
+    double previousH, h;       ///< resonance compensation at the start and end of the block
+    double k;                  ///< resonance
+    double gain;               ///< input gain
+    double c2, c4;             ///< output taps of stages 2 and 4
+    const float* audioModulation; ///< added to the stage coefficient, per sample
+};
+
+/**
+ * Runs one 32-sample block. Each stage update s += g (x - s) is taken as (1 - g) s + g x and the
+ * feedback product is split between its two terms, so the serial chain through the eight stage
+ * updates is a multiply and an add each; the result differs from the literal form by rounding.
+ */
+void RunLadderBlock(LadderStages& stages, const LadderRamp& ramp, const float* in, float* out);
+
+} // namespace talvexsynth
