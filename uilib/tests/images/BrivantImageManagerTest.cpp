@@ -182,6 +182,12 @@ TEST_F(ImageManager, SkinPlaceholdersAndReloads)
     EXPECT_EQ(reloaded->getPixelAt(0, 0), juce::Colours::white);
     EXPECT_EQ(images->GetCachedImage("plain.png"), plain);
 
+    WritePng("big/dark/k.png", juce::Colours::green);
+    images->SetSkin("dark");
+    images->SetSize("big");
+    EXPECT_EQ(images->GetImagePath("__SIZE__/__SKIN__/k.png"), mFolder.Path().string() + "/big/dark/k.png");
+    images->SetSize("");
+
     LogCapture log({"description"});
     images->ReloadImage("missing.png");
     juce::Image* missing = images->GetCachedImage("missing.png");
