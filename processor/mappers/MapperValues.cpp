@@ -87,6 +87,8 @@ float FitWordValue(float value)
 {
     constexpr float kLowest = -2.0f;
     constexpr float kHighest = 32767.0f / 16384.0f;
+    if (std::isnan(value))
+        return 0.0f;
     if (value < kLowest)
         return kLowest;
     if (value > kHighest)

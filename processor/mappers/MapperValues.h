@@ -41,7 +41,7 @@ float WordValue(int word);
 
 /**
     A float bounded to the values whose fixed-point word fits in 16 bits (-2.0 ... 32767 / 16384),
-    so that the store's float form never wraps.
+    so that the store's float form never wraps; NaN gives 0.
 */
 float FitWordValue(float value);
 

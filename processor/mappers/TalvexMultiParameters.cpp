@@ -5,6 +5,8 @@
 #include <Software/SoftwareKernel.h>
 #include <Software/TalvexKernelProgram.h>
 
+#include <cmath>
+
 namespace Brivant::Processor
 {
 namespace
@@ -46,6 +48,14 @@ const MultiName* FindMultiName(int index)
 
 constexpr int kMultiModeIndex = 971;
 constexpr int kLayerMode = 1;
+
+/** A balance whose two part gains fit in 16-bit words (-1 ... 2); NaN gives 0. */
+float FitBalance(float value)
+{
+    if (std::isnan(value))
+        return 0.0f;
+    return value < -1.0f ? -1.0f : (value > 2.0f ? 2.0f : value);
+}
 
 /** Whether an edit of part 1 is made in part 2 too. */
 bool BothParts(const talvexsynth::TalvexKernelProgram& program)
@@ -118,8 +128,8 @@ void TalvexMultiParamsMapper::SetParameter(int index, float value)
     talvexsynth::SoftwareKernel& kernel = mProgram->Kernel();
     switch (index)
     {
-    case 184: mProgram->SetMasterGain(value); break;
-    case 185: mProgram->SetBalance(value); break;
+    case 184: mProgram->SetMasterGain(FitWordValue(value)); break;
+    case 185: mProgram->SetBalance(FitBalance(value)); break;
     case 187: kernel.SetGlobalTune(float2tune(value)); break;
     case 188: kernel.SetGlobalDetuneAmount(value); break;
     case 234:

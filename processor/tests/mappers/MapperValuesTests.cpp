@@ -64,6 +64,7 @@ TEST(MapperValues, FittedValuesNeverWrapInTheStore)
     EXPECT_EQ(FitWordValue(0.75f), 0.75f);
     EXPECT_EQ(AmountWord(FitWordValue(3.0f)), 32767);
     EXPECT_EQ(AmountWord(FitWordValue(-3.0f)), -32768);
+    EXPECT_EQ(FitWordValue(std::numeric_limits<float>::quiet_NaN()), 0.0f);
 }
 
 TEST(MapperValues, RoundingSaturatesInsteadOfOverflowing)

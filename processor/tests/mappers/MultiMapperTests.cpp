@@ -101,6 +101,20 @@ TEST_F(MultiMappers, GainAndBalanceGoToTheMixer)
     EXPECT_NEAR(table().GetParameter(188), 1.0f, 1.0e-4f);
 }
 
+TEST_F(MultiMappers, GainAndBalanceOutsideTheirRangeAreClampedToWholeWords)
+{
+    const float nan = std::nanf("");
+    const std::tuple<int, float, int, int> cases[] = {
+        {184, 1.0e30f, 28, 32767}, {184, -1.0e30f, 28, -32768}, {184, nan, 28, 0},
+        {185, 1.0e30f, 11, -32768}, {185, -1.0e30f, 7, -32768}, {185, nan, 7, 0},
+    };
+    for (const auto& [index, value, word, expected] : cases)
+    {
+        table().SetParameter(index, value);
+        EXPECT_EQ(rig.Word(0, 34, word), expected) << index << " " << value;
+    }
+}
+
 struct HoldCase
 {
     const char* what;
