@@ -345,6 +345,55 @@ TEST(Oscillator, StartPhaseComesFromTheInjectedClockAndSurvivesReuse)
     EXPECT_EQ(c.Module().marker, COscillator::kFirstUseMarker);
 }
 
+TEST(Oscillator, FastSawMatchesTheLiteralPhaseFraction)
+{
+    // The DPW saw with the phase fraction taken literally as x - trunc(x).
+    struct Case
+    {
+        float from, to; // frequency swept over the run
+        double phase;
+    };
+    const Case cases[] = {
+        {4.0f, 4.0f, 0.01187},       // slowest
+        {30.0f, 17900.0f, 0.5},      // sweep over the whole range
+        {44100.0f, 44100.0f, 0.999}, // half steps of exactly 0.5
+        {90000.0f, 130000.0f, 0.2},  // steps of more than a sample
+    };
+    for (const Case& c : cases)
+    {
+        OscillatorRig rig;
+        COscillator& osc = rig.Module();
+        osc.dpwPhaseA = c.phase;
+        osc.dpwParabolaA = 0.953;
+        osc.sawWrite = 0;
+        double phase = c.phase, parabola = 0.953;
+        for (int b = 0; b < 300; ++b)
+        {
+            float expected[kBlockLength];
+            for (int i = 0; i < kBlockLength; ++i)
+            {
+                const float f = c.from + (c.to - c.from) * float(b * kBlockLength + i) / (300.0f * kBlockLength);
+                osc.frequencies[i] = f;
+                const double h = 0.5 * double(f) / 44100.0f;
+                const double scale = 44100.0f / (8000.0 * (1.0 - h) * f);
+                const double a1 = (phase + h) - std::trunc(phase + h);
+                const double p1 = (2.0 * a1 - 1.0) * (2.0 * a1 - 1.0);
+                const double a2 = (a1 + h) - std::trunc(a1 + h);
+                const double p2 = (2.0 * a2 - 1.0) * (2.0 * a2 - 1.0);
+                expected[i] = float(1000.0 * scale * ((p2 - p1) + (p1 - parabola)));
+                phase = a2;
+                parabola = p2;
+            }
+            const int start = osc.sawWrite;
+            osc.GenerationScieModuleRapide();
+            for (int i = 0; i < kBlockLength; ++i)
+                ASSERT_EQ(osc.sawRing[(start + i) & (COscillator::kRingSize - 1)], expected[i])
+                    << "from " << c.from << " block " << b << " sample " << i;
+        }
+        EXPECT_EQ(osc.dpwPhaseA, phase);
+    }
+}
+
 TEST(Oscillator, AudioRatePitchSwitchesToFastMode)
 {
     OscillatorRig rig;

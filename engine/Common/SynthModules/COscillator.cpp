@@ -71,6 +71,8 @@ void COscillator::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlo
     const float rate = kernelGlobals ? kernelGlobals->sampleRate : 44100.0f;
     dcCoefficient = float(std::pow(20.0, -320.0 / double(rate)));
     dcComplement = 1.0f - dcCoefficient;
+    emphasisRate = 0.0f;
+    detuneVoice = -1;
 }
 
 void COscillator::DoCleanUp()
@@ -146,7 +148,12 @@ void COscillator::DoProcess(const ConnectionDescriptor* connections, ConnectionB
     // Frequency.
     const int voice = OwnerIndex() & 31;
     const float sign = (voice & 1) ? 1.0f : -1.0f;
-    const float detune = (globals->detuneGain + 0.3f) * sign * std::log(float(voice) + 1.0f) * 0.14f;
+    if (voice != detuneVoice)
+    {
+        detuneLog = std::log(float(voice) + 1.0f);
+        detuneVoice = voice;
+    }
+    const float detune = (globals->detuneGain + 0.3f) * sign * detuneLog * 0.14f;
     const float tune = globals->tuningReference;
     const bool lowFrequency = p.lowFrequency != 0 && p.type == 8;
     if (lowFrequency)

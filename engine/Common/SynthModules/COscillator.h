@@ -50,6 +50,9 @@ struct COscillator : ModuleBase
     float syncSineLowpass;
     float emphasis1, emphasis2;
     float dcCoefficient, dcComplement;
+    float emphasisRate, emphasisB1, emphasisB2; ///< emphasis poles, kept for the rate they were made for
+    int detuneVoice;                            ///< voice whose detune logarithm is held
+    float detuneLog;
 
     // Values of the current block.
     float frequencies[kBlockLength]; ///< per sample in fast mode

@@ -26,6 +26,12 @@ double Frac(double x)
     return x - std::trunc(x);
 }
 
+/** Frac for 0 <= x < 2. */
+double FracBelowTwo(double x)
+{
+    return x >= 1.0 ? x - 1.0 : x;
+}
+
 float TanhPoly(float x, bool sixth)
 {
     const float sign = x < 0.0f ? -1.0f : 1.0f;
@@ -277,14 +283,19 @@ void COscillator::GenerationSinusModuleLenteSynchro()
 void COscillator::GenerationScieModuleRapide()
 {
     const float rate = globals->sampleRate;
+    // With a phase in [0, 1) and half steps in [0, 0.5] every sum lies in [0, 2): its fraction is
+    // one compare and subtract, the same value as x - trunc(x).
+    bool belowTwo = dpwPhaseA >= 0.0 && dpwPhaseA < 1.0;
+    for (int i = 0; i < kBlockLength; ++i)
+        belowTwo = belowTwo && frequencies[i] >= 0.0f && frequencies[i] <= rate;
     for (int i = 0; i < kBlockLength; ++i)
     {
         const double f = frequencies[i];
         const double h = 0.5 * f / rate;
         const double scale = rate / (8000.0 * (1.0 - h) * f);
-        const double a1 = Frac(dpwPhaseA + h);
+        const double a1 = belowTwo ? FracBelowTwo(dpwPhaseA + h) : Frac(dpwPhaseA + h);
         const double p1 = (2.0 * a1 - 1.0) * (2.0 * a1 - 1.0);
-        const double a2 = Frac(a1 + h);
+        const double a2 = belowTwo ? FracBelowTwo(a1 + h) : Frac(a1 + h);
         const double p2 = (2.0 * a2 - 1.0) * (2.0 * a2 - 1.0);
         sawRing[sawWrite] = float(1000.0 * scale * ((p2 - p1) + (p1 - dpwParabolaA)));
         sawWrite = (sawWrite + 1) & kRingMask;
@@ -481,8 +492,14 @@ void COscillator::CopyTriangle(float* out)
 void COscillator::Emphasis(float* out)
 {
     const float rate = globals->sampleRate;
-    const float b1 = float(std::pow(150.0, -2400.0 / double(rate)));
-    const float b2 = float(std::pow(250.0, -4000.0 / double(rate)));
+    if (rate != emphasisRate)
+    {
+        emphasisB1 = float(std::pow(150.0, -2400.0 / double(rate)));
+        emphasisB2 = float(std::pow(250.0, -4000.0 / double(rate)));
+        emphasisRate = rate;
+    }
+    const float b1 = emphasisB1;
+    const float b2 = emphasisB2;
     for (int i = 0; i < kBlockLength; ++i)
     {
         const float x = out[i];

@@ -87,7 +87,7 @@ void CVca::DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer c
     {
         float peak = 0.0f;
         for (int i = 0; i < kBlockLength; ++i)
-            peak = std::fmax(peak, accumulationA[i]);
+            peak = accumulationA[i] > peak ? accumulationA[i] : peak; // NaN samples are skipped
         maxAmplitude = peak;
         if (accumulationB && accumulationB != accumulationA)
             std::memcpy(accumulationB, accumulationA, sizeof(float) * kBlockLength);
