@@ -99,6 +99,14 @@ TEST(ModulationSumming, SmallSourcesAreSummedPerPortAndTinyValuesFlushed)
     // Port 2 mixes a small and a large source: only the small one is summed.
     EXPECT_FLOAT_EQ(sums[2], 2.0f);
 
+    // A tiny value is kept when any connection of its port, even a later one, is audio-rate.
+    ConnectionBuffer mixed[] = {&tiny, &large, &large, &tiny, &tiny};
+    const std::uint8_t mixedCounts[] = {2, 2, 1};
+    EXPECT_EQ(ModuleBase::ProcessModulationsSmall(d, mixed, mixedCounts, 3, sums), 5);
+    EXPECT_EQ(sums[0], 1e-31f);
+    EXPECT_EQ(sums[1], 1e-31f);
+    EXPECT_EQ(sums[2], 0.0f);
+
     float none[2] = {7.0f, 7.0f};
     EXPECT_EQ(ModuleBase::ProcessModulationsSmall(nullptr, nullptr, nullptr, 2, none), 0);
     EXPECT_EQ(none[0], 0.0f);

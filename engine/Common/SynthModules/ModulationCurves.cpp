@@ -1,6 +1,5 @@
 #include "ModulationCurves.h"
 
-#include "../Parameters/ParamMath.h"
 
 namespace talvexsynth
 {
@@ -23,20 +22,5 @@ const float normalizedMappingTableStore[kNumModulationCurves][7] = {
 
 const float connAmtScaleStore[kNumConnectionScales] = {1.0f,  7.0f,  9.0f,  48.0f, 72.4f,   100.0f, 108.0f,
                                                       11.9f, 35.99f, 27.1f, 24.0f, 0.34481f, 56.1f};
-
-float ConnectionScale(const ConnectionDescriptor& connection)
-{
-    const int scale = connection.ScaleIndex();
-    return (scale >= 0 && scale < kNumConnectionScales) ? connAmtScaleStore[scale] : 1.0f;
-}
-
-float ConnectionWeight(const ConnectionDescriptor& connection)
-{
-    float a = ConnectionAmount(connection);
-    const int curve = connection.Curve();
-    if (curve != 0)
-        a = SevenPointCurve(normalizedMappingTableStore[curve], a);
-    return a * ConnectionScale(connection);
-}
 
 } // namespace talvexsynth

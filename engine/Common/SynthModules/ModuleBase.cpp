@@ -209,23 +209,27 @@ int ModuleBase::ProcessModulationsSmall(const ConnectionDescriptor* connections,
     int position = 0;
     for (int i = 0; i < inputCount; ++i)
     {
+        // One pass: values below 1e-30 count as 0 only when no connection of the port is
+        // audio-rate, so both sums are kept (same order of additions) and one is chosen after.
         const int n = counts[i];
         bool anyLarge = false;
-        for (int c = 0; c < n; ++c)
-            if (buffers[position + c] && buffers[position + c]->IsLarge())
-                anyLarge = true;
-        float sum = 0.0f;
+        float sum = 0.0f, flushedSum = 0.0f;
         for (int c = 0; c < n; ++c)
         {
             const AnalogBuffer* source = buffers[position + c];
-            if (!source || source->IsLarge())
+            if (!source)
                 continue;
-            float v = source->value.f;
-            if (!anyLarge && v > -1e-30f && v < 1e-30f)
-                v = 0.0f;
-            sum += ConnectionWeight(connections[position + c]) * v;
+            if (source->IsLarge())
+            {
+                anyLarge = true;
+                continue;
+            }
+            const float v = source->value.f;
+            const float weight = ConnectionWeight(connections[position + c]);
+            sum += weight * v;
+            flushedSum += weight * ((v > -1e-30f && v < 1e-30f) ? 0.0f : v);
         }
-        sums[i] = sum;
+        sums[i] = anyLarge ? sum : flushedSum;
         position += n;
     }
     return position;
