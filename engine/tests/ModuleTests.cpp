@@ -4,7 +4,7 @@
 #include <Common/SynthModules/CEnvelope.h>
 #include <Common/SynthModules/CFilter.h>
 #include <Common/SynthModules/CLfo.h>
-#include <Common/SynthModules/LadderLoop.h>
+#include <Common/SynthModules/FilterLoops.h>
 #include <Common/SynthModules/CSequencer.h>
 #include <Common/Parameters/ParamMath.h>
 #include <Common/SynthModules/CVca.h>
@@ -335,6 +335,48 @@ TEST(Filter, LadderLoopMatchesTheLiteralStageForm)
         EXPECT_NEAR(loop.s3, literal.s3, stageTolerance);
         EXPECT_NEAR(loop.s4b, literal.s4b, stageTolerance);
         EXPECT_NEAR(loop.feedback, literal.feedback, stageTolerance);
+    }
+}
+
+TEST(Filter, HighPassLoopMatchesTheLiteralForm)
+{
+    struct Case
+    {
+        double alpha0, alpha1; // coefficient swept over the run
+        double hz;
+    };
+    const Case cases[] = {
+        {0.0007, 0.0007, 50.0}, // 5 Hz floor
+        {0.01, 0.9, 3000.0},    // sweep up
+        {0.9, 0.05, 12000.0},   // sweep down
+    };
+    for (const Case& c : cases)
+    {
+        OnePoleState state{0.0, 0.0};
+        double previous = 0.0, lowpass = 0.0, previousAlpha = c.alpha0, worst = 0.0;
+        float in[kBlockLength], out[kBlockLength];
+        for (int b = 0; b < 400; ++b)
+        {
+            const double alpha = c.alpha0 + (c.alpha1 - c.alpha0) * b / 400.0;
+            for (int i = 0; i < kBlockLength; ++i)
+                in[i] = float(0.8 * std::sin(6.283185307179586 * c.hz * double(b * kBlockLength + i) / 44100.0));
+            RunOnePoleHighPassBlock(state, previousAlpha, alpha, in, out);
+            const double step = (alpha - previousAlpha) / 32.0;
+            double coefficient = previousAlpha;
+            for (int i = 0; i < kBlockLength; ++i)
+            {
+                coefficient += step;
+                const double u = double(in[i]) * 0.25;
+                const double pre = 0.23076923 * previous + 0.76923077 * u;
+                lowpass += coefficient * (pre - lowpass);
+                worst = std::fmax(worst, std::fabs(double(out[i]) - (u - lowpass)));
+                previous = u;
+            }
+            previousAlpha = alpha;
+        }
+        EXPECT_LE(worst, 1e-7) << c.alpha0;
+        EXPECT_NEAR(state.lowpass, lowpass, 1e-12) << c.alpha0;
+        EXPECT_EQ(state.previousInput, previous);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "CFilter.h"
 
 #include "../Kernel/KernelGlobals.h"
-#include "LadderLoop.h"
+#include "FilterLoops.h"
 #include "ModulationCurves.h"
 #include "SemitoneTable.h"
 
@@ -157,17 +157,10 @@ void CFilter::HighPass(const float* in, float* out, float f, float modulation)
     const double omega = 2.0 * kPi * double(fc) / double(globals->sampleRate);
     const double alpha = 0.9892 * omega - 0.4342 * omega * omega + 0.1381 * omega * omega * omega
                          - 0.0202 * omega * omega * omega * omega;
-    const double step = (alpha - double(previousAlpha)) / 32.0;
-    double coefficient = previousAlpha;
-    for (int i = 0; i < kBlockLength; ++i)
-    {
-        coefficient += step;
-        const double u = double(in[i]) * 0.25;
-        const double pre = 0.23076923 * highPassPrevious + 0.76923077 * u;
-        highPassLowpass += coefficient * (pre - highPassLowpass);
-        out[i] = float(u - highPassLowpass);
-        highPassPrevious = u;
-    }
+    OnePoleState state{highPassPrevious, highPassLowpass};
+    RunOnePoleHighPassBlock(state, previousAlpha, alpha, in, out);
+    highPassPrevious = state.previousInput;
+    highPassLowpass = state.lowpass;
     previousAlpha = float(alpha);
 }
 
@@ -200,6 +193,23 @@ void RunLadderBlock(LadderStages& stages, const LadderRamp& ramp, const float* i
         s4a = s4b;
     }
     stages = LadderStages{s1, s2, s3, s4a, s4b, 0.5 * (fbA + fbB)};
+}
+
+void RunOnePoleHighPassBlock(OnePoleState& state, double previousAlpha, double alpha, const float* in, float* out)
+{
+    const double step = (alpha - previousAlpha) / 32.0;
+    double coefficient = previousAlpha;
+    double previous = state.previousInput, lowpass = state.lowpass;
+    for (int i = 0; i < kBlockLength; ++i)
+    {
+        coefficient += step;
+        const double u = double(in[i]) * 0.25;
+        const double pre = 0.23076923 * previous + 0.76923077 * u;
+        lowpass = coefficient * pre + (1.0 - coefficient) * lowpass;
+        out[i] = float(u - lowpass);
+        previous = u;
+    }
+    state = OnePoleState{previous, lowpass};
 }
 
 } // namespace talvexsynth

@@ -1,6 +1,6 @@
 #pragma once
-// The filter's ladder loop: two passes of four one-pole stages per sample, coefficients ramped
-// across the block.
+// The filter's sample loops: the ladder (two passes of four one-pole stages per sample) and the
+// one-pole high-pass, with coefficients ramped across the block.
 
 namespace talvexsynth
 {
@@ -26,5 +26,16 @@ struct LadderRamp
  * updates is a multiply and an add each; the result differs from the literal form by rounding.
  */
 void RunLadderBlock(LadderStages& stages, const LadderRamp& ramp, const float* in, float* out);
+
+struct OnePoleState
+{
+    double previousInput, lowpass;
+};
+
+/**
+ * One block of the high-pass: the coefficient moves from previousAlpha to alpha in 32 steps; the
+ * low-pass update lp += c (p - lp) is taken as c p + (1 - c) lp (rounding differences only).
+ */
+void RunOnePoleHighPassBlock(OnePoleState& state, double previousAlpha, double alpha, const float* in, float* out);
 
 } // namespace talvexsynth
