@@ -1,0 +1,89 @@
+#include "JUCEUpdaterApplication.h"
+
+#include <iostream>
+
+#include "UpdaterCommandLine.h"
+#include "foundation/Log.h"
+
+namespace Brivant::Updater
+{
+bool JUCEUpdaterApplication::sShouldRelaunch = false;
+std::vector<std::string> JUCEUpdaterApplication::sRelaunchCommandLine;
+int JUCEUpdaterApplication::sExitCode = 0;
+
+namespace
+{
+const int kFailureCode = 1;
+
+juce::JUCEApplicationBase* juce_CreateApplication()
+{
+    return new JUCEUpdaterApplication();
+}
+} // namespace
+
+JUCEUpdaterApplication::JUCEUpdaterApplication() = default;
+
+JUCEUpdaterApplication::~JUCEUpdaterApplication()
+{
+    mLookAndFeel.reset();
+    mWindow.reset();
+}
+
+void JUCEUpdaterApplication::initialise(const juce::String&)
+{
+    std::vector<std::string> tokens;
+    for (const juce::String& parameter : getCommandLineParameterArray())
+        tokens.push_back(parameter.toStdString());
+    const UpdaterCommandLine commandLine = ReadUpdaterCommandLine(tokens);
+    sRelaunchCommandLine = commandLine.mRelaunchArguments;
+    if (!commandLine.HasProduct())
+    {
+        PrintUsage(std::cout);
+        sExitCode = kFailureCode;
+        quit();
+        return;
+    }
+
+    mLookAndFeel = std::make_unique<UpdaterLookAndFeel>();
+    juce::LookAndFeel::setDefaultLookAndFeel(mLookAndFeel.get());
+
+    mWindow = std::make_unique<UpdaterWindow>(commandLine.mSku, commandLine.mServer);
+    if (!mWindow->Init())
+    {
+        sExitCode = kFailureCode;
+        quit();
+    }
+}
+
+void JUCEUpdaterApplication::shutdown()
+{
+    if (mWindow != nullptr)
+    {
+        sShouldRelaunch = mWindow->ShouldRelaunch();
+        if (mWindow->HasFailed() && !sShouldRelaunch)
+            sExitCode = kFailureCode;
+        mWindow.reset();
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+}
+
+int RunUpdater(int argc, const char* argv[])
+{
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    juce::JUCEApplicationBase::main(argc, argv);
+
+    if (JUCEUpdaterApplication::sShouldRelaunch && !JUCEUpdaterApplication::sRelaunchCommandLine.empty())
+    {
+        const RelaunchCommand command(JUCEUpdaterApplication::sRelaunchCommandLine);
+        // What is still buffered goes out before the image is replaced.
+        std::cout.flush();
+        std::fflush(stdout);
+        command.Execute();
+        return kFailureCode;
+    }
+
+    CSingleton<CLog>::getInstance();
+    CSingleton<CLog>::ReleaseInstance();
+    return JUCEUpdaterApplication::sExitCode;
+}
+} // namespace Brivant::Updater

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "UpdaterLookAndFeel.h"
+#include "UpdaterWindow.h"
+
+namespace Brivant::Updater
+{
+/** The update program's application: reads the command line, opens the window, notes the relaunch at the end. */
+class JUCEUpdaterApplication : public juce::JUCEApplication
+{
+public:
+    JUCEUpdaterApplication();
+    ~JUCEUpdaterApplication() override;
+
+    const juce::String getApplicationName() override { return "Updater"; }
+    const juce::String getApplicationVersion() override { return "1.1.0.1101"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void initialise(const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted(const juce::String&) override {}
+
+    /** The update ended with a completed install: the caller is to be started again. */
+    static bool sShouldRelaunch;
+    /** The relaunch arguments, each enclosed in double quotes; the first is the program to start. */
+    static std::vector<std::string> sRelaunchCommandLine;
+    /** The code the process ends with when it does not start the caller again. */
+    static int sExitCode;
+
+private:
+    std::unique_ptr<UpdaterWindow> mWindow;
+    std::unique_ptr<UpdaterLookAndFeel> mLookAndFeel;
+};
+
+/**
+    The process entry: runs the application, then starts the caller again when an install
+    completed, or shuts the log down. The exit code: 0 after a completed update or a quit while
+    nothing had failed; 1 for a usage error, an update that could not start, a failed update or
+    install, and a relaunch that could not be executed.
+*/
+int RunUpdater(int argc, const char* argv[]);
+} // namespace Brivant::Updater

@@ -1,0 +1,6 @@
+#include "JUCEUpdaterApplication.h"
+
+int main(int argc, const char* argv[])
+{
+    return Brivant::Updater::RunUpdater(argc, argv);
+}

@@ -1,0 +1,84 @@
+#include "UpdaterCommandLine.h"
+
+#include <juce_core/juce_core.h>
+#include <unistd.h>
+
+#include <ostream>
+
+namespace Brivant::Updater
+{
+namespace
+{
+const char* const kSkuOption = "--product-sku";
+const char* const kServerOption = "--server";
+const char* const kRelaunchSeparator = "--";
+} // namespace
+
+std::string QuoteRelaunchArgument(const std::string& token)
+{
+    return juce::String::fromUTF8(token.data(), static_cast<int>(token.size())).quoted().toStdString();
+}
+
+UpdaterCommandLine ReadUpdaterCommandLine(const std::vector<std::string>& tokens)
+{
+    UpdaterCommandLine commandLine;
+    bool serverPending = false;
+    bool relaunchMode = false;
+    for (const std::string& token : tokens)
+    {
+        if (relaunchMode)
+            commandLine.mRelaunchArguments.push_back(QuoteRelaunchArgument(token));
+        else if (commandLine.mSkuPending)
+        {
+            commandLine.mSku = token;
+            commandLine.mSkuPending = false;
+        }
+        else if (serverPending)
+        {
+            commandLine.mServer = token;
+            serverPending = false;
+        }
+        else if (token == kSkuOption)
+            commandLine.mSkuPending = true;
+        else if (token == kServerOption)
+            serverPending = true;
+        else if (token == kRelaunchSeparator)
+            relaunchMode = true;
+    }
+    return commandLine;
+}
+
+void PrintUsage(std::ostream& output)
+{
+    output << "Usage: updater --product-sku SKU [-- RELAUNCH_ARG [RELAUNCH_ARG ...]]" << std::endl;
+    output << "Example: updater --product-sku myproduct -- \"/Application/Brivant/My Product.app\" myarg1 myarg2"
+           << std::endl;
+}
+
+std::string RelaunchPath(const std::string& firstArgument)
+{
+    std::string path = firstArgument;
+    if (!path.empty() && path.front() == '"')
+        path.erase(path.begin());
+    if (!path.empty() && path.back() == '"')
+        path.pop_back();
+    return path;
+}
+
+RelaunchCommand::RelaunchCommand(std::vector<std::string> storedArguments)
+    : mArguments(std::move(storedArguments))
+{
+    for (std::string& argument : mArguments)
+        mArgv.push_back(argument.data());
+    mArgv.push_back(nullptr);
+    if (!mArguments.empty())
+        mPath = RelaunchPath(mArguments.front());
+}
+
+void RelaunchCommand::Execute() const
+{
+    if (mArguments.empty())
+        return;
+    ::execv(mPath.c_str(), mArgv.data());
+}
+} // namespace Brivant::Updater

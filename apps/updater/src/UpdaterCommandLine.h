@@ -1,0 +1,60 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace Brivant::Updater
+{
+/** What the update program's command line asks for. */
+struct UpdaterCommandLine
+{
+    /** The product identifier ("--product-sku"). */
+    std::string mSku;
+    /** The update server ("--server"); empty for the production server. */
+    std::string mServer;
+    /** The words after "--", each enclosed in double quotes; the first is the program to start again. */
+    std::vector<std::string> mRelaunchArguments;
+    /** "--product-sku" was the last word. */
+    bool mSkuPending = false;
+
+    /** True when a product identifier was given. */
+    bool HasProduct() const { return !mSkuPending && !mSku.empty(); }
+};
+
+/** Reads the words that follow the program path. */
+UpdaterCommandLine ReadUpdaterCommandLine(const std::vector<std::string>& tokens);
+
+/** One word enclosed in double quotes, as a relaunch argument is stored. */
+std::string QuoteRelaunchArgument(const std::string& token);
+
+/** Writes the two usage lines, each flushed. */
+void PrintUsage(std::ostream& output);
+
+/**
+    The argument vector that starts the caller again, built from the stored relaunch arguments
+    (which must not be empty): each entry exactly as stored, then a null pointer. The path to
+    execute is the first entry without one enclosing double quote at either end.
+*/
+class RelaunchCommand
+{
+public:
+    explicit RelaunchCommand(std::vector<std::string> storedArguments);
+    RelaunchCommand(const RelaunchCommand&) = delete;
+    RelaunchCommand& operator=(const RelaunchCommand&) = delete;
+
+    const std::string& GetPath() const { return mPath; }
+    const std::vector<std::string>& GetArguments() const { return mArguments; }
+
+    /** Replaces the process with the caller; returns only when that failed. */
+    void Execute() const;
+
+private:
+    std::vector<std::string> mArguments;
+    std::vector<char*> mArgv;
+    std::string mPath;
+};
+
+/** The path to execute for the first stored relaunch argument. */
+std::string RelaunchPath(const std::string& firstArgument);
+} // namespace Brivant::Updater

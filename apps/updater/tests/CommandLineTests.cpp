@@ -1,0 +1,155 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "UpdateService.h"
+#include "UpdaterCommandLine.h"
+#include "testing/TempFolder.h"
+
+namespace Brivant::Updater
+{
+namespace
+{
+struct ReadingCase
+{
+    const char* mName;
+    std::vector<std::string> mTokens;
+    bool mHasProduct;
+    std::string mSku;
+    std::string mServer;
+    std::vector<std::string> mRelaunch;
+};
+
+void PrintTo(const ReadingCase& c, std::ostream* os)
+{
+    *os << c.mName;
+}
+
+class CommandLineReading : public ::testing::TestWithParam<ReadingCase>
+{
+};
+
+TEST_P(CommandLineReading, GivesTheProductServerAndQuotedRelaunchArguments)
+{
+    const ReadingCase& c = GetParam();
+    const UpdaterCommandLine commandLine = ReadUpdaterCommandLine(c.mTokens);
+    EXPECT_EQ(commandLine.HasProduct(), c.mHasProduct);
+    EXPECT_EQ(commandLine.mSku, c.mSku);
+    EXPECT_EQ(commandLine.mServer, c.mServer);
+    EXPECT_EQ(commandLine.mRelaunchArguments, c.mRelaunch);
+}
+
+const std::string kServer = "https://127.0.0.1:8443";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineReading,
+    ::testing::Values(
+        ReadingCase{"SkuOnly", {"--product-sku", "p1"}, true, "p1", "", {}},
+        ReadingCase{"ServerFirst", {"--server", kServer, "--product-sku", "p1"}, true, "p1", kServer, {}},
+        ReadingCase{"ServerLast", {"--product-sku", "p1", "--server", kServer}, true, "p1", kServer, {}},
+        ReadingCase{"SkuAsLastToken", {"--server", kServer, "--product-sku"}, false, "", kServer, {}},
+        ReadingCase{"ServerWithoutSku", {"--server", kServer}, false, "", kServer, {}},
+        ReadingCase{"EmptySku", {"--product-sku", ""}, false, "", "", {}},
+        ReadingCase{"NothingAtAll", {}, false, "", "", {}},
+        ReadingCase{"OptionsAreCaseSensitive", {"--Product-Sku", "p1"}, false, "", "", {}},
+        ReadingCase{"SkuTakesTheNextTokenWhateverItIs", {"--product-sku", "--server", kServer}, true, "--server", "", {}},
+        ReadingCase{"SecondSkuWins", {"--product-sku", "a", "--product-sku", "b"}, true, "b", "", {}},
+        ReadingCase{"ServerPendingAtTheEndStaysEmpty", {"--product-sku", "p1", "--server"}, true, "p1", "", {}},
+        ReadingCase{"OtherTokensAreIgnored", {"-v", "--product-sku", "p1", "stray", "--verbose"}, true, "p1", "", {}},
+        ReadingCase{"RelaunchArgumentsAreQuoted",
+                    {"--product-sku", "p1", "--", "/opt/My Program", "word", ""},
+                    true,
+                    "p1",
+                    "",
+                    {"\"/opt/My Program\"", "\"word\"", "\"\""}},
+        ReadingCase{"ExistingQuotesAreKept",
+                    {"--product-sku", "p1", "--", "\"/opt/p\"", "\"open", "close\"", "\""},
+                    true,
+                    "p1",
+                    "",
+                    {"\"/opt/p\"", "\"open\"", "\"close\"", "\""}},
+        ReadingCase{"NothingAfterTheSeparatorIsInterpreted",
+                    {"--product-sku", "p1", "--", "/opt/p", "--server", kServer, "--product-sku", "q", "--"},
+                    true,
+                    "p1",
+                    "",
+                    {"\"/opt/p\"", "\"--server\"", "\"" + kServer + "\"", "\"--product-sku\"", "\"q\"", "\"--\""}},
+        ReadingCase{"SeparatorBeforeTheSku", {"--", "--product-sku", "p1"}, false, "", "", {"\"--product-sku\"", "\"p1\""}},
+        ReadingCase{"Utf8IsKept", {"--product-sku", "p1", "--", "/home/jos\xc3\xa9/P"}, true, "p1", "",
+                    {"\"/home/jos\xc3\xa9/P\""}}),
+    [](const ::testing::TestParamInfo<ReadingCase>& info) { return std::string(info.param.mName); });
+
+TEST(UpdaterUsage, IsTwoLines)
+{
+    std::ostringstream output;
+    PrintUsage(output);
+    EXPECT_EQ(output.str(),
+              "Usage: updater --product-sku SKU [-- RELAUNCH_ARG [RELAUNCH_ARG ...]]\n"
+              "Example: updater --product-sku myproduct -- \"/Application/Brivant/My Product.app\" myarg1 myarg2\n");
+}
+
+TEST(RelaunchPath, DropsOneEnclosingQuoteAtEachEnd)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"\"/opt/My Program\"", "/opt/My Program"},
+        {"\"/opt/p", "/opt/p"},
+        {"/opt/p\"", "/opt/p"},
+        {"/opt/p", "/opt/p"},
+        {"\"\"/opt/p\"\"", "\"/opt/p\""},
+        {"\"\"", ""},
+        {"\"", ""},
+        {"", ""},
+    };
+    for (const auto& [stored, path] : cases)
+        EXPECT_EQ(RelaunchPath(stored), path) << stored;
+}
+
+TEST(RelaunchCommand, PassesTheStoredEntriesQuotesIncludedAndEndsWithNull)
+{
+    const std::vector<std::string> stored = {"\"/opt/My Program\"", "\"word\"", "\"\""};
+    const RelaunchCommand command(stored);
+    EXPECT_EQ(command.GetPath(), "/opt/My Program");
+    EXPECT_EQ(command.GetArguments(), stored);
+}
+
+// Runs the command in a child process (the test keeps running) and returns the child's exit code.
+int ExecuteInChild(const RelaunchCommand& command)
+{
+    const pid_t pid = fork();
+    if (pid == 0)
+    {
+        command.Execute();
+        _exit(1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(RelaunchCommand, ReplacesTheProcessWithTheCallerAndItsArguments)
+{
+    Brivant::Testing::TempFolder folder;
+    const std::string record = (folder.Path() / "starts.bin").string();
+    setenv("BRIVANT_STUB_RECORD", record.c_str(), 1);
+    const std::vector<std::string> stored = {"\"" RECORDING_STUB_PATH "\"", "\"word\"", "\"\"", "\"--server\""};
+    const RelaunchCommand command(stored);
+    EXPECT_EQ(ExecuteInChild(command), 42);
+    unsetenv("BRIVANT_STUB_RECORD");
+    EXPECT_EQ(Testing::ReadRecordedStarts(record), std::vector<std::vector<std::string>>{stored});
+}
+
+TEST(RelaunchCommand, ReturnsWhenTheCallerCannotBeExecuted)
+{
+    Brivant::Testing::TempFolder folder;
+    const RelaunchCommand missing({"\"" + (folder.Path() / "no such program").string() + "\""});
+    EXPECT_EQ(ExecuteInChild(missing), 1);
+    const RelaunchCommand notExecutable({"\"" + folder.WriteFile("data.txt", "text").string() + "\""});
+    EXPECT_EQ(ExecuteInChild(notExecutable), 1);
+}
+} // namespace
+} // namespace Brivant::Updater

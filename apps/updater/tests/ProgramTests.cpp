@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <boost/filesystem.hpp>
+#include <chrono>
+#include <thread>
+
+#include "ChildProcess.h"
+#include "Process.h"
+#include "TestCertificates.h"
+#include "UpdateService.h"
+
+namespace Brivant::Updater
+{
+namespace
+{
+namespace fs = boost::filesystem;
+namespace UM = Brivant::UpdateManager;
+using namespace std::chrono_literals;
+using Testing::ChildProcess;
+using Testing::UpdateScenario;
+
+const std::string kUsage =
+    "Usage: updater --product-sku SKU [-- RELAUNCH_ARG [RELAUNCH_ARG ...]]\n"
+    "Example: updater --product-sku myproduct -- \"/Application/Brivant/My Product.app\" myarg1 myarg2\n";
+
+/** Runs the update program as its caller does, in the scenario's temporary root. */
+class UpdaterProgramTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<ChildProcess> Start(const std::string& program, const std::vector<std::string>& arguments)
+    {
+        std::vector<std::string> argv = {program};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return std::make_unique<ChildProcess>(
+            argv,
+            std::map<std::string, std::string>{
+                {"HOME", mScenario.Home().string()},
+                {"XDG_DATA_HOME", (mScenario.Home() / ".local" / "share").string()},
+                {"SSL_CERT_FILE", UM::Testing::TestCertificates::Get().mCaFile},
+                {"BRIVANT_TEST_HELPER_FOLDER", mScenario.HelperFolder().string()},
+                {"BRIVANT_STUB_RECORD", mScenario.Record().string()}},
+            Output().string());
+    }
+
+    /** The update program of the tests, asked to update the product and start the installed program again. */
+    std::unique_ptr<ChildProcess> StartUpdate(const std::vector<std::string>& relaunch)
+    {
+        std::vector<std::string> arguments = {"--product-sku", Testing::kSku, "--server", mScenario.Service().Url(""),
+                                              "--"};
+        arguments.insert(arguments.end(), relaunch.begin(), relaunch.end());
+        return Start(UPDATER_UNDER_TEST_PATH, arguments);
+    }
+
+    fs::path Output() const { return mScenario.Folder() / "output.txt"; }
+    std::vector<std::vector<std::string>> Starts() const { return Testing::ReadRecordedStarts(mScenario.Record()); }
+
+    UpdateScenario mScenario;
+};
+
+TEST_F(UpdaterProgramTest, AMissingProductPrintsTheUsageAndEndsWithOne)
+{
+    const std::vector<std::vector<std::string>> commandLines = {
+        {},
+        {"--product-sku"},
+        {"--server", "https://127.0.0.1:1", "--product-sku"},
+        {"--server", "https://127.0.0.1:1"},
+        {"--product-sku", ""},
+        {"--", "--product-sku", "p1"},
+    };
+    for (const auto& commandLine : commandLines)
+    {
+        auto updater = Start(UPDATER_PATH, commandLine);
+        ASSERT_TRUE(updater->Wait(20s));
+        EXPECT_EQ(updater->ExitCode(), 1) << commandLine.size();
+        // The log engine's own start and end lines follow: the program shuts the engine down.
+        const std::string output = Testing::ReadFile(Output());
+        EXPECT_EQ(output.substr(0, kUsage.size()), kUsage) << commandLine.size();
+        EXPECT_EQ(output.find("Usage:", 1), std::string::npos) << output;
+    }
+}
+
+TEST_F(UpdaterProgramTest, AnUnreachableServiceEndsWithOneAndStartsNothing)
+{
+    const std::string server = "https://127.0.0.1:" + std::to_string(UM::Testing::FreePort());
+    auto updater = Start(UPDATER_PATH, {"--product-sku", Testing::kSku, "--server", server, "--", RECORDING_STUB_PATH});
+    ASSERT_TRUE(updater->Wait(20s));
+    EXPECT_EQ(updater->ExitCode(), 1);
+    EXPECT_EQ(Testing::ReadFile(Output()).find("Usage:"), std::string::npos);
+    EXPECT_TRUE(Starts().empty());
+}
+
+TEST_F(UpdaterProgramTest, UpdatesThroughTheHelperAndStartsTheInstalledProgramWithTheSavedArguments)
+{
+    const std::string package = mScenario.StubPackage();
+    const long cut = static_cast<long>(package.size() * 2 / 3);
+    mScenario.Publish("2.0", package, cut);
+    ASSERT_TRUE(mScenario.StartHelper("ok"));
+    const std::string program = mScenario.ProgramInRoot().string();
+    ASSERT_FALSE(fs::exists(program));
+
+    auto updater = StartUpdate({program, "word", ""});
+    ASSERT_TRUE(updater->Wait(60s)) << Testing::ReadFile(Output());
+    // The process became the installed program, which records its arguments and exits with 42.
+    EXPECT_EQ(updater->ExitCode(), 42) << Testing::ReadFile(Output());
+    EXPECT_EQ(Starts(),
+              (std::vector<std::vector<std::string>>{{"\"" + program + "\"", "\"word\"", "\"\""}}));
+    EXPECT_FALSE(fs::exists(mScenario.InstallerFile()));
+    EXPECT_FALSE(fs::exists(mScenario.ConfirmFile()));
+
+    const auto downloads = mScenario.DownloadRequests();
+    ASSERT_EQ(downloads.size(), 2u);
+    EXPECT_EQ(downloads[1].mRange, "bytes=" + std::to_string(cut) + "-");
+    ASSERT_EQ(mScenario.HelperRequests().size(), 1u);
+    EXPECT_EQ(mScenario.HelperRequests()[0],
+              "updater\trun /usr/sbin/installer -verboseR -target / -pkg " + mScenario.InstallerFile().string());
+}
+
+TEST_F(UpdaterProgramTest, SixPausesOfTheDownloadEndWithOneAndNoRelaunch)
+{
+    mScenario.Publish("2.0", std::string(70000, 'x'), 10000);
+    auto updater = StartUpdate({RECORDING_STUB_PATH});
+    ASSERT_TRUE(updater->Wait(60s));
+    EXPECT_EQ(updater->ExitCode(), 1);
+    EXPECT_EQ(mScenario.DownloadRequests().size(), 6u);
+    EXPECT_TRUE(Starts().empty());
+}
+
+TEST_F(UpdaterProgramTest, ARefusedInstallWaitsForTheUserAndEndsWithOne)
+{
+    mScenario.Publish("2.0", std::string(5000, 'n'));
+    ASSERT_TRUE(mScenario.StartHelper("ok"));
+    auto updater = StartUpdate({RECORDING_STUB_PATH});
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (mScenario.HelperRequests().empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(mScenario.HelperRequests().size(), 1u);
+    // The window offers the manual install and waits.
+    EXPECT_FALSE(updater->Wait(1500ms));
+    updater->Signal(SIGINT); // the system asks the application to quit
+    ASSERT_TRUE(updater->Wait(20s));
+    EXPECT_EQ(updater->ExitCode(), 1);
+    EXPECT_TRUE(Starts().empty());
+    EXPECT_TRUE(fs::exists(mScenario.InstallerFile()));
+}
+
+TEST_F(UpdaterProgramTest, QuittingWhileDownloadingEndsWithZeroAndNoRelaunch)
+{
+    const std::string package(400000, 'x');
+    mScenario.Publish("2.0", package);
+    UM::Testing::Route slow{package};
+    slow.mBlockDelay = 30ms;
+    mScenario.Service().SetRoute("/dl/KS5-Installer.pkg", slow);
+    auto updater = StartUpdate({RECORDING_STUB_PATH});
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (mScenario.DownloadRequests().empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(300ms);
+    updater->Signal(SIGINT);
+    ASSERT_TRUE(updater->Wait(20s));
+    EXPECT_EQ(updater->ExitCode(), 0);
+    EXPECT_TRUE(Starts().empty());
+}
+
+TEST_F(UpdaterProgramTest, ARelaunchThatCannotBeExecutedEndsWithOneAfterTheInstall)
+{
+    mScenario.Publish("2.0", mScenario.StubPackage());
+    ASSERT_TRUE(mScenario.StartHelper("ok"));
+    auto updater = StartUpdate({(mScenario.TargetRoot() / "no such program").string()});
+    ASSERT_TRUE(updater->Wait(60s));
+    EXPECT_EQ(updater->ExitCode(), 1);
+    EXPECT_TRUE(fs::exists(mScenario.ProgramInRoot()));
+    EXPECT_FALSE(fs::exists(mScenario.InstallerFile()));
+}
+
+TEST_F(UpdaterProgramTest, ACompletedUpdateWithoutRelaunchArgumentsEndsWithZero)
+{
+    mScenario.Publish("2.0", mScenario.StubPackage());
+    ASSERT_TRUE(mScenario.StartHelper("ok"));
+    auto updater = Start(UPDATER_UNDER_TEST_PATH, {"--product-sku", Testing::kSku, "--server", mScenario.Service().Url("")});
+    ASSERT_TRUE(updater->Wait(60s));
+    EXPECT_EQ(updater->ExitCode(), 0);
+    EXPECT_TRUE(fs::exists(mScenario.ProgramInRoot()));
+    EXPECT_TRUE(Starts().empty());
+}
+} // namespace
+} // namespace Brivant::Updater

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+#include <chrono>
+#include <cstdlib>
+
+#include "GuiTestEnvironment.h"
+#include "PlatformFakes.h"
+#include "Process.h"
+#include "TestCertificates.h"
+#include "UpdateService.h"
+#include "UpdaterWindow.h"
+#include "XErrors.h"
+#include "updatemanager/HttpClient.h"
+
+namespace Brivant::Updater
+{
+namespace
+{
+namespace fs = boost::filesystem;
+namespace UM = Brivant::UpdateManager;
+using Brivant::Testing::PumpMessageLoopUntil;
+using Testing::UpdateScenario;
+
+/** The window with the application's quit replaced by a count. */
+class TestWindow : public UpdaterWindow
+{
+public:
+    using UpdaterWindow::UpdaterWindow;
+    void closeButtonPressed() override { ++mQuitRequests; }
+    int mQuitRequests = 0;
+};
+
+/** One update in a temporary root: the window's home is the scenario's, the test CA is trusted. */
+class UpdaterWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Testing::TolerateXErrors();
+        mSavedHome = std::getenv("HOME");
+        setenv("HOME", mScenario.Home().c_str(), 1);
+        mSavedCaFile = UM::HttpClient::GetCaFile();
+        UM::HttpClient::SetCaFile(UM::Testing::TestCertificates::Get().mCaFile);
+        UM::HttpClient::SetTimeout(std::chrono::milliseconds(3000));
+    }
+
+    void TearDown() override
+    {
+        mWindow.reset();
+        UM::HttpClient::SetCaFile(mSavedCaFile);
+        UM::HttpClient::SetTimeout(std::chrono::milliseconds(10000));
+        setenv("HOME", mSavedHome.c_str(), 1);
+    }
+
+    TestWindow& Window(const std::string& server)
+    {
+        mWindow = std::make_unique<TestWindow>(Testing::kSku, server);
+        return *mWindow;
+    }
+    TestWindow& Window() { return Window(mScenario.Service().Url("")); }
+
+    UM::UpdateStatus Status() const
+    {
+        return mWindow->GetUpdateManager().GetProduct(mWindow->GetProductKey()).mInstaller.GetStatus();
+    }
+    std::string Message() const { return mWindow->GetPanel().GetMessageLabel().getText().toStdString(); }
+    bool ManualInstallShown() const
+    {
+        UpdaterPanel& panel = mWindow->GetPanel();
+        return panel.GetLaunchInstallerButton().isVisible() && panel.GetQuitButton().isVisible() &&
+               !panel.GetProgressBar().isVisible();
+    }
+
+    UpdateScenario mScenario;
+    std::unique_ptr<TestWindow> mWindow;
+    std::string mSavedHome;
+    std::string mSavedCaFile;
+};
+
+TEST_F(UpdaterWindowTest, AnUpdateThatCannotStartShowsNoWindow)
+{
+    const std::string package = mScenario.StubPackage();
+    struct Case
+    {
+        const char* mName;
+        std::function<std::string()> mServer;
+    };
+    const std::vector<Case> cases = {
+        {"service unreachable", []() -> std::string { return "https://127.0.0.1:" + std::to_string(UM::Testing::FreePort()); }},
+        {"product unknown to the service", [this]() -> std::string { return mScenario.Service().Url("/elsewhere"); }},
+        {"release not for this system",
+         [&]() -> std::string {
+             mScenario.Publish("2.0", package, -1, "\"platform_min_version\": \"999.0\", ");
+             return mScenario.Service().Url("");
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        TestWindow& window = Window(c.mServer());
+        EXPECT_FALSE(window.Init()) << c.mName;
+        EXPECT_FALSE(window.isVisible()) << c.mName;
+        EXPECT_FALSE(window.isTimerRunning()) << c.mName;
+        EXPECT_EQ(window.mQuitRequests, 0) << c.mName;
+    }
+    EXPECT_TRUE(mScenario.DownloadRequests().empty());
+}
+
+TEST_F(UpdaterWindowTest, DownloadsWithAResumeInstallsThroughTheHelperAndAsksForTheRelaunch)
+{
+    const std::string package = mScenario.StubPackage();
+    ASSERT_FALSE(package.empty());
+    const long cut = static_cast<long>(package.size() * 2 / 3);
+    mScenario.Publish("2.0", package, cut);
+    ASSERT_TRUE(mScenario.StartHelper("ok"));
+    // A complete installer of an earlier run, with its confirm file: the forced start discards it.
+    mScenario.Folder();
+    {
+        std::ofstream(mScenario.InstallerFile().string()) << "an earlier download";
+        std::ofstream(mScenario.ConfirmFile().string()) << "{}";
+    }
+
+    TestWindow& window = Window();
+    ASSERT_TRUE(window.Init());
+    EXPECT_EQ(Message(), "Downloading latest version...");
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.isAlwaysOnTop());
+    EXPECT_TRUE(window.isUsingNativeTitleBar());
+    EXPECT_EQ(window.getName(), "Auto Update");
+    EXPECT_EQ(window.getBackgroundColour(), juce::Colour(0xFFD3D3D3));
+    EXPECT_EQ(window.getContentComponent(), &window.GetPanel());
+    EXPECT_EQ(window.GetPanel().getBounds().getWidth(), 300);
+    EXPECT_EQ(window.GetPanel().getBounds().getHeight(), 100);
+    EXPECT_TRUE(window.isTimerRunning());
+
+    // Between the silent install's launch and the next tick the status is "installer start",
+    // which the window does not handle.
+    ASSERT_TRUE(PumpMessageLoopUntil([&] { return Status() == UM::kInstallerStart; }, 20000)) << Status();
+    EXPECT_EQ(Message(), "Install in progress...");
+    EXPECT_EQ(window.GetPanel().GetProgress(), -1.0);
+    ::testing::internal::CaptureStdout();
+    window.notify(UM::ProductChangedEvent{Testing::kSku, "soft"});
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Update status not handled: 7");
+
+    ASSERT_TRUE(PumpMessageLoopUntil([&] { return window.ShouldRelaunch(); }, 20000)) << Status();
+    EXPECT_GE(window.mQuitRequests, 1);
+    EXPECT_FALSE(window.HasFailed());
+    EXPECT_FALSE(fs::exists(mScenario.InstallerFile()));
+    EXPECT_FALSE(fs::exists(mScenario.ConfirmFile()));
+    EXPECT_EQ(Testing::ReadFile(mScenario.ProgramInRoot()), Testing::ReadFile(RECORDING_STUB_PATH));
+
+    const auto downloads = mScenario.DownloadRequests();
+    ASSERT_EQ(downloads.size(), 2u);
+    EXPECT_EQ(downloads[0].mRange, "");
+    EXPECT_EQ(downloads[1].mRange, "bytes=" + std::to_string(cut) + "-");
+    EXPECT_EQ(mScenario.HelperRequests().size(), 1u);
+}
+
+TEST_F(UpdaterWindowTest, TheSixthPauseOfOneDownloadEndsTheUpdate)
+{
+    const std::string package(70000, 'x');
+    mScenario.Publish("2.0", package, 10000);
+    TestWindow& window = Window();
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(window.Init());
+    ASSERT_TRUE(PumpMessageLoopUntil([&] { return Message() == "Update failed."; }, 20000)) << Message();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    // Five resumes, each followed by 200 ms of the message thread's sleep.
+    EXPECT_GE(elapsed, std::chrono::milliseconds(1000));
+    EXPECT_EQ(mScenario.DownloadRequests().size(), 6u);
+    EXPECT_EQ(Status(), UM::kDownloadPaused);
+    EXPECT_TRUE(window.HasFailed());
+    EXPECT_EQ(window.GetPanel().GetProgress(), 0.0);
+    // The quit is asked at the end of the tick that failed, and again at every later one.
+    EXPECT_EQ(window.mQuitRequests, 1);
+    ASSERT_TRUE(PumpMessageLoopUntil([&] { return window.mQuitRequests >= 2; }, 2000));
+    EXPECT_FALSE(window.ShouldRelaunch());
+    EXPECT_EQ(mScenario.DownloadRequests().size(), 6u);
+}
+
+TEST_F(UpdaterWindowTest, ARefusedInstallOffersTheManualInstallWhichOpensTheInstaller)
+{
+    // The helper cannot install what is not a package.
+    const std::string notAPackage(5000, 'n');
+    mScenario.Publish("2.0", notAPackage);
+    ASSERT_TRUE(mScenario.StartHelper("ok"));
+    TestWindow& window = Window();
+    ASSERT_TRUE(window.Init());
+    ASSERT_TRUE(PumpMessageLoopUntil([&] { return Message() == "Install failed."; }, 20000)) << Message();
+    EXPECT_TRUE(ManualInstallShown());
+    EXPECT_TRUE(window.HasFailed());
+    EXPECT_EQ(mScenario.HelperRequests().size(), 1u);
+
+    // The offer stays: nothing quits, nothing is installed again.
+    Brivant::Testing::PumpMessageLoop(500);
+    EXPECT_EQ(window.mQuitRequests, 0);
+    EXPECT_TRUE(ManualInstallShown());
+    EXPECT_EQ(mScenario.HelperRequests().size(), 1u);
+    EXPECT_TRUE(window.isAlwaysOnTop());
+
+    UM::Testing::FakeOpener opener(true);
+    const size_t requestsBefore = mScenario.Service().Requests().size();
+    window.GetPanel().GetLaunchInstallerButton().triggerClick();
+    ASSERT_TRUE(PumpMessageLoopUntil([&] { return window.ShouldRelaunch(); }, 20000)) << Status() << " " << Message();
+    // "Launch Installer" re-read the product at the service, then opened the installer for the user.
+    EXPECT_GT(mScenario.Service().Requests().size(), requestsBefore);
+    EXPECT_EQ(opener.Paths(), std::vector<std::string>{mScenario.InstallerFile().string()});
+    EXPECT_FALSE(window.isAlwaysOnTop());
+    EXPECT_FALSE(fs::exists(mScenario.InstallerFile()));
+    EXPECT_FALSE(fs::exists(mScenario.ConfirmFile()));
+    EXPECT_EQ(mScenario.HelperRequests().size(), 1u);
+}
+
+TEST_F(UpdaterWindowTest, AManualInstallThatFailsOffersTheButtonsAgain)
+{
+    mScenario.Publish("2.0", std::string(5000, 'n'));
+    ASSERT_TRUE(mScenario.StartHelper("ok"));
+    TestWindow& window = Window();
+    ASSERT_TRUE(window.Init());
+    ASSERT_TRUE(PumpMessageLoopUntil([&] { return Message() == "Install failed."; }, 20000)) << Message();
+
+    UM::Testing::FakeOpener opener(false);
+    window.LaunchManualInstall();
+    EXPECT_FALSE(window.isAlwaysOnTop());
+    ASSERT_TRUE(PumpMessageLoopUntil([&] { return opener.Paths().size() == 1 && Message() == "Install failed."; }, 20000))
+        << Message();
+    ASSERT_TRUE(PumpMessageLoopUntil([&] { return Status() == UM::kInstallerAvailable; }, 5000)) << Status();
+    EXPECT_TRUE(ManualInstallShown());
+    EXPECT_FALSE(window.ShouldRelaunch());
+    EXPECT_EQ(window.mQuitRequests, 0);
+}
+
+TEST_F(UpdaterWindowTest, QuittingWhileDownloadingAsksForNoRelaunch)
+{
+    const std::string package(400000, 'x');
+    mScenario.Publish("2.0", package);
+    UM::Testing::Route slow{package};
+    slow.mBlockDelay = std::chrono::milliseconds(20);
+    mScenario.Service().SetRoute("/dl/KS5-Installer.pkg", slow);
+    TestWindow& window = Window();
+    ASSERT_TRUE(window.Init());
+    ASSERT_TRUE(PumpMessageLoopUntil([&] { return window.GetPanel().GetProgress() > 0.0; }, 10000));
+    EXPECT_LT(window.GetPanel().GetProgress(), 1.0);
+    window.GetPanel().GetQuitButton().setVisible(true);
+    window.GetPanel().GetQuitButton().triggerClick();
+    ASSERT_TRUE(PumpMessageLoopUntil([&] { return window.mQuitRequests == 1; }, 2000));
+    EXPECT_FALSE(window.ShouldRelaunch());
+    EXPECT_FALSE(window.HasFailed());
+    EXPECT_EQ(Status(), UM::kDownloadInProgress);
+}
+} // namespace
+} // namespace Brivant::Updater
