@@ -177,16 +177,20 @@ void RunLadderBlock(LadderStages& stages, const LadderRamp& ramp, const float* i
         const double hi = (1.0 - t) * ramp.previousH + t * ramp.h;
         const double gi = (1.0 - t) * ramp.previousG + t * ramp.g + double(a[i]);
         const double d = 1.0 - gi;
+        const double gd = gi * d, g2 = gi * gi;
+        const double g2d = g2 * d, g3 = g2 * gi;
         const double halfGK = 0.5 * gi * (ramp.k * hi);
         const double gu = gi * (ramp.gain * double(in[i]));
+        // Stages 3 and 4 of each pass are taken from stage 1 and the stages before the pass, so
+        // stage 4 follows stage 1 after one multiply and add.
         s1 = ((d * s1 + gu) - halfGK * fbA) - halfGK * fbB;
         const double s2Pass1 = d * s2 + gi * s1;
-        s3 = d * s3 + gi * s2Pass1;
-        s4a = d * s4a + gi * s3;
+        const double s3Pass1 = (d * s3 + gd * s2) + g2 * s1;
+        s4a = ((d * s4a + gd * s3) + g2d * s2) + g3 * s1;
         s1 = ((d * s1 + gu) - halfGK * s4b) - halfGK * s4a;
         s2 = d * s2Pass1 + gi * s1;
-        s3 = d * s3 + gi * s2;
-        s4b = d * s4a + gi * s3;
+        s3 = (d * s3Pass1 + gd * s2Pass1) + g2 * s1;
+        s4b = ((d * s4a + gd * s3Pass1) + g2d * s2Pass1) + g3 * s1;
         out[i] = float(halfC4 * (s4b + s4a) + halfC2 * (s2 + s2Pass1));
         fbA = s4a;
         fbB = s4b;

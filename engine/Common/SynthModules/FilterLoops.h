@@ -21,9 +21,10 @@ struct LadderRamp
 };
 
 /**
- * Runs one 32-sample block. Each stage update s += g (x - s) is taken as (1 - g) s + g x and the
- * feedback product is split between its two terms, so the serial chain through the eight stage
- * updates is a multiply and an add each; the result differs from the literal form by rounding.
+ * Runs one 32-sample block. Each stage update s += g (x - s) is taken as (1 - g) s + g x, stages 3
+ * and 4 of a pass are expanded from stage 1 and the stages before the pass, and the feedback
+ * product is split between its two terms, so the serial chain per sample is four multiplies and
+ * four adds; the result differs from the literal form by rounding.
  */
 void RunLadderBlock(LadderStages& stages, const LadderRamp& ramp, const float* in, float* out);
 
