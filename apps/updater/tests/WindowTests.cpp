@@ -114,7 +114,6 @@ TEST_F(UpdaterWindowTest, DownloadsWithAResumeInstallsThroughTheHelperAndAsksFor
     mScenario.Publish("2.0", package, cut);
     ASSERT_TRUE(mScenario.StartHelper("ok"));
     // A complete installer of an earlier run, with its confirm file: the forced start discards it.
-    mScenario.Folder();
     {
         std::ofstream(mScenario.InstallerFile().string()) << "an earlier download";
         std::ofstream(mScenario.ConfirmFile().string()) << "{}";
