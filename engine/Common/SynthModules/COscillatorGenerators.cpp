@@ -419,33 +419,39 @@ void COscillator::GenerationSynchroModuleLente(float* out)
     const float rate = globals->sampleRate;
     const float inc = blockFrequency / rate;
     const float P = std::trunc(64.0f * rate / blockFrequency);
+    float phase = syncPhase; // local: out may alias the members
     for (int i = 0; i < kBlockLength; ++i)
     {
-        out[i] = 0.0f;
-        syncPhase -= inc;
-        if (syncPhase < -0.5f)
+        float v = 0.0f;
+        phase -= inc;
+        if (phase < -0.5f)
         {
-            out[i] = (-0.5f - syncPhase) * P;
-            syncPhase += 1.0f;
+            v = (-0.5f - phase) * P;
+            phase += 1.0f;
         }
+        out[i] = v;
     }
+    syncPhase = phase;
 }
 
 void COscillator::GenerationSynchroModuleRapide(float* out)
 {
     const float rate = globals->sampleRate;
     const float P = fastSyncRan ? float(lastSyncPeriod) : std::trunc(64.0f * rate / frequencies[0]);
+    float phase = syncPhase; // local: out may alias the members
     for (int i = 0; i < kBlockLength; ++i)
     {
-        out[i] = 0.0f;
-        syncPhase -= frequencies[i] / rate;
-        if (syncPhase < -0.5f)
+        float v = 0.0f;
+        phase -= frequencies[i] / rate;
+        if (phase < -0.5f)
         {
-            const float x = (-0.5f - syncPhase) * P;
-            syncPhase += 1.0f;
-            out[i] = float(int(x) % 64) + Frac(x);
+            const float x = (-0.5f - phase) * P;
+            phase += 1.0f;
+            v = float(int(x) % 64) + Frac(x);
         }
+        out[i] = v;
     }
+    syncPhase = phase;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -453,11 +459,13 @@ void COscillator::GenerationSynchroModuleRapide(float* out)
 
 void COscillator::CopySaw(float* out)
 {
+    int read = sawRead;
     for (int i = 0; i < kBlockLength; ++i)
     {
-        out[i] = -sawRing[sawRead];
-        sawRead = (sawRead + 1) & kRingMask;
+        out[i] = -sawRing[read];
+        read = (read + 1) & kRingMask;
     }
+    sawRead = read;
 }
 
 void COscillator::CopyPulse(float* out)
@@ -500,13 +508,17 @@ void COscillator::Emphasis(float* out)
     }
     const float b1 = emphasisB1;
     const float b2 = emphasisB2;
+    // Local states: out may point anywhere, so members would be stored and reloaded every sample.
+    float e1 = emphasis1, e2 = emphasis2;
     for (int i = 0; i < kBlockLength; ++i)
     {
         const float x = out[i];
-        emphasis1 = (1.0f - b1) * x + b1 * emphasis1;
-        emphasis2 = (1.0f - b2) * x + b2 * emphasis2;
-        out[i] = -1.6f * (0.9f * (x - emphasis2) + 0.68f * emphasis1);
+        e1 = (1.0f - b1) * x + b1 * e1;
+        e2 = (1.0f - b2) * x + b2 * e2;
+        out[i] = -1.6f * (0.9f * (x - e2) + 0.68f * e1);
     }
+    emphasis1 = e1;
+    emphasis2 = e2;
 }
 
 } // namespace talvexsynth
