@@ -17,6 +17,11 @@ std::map<std::pair<std::string, bool>, TabbedGroup::VariantCreator>& Variants()
         {{"tabbed_group", false},
          [](const std::string& name, bool select, DeclarativeUI::IParameterControllerGenerator*, uint32_t,
             const xml_tools::XmlNode*, DeclarativeUI::UIBuilder&) { return new TabbedGroup(name, select); }},
+        {{"tabbed_group", true},
+         [](const std::string& name, bool select, DeclarativeUI::IParameterControllerGenerator* generator,
+            uint32_t paramId, const xml_tools::XmlNode*, DeclarativeUI::UIBuilder&) -> TabbedGroup* {
+             return new TabbedGroupControlled(name, select, generator, paramId);
+         }},
         {{"sliding_tabbed_group", false},
          [](const std::string& name, bool select, DeclarativeUI::IParameterControllerGenerator*, uint32_t,
             const xml_tools::XmlNode*, DeclarativeUI::UIBuilder&) { return new TabbedGroup(name, select); }}};
@@ -225,5 +230,85 @@ void TabbedGroup::onSmartComponentDeleted(SmartComponent* component)
     if (mOffPage == component)
         mOffPage = nullptr;
     ForgetAll();
+}
+
+// Bound group ------------------------------------------------------------------------------------
+
+TabbedGroupControlled::TabbedGroupControlled(const std::string& name, bool selectOnMouseEntry,
+                                             DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId)
+    : TabbedGroup(name, selectOnMouseEntry), IViewControlled(generator, paramId, nullptr)
+{
+    RegisterSlot("ActivateParameter", DeclarativeUI::kSignalInt, std::function<void(int)>([this](int index) {
+                     const int n = GetParameterController().GetNbValues();
+                     WriteParameter(n - 1 == 0 ? 0.0f : static_cast<float>(index) / static_cast<float>(n - 1));
+                     SetActiveTab(index);
+                 }));
+    RegisterSlot("ResetParameter", DeclarativeUI::kSignalVoid, std::function<void()>([this] {
+                     DeclarativeUI::IParameterController& controller = GetParameterController();
+                     WriteParameter(controller.GetDefaultValue());
+                     SetActiveTab(controller.GetValueIndex());
+                 }));
+}
+
+int TabbedGroupControlled::GetParameterPage()
+{
+    DeclarativeUI::IParameterController& controller = GetParameterController();
+    const int n = controller.GetNbValues();
+    if (n < 1)
+        return 0;
+    const float value = controller.GetValue();
+    return juce::jlimit(0, n - 1, static_cast<int>(value * static_cast<float>(n)));
+}
+
+void TabbedGroupControlled::WriteParameter(float value)
+{
+    DeclarativeUI::IParameterController& controller = GetParameterController();
+    controller.BeginEdit();
+    SetActiveParamsValue(value, true);
+    controller.EndEdit();
+}
+
+void TabbedGroupControlled::OnParameterChanged(uint32_t)
+{
+    SetActiveTab(GetParameterPage());
+}
+
+void TabbedGroupControlled::SetActive(int)
+{
+    OnParameterChanged(GetParamIdFromIndex(0));
+}
+
+void TabbedGroupControlled::OnTabButtonEvent(SmartComponent* component)
+{
+    TabbedGroup::OnTabButtonEvent(component);
+    if (mConnections.size() == 1 && mConnections[0].first != nullptr)
+    {
+        WriteParameter(mConnections[0].first->GetToggleState() ? 1.0f : 0.0f);
+        return;
+    }
+    const int n = GetParameterController().GetNbValues();
+    for (size_t k = 0; k < mConnections.size(); ++k)
+        if (mConnections[k].first != nullptr && mConnections[k].first->GetToggleState())
+            WriteParameter(n == 1 ? 0.0f : static_cast<float>(k) / static_cast<float>(n - 1));
+}
+
+void TabbedGroupControlled::onAllComponentsLoaded()
+{
+    mSwitchVisible(GetParameterPage());
+}
+
+void TabbedGroupControlled::CheckConsistency()
+{
+    const int items = GetParameterController().GetNbValues();
+    if (mConnections.size() == 1)
+    {
+        if (items != 2)
+            BRIVANT_THROW("Parameter used for tabbed group with 2 elements should have 2 items instead of " +
+                          std::to_string(items));
+        return;
+    }
+    if (items != static_cast<int>(mConnections.size()))
+        BRIVANT_THROW("There is no as many parameter id as buttons in the radio button comp: " +
+                      std::to_string(mConnections.size()) + " param: " + std::to_string(items));
 }
 } // namespace Brivant::JuceBrivantLib

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DeclarativeUI/ISmartComponentListener.h"
+#include "DeclarativeUI/IViewControlled.h"
 #include "DeclarativeUI/Signals.h"
 #include "basictools_xml/xml_tools.h"
 
@@ -70,5 +71,27 @@ protected:
     DeclarativeUI::SmartComponent* mOffPage = nullptr;
     bool mSelectOnMouseEntry;
     bool mSetActiveOnShow = true;
+};
+
+/** A tabbed group whose open page follows a discrete parameter, and whose tabs write it. */
+class TabbedGroupControlled : public TabbedGroup, public DeclarativeUI::IViewControlled
+{
+public:
+    TabbedGroupControlled(const std::string& name, bool selectOnMouseEntry,
+                          DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId);
+
+    void onAllComponentsLoaded() override;
+    void CheckConsistency() override;
+    /** Re-applies the parameter's page; the index is not used. */
+    void SetActive(int index) override;
+    void OnTabButtonEvent(DeclarativeUI::SmartComponent* component) override;
+    void OnParameterChanged(uint32_t paramId) override;
+
+    /** The page the parameter selects: min(n - 1, v * n) over its n items, 0 without items. */
+    int GetParameterPage();
+
+protected:
+    /** Writes value to the parameter inside one edit gesture. */
+    void WriteParameter(float value);
 };
 } // namespace Brivant::JuceBrivantLib

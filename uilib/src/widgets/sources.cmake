@@ -23,3 +23,10 @@ list(APPEND UILIB_TEST_SOURCES
   tests/widgets/MessageManagerTest.cpp
   tests/widgets/OverlayWindowTest.cpp
   tests/widgets/TooltipRegistryTest.cpp)
+# Bound, resizable and sliding tabbed groups.
+list(APPEND UILIB_SOURCES
+  src/widgets/ResizableTabbedGroup.cpp
+  src/widgets/SlidingTabbedGroupControlled.cpp
+  src/widgets/TabbedGroupTags.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_tabbed_groups")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/TabbedGroupVariantsTest.cpp)
