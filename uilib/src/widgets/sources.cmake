@@ -30,3 +30,13 @@ list(APPEND UILIB_SOURCES
   src/widgets/TabbedGroupTags.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_tabbed_groups")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/TabbedGroupVariantsTest.cpp)
+# Combobox and status bar, each registering its tags.
+list(APPEND UILIB_SOURCES
+  src/widgets/Combobox.cpp
+  src/widgets/StatusBar.cpp)
+list(APPEND UILIB_LINK_LIBRARIES
+  "-Wl,--undefined=brivant_ui_registration_widgets_combobox"
+  "-Wl,--undefined=brivant_ui_registration_widgets_status_bar")
+list(APPEND UILIB_TEST_SOURCES
+  tests/widgets/ComboboxTest.cpp
+  tests/widgets/StatusBarTest.cpp)
