@@ -40,3 +40,7 @@ list(APPEND UILIB_LINK_LIBRARIES
 list(APPEND UILIB_TEST_SOURCES
   tests/widgets/ComboboxTest.cpp
   tests/widgets/StatusBarTest.cpp)
+# File navigator.
+list(APPEND UILIB_SOURCES src/widgets/FileNavigator.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_file_navigator")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/FileNavigatorTest.cpp)
