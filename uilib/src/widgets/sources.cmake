@@ -44,3 +44,11 @@ list(APPEND UILIB_TEST_SOURCES
 list(APPEND UILIB_SOURCES src/widgets/FileNavigator.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_file_navigator")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/FileNavigatorTest.cpp)
+# Slider with its painting, registering its tags.
+list(APPEND UILIB_SOURCES
+  src/widgets/Slider.cpp
+  src/widgets/SliderPainting.cpp)
+list(APPEND UILIB_LINK_LIBRARIES
+  "-Wl,--undefined=brivant_ui_registration_widgets_slider")
+list(APPEND UILIB_TEST_SOURCES
+  tests/widgets/SliderTest.cpp)
