@@ -52,3 +52,7 @@ list(APPEND UILIB_LINK_LIBRARIES
   "-Wl,--undefined=brivant_ui_registration_widgets_slider")
 list(APPEND UILIB_TEST_SOURCES
   tests/widgets/SliderTest.cpp)
+# Bitmap keyboard.
+list(APPEND UILIB_SOURCES src/widgets/Keyboard.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_keyboard")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/KeyboardTest.cpp)
