@@ -86,12 +86,17 @@ TEST_F(InstallThreadTest, ThirtyThirdInstallerWhileBusyIsDroppedAndTheRestComeBa
     ASSERT_TRUE(opener.WaitForCalls(1)); // the worker is busy with the first
     for (size_t i = 1; i < 34; ++i)
         thread.ScheduleInstall(installers[i].get());
-    opener.Release();
 
-    const std::vector<Installer*> returned = Collect(thread, 33);
-    ASSERT_EQ(returned.size(), 33u);
+    // One install at a time, each taken back before the next may finish, so that the output
+    // queue (which drops when full, by design) never fills however slowly this thread runs.
     for (size_t i = 0; i < 33; ++i)
-        EXPECT_EQ(returned[i], installers[i].get()) << i;
+    {
+        opener.Allow(1);
+        const std::vector<Installer*> returned = Collect(thread, 1);
+        ASSERT_EQ(returned.size(), 1u) << i;
+        EXPECT_EQ(returned[0], installers[i].get()) << i;
+    }
+    opener.Release();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_FALSE(thread.HasOutputCommand());
     EXPECT_EQ(installers[33]->GetStatus(), kInstallInProgress);

@@ -49,8 +49,17 @@ bool FakeOpener::Open(const std::string& path)
     std::unique_lock<std::mutex> lock(mMutex);
     mPaths.push_back(path);
     mChanged.notify_all();
-    mChanged.wait(lock, [this] { return !mHold; });
+    mChanged.wait(lock, [this] { return !mHold || mPermits > 0; });
+    if (mHold)
+        --mPermits;
     return mResult;
+}
+
+void FakeOpener::Allow(size_t count)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mPermits += count;
+    mChanged.notify_all();
 }
 
 void FakeOpener::Release()

@@ -35,6 +35,8 @@ public:
 
     /** Lets every held and later call return. */
     void Release();
+    /** Lets count more held calls return, one each, while the others stay held. */
+    void Allow(size_t count);
     /** Waits until count calls have entered Open. */
     bool WaitForCalls(size_t count);
     std::vector<std::string> Paths() const;
@@ -45,6 +47,7 @@ private:
     std::vector<std::string> mPaths;
     bool mResult;
     bool mHold;
+    size_t mPermits = 0;
 };
 
 /** The test helper daemon on the socket of "com.Brivant.UpdaterHelper" in runtimeFolder. */
