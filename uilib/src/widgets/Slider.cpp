@@ -668,6 +668,25 @@ Slider::SSliderAttribute Slider::GetSliderAttribute(const xml_tools::XmlNode* no
     return attributes;
 }
 
+void Slider::FinishCreate(const xml_tools::XmlNode* node, const std::string& name, DeclarativeUI::UIBuilder& builder,
+                          DeclarativeUI::BuildContext& context, const SSliderAttribute& attributes,
+                          const DeclarativeUI::ParameterAttributes& parameters, const std::string& kind)
+{
+    if (attributes.frameCount > 1 || attributes.imagePath.empty())
+    {
+        if (!attributes.imagePath.empty() && !StoreImageStrip(*this, attributes.imagePath, attributes.frameCount))
+            throw CException("Can't find image strip " + attributes.imagePath + " for " + kind + " " + name, "Create",
+                             __LINE__);
+    }
+    else if (!SetImage(kImageKey, attributes.imagePath))
+        throw CException("Can't find image " + attributes.imagePath + " for " + kind + " " + name, "Create", __LINE__);
+    SmartComponent::SetSizeFromImage(kImageKey);
+    ApplyParameterBindingAttributes(node, name, context, parameters, this);
+    InitMidiAssignables(builder.GetMidiAssignmentManager(), this);
+    if (context.mParamTooltipManager != nullptr && parameters.paramTooltip)
+        context.mParamTooltipManager->RegisterComponent(this, this);
+}
+
 Slider* Slider::Create(const xml_tools::XmlNode* node, const std::string& name, DeclarativeUI::UIBuilder& builder,
                        DeclarativeUI::BuildContext& context)
 {
@@ -676,13 +695,6 @@ Slider* Slider::Create(const xml_tools::XmlNode* node, const std::string& name, 
     const DeclarativeUI::ParameterAttributes parameters = DeclarativeUI::ReadParametersAttributes(node, name, context);
     const SSliderAttribute attributes = GetSliderAttribute(node, context);
     auto slider = std::make_unique<Slider>(name, attributes, &builder, parameters.id);
-    if (attributes.frameCount > 1 || attributes.imagePath.empty())
-    {
-        if (!attributes.imagePath.empty() && !StoreImageStrip(*slider, attributes.imagePath, attributes.frameCount))
-            throw CException("Can't find image strip " + attributes.imagePath + " for slider " + name, "Create", __LINE__);
-    }
-    else if (!slider->SetImage(kImageKey, attributes.imagePath))
-        throw CException("Can't find image " + attributes.imagePath + " for slider " + name, "Create", __LINE__);
     const auto* background = GetAttribute("focused-bg-color", node, style);
     const auto* border = GetAttribute("focused-border-color", node, style);
     if (background != nullptr && border != nullptr)
@@ -690,11 +702,7 @@ Slider* Slider::Create(const xml_tools::XmlNode* node, const std::string& name, 
                                   BColour::GetColourFromAttribute(border, context));
     if (GetAttribute("type-value", node, style) != nullptr)
         slider->mTypeValue = true;
-    slider->SmartComponent::SetSizeFromImage(kImageKey);
-    ApplyParameterBindingAttributes(node, name, context, parameters, slider.get());
-    slider->InitMidiAssignables(builder.GetMidiAssignmentManager(), slider.get());
-    if (context.mParamTooltipManager != nullptr && parameters.paramTooltip)
-        context.mParamTooltipManager->RegisterComponent(slider.get(), slider.get());
+    slider->FinishCreate(node, name, builder, context, attributes, parameters, "slider");
     return slider.release();
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "DeclarativeUI/IViewControlled.h"
+#include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "basictools/math/mapping/Mapping.h"
 
@@ -171,6 +172,10 @@ public:
 
 protected:
     void Construct(const SSliderAttribute& attributes);
+    /** The end of a Create: image or strip ("<kind>" in the error texts), size, binding, MIDI and tooltip. */
+    void FinishCreate(const xml_tools::XmlNode* node, const std::string& name, DeclarativeUI::UIBuilder& builder,
+                      DeclarativeUI::BuildContext& context, const SSliderAttribute& attributes,
+                      const DeclarativeUI::ParameterAttributes& parameters, const std::string& kind);
     /** Sets the discrete step count from the current parameter; throws for an offset on a continuous one. */
     void UpdateDiscreteSteps();
     bool IsMidiHighlighted();

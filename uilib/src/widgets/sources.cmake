@@ -56,3 +56,13 @@ list(APPEND UILIB_TEST_SOURCES
 list(APPEND UILIB_SOURCES src/widgets/Keyboard.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_keyboard")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/KeyboardTest.cpp)
+# Double slider and click-and-drag selector, each registering its tags.
+list(APPEND UILIB_SOURCES
+  src/widgets/ClickAndDragSelector.cpp
+  src/widgets/DoubleSlider.cpp)
+list(APPEND UILIB_LINK_LIBRARIES
+  "-Wl,--undefined=brivant_ui_registration_widgets_click_and_drag"
+  "-Wl,--undefined=brivant_ui_registration_widgets_double_slider")
+list(APPEND UILIB_TEST_SOURCES
+  tests/widgets/ClickAndDragSelectorTest.cpp
+  tests/widgets/DoubleSliderTest.cpp)

@@ -19,6 +19,15 @@ inline juce::MouseEvent MakeMouseEvent(juce::Component* component, float x = 1.0
                             juce::Time::getCurrentTime(), 1, false);
 }
 
+/** A press at (x, y) on component dragged by (dx, dy) so far, with modifiers. */
+inline juce::MouseEvent MakeDragEvent(juce::Component* component, float x, float y, float dx, float dy,
+                                      juce::ModifierKeys mods = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier))
+{
+    const juce::Time now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {x + dx, y + dy}, mods, 0.0f, 0.0f, 0.0f,
+                            0.0f, 0.0f, component, component, now, {x, y}, now, 1, dx != 0.0f || dy != 0.0f);
+}
+
 /** Slots "Void", "Int" and "Text" that record their calls as texts. */
 struct SlotProbe : JuceBrivantLib::DeclarativeUI::Slots
 {

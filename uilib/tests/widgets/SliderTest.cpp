@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/ComponentTestTools.h"
 #include "../support/GuiTestEnvironment.h"
 #include "../support/ParameterFixture.h"
 #include "basictools/CException.h"
@@ -15,14 +16,8 @@ using Brivant::CException;
 using Brivant::JuceBrivantLib::Slider;
 using Brivant::Testing::ParameterFixture;
 using Attributes = Slider::SSliderAttribute;
+using Brivant::Testing::MakeDragEvent;
 
-/** A press at (x, y) followed by a drag to (x + dx, y + dy), with modifiers. */
-juce::MouseEvent DragEvent(juce::Component* c, float x, float y, float dx, float dy, juce::ModifierKeys mods = {})
-{
-    const juce::Time now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {x + dx, y + dy}, mods, 0.0f, 0.0f, 0.0f,
-                            0.0f, 0.0f, c, c, now, {x, y}, now, 1, dx != 0.0f || dy != 0.0f);
-}
 
 /** Counts the change gestures of every controller it makes. */
 struct GestureCount
@@ -116,11 +111,11 @@ TEST_F(Sliders, DragDistancesCoverTheFullRange)
         Slider slider("s", attributes, &mGenerator, 1);
         slider.setSize(200, 80);
         slider.mPressOnCursorKeepsValue = true;
-        slider.mouseDown(DragEvent(&slider, 0, 40, 0, 0, c.mods));
-        slider.mouseDrag(DragEvent(&slider, 0, 40, c.dx, c.dy, c.mods));
+        slider.mouseDown(MakeDragEvent(&slider, 0, 40, 0, 0, c.mods));
+        slider.mouseDrag(MakeDragEvent(&slider, 0, 40, c.dx, c.dy, c.mods));
         EXPECT_NEAR(Value(1), c.expected, 1e-5f) << c.name;
         EXPECT_EQ(slider.IsFineTuneActive(), c.fine) << c.name;
-        slider.mouseUp(DragEvent(&slider, 0, 40, c.dx, c.dy, c.mods));
+        slider.mouseUp(MakeDragEvent(&slider, 0, 40, c.dx, c.dy, c.mods));
     }
 }
 
@@ -131,10 +126,10 @@ TEST_F(Sliders, CircularKnobWraps)
     attributes.circular = true;
     Slider slider("s", attributes, &mGenerator, 1);
     slider.setSize(50, 50);
-    slider.mouseDown(DragEvent(&slider, 10, 10, 0, 0));
-    slider.mouseDrag(DragEvent(&slider, 10, 10, 0, -50));
+    slider.mouseDown(MakeDragEvent(&slider, 10, 10, 0, 0));
+    slider.mouseDrag(MakeDragEvent(&slider, 10, 10, 0, -50));
     EXPECT_NEAR(Value(1), 0.1f, 1e-5f);
-    slider.mouseDrag(DragEvent(&slider, 10, 10, 0, 250));
+    slider.mouseDrag(MakeDragEvent(&slider, 10, 10, 0, 250));
     EXPECT_NEAR(Value(1), 0.9f, 1e-5f) << "below 0 wraps to the top";
 }
 
@@ -220,9 +215,9 @@ TEST_F(Sliders, FaderJumpsOnlyOutsideItsCursor)
         Slider slider("f", attributes, &mGenerator, 1);
         slider.setSize(20, 100);
         slider.UpdateAfterChildrenLoading();
-        slider.mouseDown(DragEvent(&slider, 5, c.pressY, 0, 0));
+        slider.mouseDown(MakeDragEvent(&slider, 5, c.pressY, 0, 0));
         EXPECT_NEAR(Value(1), c.expected, 1e-5f) << c.cursor << " at " << c.pressY;
-        slider.mouseUp(DragEvent(&slider, 5, c.pressY, 0, 0));
+        slider.mouseUp(MakeDragEvent(&slider, 5, c.pressY, 0, 0));
     }
 }
 
@@ -232,7 +227,7 @@ TEST_F(Sliders, AutomaticResetGlidesBackInTenSteps)
     Attributes attributes;
     attributes.automaticResetMs = 100;
     Slider slider("r", attributes, &mGenerator, 3);
-    slider.mouseUp(DragEvent(&slider, 0, 0, 0, 0));
+    slider.mouseUp(MakeDragEvent(&slider, 0, 0, 0, 0));
     std::vector<float> values;
     for (int tick = 0; tick < 12 && (tick == 0 || slider.GetReset().isTimerRunning()); ++tick)
     {
@@ -249,10 +244,10 @@ TEST_F(Sliders, GesturesAreBalanced)
 {
     Slider slider("g", Attributes{}, &mCounting, 1);
     slider.setSize(40, 40);
-    slider.mouseDown(DragEvent(&slider, 5, 5, 0, 0));
-    slider.mouseDown(DragEvent(&slider, 5, 5, 0, 0)); // a forwarded second press
+    slider.mouseDown(MakeDragEvent(&slider, 5, 5, 0, 0));
+    slider.mouseDown(MakeDragEvent(&slider, 5, 5, 0, 0)); // a forwarded second press
     slider.setEnabled(false);
-    slider.mouseUp(DragEvent(&slider, 5, 5, 0, 0));
+    slider.mouseUp(MakeDragEvent(&slider, 5, 5, 0, 0));
     EXPECT_EQ(mCounting.mCount.begun, 1);
     EXPECT_EQ(mCounting.mCount.ended, 1);
 }
