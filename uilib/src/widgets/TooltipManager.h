@@ -20,15 +20,33 @@ class IViewControlled;
     The registry of a hover-tooltip manager: the components it watches (not owned), each with the
     object whose text it shows, and the display the texts go to (not owned).
 */
+/** What the managers do with their display, whatever its kind. */
+namespace TooltipDisplay
+{
+/** A message manager runs its timer callback; a bubble fades after delayMs. */
+void Hide(juce::Component* display, int delayMs);
+/** Whether a component is a combobox, whose click hides the display at once. */
+bool IsCombobox(DeclarativeUI::SmartComponent* component);
+/** Logs a hovered component that has no entry. */
+void LogMissingEntry(DeclarativeUI::SmartComponent* component);
+} // namespace TooltipDisplay
+
+/**
+    A hover-tooltip manager: the components it watches (not owned), each with the object whose text
+    it shows, and the display the texts go to (not owned). Entering a watched component shows its
+    text at once; the text is refreshed every 50 ms until the mouse leaves.
+*/
 template <typename T>
 class TooltipManager : public juce::Timer, public DeclarativeUI::ISmartComponentListener
 {
 public:
+    static constexpr int kRefreshMs = 50;
+
     explicit TooltipManager(juce::Component* display) : ISmartComponentListener("Tooltip_Listener"), mDisplay(display) {}
 
     ~TooltipManager() override
     {
-        stopTimer();
+        HideTooltip(kRefreshMs);
         for (const auto& entry : mEntries)
             entry.first->RemoveListener(this);
         mEntries.clear();
@@ -54,24 +72,87 @@ public:
     bool IsEnabled() const { return mEnabled; }
 
     const std::map<DeclarativeUI::SmartComponent*, T*>& GetEntries() const { return mEntries; }
-    juce::Component* GetDisplay() const { return mDisplay; }
+    juce::Component* GetDisplay() const { return mDisplay.getComponent(); }
     DeclarativeUI::SmartComponent* GetHovered() const { return mHovered; }
 
-    void onSmartComponentClicked(DeclarativeUI::SmartComponent* /*component*/, const juce::MouseEvent& /*event*/) override {}
-
-    /** A watched component that goes away leaves the registry. */
-    void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override
+    /** Stops the refresh and hides the display (a bubble after delayMs). */
+    void HideTooltip(int delayMs)
     {
-        mEntries.erase(component);
-        if (mHovered == component)
-            mHovered = nullptr;
+        stopTimer();
+        TooltipDisplay::Hide(mDisplay.getComponent(), delayMs);
+        mHovered = nullptr;
     }
 
-    void timerCallback() override { stopTimer(); }
+    /** Shows the text of one entry's value. */
+    virtual void ShowTooltip(T* value) = 0;
+
+    void timerCallback() override
+    {
+        if (mHovered != nullptr)
+        {
+            const auto it = mEntries.find(mHovered);
+            if (it == mEntries.end())
+                TooltipDisplay::LogMissingEntry(mHovered);
+            else
+                ShowTooltip(it->second);
+        }
+        startTimer(kRefreshMs);
+    }
+
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& /*event*/) override
+    {
+        if (TooltipDisplay::IsCombobox(component))
+        {
+            HideTooltip(kRefreshMs);
+            if (juce::Component* display = mDisplay.getComponent())
+            {
+                display->setVisible(false);
+                display->repaint();
+            }
+            mHovered = nullptr;
+            return;
+        }
+        Show(component);
+    }
+    void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&) override
+    {
+        Show(component);
+    }
+    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&) override
+    {
+        if (isTimerRunning())
+            return;
+        mHovered = component;
+        startTimer(kRefreshMs);
+    }
+    void onSmartComponentMouseUp(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
+    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&) override
+    {
+        Show(component);
+    }
+    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override
+    {
+        HideTooltip(kRefreshMs);
+    }
+
+    /** A watched component that goes away hides the tooltip and leaves the registry. */
+    void onSmartComponentDeleted(DeclarativeUI::SmartComponent* component) override
+    {
+        HideTooltip(kRefreshMs);
+        mEntries.erase(component);
+    }
 
 protected:
+    /** Makes component the hovered one and shows its text now. */
+    void Show(DeclarativeUI::SmartComponent* component)
+    {
+        mHovered = component;
+        timerCallback();
+    }
+
     bool mEnabled = true;
-    juce::Component* mDisplay;
+    // Not owned; the display may go before the manager.
+    juce::Component::SafePointer<juce::Component> mDisplay;
     std::map<DeclarativeUI::SmartComponent*, T*> mEntries;
     DeclarativeUI::SmartComponent* mHovered = nullptr;
 };
@@ -80,17 +161,29 @@ protected:
 inline constexpr const char* kTextTooltipService = "TextTooltipManager";
 inline constexpr const char* kParamTooltipService = "ParamTooltipManager";
 
-/** The manager of described components' "tooltip" texts. */
+/** The manager of described components' "tooltip" texts, shown in a bubble or a message manager. */
 class TextTooltipManager : public TooltipManager<DeclarativeUI::SmartComponent>
 {
 public:
     using TooltipManager::TooltipManager;
+    ~TextTooltipManager() override;
+
+    /** Any click hides the tooltip. */
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
+    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
+    void ShowTooltip(DeclarativeUI::SmartComponent* value) override;
 };
 
-/** The manager of the parameter name and value of bound widgets. */
+/** The manager of the parameter name and value of bound widgets, shown in a message manager. */
 class ParamTooltipManager : public TooltipManager<DeclarativeUI::IViewControlled>
 {
 public:
     using TooltipManager::TooltipManager;
+    ~ParamTooltipManager() override;
+
+    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
+    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
+    /** "<name>: <value>" in the message manager. */
+    void ShowTooltip(DeclarativeUI::IViewControlled* value) override;
 };
 } // namespace Brivant::JuceBrivantLib

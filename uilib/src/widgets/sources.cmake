@@ -66,3 +66,9 @@ list(APPEND UILIB_LINK_LIBRARIES
 list(APPEND UILIB_TEST_SOURCES
   tests/widgets/ClickAndDragSelectorTest.cpp
   tests/widgets/DoubleSliderTest.cpp)
+# Tooltip bubble and the tooltip managers' reactions, with the "text_tooltip" tag.
+list(APPEND UILIB_SOURCES
+  src/widgets/Tooltip.cpp
+  src/widgets/TooltipManager.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_tooltip")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/TooltipTest.cpp)
