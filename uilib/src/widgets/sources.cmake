@@ -72,3 +72,7 @@ list(APPEND UILIB_SOURCES
   src/widgets/TooltipManager.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_tooltip")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/TooltipTest.cpp)
+# Zoomable viewport.
+list(APPEND UILIB_SOURCES src/widgets/ZoomableComponent.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_zoomable")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/ZoomableComponentTest.cpp)
