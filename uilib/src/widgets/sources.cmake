@@ -76,3 +76,6 @@ list(APPEND UILIB_TEST_SOURCES tests/widgets/TooltipTest.cpp)
 list(APPEND UILIB_SOURCES src/widgets/ZoomableComponent.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_zoomable")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/ZoomableComponentTest.cpp)
+# Slider under a switching button.
+list(APPEND UILIB_SOURCES src/widgets/SliderTogglable.cpp)
+list(APPEND UILIB_TEST_SOURCES tests/widgets/SliderTogglableTest.cpp)
