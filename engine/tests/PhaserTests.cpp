@@ -4,11 +4,14 @@
 
 #include <Common/SynthModules/CAnalogDualPhaser.h>
 #include <Common/SynthModules/CAnalogPhaser.h>
+#include <Common/SynthModules/EffectTools.h>
 #include <Common/SynthModules/SemitoneTable.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 using namespace talvexsynth;
 using namespace talvexsynth::testing;
@@ -21,8 +24,8 @@ constexpr int kEffectSlot = 35;
 
 struct PhaserRig : MonoEffectRig<CAnalogPhaser, AnalogPhaserParameters>
 {
-    explicit PhaserRig(std::vector<std::int16_t> words)
-        : MonoEffectRig(kKindAnalogPhaser, kPhaserSlot, &AnalogPhaserPresetChunk, std::move(words))
+    explicit PhaserRig(std::vector<std::int16_t> words, double rate = 44100.0)
+        : MonoEffectRig(kKindAnalogPhaser, kPhaserSlot, &AnalogPhaserPresetChunk, std::move(words), rate)
     {
     }
 };
@@ -103,6 +106,91 @@ TEST(AnalogPhaser, SyncAtOneHundredTwentyBeatsRunsTwoCyclesASecond)
         previous = rig.Module().lfoPhase;
     }
     EXPECT_NEAR(wraps, 20, 1);
+}
+
+/** The series tanh as the curve is written: E - 1 by Horner, then (E - 1) / (E + 1). */
+double LiteralSeriesTanh(double v)
+{
+    const double z = 2.0 * std::fabs(v);
+    const double em1 = z * (1.0 + z * (1.0 / 2.0 + z * (1.0 / 6.0 + z * (1.0 / 24.0 + z * (1.0 / 120.0 + z / 720.0)))));
+    const double t = em1 < 1e300 ? em1 / (em1 + 2.0) : 1.0;
+    return v < 0.0 ? -t : t;
+}
+
+struct LiteralPhaserCase
+{
+    const char* name;
+    std::initializer_list<std::pair<int, int>> words;
+    double amplitude;
+    double rate;
+};
+
+TEST(AnalogPhaser, StageLoopMatchesTheLiteralStageForm)
+{
+    // Each block is recomputed from the module's states in the plain per-stage form: y = u + S
+    // after S += c tanh(-(2/3)(u' + u + S)), the feedback tanh taken off the first stage's output.
+    const LiteralPhaserCase cases[] = {
+        {"no feedback", {{8, 0}}, 0.5, 44100.0},
+        {"full feedback", {{8, 0x4000}}, 0.5, 44100.0},
+        {"negative feedback", {{8, -0x4000}}, 0.5, 44100.0},
+        {"two stages, driven hard", {{7, 2}, {8, 0x3000}}, 40.0, 44100.0},
+        {"four stages, quiet", {{7, 4}, {8, 0x2000}}, 1e-6, 44100.0},
+        {"high corner at a low rate", {{7, 6}, {8, 0x3000}, {9, 0x4000}, {10, 0x4000}}, 2.0, 22050.0},
+        {"fast deep sweep", {{8, 0x3800}, {10, 0x4000}, {11, 0x4000}}, 3.0, 48000.0},
+    };
+    for (const LiteralPhaserCase& c : cases)
+    {
+        PhaserRig rig(PhaserWords(c.words), c.rate);
+        const AnalogPhaserParameters& p = rig.record;
+        const int tapStage = std::clamp(int(p.stageCount), 1, CAnalogPhaser::kNumStages) - 1;
+        double worstOutput = 0.0, worstState = 0.0, peak = 0.0, statePeak = 0.0;
+        long n = 0;
+        for (int b = 0; b < 1500; ++b)
+        {
+            for (int i = 0; i < kBlockLength; ++i, ++n)
+                rig.input[i] = SineAt(c.amplitude, 300.0, n, c.rate) + SineAt(c.amplitude * 0.7, 4100.0, n, c.rate);
+            CAnalogPhaser& m = rig.Module();
+            double s[CAnalogPhaser::kNumStages], previous[CAnalogPhaser::kNumStages];
+            std::copy(std::begin(m.integrator), std::end(m.integrator), s);
+            std::copy(std::begin(m.previousInput), std::end(m.previousInput), previous);
+            double lastTap = m.previousTap;
+            rig.Process();
+            const double z = PhaserStageCoefficient(m.corner, c.rate);
+            const double mix = p.bypass == 1 ? 0.0 : double(p.dryWet);
+            for (int i = 0; i < kBlockLength; ++i)
+            {
+                const double x = double(rig.input[i]);
+                const double feedbackTanh = LiteralSeriesTanh(lastTap * double(p.feedback));
+                double u = x, tap = 0.0;
+                for (int k = 0; k < CAnalogPhaser::kNumStages; ++k)
+                {
+                    const double t = LiteralSeriesTanh(-(2.0 / 3.0) * (previous[k] + u + s[k]));
+                    const double state = s[k] + (k == 0 ? 1.5 : 1.35) * z * t;
+                    double y = u + state;
+                    if (k == 0)
+                        y -= feedbackTanh;
+                    previous[k] = u;
+                    s[k] = std::fabs(state) < 1e-30 ? 0.0 : state;
+                    u = y;
+                    if (k == tapStage)
+                        tap = y;
+                }
+                lastTap = tap;
+                const double expected = (x * (1.0 - mix) + double(float(tap)) * mix) * p.outputGain;
+                peak = std::max(peak, std::fabs(expected));
+                worstOutput = std::max(worstOutput, std::fabs(double(rig.output[i]) - expected));
+            }
+            for (int k = 0; k < CAnalogPhaser::kNumStages; ++k)
+            {
+                statePeak = std::max(statePeak, std::fabs(s[k]));
+                worstState = std::max(worstState, std::fabs(m.integrator[k] - s[k]));
+            }
+            ASSERT_TRUE(std::isfinite(worstOutput)) << c.name;
+        }
+        ASSERT_GT(peak, 0.0) << c.name;
+        EXPECT_LE(worstOutput, 1e-6 * peak) << c.name;
+        EXPECT_LE(worstState, 1e-10 * statePeak) << c.name;
+    }
 }
 
 struct DualPhaserRig : StereoEffectRig<CAnalogDualPhaser, AnalogDualPhaserParameters>

@@ -89,28 +89,42 @@ void CAnalogPhaser::DoProcess(const ConnectionDescriptor* connections, Connectio
     // Stage k with input u: S += c tanh6(-(2/3)(u' + u + S)), y = u + S. The stages form one
     // chain per sample, so the sums are arranged to keep it short: u = base + c t of the stage
     // before (base = its input plus its state, t its tanh), and the next stage's doubled tanh
-    // argument is formed as -(4/3)(u' + S + base) - (4/3) c t. y is formed from the unflushed
-    // state (they differ only below the flush threshold).
+    // argument is formed as -(4/3)(u' + S + base) - (4/3) c t. Each tanh is taken as a fraction
+    // and its scales (c, -(4/3) c) go onto the numerator, so a division ends each link of the
+    // chain; the feedback tanh enters stage 2's argument the same way. y is formed from the
+    // unflushed state (they differ only below the flush threshold).
     constexpr double kFourThirds = 4.0 / 3.0;
+    const double doubleFeedback = 2.0 * feedback;
+    const double firstArgumentScale = -kFourThirds * firstCoefficient;
+    const double argumentScale = -kFourThirds * coefficient;
     for (int n = 0; n < kBlockLength; ++n)
     {
         const double x = double(in[n]) * input.gain;
-        double t = TanhSeries6OfDouble(-kFourThirds * ((previous[0] + s[0]) + x));
-        double c = firstCoefficient;
-        double base = (x + s[0]) - TanhSeries6(lastTap * feedback);
-        s[0] = Flush(s[0] + c * t);
+        const TanhFraction f0 = TanhSeries6FractionOfDouble(-kFourThirds * ((previous[0] + s[0]) + x));
+        const TanhFraction fb = TanhSeries6FractionOfDouble(doubleFeedback * lastTap);
+        const double input0 = x + s[0];
+        double ct = (firstCoefficient * f0.numerator) / f0.denominator;
+        const double at = (firstArgumentScale * f0.numerator) / f0.denominator;
+        const double tf = fb.numerator / fb.denominator;
+        const double atf = (kFourThirds * fb.numerator) / fb.denominator;
+        double base = input0 - tf;
+        s[0] = Flush(s[0] + ct);
         previous[0] = x;
-        double tap = base + c * t;
+        double tap = base + ct;
+        // Stage 2's argument: -(4/3)(u' + S + x + S0) + (4/3) tf - (4/3) c t.
+        double argument = (-kFourThirds * ((previous[1] + s[1]) + input0) + at) + atf;
         for (int k = 1; k < kNumStages; ++k)
         {
-            const double u = base + c * t;
-            const double argument = -kFourThirds * ((previous[k] + s[k]) + base) + (-kFourThirds * c) * t;
+            const double u = base + ct;
+            if (k > 1)
+                argument = -kFourThirds * ((previous[k] + s[k]) + base) + argument;
             base = u + s[k];
-            t = TanhSeries6OfDouble(argument);
-            c = coefficient;
-            s[k] = Flush(s[k] + c * t);
+            const TanhFraction f = TanhSeries6FractionOfDouble(argument);
+            ct = (coefficient * f.numerator) / f.denominator;
+            argument = (argumentScale * f.numerator) / f.denominator; // carried to the next stage
+            s[k] = Flush(s[k] + ct);
             previous[k] = u;
-            tap = k == tapStage ? base + c * t : tap;
+            tap = k == tapStage ? base + ct : tap;
         }
         lastTap = tap;
         out[n] = float((x * (1.0 - mix) + double(float(tap)) * mix) * gain);

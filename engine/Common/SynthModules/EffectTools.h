@@ -114,18 +114,36 @@ inline double TanhSeries6(double v)
     return TanhSeries6OfDouble(2.0 * v);
 }
 
-/** TanhSeries6(w / 2), for callers that already hold twice the argument. */
-inline double TanhSeries6OfDouble(double w)
+/**
+    The series tanh of w / 2 as a fraction: value = numerator / denominator, with the sign of w
+    already on the numerator. E - 1 is summed in pairs (z + z^2/2) + z^2 (z/6 + z^2/24) +
+    z^4 (z/120 + z^2/720), which keeps its dependency chain short; a caller that scales the
+    value folds the scale into the numerator, so the division is the last step of the chain.
+*/
+struct TanhFraction
+{
+    double numerator;
+    double denominator;
+};
+
+inline TanhFraction TanhSeries6FractionOfDouble(double w)
 {
     const double z = std::fabs(w);
     const double z2 = z * z;
-    // z + z^2/2 + z^3/6 + z^4/24 + z^5/120 + z^6/720, grouped to shorten the dependency chain.
+    const double z4 = z2 * z2;
     const double low = z + z2 * 0.5;
     const double mid = z * (1.0 / 6.0) + z2 * (1.0 / 24.0);
     const double high = z * (1.0 / 120.0) + z2 * (1.0 / 720.0);
-    const double em1 = low + z2 * (z * mid + z2 * (z * high));
-    const double t = em1 < 1e300 ? em1 / (em1 + 2.0) : 1.0;
-    return std::copysign(t, w);
+    const double em1 = (low + z2 * mid) + z4 * high;
+    const bool finite = em1 < 1e300;
+    return {std::copysign(finite ? em1 : 1.0, w), finite ? em1 + 2.0 : 1.0};
+}
+
+/** TanhSeries6(w / 2), for callers that already hold twice the argument. */
+inline double TanhSeries6OfDouble(double w)
+{
+    const TanhFraction f = TanhSeries6FractionOfDouble(w);
+    return f.numerator / f.denominator;
 }
 
 /** The five-term tanh of the distortion: the series in single precision, the division in double. */
