@@ -5,10 +5,13 @@
 #include <Common/SynthModules/CDistortion.h>
 #include <Common/SynthModules/CParamEQ.h>
 #include <Common/SynthModules/CRingMod.h>
+#include <Common/SynthModules/EffectTools.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace talvexsynth;
 using namespace talvexsynth::testing;
@@ -286,6 +289,93 @@ TEST(Distortion, OversampledTanhIsOnePointTwoTimesLouderAtSmallSignals)
     const double plain = DistortionPeak(DistortionWords(0, 0), 0.001, 1000.0);
     const double oversampled = DistortionPeak(DistortionWords(0, 1), 0.001, 1000.0);
     EXPECT_NEAR(oversampled / plain, 1.2, 0.02);
+}
+
+/** The 23-tap half-band interpolator of the oversampled tanh, symmetric around tap 11. */
+constexpr double kHalfBandTaps[23] = {
+    -0.00062701990838, 1.03e-12,         0.00473231950196, -5.55e-12,        -0.01964123360432, 1.59e-11,
+    0.06010721422232,  -3.113e-11,       -0.16302273418814, 4.545e-11,       0.61844801950169,  0.99999999994862,
+    0.61844801950169,  4.545e-11,        -0.16302273418814, -3.113e-11,      0.06010721422232,  1.59e-11,
+    -0.01964123360432, -5.55e-12,        0.00473231950196,  1.03e-12,        -0.00062701990838};
+
+/** Doubles the rate of a stream: each value followed by a zero, through the half-band filter. */
+struct LiteralInterpolator
+{
+    std::vector<double> stuffed;
+    void Push(double value, double& first, double& second)
+    {
+        for (double v : {value, 0.0})
+            stuffed.push_back(v);
+        first = At(stuffed.size() - 2);
+        second = At(stuffed.size() - 1);
+    }
+    double At(std::size_t j) const
+    {
+        double sum = 0.0;
+        for (std::size_t i = 0; i < 23 && i <= j; ++i)
+            sum += kHalfBandTaps[i] * stuffed[j - i];
+        return sum;
+    }
+};
+
+TEST(Distortion, OversampledTanhMatchesTheLiteralInterpolatorChain)
+{
+    // High-pass, two rate doublings by direct convolution over the zero-stuffed streams, the sum
+    // of the four shaped values, high-pass, mix.
+    struct Case
+    {
+        const char* name;
+        int driveWord;
+        int offsetWord;
+        int wetWord;
+        double amplitude;
+    };
+    const Case cases[] = {{"soft drive", 0, 0, 0x4000, 0.5},
+                          {"full drive", 0x4000, 0, 0x4000, 1.0},
+                          {"full drive, loud", 0x4000, 0x3000, 0x4000, 8.0},
+                          {"mid drive, quiet", 0x2000, 0x1000, 0x4000, 1e-4},
+                          {"half wet", 0x3000, 0x2000, 0x2000, 0.7}};
+    for (const Case& c : cases)
+    {
+        DistortionRig rig(DistortionWords(0, 1, {{8, c.driveWord}, {15, c.offsetWord}, {14, c.wetWord}}));
+        const DistortionParameters& p = rig.record;
+        const double c1 = rig.Module().c1;
+        const double mix = double(p.dryWet);
+        double inputHighPass = 0.0, previousInput = 0.0, outputHighPass = 0.0, previousShaped = 0.0;
+        LiteralInterpolator first, second;
+        double worst = 0.0, peak = 0.0;
+        long n = 0;
+        for (int b = 0; b < 300; ++b)
+        {
+            for (int i = 0; i < kBlockLength; ++i, ++n)
+                rig.input[i] = SineAt(c.amplitude, 440.0, n) + SineAt(c.amplitude * 0.5, 7300.0, n);
+            rig.Process();
+            for (int i = 0; i < kBlockLength; ++i)
+            {
+                const float x = rig.input[i];
+                const double v = double(x * p.drive - p.offset);
+                inputHighPass = c1 * (inputHighPass + (v - previousInput));
+                inputHighPass = std::fabs(inputHighPass) < 1e-30 ? 0.0 : inputHighPass;
+                previousInput = v;
+                double a1, a2, b1, b2, b3, b4;
+                first.Push(inputHighPass, a1, a2);
+                second.Push(a1, b1, b2);
+                second.Push(a2, b3, b4);
+                const double drive = p.drive;
+                const float shaped = float(TanhSeries5(drive * b1) + TanhSeries5(drive * b2) +
+                                           TanhSeries5(drive * b3) + TanhSeries5(drive * b4));
+                outputHighPass = c1 * (outputHighPass + (double(shaped) - previousShaped));
+                outputHighPass = std::fabs(outputHighPass) < 1e-30 ? 0.0 : outputHighPass;
+                previousShaped = shaped;
+                const double expected =
+                    (double(x) * (1.0 - mix) + outputHighPass * mix * double(p.wetScale)) * double(p.outputGain);
+                peak = std::max(peak, std::fabs(expected));
+                worst = std::max(worst, std::fabs(double(rig.output[i]) - expected));
+            }
+        }
+        ASSERT_GT(peak, 0.0) << c.name;
+        EXPECT_LE(worst, 1e-6 * peak) << c.name;
+    }
 }
 
 TEST(Distortion, BypassLeavesOnlyTheDryPartOfEachType)

@@ -4,6 +4,7 @@
 #include "EffectTools.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace talvexsynth
 {
@@ -66,14 +67,14 @@ void CDistortion::DoCleanUp()
 // whose state decays geometrically to the flush threshold when the signal stands still (the
 // offset alone), so a silent input ends in exact silence. The difference is taken first: adding
 // a tiny h to the offset would round it onto the offset's grid and hold it there.
-double CDistortion::HighPassIn(double v)
+inline double CDistortion::HighPassIn(double v)
 {
     inputHighPass = Flush(double(c1) * (inputHighPass + (v - previousInput)));
     previousInput = v;
     return inputHighPass;
 }
 
-double CDistortion::HighPassOut(double shaped)
+inline double CDistortion::HighPassOut(double shaped)
 {
     outputHighPass = Flush(double(c1) * (outputHighPass + (shaped - previousShaped)));
     previousShaped = shaped;
@@ -82,24 +83,58 @@ double CDistortion::HighPassOut(double shaped)
 
 // A ring fed a value then a zero holds non-zero samples only every other place: after the value
 // they meet the even taps, after the zero the odd taps. The products with the stuffed zeros are
-// left out, and each sum runs in four partial sums to shorten its dependency chain.
-void CDistortion::PushAndFilter(int ring, double value, double& withValue, double& withZero)
+// left out, and each sum runs in four partial sums to shorten its dependency chain. The even and
+// odd taps sit in arrays of their own and the partial sums go in pairs of two-lane vectors (each
+// lane sums exactly as a scalar would).
+namespace
+{
+template <int Count, int Phase>
+struct HalfBandPhase
+{
+    double taps[CDistortion::kHistory];
+    constexpr HalfBandPhase() : taps()
+    {
+        for (int i = 0; i < Count; ++i)
+            taps[i] = kHalfBand[2 * i + Phase];
+    }
+};
+constexpr HalfBandPhase<CDistortion::kHistory, 0> kEvenTaps;
+constexpr HalfBandPhase<CDistortion::kHistory - 1, 1> kOddTaps;
+static_assert(CDistortion::kHistory == 12, "the sums below take the taps in steps of four");
+
+using DoublePair = double __attribute__((vector_size(2 * sizeof(double))));
+
+inline DoublePair LoadPair(const double* p)
+{
+    DoublePair v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+} // namespace
+
+inline void CDistortion::PushAndFilter(int ring, double value, double& withValue, double& withZero)
 {
     int& position = ringPositions[ring];
     position = position == 0 ? kHistory - 1 : position - 1;
     double* window = &rings[ring][position];
     window[0] = value;
     window[kHistory] = value;
-    double even[4] = {}, odd[4] = {};
+    const double* even = kEvenTaps.taps;
+    const double* odd = kOddTaps.taps;
+    DoublePair even01 = {}, even23 = {}, odd01 = {}, odd23 = {};
     for (int m = 0; m < kHistory; m += 4)
-        for (int lane = 0; lane < 4; ++lane)
-        {
-            even[lane] += kHalfBand[2 * (m + lane)] * window[m + lane];
-            if (m + lane < kHistory - 1)
-                odd[lane] += kHalfBand[2 * (m + lane) + 1] * window[m + lane];
-        }
-    withValue = (even[0] + even[1]) + (even[2] + even[3]);
-    withZero = (odd[0] + odd[1]) + (odd[2] + odd[3]);
+    {
+        const DoublePair w01 = LoadPair(window + m), w23 = LoadPair(window + m + 2);
+        even01 += LoadPair(even + m) * w01;
+        even23 += LoadPair(even + m + 2) * w23;
+        odd01 += LoadPair(odd + m) * w01;
+        if (m + 4 < kHistory)
+            odd23 += LoadPair(odd + m + 2) * w23;
+        else
+            odd23[0] += odd[m + 2] * window[m + 2]; // the odd phase has one tap fewer
+    }
+    withValue = (even01[0] + even01[1]) + (even23[0] + even23[1]);
+    withZero = (odd01[0] + odd01[1]) + (odd23[0] + odd23[1]);
 }
 
 void CDistortion::DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer const* buffers,
