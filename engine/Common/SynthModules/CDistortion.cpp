@@ -124,7 +124,10 @@ inline void CDistortion::PushAndFilter(int ring, double value, double& withValue
     DoublePair even01 = {}, even23 = {}, odd01 = {}, odd23 = {};
     for (int m = 0; m < kHistory; m += 4)
     {
-        const DoublePair w01 = LoadPair(window + m), w23 = LoadPair(window + m + 2);
+        // The two newest values were just stored one by one: a two-lane load over them would
+        // wait for the stores to drain, so that pair is formed from the scalars.
+        const DoublePair w01 = m == 0 ? DoublePair{value, window[1]} : LoadPair(window + m);
+        const DoublePair w23 = LoadPair(window + m + 2);
         even01 += LoadPair(even + m) * w01;
         even23 += LoadPair(even + m + 2) * w23;
         odd01 += LoadPair(odd + m) * w01;
