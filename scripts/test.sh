@@ -19,12 +19,14 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "${LAUNCHER[@]}"
 cmake --build "$BUILD" -j "$JOBS"
 (cd "$BUILD" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$JOBS")
 
-# The synthesis engine's tests once more under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The synthesis engine's and the processor library's tests once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer (among them ten thousand whole and damaged state blobs).
 SANITIZE_BUILD="${SANITIZE_BUILD_DIR:-$ROOT/build-sanitize}"
-cmake -S . -B "$SANITIZE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIVANT_COMPONENTS=engine \
+cmake -S . -B "$SANITIZE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIVANT_COMPONENTS="engine;processor" \
   -DBRIVANT_BUILD_BENCH=OFF -DSANITIZE=ON "${LAUNCHER[@]}"
-cmake --build "$SANITIZE_BUILD" -j "$JOBS" --target engine_tests
-(cd "$SANITIZE_BUILD" && ctest --output-on-failure -j "$JOBS" -L engine)
+cmake --build "$SANITIZE_BUILD" -j "$JOBS" \
+  --target engine_tests processor_tests processor_mapper_tests processor_instrument_tests
+(cd "$SANITIZE_BUILD" && ctest --output-on-failure -j "$JOBS" -L "engine|processor")
 
 CC=clang CXX=clang++ cmake -S . -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIVANT_FUZZ=ON "${LAUNCHER[@]}"
 cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_all

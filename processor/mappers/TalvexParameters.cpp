@@ -1,6 +1,8 @@
 #include "mappers/TalvexParameters.h"
 
 #include "mappers/ConnectionMappers.h"
+#include "mappers/EffectMappers.h"
+#include "mappers/FxMappers.h"
 #include "mappers/LfoMappers.h"
 #include "mappers/OscillatorMappers.h"
 #include "mappers/PlayModeMapper.h"
@@ -239,6 +241,17 @@ void TalvexParameters::ConstructPart(int part)
     discrete(581, "SeqQ", "Sequencer Time Quantize", 24, 10, 129);
     discrete(582, "SeqLen", "Sequence Length", 24, 12, 32);
 
+    // Effect lines: one selector serves a line's 22 generic and 95 named parameters
+    for (int line = 0; line < 2; ++line)
+    {
+        auto* selector = new EffectSelectorMapper(this, program, part, line);
+        for (int local = 48; local <= 69; ++local)
+            AddMappedParameter(selector->HostIndex(local), selector);
+        for (int local = 250; local <= 343; ++local)
+            AddMappedParameter(selector->HostIndex(local), selector);
+        Register(selector, {selector->HostIndex(EffectSelectorMapper::kTypeLocal)});
+    }
+
     // Velocity and aftertouch curves
     normal(596, "VeloY0", "Velocity Curve Y0", 1, 31);
     normal(597, "VeloX1", "Velocity Curve X1", 1, 32);
@@ -293,6 +306,16 @@ void TalvexParameters::ConstructMulti()
     Register(new ParameterMapperPortamentoIncrement("PortSw", "Portamento Switch", portamento, this, 248, program),
              {247});
     Register(new PlayModeMapper(this, program), {971, 972, 973, 974});
+    // Global effects: one selector serves an effect's kind, 11 generic and 14 switch parameters
+    for (int effect = 0; effect < 2; ++effect)
+    {
+        auto* selector = new FxSelectorMapper(this, program, effect);
+        for (int local = 189; local <= 199; ++local)
+            AddMappedParameter(local + 11 * effect, selector);
+        for (int local = 981; local <= 994; ++local)
+            AddMappedParameter(local + 15 * effect, selector);
+        Register(selector, {FxSelectorMapper::kKindLocal + 15 * effect});
+    }
 }
 
 void TalvexParameters::constructMappers()

@@ -1,7 +1,15 @@
 #include "processor/BrivantFindFolder.h"
 
+#include <memory>
+
 namespace Brivant
 {
+namespace
+{
+/** Owns the instance until the image that holds it is unloaded (a host may unload the library). */
+std::unique_ptr<BrivantFindFolder> sOwnedInstance;
+} // namespace
+
 BrivantFindFolder* BrivantFindFolder::mInstance = nullptr;
 
 BrivantFindFolder::BrivantFindFolder(const juce::String& productName)
@@ -16,7 +24,10 @@ BrivantFindFolder::BrivantFindFolder(const juce::String& productName)
 BrivantFindFolder* BrivantFindFolder::getInstance()
 {
     if (mInstance == nullptr)
-        mInstance = new BrivantFindFolder(kProductName);
+    {
+        sOwnedInstance = std::make_unique<BrivantFindFolder>(kProductName);
+        mInstance = sOwnedInstance.get();
+    }
     return mInstance;
 }
 } // namespace Brivant

@@ -1,4 +1,5 @@
 #include "HostBuffers.h"
+#include "LoadedLibrary.h"
 
 #include "processor/IProcessorFactory.h"
 #include "processor/TalvexSynthProcessorFactory.h"
@@ -17,34 +18,10 @@
 
 using namespace Brivant::Processor;
 using Brivant::Processor::Testing::HostBuffers;
+using Brivant::Processor::Testing::LoadedLibrary;
 
 namespace
 {
-/** A processor library opened for one test. */
-class LoadedLibrary
-{
-public:
-    explicit LoadedLibrary(const char* path) : mHandle(dlopen(path, RTLD_NOW | RTLD_LOCAL))
-    {
-        if (mHandle != nullptr)
-            mEntry = reinterpret_cast<GetProcessorFactoryFunction>(dlsym(mHandle, kGetProcessorFactoryName));
-    }
-    ~LoadedLibrary()
-    {
-        if (mHandle != nullptr)
-            dlclose(mHandle);
-    }
-    LoadedLibrary(const LoadedLibrary&) = delete;
-    LoadedLibrary& operator=(const LoadedLibrary&) = delete;
-
-    bool Loaded() const { return mHandle != nullptr && mEntry != nullptr; }
-    std::unique_ptr<IProcessorFactory> NewFactory() const { return std::unique_ptr<IProcessorFactory>(mEntry()); }
-
-private:
-    void* mHandle;
-    GetProcessorFactoryFunction mEntry = nullptr;
-};
-
 std::string RunCommand(const std::string& command)
 {
     std::string output;

@@ -17,7 +17,7 @@ public:
     BrivantFindFolder(const BrivantFindFolder&) = delete;
     BrivantFindFolder& operator=(const BrivantFindFolder&) = delete;
 
-    /** The process-wide instance, created on first use and never destroyed. */
+    /** The process-wide instance, created on first use and kept until the library is unloaded. */
     static BrivantFindFolder* getInstance();
 
     juce::File mFolder;

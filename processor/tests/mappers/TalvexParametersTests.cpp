@@ -1,6 +1,7 @@
 // The instrument's table: names against the golden list, registrations, start-up notices and the
 // program and multi cache bodies.
 
+#include "GoldenNames.h"
 #include "MapperRig.h"
 
 #include <gtest/gtest.h>
@@ -16,37 +17,9 @@ namespace Brivant::Processor::Testing
 {
 namespace
 {
-/** Host indices whose mappers are the effect selectors (effect lines and global effects). */
-bool EffectIndex(int i)
-{
-    const int local = LocalIndex(i);
-    return (local >= 48 && local <= 91) || (local >= 249 && local <= 438) || (i >= 189 && i <= 210)
-           || (i >= 980 && i <= 1009);
-}
-
-struct GoldenName
-{
-    std::string name;
-    std::string screenName;
-};
-
 std::vector<GoldenName> ReadGolden()
 {
-    std::ifstream file(MAPPER_GOLDEN_NAMES);
-    std::vector<GoldenName> names;
-    std::string line;
-    while (std::getline(file, line))
-    {
-        std::istringstream fields(line);
-        std::string index;
-        GoldenName entry;
-        std::getline(fields, index, '\t');
-        std::getline(fields, entry.name, '\t');
-        std::getline(fields, entry.screenName, '\t');
-        EXPECT_EQ(std::stoi(index), int(names.size()));
-        names.push_back(entry);
-    }
-    return names;
+    return ReadGoldenNames(MAPPER_GOLDEN_NAMES);
 }
 
 TEST(TalvexParameters, NamesMatchTheGoldenList)
@@ -63,8 +36,6 @@ TEST(TalvexParameters, NamesMatchTheGoldenList)
             EXPECT_FALSE(mapped) << i;
             continue;
         }
-        if (!mapped && EffectIndex(i))
-            continue;
         ASSERT_TRUE(mapped) << i << " " << golden[std::size_t(i)].name;
         EXPECT_EQ(table.getParameterName(i).toStdString(), golden[std::size_t(i)].name) << i;
         if (golden[std::size_t(i)].screenName != "?")
@@ -81,13 +52,13 @@ TEST(TalvexParameters, MappersAreSharedWhereOneControlNeedsSeveralIndices)
     std::set<ParameterMapper*> objects;
     int indices = 0;
     for (int i = 0; i < kNumTableParameters; ++i)
-        if (!EffectIndex(i) && table.MapperAt(i) != nullptr)
+        if (table.MapperAt(i) != nullptr)
         {
             objects.insert(table.MapperAt(i));
             ++indices;
         }
-    EXPECT_EQ(objects.size(), 376u);
-    EXPECT_EQ(indices, 497);
+    EXPECT_EQ(objects.size(), 382u);
+    EXPECT_EQ(indices, 1017);
 
     const std::pair<int, int> shared[] = {{8, 217},   {100, 228}, {482, 589}, {513, 589}, {843, 950},
                                           {33, 444},  {38, 449},  {593, 590}, {603, 600}, {45, 583},

@@ -1,0 +1,230 @@
+// The instrument through its shared library: states decoded per second (set a state, read every
+// parameter, render one 32-frame block), the cost of a block with 16 held voices through the
+// processor interface against the bare kernel, and the memory a processor takes.
+
+#include <processor/IProcessorFactory.h>
+
+#include <Software/TalvexKernelProgram.h>
+#include <Software/TalvexSynthKernel.h>
+
+#include <benchmark/benchmark.h>
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace Brivant::Processor;
+
+namespace
+{
+constexpr uint32_t kParameters = 1158;
+constexpr int kVoices = 16;
+
+/** The library opened once for the whole run. */
+IProcessorFactory& Factory()
+{
+    static IProcessorFactory* factory = [] {
+        void* handle = dlopen(PROCESSOR_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL);
+        auto entry = handle ? reinterpret_cast<GetProcessorFactoryFunction>(dlsym(handle, kGetProcessorFactoryName))
+                            : nullptr;
+        return entry ? entry() : nullptr;
+    }();
+    return *factory;
+}
+
+std::unique_ptr<IProcessor> NewProcessor()
+{
+    std::unique_ptr<IProcessor> processor(Factory().CreateProcessor());
+    processor->Init(nullptr);
+    SetUp setup;
+    processor->SetUpProcessing(setup);
+    return processor;
+}
+
+/** Two 32-frame channels and the packets of one Process call. */
+struct Block
+{
+    float left[32] = {};
+    float right[32] = {};
+    float* outputs[2] = {left, right};
+    std::vector<MIDIPacket> midi;
+
+    const ProcessData& Data()
+    {
+        data = ProcessData{};
+        data.outputs = outputs;
+        data.numOutputs = 2;
+        data.numSamples = 32;
+        data.midiIn = {uint32_t(midi.size()), midi.data()};
+        return data;
+    }
+    ProcessData data;
+};
+
+float ReadAll(const IProcessor& processor)
+{
+    float sum = 0.0f;
+    for (uint32_t i = 0; i < kParameters; ++i)
+    {
+        float value = 0.0f;
+        processor.GetParameter(i, value);
+        sum += value;
+    }
+    return sum;
+}
+
+std::vector<uint8_t> StateOf(const IProcessor& processor)
+{
+    size_t size = 0;
+    processor.GetState(nullptr, size);
+    std::vector<uint8_t> blob(size);
+    processor.GetState(blob.data(), size);
+    return blob;
+}
+
+long ResidentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+void BM_StatesDecoded(benchmark::State& state)
+{
+    std::vector<std::vector<uint8_t>> blobs;
+    std::mt19937 random(77);
+    std::uniform_real_distribution<float> value(0.0f, 1.0f);
+    for (int b = 0; b < 16; ++b)
+    {
+        auto source = NewProcessor();
+        for (uint32_t i = 0; i < 1011; ++i)
+            source->SetParameter(i, value(random));
+        blobs.push_back(StateOf(*source));
+    }
+    auto processor = NewProcessor();
+    Block block;
+    size_t n = 0;
+    for (auto _ : state)
+    {
+        const std::vector<uint8_t>& blob = blobs[n++ % blobs.size()];
+        if (!processor->SetState(blob.data(), blob.size()))
+        {
+            state.SkipWithError("a state was refused");
+            return;
+        }
+        benchmark::DoNotOptimize(ReadAll(*processor));
+        processor->Process(block.Data());
+        benchmark::DoNotOptimize(block.left[0]);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+    state.counters["states_per_second"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+/** The bare kernel and its control side, as the processor builds them, with the same voices. */
+struct BareKernel
+{
+    BareKernel()
+    {
+        kernel = std::make_unique<talvexsynth::TalvexSynthKernel>();
+        kernel->PostConstruct();
+        kernel->prepareToPlay(44100.0, 32);
+        program = std::make_unique<talvexsynth::TalvexKernelProgram>(*kernel);
+        program->InitializeDefault();
+        program->SetMaxPoly(32);
+        Render();
+        for (int v = 0; v < kVoices; ++v)
+            kernel->processMidiNoteEvent(0x90, 36 + 2 * v, 100);
+    }
+    void Render()
+    {
+        float* outputs[2] = {left, right};
+        kernel->processAudio(0, nullptr, 2, outputs, 32);
+    }
+    std::unique_ptr<talvexsynth::TalvexSynthKernel> kernel;
+    std::unique_ptr<talvexsynth::TalvexKernelProgram> program;
+    float left[32] = {};
+    float right[32] = {};
+};
+
+void BM_SixteenVoicesInterfaceAgainstKernel(benchmark::State& state)
+{
+    BareKernel bare;
+    auto processor = NewProcessor();
+    processor->SetParameter(1010, 1.0f); // 32 voices, as the bare kernel
+    Block block;
+    block.Data();
+    processor->Process(block.Data());
+    for (int v = 0; v < kVoices; ++v)
+    {
+        MIDIPacket note;
+        note.midiData[0] = 0x90;
+        note.midiData[1] = uint8_t(36 + 2 * v);
+        note.midiData[2] = 100;
+        note.length = 3;
+        block.midi.push_back(note);
+    }
+    processor->Process(block.Data());
+    block.midi.clear();
+    for (int b = 0; b < 200; ++b) // past the attacks
+    {
+        bare.Render();
+        processor->Process(block.Data());
+    }
+
+    // Blocks of both alternate, so that both see the same load of the machine.
+    using Clock = std::chrono::steady_clock;
+    Clock::duration kernelTime{};
+    Clock::duration interfaceTime{};
+    double energy = 0.0;
+    for (auto _ : state)
+    {
+        const auto a = Clock::now();
+        bare.Render();
+        const auto b = Clock::now();
+        processor->Process(block.Data());
+        const auto c = Clock::now();
+        kernelTime += b - a;
+        interfaceTime += c - b;
+        energy += double(block.left[7]) * block.left[7] + double(bare.left[7]) * bare.left[7];
+    }
+    benchmark::DoNotOptimize(energy);
+    const double blocks = double(state.iterations());
+    const double kernelUs = std::chrono::duration<double, std::micro>(kernelTime).count() / blocks;
+    const double interfaceUs = std::chrono::duration<double, std::micro>(interfaceTime).count() / blocks;
+    state.counters["kernel_us_per_block"] = kernelUs;
+    state.counters["interface_us_per_block"] = interfaceUs;
+    state.counters["overhead_percent"] = 100.0 * (interfaceUs - kernelUs) / kernelUs;
+}
+
+void BM_ProcessorMemory(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        const long start = ResidentKilobytes();
+        Factory();
+        const long loaded = ResidentKilobytes();
+        auto processor = NewProcessor();
+        const long created = ResidentKilobytes();
+        BareKernel bare;
+        const long kernel = ResidentKilobytes();
+        state.counters["library_kb"] = double(loaded - start);
+        state.counters["processor_kb"] = double(created - loaded);
+        state.counters["rss_after_creation_kb"] = double(created);
+        state.counters["bare_kernel_kb"] = double(kernel - created);
+    }
+}
+} // namespace
+
+BENCHMARK(BM_ProcessorMemory)->Iterations(1);
+BENCHMARK(BM_StatesDecoded)->MinTime(2.0);
+BENCHMARK(BM_SixteenVoicesInterfaceAgainstKernel)->MinTime(4.0);
+
+BENCHMARK_MAIN();
