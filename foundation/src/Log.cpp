@@ -137,7 +137,15 @@ void CLog::ClearCategoryLevels()
 
 CLog::Output* CLog::SetOutput(Output* output)
 {
+    std::lock_guard<std::recursive_mutex> lock(mOutputMutex);
     return mOutput.exchange(output, std::memory_order_acq_rel);
+}
+
+bool CLog::RemoveOutput(Output* output)
+{
+    std::lock_guard<std::recursive_mutex> lock(mOutputMutex);
+    Output* expected = output;
+    return output != nullptr && mOutput.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
 }
 
 std::string CLog::getLogMsg(const char* category, ELogLevel level, std::ostringstream& message) const
@@ -162,6 +170,9 @@ std::string CLog::getLogMsg(const char* category, ELogLevel level, std::ostrings
 void CLog::Emit(const std::string& line)
 {
     WriteToStdout(line);
+    if (GetOutput() == nullptr)
+        return;
+    std::lock_guard<std::recursive_mutex> lock(mOutputMutex);
     if (Output* output = GetOutput())
         output->Write(line);
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <map>
+#include <mutex>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -207,6 +211,103 @@ TEST(LogOutput, ListenerReceivesWrittenLinesOnly)
     log->SetOutput(previous);
     ASSERT_EQ(output.mLines.size(), 1u);
     EXPECT_NE(output.mLines[0].find("| kept\n"), std::string::npos);
+}
+
+/** An output whose Write holds the caller until released. */
+class BlockingOutput : public CLog::Output
+{
+public:
+    void Write(const std::string&) override
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mEntered = true;
+        mChanged.notify_all();
+        mChanged.wait(lock, [this] { return mReleased; });
+    }
+    void WaitEntered()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        mChanged.wait(lock, [this] { return mEntered; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mReleased = true;
+        mChanged.notify_all();
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mChanged;
+    bool mEntered = false;
+    bool mReleased = false;
+};
+
+TEST(LogOutput, RemovingTheListenerWaitsForAWriteInProgress)
+{
+    for (const bool remove : {false, true})
+    {
+        BlockingOutput output;
+        CLog* log = CSingleton<CLog>::getInstance();
+        CLog::Output* previous = log->SetOutput(&output);
+        std::thread logger([&] { log->buildLog("output-test", kLogError, "held"); });
+        output.WaitEntered();
+
+        std::atomic<bool> removed{false};
+        std::thread remover([&] {
+            if (remove)
+                log->RemoveOutput(&output);
+            else
+                log->SetOutput(nullptr);
+            removed = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(removed) << "removed while a Write was in progress (" << remove << ")";
+        output.Release();
+        remover.join();
+        logger.join();
+        EXPECT_TRUE(removed);
+        EXPECT_EQ(log->GetOutput(), nullptr);
+        log->SetOutput(previous);
+    }
+}
+
+TEST(LogOutput, RemoveOutputLeavesAnotherListenerInPlace)
+{
+    CapturingOutput mine;
+    CapturingOutput other;
+    CLog* log = CSingleton<CLog>::getInstance();
+    CLog::Output* previous = log->SetOutput(&other);
+    EXPECT_FALSE(log->RemoveOutput(&mine));
+    EXPECT_FALSE(log->RemoveOutput(nullptr));
+    EXPECT_EQ(log->GetOutput(), &other);
+    log->SetOutput(&mine);
+    EXPECT_TRUE(log->RemoveOutput(&mine));
+    EXPECT_EQ(log->GetOutput(), nullptr);
+    log->SetOutput(previous);
+}
+
+/** An output that replaces itself from its own Write. */
+class SelfRemovingOutput : public CLog::Output
+{
+public:
+    void Write(const std::string&) override
+    {
+        ++mCalls;
+        CSingleton<CLog>::getInstance()->RemoveOutput(this);
+    }
+    int mCalls = 0;
+};
+
+TEST(LogOutput, AListenerMayRemoveItselfFromItsWrite)
+{
+    SelfRemovingOutput output;
+    CLog* log = CSingleton<CLog>::getInstance();
+    CLog::Output* previous = log->SetOutput(&output);
+    log->buildLog("output-test", kLogError, "once");
+    log->buildLog("output-test", kLogError, "not seen");
+    EXPECT_EQ(output.mCalls, 1);
+    log->SetOutput(previous);
 }
 
 TEST(LogStdout, DiagnosticLinesFromSeveralThreadsStayWhole)

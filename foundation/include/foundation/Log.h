@@ -107,8 +107,17 @@ public:
     /** Forgets every category threshold. */
     void ClearCategoryLevels();
 
-    /** Sets the line listener (null for none); returns the previous one. */
+    /**
+        Sets the line listener (null for none); returns the previous one. Returns only once no
+        thread is still inside the previous listener's Write, so that listener may then be destroyed.
+    */
     Output* SetOutput(Output* output);
+
+    /**
+        Removes output when it is the line listener (true), leaving another listener in place
+        (false); in both cases returns only once no thread is inside output's Write.
+    */
+    bool RemoveOutput(Output* output);
 
     /** The line listener, or null. */
     Output* GetOutput() const { return mOutput.load(std::memory_order_acquire); }
@@ -141,6 +150,9 @@ private:
     mutable std::shared_mutex mCategoriesMutex;
     std::map<std::string, ELogLevel, std::less<>> mCategories;
     std::atomic<Output*> mOutput{nullptr};
+    // Held while the listener writes, so that a listener is never removed in the middle of a call.
+    // Recursive: a listener may log or change the listener from its own Write.
+    std::recursive_mutex mOutputMutex;
     std::streambuf* mSavedStdoutBuffer = nullptr;
 };
 

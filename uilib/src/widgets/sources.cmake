@@ -79,3 +79,22 @@ list(APPEND UILIB_TEST_SOURCES tests/widgets/ZoomableComponentTest.cpp)
 # Slider under a switching button.
 list(APPEND UILIB_SOURCES src/widgets/SliderTogglable.cpp)
 list(APPEND UILIB_TEST_SOURCES tests/widgets/SliderTogglableTest.cpp)
+# Text box, log view, resizable corner, selectable list and soft keyboard, each registering its tags.
+list(APPEND UILIB_SOURCES
+  src/widgets/LoggerOutputView.cpp
+  src/widgets/ResizableCornerComponent.cpp
+  src/widgets/SCList.cpp
+  src/widgets/SoftKeyboard.cpp
+  src/widgets/TextBox.cpp)
+list(APPEND UILIB_LINK_LIBRARIES
+  "-Wl,--undefined=brivant_ui_registration_widgets_logger_output"
+  "-Wl,--undefined=brivant_ui_registration_widgets_resizable_corner"
+  "-Wl,--undefined=brivant_ui_registration_widgets_sclist"
+  "-Wl,--undefined=brivant_ui_registration_widgets_soft_keyboard"
+  "-Wl,--undefined=brivant_ui_registration_widgets_textbox")
+list(APPEND UILIB_TEST_SOURCES
+  tests/widgets/LoggerOutputViewTest.cpp
+  tests/widgets/ResizableCornerTest.cpp
+  tests/widgets/SCListTest.cpp
+  tests/widgets/SoftKeyboardTest.cpp
+  tests/widgets/TextBoxTest.cpp)
