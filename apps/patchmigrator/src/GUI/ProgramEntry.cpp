@@ -1,0 +1,65 @@
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <string>
+
+#include "AutoUpdateLauncher.h"
+#include "JUCEGUIValidatorApplication.h"
+#include "ProgramConstants.h"
+#include "ProgramEntry.h"
+#include "foundation/DyLibPath.h"
+#include "foundation/Log.h"
+#include "foundation/Resources.h"
+
+namespace Brivant::PatchMigrator
+{
+namespace
+{
+/** The folder that holds the update program: the installation folder of this program. */
+std::string UpdaterFolder()
+{
+    return GetParentFolder(GetDyLibFullPath()) + "/";
+}
+
+/** True when the process was handed over (or should end without a window). */
+bool CheckForUpdate(const std::string& server)
+{
+    AutoUpdateLauncher launcher(PatchMigrator::kProductName, PatchMigrator::kProductSku, UpdaterFolder(),
+                                PatchMigrator::kLocalVersion, server);
+    if (!launcher.IsUpdateAvailable())
+        return false;
+    const std::string relaunchPath =
+        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName().toStdString();
+    if (!launcher.LaunchUpdater(relaunchPath, {}))
+        BrivantLog("update", kLogError, "Update tool is missing");
+    return true;
+}
+
+void ConfigureResourcesAndLog()
+{
+    Resources* resources = CSingleton<Resources>::getInstance();
+    resources->AddNewResourcesPath(GetParentFolder(resources->GetBinaryRootFolder()) + "/" + "patchmigrator" + "/" +
+                                   "data" + "/" + "resources");
+    std::string folder;
+    if (!resources->FindFile(PatchMigrator::kLogConfigurationFile, folder, true))
+        return;
+    const std::string configuration = folder + PatchMigrator::kLogConfigurationFile;
+    resources->SetResourcesFolder(GetParentFolder(configuration) + "/");
+    const std::string output = resources->GetResourcesFolder() + "/" + PatchMigrator::kLogFile;
+    CSingleton<CLog>::getInstance()->Configure(configuration, output);
+}
+} // namespace
+
+int RunProgram(int argc, char* argv[], const std::string& server)
+{
+    if (CheckForUpdate(server))
+        return 0;
+    ConfigureResourcesAndLog();
+
+    juce::JUCEApplicationBase::createInstance = &::juce_CreateApplication;
+    juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+
+    CSingleton<CLog>::getInstance()->StopWorkingThread();
+    CSingleton<CLog>::ReleaseInstance();
+    return 0;
+}
+} // namespace Brivant::PatchMigrator

@@ -1,0 +1,343 @@
+#include "TreeView.h"
+
+#include "DeclarativeUI/TextTools.h"
+#include "DeclarativeUI/UIBuilderUtils.h"
+#include "colours/BColour.h"
+#include "images/BrivantImageManager.h"
+
+namespace Brivant
+{
+namespace
+{
+using JuceBrivantLib::BColour;
+using JuceBrivantLib::BrivantImageManager;
+using JuceBrivantLib::DeclarativeUI::BuildContext;
+using JuceBrivantLib::DeclarativeUI::ReplaceAll;
+using JuceBrivantLib::DeclarativeUI::SmartComponent;
+namespace UIBuilderUtils = JuceBrivantLib::DeclarativeUI::UIBuilderUtils;
+
+/** The four images of a button node, read as the button element reads them. */
+struct ButtonImages
+{
+    std::string on;
+    std::string off;
+    std::string hoverOn;
+    std::string hoverOff;
+};
+
+std::string AttributeText(const char* name, const xml_tools::XmlNode* node, const xml_tools::XmlNode* style,
+                          const BuildContext& context, bool& present)
+{
+    const xml_tools::XmlAttribute* attribute = UIBuilderUtils::GetAttribute(name, node, style);
+    present = attribute != nullptr;
+    return present ? ReplaceAll(std::string(attribute->value()), context.mMacros) : std::string();
+}
+
+ButtonImages ReadButtonImages(const xml_tools::XmlNode* node, const xml_tools::XmlNode* style, const BuildContext& context)
+{
+    ButtonImages images;
+    bool present = false;
+    const std::string prefix = AttributeText("img-path", node, style, context, present);
+    if (present)
+    {
+        bool hasNoHover = false;
+        const std::string noHover = AttributeText("no-hover-img", node, style, context, hasNoHover);
+        const std::string infix = hasNoHover && (noHover == "1" || noHover == "true") ? "" : "Hover";
+        images.on = prefix + "On.png";
+        images.off = prefix + "Off.png";
+        images.hoverOn = prefix + infix + "On.png";
+        images.hoverOff = prefix + infix + "Off.png";
+    }
+    std::string value = AttributeText("img-on", node, style, context, present);
+    if (present)
+        images.on = images.hoverOn = value;
+    value = AttributeText("img-off", node, style, context, present);
+    if (present)
+        images.off = images.hoverOff = value;
+    value = AttributeText("img-hover-off", node, style, context, present);
+    if (present)
+        images.hoverOff = value;
+    value = AttributeText("img-hover-on", node, style, context, present);
+    if (present)
+        images.hoverOn = value;
+    return images;
+}
+
+juce::Colour ColourAttribute(const char* name, const xml_tools::XmlNode* node, const BuildContext& context)
+{
+    const xml_tools::XmlAttribute* attribute = node->first_attribute(name);
+    return attribute != nullptr ? BColour::GetColourFromAttribute(attribute, context) : juce::Colour(0x00000000u);
+}
+
+/** The image's full path, resolved once for all the items that share it; the name itself when it is not found. */
+std::string ResolvedImage(const std::string& name)
+{
+    if (name.empty())
+        return name;
+    const std::string path = BrivantImageManager::GetInstance()->GetImagePath(name);
+    return path.empty() ? name : path;
+}
+
+/** Registers an already resolved image path under key (the items share the style's resolved paths). */
+void SetResolvedImage(SmartComponent& component, const std::string& key, const std::string& path)
+{
+    if (path.empty())
+        return;
+    for (auto& entry : component.mImagePaths)
+        if (entry.first == key)
+        {
+            entry.second = path;
+            return;
+        }
+    component.mImagePaths.emplace_back(key, path);
+}
+
+void DrawWholeImage(juce::Graphics& g, const juce::Image* image, int x, int y, int width, int height)
+{
+    if (image == nullptr || !image->isValid())
+        return;
+    g.drawImage(*image, x, y, width, height, 0, 0, image->getWidth(), image->getHeight());
+}
+} // namespace
+
+// TreeViewItem ---------------------------------------------------------------------------------
+
+TreeViewItem::TreeViewItem(const std::string& name, ConversionEntry* entry, TreeViewStyle* style)
+    : SmartComponent(name), mName(name), mEntry(entry), mStyle(style), mCheckbox("Checkbox_" + name)
+{
+    mCheckbox.setBounds(10, 10, 10, 10);
+    if (mStyle != nullptr)
+    {
+        SetResolvedImage(mCheckbox, "img-on", mStyle->mCheckOnImage);
+        SetResolvedImage(mCheckbox, "img-off", mStyle->mCheckOffImage);
+        SetResolvedImage(mCheckbox, "img-hover-on", mStyle->mCheckPartialImage);
+        SetResolvedImage(mCheckbox, "img-hover-off", mStyle->mCheckOffImage);
+        SetResolvedImage(*this, "img-closed", mStyle->mClosedImage);
+        SetResolvedImage(*this, "img-opened", mStyle->mOpenedImage);
+    }
+    else
+    {
+        mCheckbox.mBackgroundColour = juce::Colours::black;
+        mCheckbox.mBorderColour = juce::Colours::red;
+    }
+    if (mEntry != nullptr)
+        mCheckbox.SetToggleState(mEntry->mSelected);
+}
+
+TreeViewItem::TreeViewItem(const std::string& name, ConversionEntry* entry) : TreeViewItem(name, entry, nullptr) {}
+
+TreeViewItem::~TreeViewItem() = default;
+
+bool TreeViewItem::mightContainSubItems()
+{
+    return getNumSubItems() > 0;
+}
+
+juce::String TreeViewItem::getUniqueName() const
+{
+    return juce::String::fromUTF8(mName.c_str());
+}
+
+TreeViewItem* TreeViewItem::GetSubTreeItem(int index) const
+{
+    return dynamic_cast<TreeViewItem*>(getSubItem(index));
+}
+
+int TreeViewItem::NameOrder::compareElements(juce::TreeViewItem* first, juce::TreeViewItem* second)
+{
+    const auto* a = dynamic_cast<TreeViewItem*>(first);
+    const auto* b = dynamic_cast<TreeViewItem*>(second);
+    if (a == nullptr || b == nullptr)
+        return 0;
+    const int order = a->mName.compare(b->mName);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+}
+
+void TreeViewItem::paintItem(juce::Graphics& g, int width, int height)
+{
+    g.saveState();
+    if (mEntry != nullptr)
+    {
+        const ConversionState state = mEntry->mState;
+        if (mStyle != nullptr)
+        {
+            switch (state)
+            {
+            case kFailed:
+                g.setColour(mStyle->mErrorColour);
+                break;
+            case kConvertedModified:
+                g.setColour(mStyle->mWarningColour);
+                break;
+            case kConverted:
+                g.setColour(mStyle->mSuccessColour);
+                break;
+            default:
+                g.setColour(mStyle->mTextColour);
+                break;
+            }
+        }
+        else if (state == kFailed)
+            g.setColour(juce::Colour(255, 0, 0));
+        else if (state == kConvertedModified)
+            g.setColour(juce::Colour(255, 175, 128));
+        else if (state == kConverted)
+            g.setColour(juce::Colour(0, 255, 0));
+    }
+    g.drawText(getUniqueName(), 25, 0, width, height, juce::Justification::centredLeft, true);
+    g.restoreState();
+
+    const char* key = mIsPartiallySelected ? "img-hover-on" : (mCheckbox.GetToggleState() ? "img-on" : "img-off");
+    DrawWholeImage(g, mCheckbox.GetImage(key), 10, height / 4, height / 2, height / 2);
+}
+
+void TreeViewItem::paintOpenCloseButton(juce::Graphics& g, const juce::Rectangle<float>& area,
+                                        juce::Colour /*backgroundColour*/, bool /*isMouseOver*/)
+{
+    const float h = area.getHeight();
+    DrawWholeImage(g, GetImage(isOpen() ? "img-opened" : "img-closed"), static_cast<int>(area.getX() + h / 2),
+                   static_cast<int>(h / 4), static_cast<int>(h / 2), static_cast<int>(h / 2));
+}
+
+void TreeViewItem::itemClicked(const juce::MouseEvent& event)
+{
+    if (mEntry != nullptr)
+        SetSelectedRecursively(!mCheckbox.GetToggleState());
+    UpdateSelectionStates();
+    SmartComponent::mouseUp(event);
+}
+
+void TreeViewItem::SetSelectedRecursively(bool selected)
+{
+    if (mEntry != nullptr)
+    {
+        mEntry->mSelected = selected;
+        mCheckbox.SetToggleState(selected);
+    }
+    repaintItem();
+    for (int i = 0; i < getNumSubItems(); ++i)
+        if (TreeViewItem* item = GetSubTreeItem(i))
+        {
+            item->mIsPartiallySelected = false;
+            item->SetSelectedRecursively(selected);
+        }
+}
+
+void TreeViewItem::UpdateSelectionStates()
+{
+    for (TreeViewItem* item = this; item != nullptr; item = dynamic_cast<TreeViewItem*>(item->getParentItem()))
+    {
+        bool state = item->mCheckbox.GetToggleState();
+        bool partial = false;
+        bool seenSelected = false;
+        bool seenUnselected = false;
+        for (int i = 0; i < item->getNumSubItems(); ++i)
+        {
+            const TreeViewItem* sub = item->GetSubTreeItem(i);
+            if (sub == nullptr)
+                break;
+            state = sub->mCheckbox.GetToggleState();
+            (state ? seenSelected : seenUnselected) = true;
+            if (sub->mIsPartiallySelected || (seenSelected && seenUnselected))
+            {
+                partial = true;
+                break;
+            }
+        }
+        item->mIsPartiallySelected = partial;
+        if (item->mEntry != nullptr)
+        {
+            const bool selected = partial || state;
+            item->mEntry->mSelected = selected;
+            item->mCheckbox.SetToggleState(selected);
+        }
+        item->repaintItem();
+    }
+}
+
+void TreeViewItem::InitSelectionStates()
+{
+    for (int i = 0; i < getNumSubItems(); ++i)
+    {
+        juce::TreeViewItem* sub = getSubItem(i);
+        if (sub->getNumSubItems() == 0)
+        {
+            UpdateSelectionStates();
+            return;
+        }
+        if (auto* item = dynamic_cast<TreeViewItem*>(sub))
+            item->InitSelectionStates();
+    }
+}
+
+void TreeViewItem::DetachEntries()
+{
+    if (mEntry != nullptr && mEntry != mDetachedEntry.get())
+    {
+        mDetachedEntry = std::make_unique<ConversionEntry>(*mEntry);
+        mEntry = mDetachedEntry.get();
+    }
+    for (int i = 0; i < getNumSubItems(); ++i)
+        if (TreeViewItem* item = GetSubTreeItem(i))
+            item->DetachEntries();
+}
+
+// TreeView ---------------------------------------------------------------------------------------
+
+SmartComponent* TreeView::Create(const xml_tools::XmlNode* node, const std::string& name, BuildContext& context)
+{
+    const xml_tools::XmlNode* style = UIBuilderUtils::GetStyle(node->first_attribute("predefined-style"), context.mPredefinedStyles);
+    auto view = std::make_unique<TreeView>(name);
+    TreeViewStyle& look = view->mStyle;
+    look.mTextColour = ColourAttribute("text-color", node, context);
+    look.mSuccessColour = ColourAttribute("success-color", node, context);
+    look.mWarningColour = ColourAttribute("warning-color", node, context);
+    look.mErrorColour = ColourAttribute("error-color", node, context);
+
+    bool present = false;
+    look.mOpenedImage = AttributeText("img-opened", node, style, context, present);
+    look.mClosedImage = AttributeText("img-closed", node, style, context, present);
+    view->SetImage("img-opened", look.mOpenedImage);
+    view->SetImage("img-closed", look.mClosedImage);
+    const ButtonImages checks = ReadButtonImages(node, style, context);
+    look.mCheckOnImage = checks.on;
+    look.mCheckOffImage = checks.off;
+    look.mCheckPartialImage = checks.hoverOn;
+
+    // Every item uses these images: their paths are resolved here once.
+    for (std::string* image : {&look.mOpenedImage, &look.mClosedImage, &look.mCheckOnImage, &look.mCheckOffImage,
+                               &look.mCheckPartialImage})
+        *image = ResolvedImage(*image);
+    return view.release();
+}
+
+TreeView::TreeView(const std::string& name) : SmartComponent(name)
+{
+    mTree.setDefaultOpenness(false);
+    addAndMakeVisible(mTree);
+}
+
+TreeView::~TreeView()
+{
+    mTree.setRootItem(nullptr);
+}
+
+void TreeView::UpdateChildrenBounds()
+{
+    SmartComponent::UpdateChildrenBounds();
+    mTree.setVisible(true);
+    // Over the element itself: its own bounds within its parent would shift the tree by the element's position.
+    mTree.setBounds(getLocalBounds());
+    mTree.repaint();
+}
+
+void TreeView::SetRootItem(TreeViewItem* root, bool rootVisible)
+{
+    mTree.setRootItem(nullptr);
+    mRoot.reset(root);
+    mTree.setRootItem(mRoot.get());
+    mTree.setRootItemVisible(rootVisible);
+    if (mRoot != nullptr)
+        mRoot->InitSelectionStates();
+}
+} // namespace Brivant

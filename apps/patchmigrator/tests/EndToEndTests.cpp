@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+#include <boost/filesystem/fstream.hpp>
+#include <chrono>
+#include <csignal>
+#include <iostream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "ProgramConstants.h"
+#include "SampleLegacyTree.h"
+#include "XTestDisplay.h"
+#include "foundation/Resources.h"
+#include "testing/TempFolder.h"
+
+extern char** environ;
+
+// The real program, installed in a temporary folder, with the update service unreachable, driven
+// through its window on the test's X display: clicks on its scan and convert buttons, screenshots
+// after each, then its close button.
+namespace
+{
+namespace fs = boost::filesystem;
+using Clock = std::chrono::steady_clock;
+
+// Places in the window, from the program's "patchMigrator.xml".
+constexpr int kWindowWidth = 640;
+constexpr int kWindowHeight = 560;
+const juce::Point<int> kScanButton{12 + 70, 560 - 12 - 17};
+const juce::Point<int> kConvertButton{164 + 70, 560 - 12 - 17};
+const juce::Rectangle<int> kTreeArea{13, 13, 614, 378};
+constexpr int kFirstBankArrowX = 13 + 55;
+const juce::Rectangle<int> kWarningLine{12, 428, 616, 26};
+const juce::Rectangle<int> kErrorLine{12, 454, 616, 26};
+const juce::Colour kTreeText{0xff1e1e1eu};
+const juce::Colour kWarningText{0xffc46a00u};
+const juce::Colour kErrorText{0xffc81e1eu};
+
+std::string ReadFile(const fs::path& path)
+{
+    fs::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+int CountOf(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++count;
+    return count;
+}
+
+/** How many pixels of area are close to colour. */
+int PixelsNear(const juce::Image& image, const juce::Rectangle<int>& area, juce::Colour colour)
+{
+    int count = 0;
+    const juce::Rectangle<int> clipped = area.getIntersection(image.getBounds());
+    for (int y = clipped.getY(); y < clipped.getBottom(); ++y)
+        for (int x = clipped.getX(); x < clipped.getRight(); ++x)
+        {
+            const juce::Colour pixel = image.getPixelAt(x, y);
+            if (std::abs(pixel.getRed() - colour.getRed()) < 40 && std::abs(pixel.getGreen() - colour.getGreen()) < 40 &&
+                std::abs(pixel.getBlue() - colour.getBlue()) < 40)
+                ++count;
+        }
+    return count;
+}
+
+template <typename Condition>
+bool WaitFor(Condition condition, std::chrono::milliseconds limit)
+{
+    const auto end = Clock::now() + limit;
+    while (!condition())
+    {
+        if (Clock::now() > end)
+            return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+/** The program and its resources folder, copied into a temporary installation folder, and its process. */
+class InstalledProgram : public ::testing::Test
+{
+protected:
+    InstalledProgram()
+    {
+        fs::create_directories(mInstall / "resources");
+        fs::copy_file(PATCHMIGRATOR_PATH, mInstall / "patchmigrator");
+        fs::permissions(mInstall / "patchmigrator", fs::owner_all);
+        for (fs::recursive_directory_iterator entry(PATCHMIGRATOR_RESOURCES_DIR), end; entry != end; ++entry)
+        {
+            const fs::path target = mInstall / "resources" / fs::relative(entry->path(), PATCHMIGRATOR_RESOURCES_DIR);
+            if (fs::is_directory(entry->status()))
+                fs::create_directories(target);
+            else if (entry->path().filename() != "converted.csv")
+                fs::copy_file(entry->path(), target);
+        }
+        fs::create_directories(mScreenshots);
+    }
+
+    ~InstalledProgram() override
+    {
+        if (mPid > 0)
+        {
+            ::kill(mPid, SIGKILL);
+            ::waitpid(mPid, nullptr, 0);
+        }
+        fs::remove_all(fs::path(CSingleton<Brivant::Resources>::getInstance()->GetProgramDataPath()) / "Brivant");
+    }
+
+    /**
+        Starts the program on the test's own X display, once no other instance runs: the program
+        allows one instance on the machine (JUCE's lock), and other tests start it too.
+    */
+    void Start()
+    {
+        {
+            juce::InterProcessLock instances("juceAppLock_Patch Migrator");
+            ASSERT_TRUE(instances.enter(90000)) << "another instance of the program runs";
+        }
+        Spawn();
+    }
+
+    void Spawn()
+    {
+        const std::string program = (mInstall / "patchmigrator").string();
+        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+        std::vector<std::string> variables =
+            Brivant::Testing::EnvironmentWith({"DISPLAY=" + mServer.GetDisplayName()}, {"DISPLAY"});
+        std::vector<char*> environment;
+        for (std::string& variable : variables)
+            environment.push_back(variable.data());
+        environment.push_back(nullptr);
+        mStart = Clock::now();
+        ASSERT_EQ(::posix_spawn(&mPid, program.c_str(), nullptr, nullptr, argv, environment.data()), 0);
+    }
+
+    /** Waits for the window with its content; the time from the start. */
+    std::chrono::milliseconds WaitForWindow()
+    {
+        EXPECT_TRUE(WaitFor(
+            [&] {
+                // Another test's instance started in between: this one ended at once; start again.
+                int status = 0;
+                if (mPid > 0 && ::waitpid(mPid, &status, WNOHANG) == mPid)
+                {
+                    mPid = 0;
+                    Start();
+                }
+                mWindow = mDisplay.FindWindow(Brivant::PatchMigrator::kProductName);
+                const auto area = mDisplay.GetScreenArea(mWindow);
+                return mWindow != 0 && area.getWidth() == kWindowWidth && area.getHeight() == kWindowHeight &&
+                       PixelsNear(mDisplay.Capture(mWindow), {kScanButton.x - 5, kScanButton.y - 5, 10, 10},
+                                  juce::Colour(0xff3a6ea5u)) > 50;
+            },
+            std::chrono::seconds(60)))
+            << "no window: " << mWindow << " " << mDisplay.GetScreenArea(mWindow).toString() << " "
+            << Brivant::Testing::SavePng(mDisplay.Capture(mWindow), (mScreenshots / "no-window.png").string());
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - mStart);
+    }
+
+    /** Clicks scan and waits for the filled tree; the time from the click. */
+    std::chrono::milliseconds ScanAndWait()
+    {
+        const auto before = PixelsNear(mDisplay.Capture(mWindow), kTreeArea, kTreeText);
+        const auto click = Clock::now();
+        mDisplay.Click(mWindow, kScanButton.x, kScanButton.y);
+        EXPECT_TRUE(WaitFor([&] { return PixelsNear(mDisplay.Capture(mWindow), kTreeArea, kTreeText) > before + 200; },
+                            std::chrono::seconds(120)))
+            << "the tree was not filled";
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - click);
+    }
+
+    /** Waits for the process to end; its exit status, or -1. */
+    int WaitForExit(std::chrono::seconds limit)
+    {
+        int status = 0;
+        const bool ended = WaitFor([&] { return ::waitpid(mPid, &status, WNOHANG) == mPid; }, limit);
+        if (!ended)
+            return -1;
+        mPid = 0;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    void SaveScreenshot(const std::string& name) const
+    {
+        EXPECT_TRUE(Brivant::Testing::SavePng(mDisplay.Capture(mWindow), (mScreenshots / name).string())) << name;
+    }
+
+    fs::path LogFile() const { return mInstall / "conversion.log"; }
+
+    Brivant::Testing::TempFolder mFolder;
+    fs::path mInstall = mFolder.Path() / "patchmigrator";
+    fs::path mScreenshots = PATCHMIGRATOR_SCREENSHOTS_DIR;
+    Brivant::Testing::PrivateXServer mServer;
+    Brivant::Testing::XTestDisplay mDisplay{mServer.GetDisplayName()};
+    unsigned long mWindow = 0;
+    pid_t mPid = 0;
+    Clock::time_point mStart;
+};
+} // namespace
+
+TEST_F(InstalledProgram, ScansAndConvertsThroughItsWindow)
+{
+    ASSERT_FALSE(mServer.GetDisplayName().empty()) << "Xvfb did not start";
+    ASSERT_TRUE(mDisplay.IsUsable()) << "no XTEST extension on " << mServer.GetDisplayName();
+    const std::string data = CSingleton<Brivant::Resources>::getInstance()->GetProgramDataPath();
+    const auto counts = Brivant::PatchMigrator::WriteSampleLegacyTree(data, 30, true);
+    Start();
+    const auto shown = WaitForWindow();
+    ASSERT_NE(mWindow, 0u);
+    std::cout << "process start to shown window (update service unreachable): " << shown.count() << " ms\n";
+    SaveScreenshot("1-opened.png");
+
+    const auto scan = ScanAndWait();
+    std::cout << "scan of " << counts.presets << " presets, click to filled tree: " << scan.count() << " ms\n";
+    // The next timer tick repaints the info line after the tree.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    SaveScreenshot("2-after-scan.png");
+
+    mDisplay.Click(mWindow, kConvertButton.x, kConvertButton.y);
+    const std::string rule = "------------------------------------------";
+    ASSERT_TRUE(WaitFor([&] { return CountOf(ReadFile(LogFile()), rule) >= 22; }, std::chrono::seconds(120)))
+        << "no report in " << LogFile();
+    juce::Image converted;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            converted = mDisplay.Capture(mWindow);
+            return PixelsNear(converted, kWarningLine, kWarningText) > 30 && PixelsNear(converted, kErrorLine, kErrorText) > 30;
+        },
+        std::chrono::seconds(10)))
+        << "the warning and error lines are not shown";
+    // The first product's "Effects" bank (fifth row) holds presets of all three results: open it.
+    mDisplay.Click(mWindow, kFirstBankArrowX, kTreeArea.getY() + 4 * 20 + 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    SaveScreenshot("3-after-convert.png");
+
+    // The presets, the record and the report of every preset in the log file.
+    const std::string log = ReadFile(LogFile());
+    EXPECT_EQ(CountOf(log, " :: Failure\n"), counts.broken);
+    EXPECT_EQ(CountOf(log, " :: Success (modified)\n"), counts.renamed);
+    EXPECT_EQ(CountOf(log, " :: Success\n"), counts.presets - counts.broken - counts.renamed);
+    const std::string record = ReadFile(mInstall / "resources" / "converted.csv");
+    EXPECT_EQ(CountOf(record, "\n"), counts.presets - counts.broken);
+    int files = 0;
+    for (fs::recursive_directory_iterator entry(fs::path(data) / "Brivant" / "Presets"), end; entry != end; ++entry)
+        files += fs::is_regular_file(entry->status()) && entry->path().extension() != ".info" ? 1 : 0;
+    EXPECT_EQ(files, counts.presets - counts.broken);
+
+    mDisplay.RequestClose(mWindow);
+    EXPECT_EQ(WaitForExit(std::chrono::seconds(30)), 0);
+    EXPECT_EQ(CountOf(ReadFile(LogFile()), "#### Log engine destruction."), 1);
+    EXPECT_EQ(CountOf(ReadFile(LogFile()), "#### Stdout redirected to file "), 1);
+}
+
+TEST_F(InstalledProgram, ClosingDuringAScanEndsTheProgram)
+{
+    ASSERT_FALSE(mServer.GetDisplayName().empty()) << "Xvfb did not start";
+    ASSERT_TRUE(mDisplay.IsUsable()) << "no XTEST extension on " << mServer.GetDisplayName();
+    Brivant::PatchMigrator::WriteSampleLegacyTree(CSingleton<Brivant::Resources>::getInstance()->GetProgramDataPath(),
+                                                  300, false);
+    Start();
+    WaitForWindow();
+    ASSERT_NE(mWindow, 0u);
+    mDisplay.Click(mWindow, kScanButton.x, kScanButton.y);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    mDisplay.RequestClose(mWindow);
+    EXPECT_EQ(WaitForExit(std::chrono::seconds(60)), 0);
+    EXPECT_EQ(CountOf(ReadFile(LogFile()), "#### Log engine destruction."), 1);
+}
+
+TEST_F(InstalledProgram, ScanOfFiveThousandPresets)
+{
+    ASSERT_FALSE(mServer.GetDisplayName().empty()) << "Xvfb did not start";
+    ASSERT_TRUE(mDisplay.IsUsable()) << "no XTEST extension on " << mServer.GetDisplayName();
+    const auto counts = Brivant::PatchMigrator::WriteSampleLegacyTree(
+        CSingleton<Brivant::Resources>::getInstance()->GetProgramDataPath(), 500, false);
+    ASSERT_EQ(counts.presets, 5000);
+    Start();
+    const auto shown = WaitForWindow();
+    ASSERT_NE(mWindow, 0u);
+    const auto scan = ScanAndWait();
+    std::cout << "process start to shown window: " << shown.count() << " ms; scan of " << counts.presets
+              << " presets, click to filled tree: " << scan.count() << " ms\n";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    SaveScreenshot("4-after-scan-of-5000.png");
+    mDisplay.RequestClose(mWindow);
+    EXPECT_EQ(WaitForExit(std::chrono::seconds(30)), 0);
+}

@@ -1,0 +1,385 @@
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+#include <boost/filesystem/fstream.hpp>
+#include <chrono>
+#include <regex>
+#include <set>
+
+#include "ComponentTestTools.h"
+#include "DeclarativeUI/BasicParametersDescriptors.h"
+#include "GuiTestEnvironment.h"
+#include "PMComponent.h"
+#include "PMWindow.h"
+#include "ProgramConstants.h"
+#include "SampleLegacyTree.h"
+#include "TreeView.h"
+#include "foundation/Resources.h"
+#include "images/BrivantImageManager.h"
+#include "lookandfeel/BLookAndFeel.h"
+#include "testing/LogCapture.h"
+#include "testing/TempFolder.h"
+
+// The program's window built from its own description, driven in the test process by presses on
+// its buttons and clicks on its tree items, over sample legacy trees in the test's data folder.
+namespace Brivant
+{
+namespace
+{
+namespace fs = boost::filesystem;
+using JuceBrivantLib::DeclarativeUI::SmartComponent;
+using Testing::MakeMouseEvent;
+
+std::string ReadFile(const fs::path& path)
+{
+    fs::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+void WriteFile(const fs::path& path, const std::string& text)
+{
+    fs::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << text;
+}
+
+class ProgramWindow : public ::testing::Test
+{
+protected:
+    ProgramWindow()
+    {
+        for (fs::recursive_directory_iterator entry(PATCHMIGRATOR_RESOURCES_DIR), end; entry != end; ++entry)
+        {
+            const fs::path target = mResources.Path() / fs::relative(entry->path(), PATCHMIGRATOR_RESOURCES_DIR);
+            if (fs::is_directory(entry->status()))
+                fs::create_directories(target);
+            else
+                fs::copy_file(entry->path(), target, fs::copy_options::overwrite_existing);
+        }
+        fs::remove(mResources.Path() / "converted.csv");
+        CSingleton<Resources>::getInstance()->AddNewResourcesPath(mResources.Path().string());
+        GetConversionRecord().clear();
+    }
+
+    ~ProgramWindow() override
+    {
+        mWindow.reset();
+        GetConversionRecord().clear();
+        fs::remove_all(DataFolder());
+    }
+
+    static fs::path DataFolder() { return fs::path(CSingleton<Resources>::getInstance()->GetProgramDataPath()) / "Brivant"; }
+
+    PatchMigrator::SampleTreeCounts WriteTree(int presetsPerProduct, bool broken)
+    {
+        return PatchMigrator::WriteSampleLegacyTree(CSingleton<Resources>::getInstance()->GetProgramDataPath(),
+                                                    presetsPerProduct, broken);
+    }
+
+    bool Open()
+    {
+        mWindow = std::make_unique<PMWindow>();
+        return mWindow->LoadGUI();
+    }
+
+    SmartComponent* Root() const { return dynamic_cast<SmartComponent*>(mWindow->getContentComponent()); }
+
+    SmartComponent* Find(const std::string& name) const
+    {
+        SmartComponent* root = Root();
+        return root != nullptr ? root->FindChildComponent(name, true, 0) : nullptr;
+    }
+
+    PMComponent& Panel() const { return *dynamic_cast<PMComponent*>(Find("pmcomponent")); }
+    TreeView& Tree() const { return *dynamic_cast<TreeView*>(Find("treeview")); }
+    std::string Text(const std::string& name) const { return Find(name)->mText; }
+
+    /** A user's press and release on the named button. */
+    void Press(const std::string& name) const
+    {
+        SmartComponent* button = Find(name);
+        button->mouseDown(MakeMouseEvent(button));
+        button->mouseUp(MakeMouseEvent(button));
+    }
+
+    /** Pumps messages until the panel has shown its results; the info box texts seen on the way. */
+    std::vector<std::string> WaitForResults(int timeoutMilliseconds = 60000) const
+    {
+        std::vector<std::string> seen;
+        Testing::PumpMessageLoopUntil(
+            [&] {
+                if (seen.empty() || seen.back() != Text("infobox"))
+                    seen.push_back(Text("infobox"));
+                return !Panel().isTimerRunning();
+            },
+            timeoutMilliseconds);
+        return seen;
+    }
+
+    /** The products, banks and presets of the tree, as "product/bank/preset". */
+    std::vector<std::string> Leaves() const
+    {
+        std::vector<std::string> leaves;
+        TreeViewItem* root = Tree().GetRootItem();
+        for (int p = 0; root != nullptr && p < root->getNumSubItems(); ++p)
+            for (int b = 0; b < root->GetSubTreeItem(p)->getNumSubItems(); ++b)
+            {
+                TreeViewItem* bank = root->GetSubTreeItem(p)->GetSubTreeItem(b);
+                for (int n = 0; n < bank->getNumSubItems(); ++n)
+                    leaves.push_back(root->GetSubTreeItem(p)->GetItemName() + "/" + bank->GetItemName() + "/" +
+                                     bank->GetSubTreeItem(n)->GetItemName());
+            }
+        return leaves;
+    }
+
+    Testing::TempFolder mResources;
+    std::unique_ptr<PMWindow> mWindow;
+};
+
+std::string Count(int n)
+{
+    return std::to_string(n);
+}
+} // namespace
+
+TEST_F(ProgramWindow, OpensTheDescribedWindowReadyToScan)
+{
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(mWindow->getName(), "KS4 Preset Updater");
+    EXPECT_EQ(mWindow->getWidth(), 640);
+    EXPECT_EQ(mWindow->getHeight(), 560);
+    EXPECT_FALSE(mWindow->isResizable());
+    EXPECT_TRUE(mWindow->isUsingNativeTitleBar());
+    EXPECT_EQ(mWindow->getBackgroundColour(), juce::Colour(211, 211, 211));
+    const int flags = mWindow->getDesktopWindowStyleFlags();
+    EXPECT_NE(flags & juce::ComponentPeer::windowHasCloseButton, 0);
+    EXPECT_NE(flags & juce::ComponentPeer::windowHasMinimiseButton, 0);
+    EXPECT_EQ(flags & juce::ComponentPeer::windowHasMaximiseButton, 0);
+    const juce::Rectangle<int> screen =
+        juce::Desktop::getInstance().getDisplays().getDisplayForRect(mWindow->getScreenBounds())->userArea;
+    EXPECT_NEAR(mWindow->getScreenBounds().getCentreX(), screen.getCentreX(), 1);
+    EXPECT_NEAR(mWindow->getScreenBounds().getCentreY(), screen.getCentreY(), 1);
+
+    EXPECT_TRUE(Find("scan")->isEnabled());
+    EXPECT_FALSE(Find("convert")->isEnabled());
+    EXPECT_EQ(Text("infobox"), "Click on scan to discover presets available for conversion");
+    EXPECT_EQ(Text("version"), "Version: 1.1.0.1101");
+    EXPECT_FALSE(Find("warningbox")->isVisible());
+    EXPECT_FALSE(Find("errorbox")->isVisible());
+    // The press of a disabled button does nothing.
+    Press("convert");
+    EXPECT_FALSE(Panel().isTimerRunning());
+}
+
+TEST_F(ProgramWindow, ADescriptionThatCannotBeBuiltLeavesTheWindowEmpty)
+{
+    const fs::path description = mResources.Path() / PatchMigrator::kGuiFile;
+    const std::string original = ReadFile(description);
+    const auto without = [&](const std::string& title) {
+        return std::regex_replace(original, std::regex("<[a-z]+ title=\"" + title + "\"[^>]*/>"), "");
+    };
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::string reason; ///< the builder's line, after "[XML] Error on parse file <path> : "
+    };
+    const Case cases[] = {
+        {"no tree", without("treeview"), "Failed to load mandatory component treeview"},
+        {"no convert button", without("convert"), "Failed to load mandatory component convert button"},
+        {"no scan button", without("scan"), "Failed to load mandatory component scan button"},
+        {"no info box", without("infobox"), "Failed to load mandatory component info box"},
+        {"no warning box", without("warningbox"), "Failed to load mandatory component warningbox"},
+        {"no error box", without("errorbox"), "Failed to load mandatory component errorbox"},
+        {"an element nobody makes", std::regex_replace(original, std::regex("<label title=\"version\""), "<gauge title=\"version\""), ""},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_NE(c.text, original) << c.name;
+        WriteFile(description, c.text);
+        Testing::LogCapture log;
+        EXPECT_FALSE(Open()) << c.name;
+        EXPECT_EQ(mWindow->getContentComponent(), nullptr) << c.name;
+        const std::string path = mWindow->GetGuiFilePath();
+        EXPECT_EQ(log.Count("Build ui failed for file " + path), 1) << c.name;
+        EXPECT_TRUE(log.HasPrefix("assert fail  => isGuiXmlOK\nat file : ")) << c.name;
+        if (!c.reason.empty())
+        {
+            EXPECT_TRUE(log.Has("[XML] Error on parse file " + path + " : " + c.reason)) << c.name;
+        }
+        mWindow.reset();
+    }
+
+    // Without its version line the panel builds.
+    WriteFile(description, without("version"));
+    EXPECT_TRUE(Open());
+    mWindow.reset();
+
+    fs::remove(description);
+    Testing::LogCapture log;
+    EXPECT_FALSE(Open());
+    EXPECT_TRUE(log.Has("[XML] File not existing " + mWindow->GetGuiFilePath()));
+    EXPECT_EQ(log.Count("Build ui failed for file " + mWindow->GetGuiFilePath()), 1);
+}
+
+TEST_F(ProgramWindow, AScanFillsTheTreeAndAConversionShowsTheCounts)
+{
+    const auto counts = WriteTree(30, true);
+    ASSERT_TRUE(Open());
+    Press("scan");
+    EXPECT_FALSE(Find("scan")->isEnabled());
+    EXPECT_FALSE(Find("convert")->isEnabled());
+    const auto seen = WaitForResults();
+    ASSERT_FALSE(Panel().isTimerRunning());
+    for (std::size_t i = 1; i + 1 < seen.size(); ++i)
+        EXPECT_EQ(seen[i].rfind("Scanning presets. (", 0), 0u) << seen[i];
+    const int total = counts.presets;
+    EXPECT_EQ(Text("infobox"), Count(total) + " presets selected for conversion");
+    EXPECT_TRUE(Find("scan")->isEnabled());
+    EXPECT_TRUE(Find("convert")->isEnabled());
+
+    // Root, products in name order, opened; banks closed; every check box on.
+    TreeViewItem* root = Tree().GetRootItem();
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->GetItemName(), "Presets to convert");
+    EXPECT_TRUE(root->isOpen());
+    EXPECT_TRUE(Tree().GetTree().isRootItemVisible());
+    std::vector<std::string> products;
+    for (int p = 0; p < root->getNumSubItems(); ++p)
+    {
+        TreeViewItem* product = root->GetSubTreeItem(p);
+        products.push_back(product->GetItemName());
+        EXPECT_TRUE(product->isOpen()) << product->GetItemName();
+        for (int b = 0; b < product->getNumSubItems(); ++b)
+            EXPECT_FALSE(product->GetSubTreeItem(b)->isOpen());
+    }
+    EXPECT_EQ(products, (std::vector<std::string>{"Brenno V2", "Castrel V2", "Dorvik V2", "Frisal V", "Gashel V",
+                                                  "Lumeq V2", "Pellam V2", "Quintar V", "Tembra V", "Vantor V"}));
+    const auto leaves = Leaves();
+    EXPECT_EQ(static_cast<int>(leaves.size()), total);
+    EXPECT_TRUE(std::is_sorted(leaves.begin(), leaves.end()));
+    EXPECT_TRUE(root->IsChecked());
+    EXPECT_FALSE(root->IsPartiallySelected());
+
+    // A preset's check box: the count follows; the root's check box changes everything and no text.
+    TreeViewItem* product = root->GetSubTreeItem(0);
+    TreeViewItem* bank = product->GetSubTreeItem(0);
+    TreeViewItem* preset = bank->GetSubTreeItem(0);
+    preset->itemClicked(MakeMouseEvent(preset));
+    EXPECT_EQ(Text("infobox"), Count(total - 1) + " presets selected for conversion");
+    EXPECT_TRUE(bank->IsPartiallySelected());
+    EXPECT_TRUE(root->IsPartiallySelected());
+    root->itemClicked(MakeMouseEvent(root));
+    EXPECT_EQ(Panel().GetEngine().GetNbSelectedPresets(), 0);
+    EXPECT_EQ(Text("infobox"), Count(total - 1) + " presets selected for conversion");
+    root->itemClicked(MakeMouseEvent(root));
+    EXPECT_EQ(Panel().GetEngine().GetNbSelectedPresets(), total);
+
+    Press("convert");
+    EXPECT_FALSE(Find("scan")->isEnabled());
+    WaitForResults();
+    ConversionEngine& engine = Panel().GetEngine();
+    const int converted = engine.GetNbConvertedPresets();
+    const int modified = engine.GetNbModifiedPresets();
+    const int failed = engine.GetNbFailedPresets();
+    EXPECT_EQ(failed, counts.broken);
+    EXPECT_EQ(modified, counts.renamed);
+    EXPECT_EQ(converted + modified + failed, total);
+    EXPECT_EQ(Text("infobox"), Count(converted) + " / " + Count(total) + " presets successfully converted");
+    EXPECT_TRUE(Find("warningbox")->isVisible());
+    EXPECT_EQ(Text("warningbox"), Count(modified) + " / " + Count(total) + " presets modified or renamed");
+    EXPECT_TRUE(Find("errorbox")->isVisible());
+    EXPECT_EQ(Text("errorbox"), "Failed to convert " + Count(failed) + " / " + Count(total) + " presets");
+    EXPECT_TRUE(Find("convert")->isEnabled());
+
+    // The presets, the conversion record and the states the tree colours its texts by.
+    int files = 0;
+    for (fs::recursive_directory_iterator entry(DataFolder() / "Presets"), end; entry != end; ++entry)
+        files += fs::is_regular_file(entry->status()) && entry->path().extension() != ".info" ? 1 : 0;
+    EXPECT_EQ(files, converted + modified);
+    const std::string record = ReadFile(mResources.Path() / "converted.csv");
+    EXPECT_EQ(static_cast<int>(std::count(record.begin(), record.end(), '\n')), converted + modified);
+    std::set<ConversionState> states;
+    for (IConverter* converter : engine.GetConverters())
+        for (const ConversionEntry& entry : converter->GetPresets())
+            states.insert(entry.mState);
+    EXPECT_EQ(states, (std::set<ConversionState>{kConverted, kConvertedModified, kFailed}));
+
+    // A check box change hides the boxes; a box stays as it was otherwise.
+    preset->itemClicked(MakeMouseEvent(preset));
+    EXPECT_FALSE(Find("warningbox")->isVisible());
+    EXPECT_FALSE(Find("errorbox")->isVisible());
+}
+
+TEST_F(ProgramWindow, AScanThatFindsNothingSaysSo)
+{
+    ASSERT_TRUE(Open());
+    Press("scan");
+    WaitForResults();
+    EXPECT_EQ(Text("infobox"), "No preset that require conversion has been detected on your system");
+    ASSERT_NE(Tree().GetRootItem(), nullptr);
+    EXPECT_EQ(Tree().GetRootItem()->GetItemName(), "Presets to convert");
+    EXPECT_EQ(Tree().GetRootItem()->getNumSubItems(), 0);
+    EXPECT_TRUE(Find("convert")->isEnabled());
+}
+
+TEST_F(ProgramWindow, ANewScanReplacesTheTreeThatStaysOnScreenMeanwhile)
+{
+    const auto counts = WriteTree(40, true);
+    ASSERT_TRUE(Open());
+    Press("scan");
+    WaitForResults();
+    Press("convert");
+    WaitForResults();
+    ASSERT_TRUE(Find("warningbox")->isVisible());
+
+    for (int round = 0; round < 3; ++round)
+    {
+        TreeViewItem* oldRoot = Tree().GetRootItem();
+        TreeViewItem* oldPreset = oldRoot->GetSubTreeItem(0)->GetSubTreeItem(0)->GetSubTreeItem(0);
+        Press("scan");
+        EXPECT_FALSE(Find("warningbox")->isVisible());
+        EXPECT_FALSE(Find("errorbox")->isVisible());
+        // Clicks and painting on the old tree while the scan replaces the entries it showed.
+        for (int click = 0; click < 20 && Panel().IsWorkerRunning(); ++click)
+        {
+            oldPreset->itemClicked(MakeMouseEvent(oldPreset));
+            juce::Image image(juce::Image::ARGB, 200, 20, true);
+            juce::Graphics g(image);
+            oldPreset->paintItem(g, 200, 20);
+        }
+        WaitForResults();
+        EXPECT_NE(Tree().GetRootItem(), nullptr);
+        EXPECT_EQ(static_cast<int>(Leaves().size()), counts.presets);
+        // Presets converted before are not offered again: only the failed ones are selected.
+        EXPECT_EQ(Panel().GetEngine().GetNbSelectedPresets(), counts.broken);
+    }
+}
+
+TEST_F(ProgramWindow, ClosingDuringAScanWaitsForTheProductInProgress)
+{
+    WriteTree(300, false);
+    ASSERT_TRUE(Open());
+    Press("scan");
+    Testing::PumpMessageLoopUntil([&] { return Panel().GetEngine().GetNbSelectedPresets() > 0; }, 30000);
+    const auto start = std::chrono::steady_clock::now();
+    mWindow.reset();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(waited, std::chrono::seconds(20));
+}
+
+TEST_F(ProgramWindow, ClosingReleasesEachSharedObjectOnce)
+{
+    ASSERT_TRUE(Open());
+    juce::LookAndFeel::setDefaultLookAndFeel(CSingleton<JuceBrivantLib::BLookAndFeel>::getInstance());
+    JuceBrivantLib::DeclarativeUI::BasicParametersDescriptors::getInstance();
+    ASSERT_TRUE(CSingleton<JuceBrivantLib::BrivantImageManager>::HasInstance());
+    mWindow->Terminate();
+    EXPECT_FALSE(CSingleton<JuceBrivantLib::BLookAndFeel>::HasInstance());
+    EXPECT_FALSE(CSingleton<JuceBrivantLib::DeclarativeUI::BasicParametersDescriptors>::HasInstance());
+    EXPECT_FALSE(CSingleton<JuceBrivantLib::BrivantImageManager>::HasInstance());
+    EXPECT_NE(&juce::LookAndFeel::getDefaultLookAndFeel(), nullptr);
+    mWindow->Terminate();
+    mWindow.reset();
+    EXPECT_FALSE(CSingleton<JuceBrivantLib::BLookAndFeel>::HasInstance());
+}
+} // namespace Brivant

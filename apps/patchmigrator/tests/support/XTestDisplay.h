@@ -1,0 +1,67 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <string>
+
+namespace Brivant::Testing
+{
+/**
+    An X server of the test's own (Xvfb on a free display number, 1280 by 1024 pixels), so that the
+    windows of other tests never cover the program that the test drives; stopped with the object.
+*/
+class PrivateXServer
+{
+public:
+    PrivateXServer();
+    ~PrivateXServer();
+    PrivateXServer(const PrivateXServer&) = delete;
+    PrivateXServer& operator=(const PrivateXServer&) = delete;
+
+    /** The display's name, such as ":5"; empty when the server did not start. */
+    const std::string& GetDisplayName() const { return mDisplayName; }
+
+private:
+    int mPid = 0;
+    std::string mDisplayName;
+};
+
+/**
+    The test's own connection to an X display for driving another program's windows:
+    finds a top-level window by title, clicks with the XTEST extension as a user would, reads a
+    window's pixels and asks a window to close. Message thread of nothing: plain Xlib calls.
+*/
+class XTestDisplay
+{
+public:
+    /** Connects to the display named displayName ($DISPLAY when empty). */
+    explicit XTestDisplay(const std::string& displayName = "");
+    ~XTestDisplay();
+    XTestDisplay(const XTestDisplay&) = delete;
+    XTestDisplay& operator=(const XTestDisplay&) = delete;
+
+    /** True when the display opened and has the XTEST extension. */
+    bool IsUsable() const;
+
+    /** A viewable top-level window titled title, or 0. */
+    unsigned long FindWindow(const std::string& title) const;
+
+    /** The window's area on the screen (0 when it is gone). */
+    juce::Rectangle<int> GetScreenArea(unsigned long window) const;
+
+    /** Moves the pointer to (x, y) of the window and clicks the first button there. */
+    void Click(unsigned long window, int x, int y) const;
+
+    /** The window's pixels as an RGB image (invalid when the window is gone). */
+    juce::Image Capture(unsigned long window) const;
+
+    /** Asks the window to close, as a window manager's close button does. */
+    void RequestClose(unsigned long window) const;
+
+private:
+    void* mDisplay = nullptr;
+};
+
+/** Writes image as a PNG file; false when it cannot be written. */
+bool SavePng(const juce::Image& image, const std::string& path);
+} // namespace Brivant::Testing

@@ -1,0 +1,58 @@
+// Writes a sample legacy tree for trying the conversion program:
+//   patchmigrator_sample_tree [--presets N] [--no-broken] [data folder]
+// The data folder defaults to $XDG_DATA_HOME, else ~/.local/share (the program's program-data folder).
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "SampleLegacyTree.h"
+#include "foundation/Log.h"
+
+int main(int argc, char* argv[])
+{
+    int presets = 20;
+    bool broken = true;
+    std::string folder;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+        if (argument == "--presets" && i + 1 < argc)
+            presets = std::atoi(argv[++i]);
+        else if (argument == "--no-broken")
+            broken = false;
+        else if (!argument.empty() && argument[0] != '-')
+            folder = argument;
+        else
+        {
+            std::cerr << "usage: " << argv[0] << " [--presets N] [--no-broken] [data folder]\n";
+            return 1;
+        }
+    }
+    if (presets < 1 || presets > 100000)
+    {
+        std::cerr << "the number of presets per product is 1 to 100000\n";
+        return 1;
+    }
+    if (folder.empty())
+    {
+        const char* xdg = std::getenv("XDG_DATA_HOME");
+        const char* home = std::getenv("HOME");
+        if (xdg != nullptr && xdg[0] != '\0')
+            folder = xdg;
+        else if (home != nullptr)
+            folder = std::string(home) + "/.local/share";
+        else
+        {
+            std::cerr << "no data folder: give one, or set XDG_DATA_HOME or HOME\n";
+            return 1;
+        }
+    }
+    // The converters' own start-up notes (no program resources, no processor library) are not this tool's.
+    CLog* log = CSingleton<CLog>::getInstance();
+    log->SetCategoryLevel("description", kLogAssert);
+    log->SetCategoryLevel("preset", kLogAssert);
+    const auto counts = Brivant::PatchMigrator::WriteSampleLegacyTree(folder, presets, broken);
+    std::cout << "Wrote " << counts.presets << " legacy presets of " << counts.products << " products below " << folder
+              << "/Brivant (" << counts.renamed << " with names too long, " << counts.broken << " unreadable)\n";
+    return 0;
+}

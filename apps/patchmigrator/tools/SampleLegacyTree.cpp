@@ -1,0 +1,132 @@
+#include "SampleLegacyTree.h"
+
+#include <boost/filesystem.hpp>
+#include <boost/filesystem/fstream.hpp>
+#include <cstdio>
+#include <vector>
+
+#include "LegacyTestSupport.h"
+#include "Preset/PresetFiles.h"
+#include "RiffPresetBytes.h"
+#include "conversion/ConverterRoster.h"
+
+namespace Brivant::PatchMigrator
+{
+namespace
+{
+namespace fs = boost::filesystem;
+using namespace ConversionTesting;
+
+const char* const kBanks[] = {"Leads", "Pads", "Basses", "Keys", "Effects"};
+const char* const kTypes[] = {"Lead", "Pad", "Bass", "Keys", "FX"};
+constexpr int kBankCount = 5;
+
+/** The name of the n-th preset of a product: every tenth one is too long for the current products. */
+std::string PresetName(const std::string& stem, int n)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "%04d", n);
+    if (n % 10 == 9)
+        return stem + " " + number + " with a long name";
+    return stem + " " + number;
+}
+
+void WriteFile(const fs::path& path, const RiffPresetBytes::Bytes& bytes)
+{
+    fs::create_directories(path.parent_path());
+    fs::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteFolderProduct(const std::string& legacyRoot, const std::string& product, int count, bool broken,
+                        SampleTreeCounts& counts)
+{
+    const LegacyTreeWriter tree(legacyRoot + "/" + product + "/save");
+    for (int n = 0; n < count; ++n)
+    {
+        const int bank = n % kBankCount;
+        const std::string name = PresetName(product.substr(0, product.find(' ')), n);
+        const bool fails = broken && n % 25 == 24;
+        const std::string parameters = fails ? "E x\nE 3\n" : "SOME_LEVEL " + std::to_string((n % 100) / 100.0) + "\n";
+        char sound[32];
+        std::snprintf(sound, sizeof sound, "Sound%04d", n);
+        tree.Preset(std::string("Set") + kBanks[bank], "Bank", sound, {kBanks[bank], kTypes[bank], name}, parameters);
+        counts.renamed += n % 10 == 9 ? 1 : 0;
+        counts.broken += fails ? 1 : 0;
+        ++counts.presets;
+    }
+}
+
+void WriteRiffProduct(const std::string& legacyRoot, const std::string& product, const char* form,
+                      const char* extension, int count, SampleTreeCounts& counts)
+{
+    using namespace RiffPresetBytes;
+    const bool vantor = std::string(form) == "VTRP";
+    for (int n = 0; n < count; ++n)
+    {
+        const int bank = n % kBankCount;
+        const std::string name = PresetName(product.substr(0, product.find(' ')), n);
+        PresetValues values;
+        const float offset = static_cast<float>(n % 7) / 1000.0f;
+        if (vantor)
+        {
+            values.prui = Concat({NameText(Units(kTypes[bank])), Bytes(6 * 384, 0)});
+            values.vstp = Floats(RampValues(155, offset));
+            values.proc = Concat({Floats(RampValues(36, offset)), Bytes(6 * 512, 1), Floats(RampValues(19, offset))});
+        }
+        else
+        {
+            values.prui = NameText(Units(kTypes[bank]));
+            values.vstp = Floats(RampValues(102, offset));
+            values.proc = Floats(RampValues(27, offset));
+            values.compressed = true;
+        }
+        const fs::path path =
+            fs::path(legacyRoot) / product / "Preset Library" / "User" / kBanks[bank] / (name + extension);
+        WriteFile(path, PresetFile(form, values));
+        counts.renamed += n % 10 == 9 ? 1 : 0;
+        ++counts.presets;
+    }
+}
+
+void WriteStoreProduct(const std::string& legacyRoot, const std::string& product, int count, SampleTreeCounts& counts)
+{
+    for (int n = 0; n < count; ++n)
+    {
+        const int bank = n % kBankCount;
+        JuceBrivantLib::PresetData preset;
+        preset.id.name = PresetName(product.substr(0, product.find(' ')), n);
+        preset.id.soundDesigner = kBanks[bank];
+        preset.id.type = kTypes[bank];
+        preset.values = {{"Gain", static_cast<float>(n % 100) / 100.0f}};
+        const fs::path path = fs::path(legacyRoot) / product / "preset" / "User" / kBanks[bank] / preset.id.name;
+        fs::create_directories(path.parent_path());
+        if (JuceBrivantLib::WritePresetFile(path.string(), preset))
+        {
+            counts.renamed += n % 10 == 9 ? 1 : 0;
+            ++counts.presets;
+        }
+    }
+}
+} // namespace
+
+SampleTreeCounts WriteSampleLegacyTree(const std::string& dataFolder, int presetsPerProduct, bool broken)
+{
+    SampleTreeCounts counts;
+    const std::string legacyRoot = dataFolder + "/Brivant";
+    const std::string presetsRoot = legacyRoot + "/Presets";
+    for (const char* product : {"Dorvik V2", "Pellam V2", "Brenno V2", "Castrel V2", "Lumeq V2"})
+        WriteFolderProduct(legacyRoot, product, presetsPerProduct, broken, counts);
+    WriteRiffProduct(legacyRoot, "Vantor V", "VTRP", ".vtrp", presetsPerProduct, counts);
+    WriteRiffProduct(legacyRoot, "Gashel V", "GSHP", ".gshp", presetsPerProduct, counts);
+    for (const char* product : {"Quintar V", "Frisal V", "Tembra V"})
+        WriteStoreProduct(legacyRoot, product, presetsPerProduct, counts);
+    counts.products = presetsPerProduct > 0 ? 10 : 0;
+
+    // The current products are installed where their preset folders exist.
+    ConverterRoster roster(legacyRoot, presetsRoot);
+    for (IConverter* converter : roster.GetConverters())
+        fs::create_directories(converter->GetProductFolder());
+    return counts;
+}
+} // namespace Brivant::PatchMigrator
