@@ -16,10 +16,16 @@ function(brivant_add_test name)
     PROPERTIES TIMEOUT 300)
   # The labels are set once the tests are discovered: a list value does not survive being passed
   # through the discovery's properties.
+  # Tests that open windows run one at a time: several processes drawing on one X server at once
+  # crash JUCE's snapshots now and then.
+  set(serial FALSE)
+  if(T_GUI)
+    set(serial TRUE)
+  endif()
   set(labels_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
   file(WRITE ${labels_script}
     "foreach(test IN LISTS ${name}_TESTS)\n"
-    "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${labels}\")\n"
+    "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${labels}\" RUN_SERIAL ${serial})\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
 endfunction()
