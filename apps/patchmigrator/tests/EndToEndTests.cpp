@@ -235,8 +235,8 @@ TEST_F(InstalledProgram, ScansAndConvertsThroughItsWindow)
         },
         std::chrono::seconds(10)))
         << "the warning and error lines are not shown";
-    // The first product's "Effects" bank (fifth row) holds presets of all three results: open it.
-    mDisplay.Click(mWindow, kFirstBankArrowX, kTreeArea.getY() + 4 * 20 + 10);
+    // The first product's "Effects" bank (fourth row) holds presets of all three results: open it.
+    mDisplay.Click(mWindow, kFirstBankArrowX, kTreeArea.getY() + 3 * 20 + 10);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     SaveScreenshot("3-after-convert.png");
 

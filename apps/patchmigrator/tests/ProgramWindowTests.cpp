@@ -3,6 +3,7 @@
 #include <boost/filesystem.hpp>
 #include <boost/filesystem/fstream.hpp>
 #include <chrono>
+#include <functional>
 #include <regex>
 #include <set>
 
@@ -352,6 +353,48 @@ TEST_F(ProgramWindow, ANewScanReplacesTheTreeThatStaysOnScreenMeanwhile)
         EXPECT_EQ(static_cast<int>(Leaves().size()), counts.presets);
         // Presets converted before are not offered again: only the failed ones are selected.
         EXPECT_EQ(Panel().GetEngine().GetNbSelectedPresets(), counts.broken);
+    }
+}
+
+TEST_F(ProgramWindow, RepeatedScansConversionsAndTogglesWhileTheWorkersRun)
+{
+    WriteTree(60, true);
+    ASSERT_TRUE(Open());
+    // Every item of the tree on screen, toggled and painted while a worker runs.
+    const auto touchTree = [&] {
+        std::vector<TreeViewItem*> items;
+        std::function<void(TreeViewItem*)> collect = [&](TreeViewItem* item) {
+            items.push_back(item);
+            for (int i = 0; i < item->getNumSubItems(); ++i)
+                collect(item->GetSubTreeItem(i));
+        };
+        TreeViewItem* root = Tree().GetRootItem();
+        if (root != nullptr)
+            collect(root);
+        juce::Image image(juce::Image::ARGB, 200, 20, true);
+        juce::Graphics g(image);
+        // Until the results replace the tree (the timer runs while the messages are pumped).
+        const auto touching = [&] { return Tree().GetRootItem() == root && Panel().IsWorkerRunning(); };
+        for (int pass = 0; pass < 50 && touching() && !items.empty(); ++pass)
+            for (std::size_t i = static_cast<std::size_t>(pass) % 7; i < items.size() && touching(); i += 7)
+            {
+                items[i]->itemClicked(MakeMouseEvent(items[i]));
+                items[i]->paintItem(g, 200, 20);
+                Panel().GetEngine().GetNbSelectedPresets();
+                Testing::PumpMessageLoop(1);
+            }
+    };
+    for (int round = 0; round < 4; ++round)
+    {
+        Press("scan");
+        touchTree();
+        WaitForResults();
+        ASSERT_FALSE(Panel().IsWorkerRunning());
+        Press("convert");
+        touchTree();
+        WaitForResults();
+        ASSERT_FALSE(Panel().IsWorkerRunning());
+        EXPECT_TRUE(Find("scan")->isEnabled()) << round;
     }
 }
 

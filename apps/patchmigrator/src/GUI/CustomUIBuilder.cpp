@@ -1,9 +1,7 @@
 #include "CustomUIBuilder.h"
 
-#include "DeclarativeUI/ElementRegistry.h"
 #include "PMComponent.h"
 #include "TreeView.h"
-#include "widgets/Button.h"
 
 namespace Brivant
 {
@@ -19,9 +17,6 @@ SmartComponent* CustomUIBuilder::CreateCustomComponent(const xml_tools::XmlNode*
         return TreeView::Create(node, name, GetBuildContext());
     if (tag == PMComponent::kTag)
         return PMComponent::Create(node, name);
-    // Until the core widgets register their "button" element, the panel's buttons are the library's plain Button.
-    if (tag == "button" && JuceBrivantLib::DeclarativeUI::ElementRegistry::FindComponent(tag) == nullptr)
-        return new JuceBrivantLib::Button(name);
     return nullptr;
 }
 } // namespace Brivant

@@ -16,51 +16,11 @@ using JuceBrivantLib::DeclarativeUI::ReplaceAll;
 using JuceBrivantLib::DeclarativeUI::SmartComponent;
 namespace UIBuilderUtils = JuceBrivantLib::DeclarativeUI::UIBuilderUtils;
 
-/** The four images of a button node, read as the button element reads them. */
-struct ButtonImages
-{
-    std::string on;
-    std::string off;
-    std::string hoverOn;
-    std::string hoverOff;
-};
-
 std::string AttributeText(const char* name, const xml_tools::XmlNode* node, const xml_tools::XmlNode* style,
-                          const BuildContext& context, bool& present)
+                          const BuildContext& context)
 {
     const xml_tools::XmlAttribute* attribute = UIBuilderUtils::GetAttribute(name, node, style);
-    present = attribute != nullptr;
-    return present ? ReplaceAll(std::string(attribute->value()), context.mMacros) : std::string();
-}
-
-ButtonImages ReadButtonImages(const xml_tools::XmlNode* node, const xml_tools::XmlNode* style, const BuildContext& context)
-{
-    ButtonImages images;
-    bool present = false;
-    const std::string prefix = AttributeText("img-path", node, style, context, present);
-    if (present)
-    {
-        bool hasNoHover = false;
-        const std::string noHover = AttributeText("no-hover-img", node, style, context, hasNoHover);
-        const std::string infix = hasNoHover && (noHover == "1" || noHover == "true") ? "" : "Hover";
-        images.on = prefix + "On.png";
-        images.off = prefix + "Off.png";
-        images.hoverOn = prefix + infix + "On.png";
-        images.hoverOff = prefix + infix + "Off.png";
-    }
-    std::string value = AttributeText("img-on", node, style, context, present);
-    if (present)
-        images.on = images.hoverOn = value;
-    value = AttributeText("img-off", node, style, context, present);
-    if (present)
-        images.off = images.hoverOff = value;
-    value = AttributeText("img-hover-off", node, style, context, present);
-    if (present)
-        images.hoverOff = value;
-    value = AttributeText("img-hover-on", node, style, context, present);
-    if (present)
-        images.hoverOn = value;
-    return images;
+    return attribute != nullptr ? ReplaceAll(std::string(attribute->value()), context.mMacros) : std::string();
 }
 
 juce::Colour ColourAttribute(const char* name, const xml_tools::XmlNode* node, const BuildContext& context)
@@ -103,15 +63,15 @@ void DrawWholeImage(juce::Graphics& g, const juce::Image* image, int x, int y, i
 // TreeViewItem ---------------------------------------------------------------------------------
 
 TreeViewItem::TreeViewItem(const std::string& name, ConversionEntry* entry, TreeViewStyle* style)
-    : SmartComponent(name), mName(name), mEntry(entry), mStyle(style), mCheckbox("Checkbox_" + name)
+    : SmartComponent(name), mName(name), mEntry(entry), mStyle(style), mCheckbox("Checkbox_" + name, true)
 {
     mCheckbox.setBounds(10, 10, 10, 10);
     if (mStyle != nullptr)
     {
-        SetResolvedImage(mCheckbox, "img-on", mStyle->mCheckOnImage);
-        SetResolvedImage(mCheckbox, "img-off", mStyle->mCheckOffImage);
-        SetResolvedImage(mCheckbox, "img-hover-on", mStyle->mCheckPartialImage);
-        SetResolvedImage(mCheckbox, "img-hover-off", mStyle->mCheckOffImage);
+        SetResolvedImage(mCheckbox, JuceBrivantLib::Button::kImageOn, mStyle->mCheckOnImage);
+        SetResolvedImage(mCheckbox, JuceBrivantLib::Button::kImageOff, mStyle->mCheckOffImage);
+        SetResolvedImage(mCheckbox, JuceBrivantLib::Button::kImageHoverOn, mStyle->mCheckPartialImage);
+        SetResolvedImage(mCheckbox, JuceBrivantLib::Button::kImageHoverOff, mStyle->mCheckOffImage);
         SetResolvedImage(*this, "img-closed", mStyle->mClosedImage);
         SetResolvedImage(*this, "img-opened", mStyle->mOpenedImage);
     }
@@ -187,7 +147,8 @@ void TreeViewItem::paintItem(juce::Graphics& g, int width, int height)
     g.drawText(getUniqueName(), 25, 0, width, height, juce::Justification::centredLeft, true);
     g.restoreState();
 
-    const char* key = mIsPartiallySelected ? "img-hover-on" : (mCheckbox.GetToggleState() ? "img-on" : "img-off");
+    using JuceBrivantLib::Button;
+    const char* key = mIsPartiallySelected ? Button::kImageHoverOn : (mCheckbox.GetToggleState() ? Button::kImageOn : Button::kImageOff);
     DrawWholeImage(g, mCheckbox.GetImage(key), 10, height / 4, height / 2, height / 2);
 }
 
@@ -294,15 +255,14 @@ SmartComponent* TreeView::Create(const xml_tools::XmlNode* node, const std::stri
     look.mWarningColour = ColourAttribute("warning-color", node, context);
     look.mErrorColour = ColourAttribute("error-color", node, context);
 
-    bool present = false;
-    look.mOpenedImage = AttributeText("img-opened", node, style, context, present);
-    look.mClosedImage = AttributeText("img-closed", node, style, context, present);
+    look.mOpenedImage = AttributeText("img-opened", node, style, context);
+    look.mClosedImage = AttributeText("img-closed", node, style, context);
     view->SetImage("img-opened", look.mOpenedImage);
     view->SetImage("img-closed", look.mClosedImage);
-    const ButtonImages checks = ReadButtonImages(node, style, context);
-    look.mCheckOnImage = checks.on;
-    look.mCheckOffImage = checks.off;
-    look.mCheckPartialImage = checks.hoverOn;
+    const JuceBrivantLib::Button::SToggleAttribute checks = JuceBrivantLib::Button::GetToggleAttribute(node, context);
+    look.mCheckOnImage = checks.imageOn;
+    look.mCheckOffImage = checks.imageOff;
+    look.mCheckPartialImage = checks.imageHoverOn;
 
     // Every item uses these images: their paths are resolved here once.
     for (std::string* image : {&look.mOpenedImage, &look.mClosedImage, &look.mCheckOnImage, &look.mCheckOffImage,
