@@ -98,3 +98,7 @@ list(APPEND UILIB_TEST_SOURCES
   tests/widgets/SCListTest.cpp
   tests/widgets/SoftKeyboardTest.cpp
   tests/widgets/TextBoxTest.cpp)
+# Instrument panel controls and editors keep their own source lists beside this one.
+foreach(widget_group panel-controls-1 panel-controls-2 editors-1)
+  include(${CMAKE_CURRENT_LIST_DIR}/${widget_group}.cmake)
+endforeach()
