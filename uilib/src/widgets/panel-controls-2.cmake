@@ -1,1 +1,5 @@
 # Sources of this widget group (appends to UILIB_SOURCES, UILIB_TEST_SOURCES, UILIB_LINK_LIBRARIES).
+# Pin dragged in two dimensions over two parameters.
+list(APPEND UILIB_SOURCES src/widgets/XYParameterPin.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_xy_parameter_pin")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/XYParameterPinTest.cpp)
