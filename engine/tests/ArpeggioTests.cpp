@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 using namespace talvexsynth;
@@ -51,6 +52,9 @@ struct Sequence
     std::vector<int> pressed;
     std::vector<int> expected;
 };
+
+// Test listings show the case's name instead of its bytes.
+void PrintTo(const Sequence& c, std::ostream* out) { *out << c.name; }
 
 class ArpeggioSequence : public ::testing::TestWithParam<Sequence>
 {

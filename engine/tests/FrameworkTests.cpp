@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 using namespace talvexsynth;
@@ -55,6 +56,11 @@ struct WeightCase
     int scale;
     float weight;
 };
+
+void PrintTo(const WeightCase& c, std::ostream* out)
+{
+    *out << "amount " << c.amount << ", curve " << c.curve << ", scale " << c.scale;
+}
 
 class ConnectionWeights : public ::testing::TestWithParam<WeightCase>
 {
@@ -118,6 +124,13 @@ struct TriggerCase
     std::vector<int> inputs;
     int combined;
 };
+
+void PrintTo(const TriggerCase& c, std::ostream* out)
+{
+    *out << "inputs";
+    for (int v : c.inputs)
+        *out << ' ' << v;
+}
 
 class TriggerCombining : public ::testing::TestWithParam<TriggerCase>
 {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <tuple>
 
 using namespace talvexsynth;
@@ -16,6 +17,11 @@ struct ModuleIdCase
 {
     int level, kind, instance, slot;
 };
+
+void PrintTo(const ModuleIdCase& c, std::ostream* out)
+{
+    *out << "level " << c.level << ", kind " << c.kind << ", instance " << c.instance;
+}
 
 class SlotLookup : public ::testing::TestWithParam<ModuleIdCase>
 {

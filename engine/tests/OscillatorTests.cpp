@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <vector>
 
 using namespace talvexsynth;
@@ -80,6 +81,9 @@ struct TuningCase
     int voice;
     double expected; ///< Hz
 };
+
+// Test listings show the case's name instead of its bytes.
+void PrintTo(const TuningCase& c, std::ostream* out) { *out << c.name; }
 
 class OscillatorTuning : public ::testing::TestWithParam<TuningCase>
 {

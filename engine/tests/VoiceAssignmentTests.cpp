@@ -31,6 +31,9 @@ struct AssignmentCase
     std::vector<Step> steps;
 };
 
+// Test listings show the case's name instead of its bytes.
+void PrintTo(const AssignmentCase& c, std::ostream* out) { *out << c.name; }
+
 std::string Snapshot(EngineHarness& h)
 {
     std::ostringstream out;
