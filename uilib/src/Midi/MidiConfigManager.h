@@ -39,9 +39,19 @@ public:
     virtual const std::string GetCurrentConfigName() const;
     /** Selects the current configuration (empty when name is not in the working set). */
     virtual void SetCurrentConfigName(const std::string& name);
+    /**
+        Writes the working set (or only the configurations named configName when it is not empty)
+        and the current name to the MIDI configuration file at path; the previous file stays
+        whole until the new one is complete. False (logged) on failure.
+    */
+    virtual bool SaveMIDIConfigs(const std::string& path, const std::string& configName);
+    /** Merges the file's configurations into the working set and selects the one it names. */
+    virtual bool LoadWorkingConfigs(const std::string& path);
     virtual const std::string GetReferenceConfigName() const;
     /** Selects the reference configuration (empty when name is not in the reference set). */
     virtual void SetReferenceConfigName(const std::string& name);
+    /** Merges the file's configurations into the reference set, resolving "param" names with resolver. */
+    virtual bool LoadReferenceConfigs(const std::string& path, ParamIdResolver resolver);
     virtual const MidiAssignmentConfig& GetReferenceConfig() const;
     virtual bool ReferenceConfigExists(const std::string& name) const;
     /** Index of the first configuration of list named name, or -1. */
@@ -51,6 +61,12 @@ public:
     virtual void SetConfigInList(const std::string& name, const MidiAssignmentConfig& config, ConfigList& list);
     /** The configuration named name, or the empty configuration. */
     virtual const MidiAssignmentConfig& GetConfigInList(const std::string& name, const ConfigList& list) const;
+    /**
+        Reads the MIDI configuration file at path into the working set (reference false) or the
+        reference set, then selects the configuration the file names. False (logged) on failure;
+        configurations stored before the failure stay.
+    */
+    virtual bool LoadMIDIConfigs(const std::string& path, bool reference, ParamIdResolver resolver);
 
     /** Assigns the slot to paramId (controller 0-129) or unassigns paramId's first slot (controller -1). */
     bool SetMIDICCAssigned(int paramId, int controller, int channel);

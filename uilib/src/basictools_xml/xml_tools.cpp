@@ -67,6 +67,19 @@ XmlNode* LoadXmlDocument(const std::string& path, XmlDocument& document, std::st
     return nullptr;
 }
 
+XmlNode* CreateXmlDocument(XmlDocument*& document)
+{
+    if (document == nullptr)
+        return nullptr;
+    XmlNode* declaration = document->allocate_node(rapidxml::node_declaration);
+    declaration->append_attribute(document->allocate_attribute("version", "1.0"));
+    declaration->append_attribute(document->allocate_attribute("encoding", "utf-8"));
+    document->append_node(declaration);
+    XmlNode* root = document->allocate_node(rapidxml::node_element, "rootnode");
+    document->append_node(root);
+    return root;
+}
+
 bool SaveXmlDocument(const std::string& path, const XmlDocument* document)
 {
     if (document == nullptr)

@@ -31,6 +31,12 @@ void CheckRequiredAttribute(const XmlAttribute* attribute, const char* file, int
 */
 XmlNode* LoadXmlDocument(const std::string& path, XmlDocument& document, std::string& buffer);
 
+/**
+    Appends the declaration (version "1.0", encoding "utf-8") and the element "rootnode" to the
+    document and returns that element; null when there is no document.
+*/
+XmlNode* CreateXmlDocument(XmlDocument*& document);
+
 /** Prints the document to path; false when there is no document or the file cannot be written. */
 bool SaveXmlDocument(const std::string& path, const XmlDocument* document);
 

@@ -1,0 +1,387 @@
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <boost/filesystem.hpp>
+
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Midi/BasicMidiAssignmentManager.h"
+#include "basictools_xml/xml_tools.h"
+#include "testing/LogCapture.h"
+#include "testing/TempFolder.h"
+
+using Brivant::JuceBrivantLib::BasicMidiAssignmentManager;
+using Brivant::JuceBrivantLib::MidiAssignmentConfig;
+using Brivant::JuceBrivantLib::MidiCCAssignment;
+using Brivant::JuceBrivantLib::ParamIdResolver;
+using Brivant::Testing::LogCapture;
+using Brivant::Testing::TempFolder;
+
+namespace
+{
+constexpr const char* kHeader = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+
+std::string ReadFile(const boost::filesystem::path& path)
+{
+    std::ifstream file(path.string(), std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    return content.str();
+}
+
+MidiAssignmentConfig Named(const std::string& name)
+{
+    MidiAssignmentConfig config{};
+    config.SetName(name);
+    return config;
+}
+
+const MidiCCAssignment& Slot(const MidiAssignmentConfig& config, int controller, int channel)
+{
+    return config.mAssignments[MidiAssignmentConfig::GetIndex(controller, channel)];
+}
+
+/** A file of the given "rootnode" content. */
+std::string File(const std::string& content)
+{
+    return std::string(kHeader) + "<rootnode>" + content + "</rootnode>";
+}
+
+class MidiConfigFile : public ::testing::Test
+{
+protected:
+    std::string Write(const std::string& content) { return mFolder.WriteFile("config.midiconfig", content).string(); }
+    std::string Path() const { return (mFolder.Path() / "config.midiconfig").string(); }
+
+    /** Names of the files in the folder. */
+    std::vector<std::string> FolderContent() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : boost::filesystem::directory_iterator(mFolder.Path()))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    TempFolder mFolder;
+    BasicMidiAssignmentManager mManager;
+};
+} // namespace
+
+TEST(XmlDocumentStart, DeclarationAndRootElement)
+{
+    Brivant::xml_tools::XmlDocument* none = nullptr;
+    EXPECT_EQ(Brivant::xml_tools::CreateXmlDocument(none), nullptr);
+
+    Brivant::xml_tools::XmlDocument document;
+    Brivant::xml_tools::XmlDocument* pointer = &document;
+    Brivant::xml_tools::XmlNode* root = Brivant::xml_tools::CreateXmlDocument(pointer);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(std::string(root->name()), "rootnode");
+    EXPECT_EQ(document.last_node(), root);
+    std::string text;
+    rapidxml::print(std::back_inserter(text), document);
+    EXPECT_EQ(text, std::string(kHeader) + "<rootnode/>\n\n");
+}
+
+TEST_F(MidiConfigFile, AnEmptyWorkingSetWritesTheDefaultNameOnly)
+{
+    ASSERT_TRUE(mManager.SaveMIDIConfigs(Path(), ""));
+    EXPECT_EQ(ReadFile(Path()), std::string(kHeader) + "<rootnode>\n\t<defaultmidiconfig name=\"\"/>\n</rootnode>\n\n");
+}
+
+TEST_F(MidiConfigFile, WrittenLayoutOfAssignmentsRangesAndEmptyConfigurations)
+{
+    MidiAssignmentConfig live = Named("Live & <Loud>");
+    live.AssignParam(74, 0, 12);
+    live.AssignParam(1, 2, 7);
+    live.mAssignments[MidiAssignmentConfig::GetIndex(1, 2)].mMin = 64;
+    live.mAssignments[MidiAssignmentConfig::GetIndex(1, 2)].mIsRelative = 1;
+    live.AssignParam(3, 0, -1); // assigned to no parameter: not written
+    mManager.SetConfig(live.GetName(), live);
+    mManager.SetConfig("Empty", Named("Empty"));
+    mManager.SetCurrentConfigName("Empty");
+
+    ASSERT_TRUE(mManager.SaveMIDIConfigs(Path(), ""));
+    EXPECT_EQ(ReadFile(Path()),
+              std::string(kHeader) +
+                  "<rootnode>\n"
+                  "\t<defaultmidiconfig name=\"Empty\"/>\n"
+                  "\t<midiconfig name=\"Live &amp; &lt;Loud&gt;\">\n"
+                  "\t\t<assignment controller=\"74\" channel=\"0\" paramid=\"12\" min=\"0.000000\" max=\"1.000000\" isrelative=\"0\"/>\n"
+                  "\t\t<assignment controller=\"1\" channel=\"2\" paramid=\"7\" min=\"0.503937\" max=\"1.000000\" isrelative=\"1\"/>\n"
+                  "\t</midiconfig>\n"
+                  "\t<midiconfig name=\"Empty\"/>\n"
+                  "</rootnode>\n\n");
+    EXPECT_EQ(FolderContent(), std::vector<std::string>{"config.midiconfig"}) << "no temporary file left";
+}
+
+TEST_F(MidiConfigFile, ExportingOneConfigurationWritesOnlyThatOne)
+{
+    mManager.SetConfig("A", Named("A"));
+    mManager.SetConfig("B", Named("B"));
+    mManager.SetCurrentConfigName("A");
+    ASSERT_TRUE(mManager.SaveMIDIConfigs(Path(), "B"));
+    EXPECT_EQ(ReadFile(Path()), std::string(kHeader) +
+                                    "<rootnode>\n\t<defaultmidiconfig name=\"A\"/>\n\t<midiconfig name=\"B\"/>\n</rootnode>\n\n");
+    ASSERT_TRUE(mManager.SaveMIDIConfigs(Path(), "Missing"));
+    EXPECT_EQ(ReadFile(Path()), std::string(kHeader) + "<rootnode>\n\t<defaultmidiconfig name=\"A\"/>\n</rootnode>\n\n");
+}
+
+TEST_F(MidiConfigFile, SavedConfigurationsLoadBackWithoutTheirTakeoverModes)
+{
+    MidiAssignmentConfig studio = Named("Studio");
+    for (int channel = 0; channel < MidiAssignmentConfig::kNbChannels; ++channel)
+        for (int controller = 0; controller < MidiAssignmentConfig::kNbControllersPerChannel; controller += 7)
+        {
+            studio.AssignParam(controller, channel, controller * 100 + channel);
+            MidiCCAssignment& slot = studio.mAssignments[MidiAssignmentConfig::GetIndex(controller, channel)];
+            slot.mMin = (controller + channel) % 128;
+            slot.mMax = 127 - channel;
+            slot.mIsRelative = controller % 2;
+            slot.mTakeover = controller % 4;
+        }
+    mManager.SetConfig("Studio", studio);
+    mManager.SetConfig("Live", Named("Live"));
+    mManager.SetCurrentConfigName("Studio");
+    ASSERT_TRUE(mManager.SaveMIDIConfigs(Path(), ""));
+
+    BasicMidiAssignmentManager loaded;
+    ASSERT_TRUE(loaded.LoadWorkingConfigs(Path()));
+    EXPECT_EQ(loaded.GetConfigNames(), (std::vector<std::string>{"Studio", "Live"}));
+    EXPECT_EQ(loaded.GetCurrentConfigName(), "Studio");
+    const MidiAssignmentConfig& back = loaded.GetConfig("Studio");
+    for (int index = 0; index < MidiAssignmentConfig::kNbAssignableControllers; ++index)
+    {
+        const MidiCCAssignment& expected = studio.mAssignments[index];
+        const MidiCCAssignment& actual = back.mAssignments[index];
+        ASSERT_EQ(actual.mIsAssigned, expected.mIsAssigned) << index;
+        if (!expected.mIsAssigned)
+            continue;
+        EXPECT_EQ(actual.mParamId, expected.mParamId) << index;
+        EXPECT_EQ(actual.mMin, expected.mMin) << index;
+        EXPECT_EQ(actual.mMax, expected.mMax) << index;
+        EXPECT_EQ(actual.mIsRelative, expected.mIsRelative) << index;
+        EXPECT_EQ(actual.mTakeover, Brivant::JuceBrivantLib::kTakeoverNone) << index;
+    }
+}
+
+TEST_F(MidiConfigFile, AttributesAreReadWithTheirDefaultsAndLimits)
+{
+    const std::string path = Write(File(
+        "<defaultmidiconfig name=\"Read\"/>"
+        "<midiconfig name=\"Read\" other=\"x\">"
+        "<assignment controller=\"1\" channel=\"0\" paramid=\"5\" min=\"-0.5\" max=\"2\" isrelative=\"2\"/>"
+        "<assignment controller=\"2\" channel=\"0\" paramid=\"6\" min=\"1.5\" max=\"0.5\" isrelative=\"1\" takeover=\"hook\"/>"
+        "<assignment controller=\"3\" channel=\"15\" paramid=\"7\" min=\"abc\" takeover=\"scale\"/>"
+        "<assignment controller=\"4\" channel=\"0\" paramid=\"8\" takeover=\"legacy_relative\"/>"
+        "<assignment controller=\"5\" channel=\"0\"/>"
+        "<assignment controller=\"6\" channel=\"1\" paramid=\"9\" takeover=\"none\"/>"
+        "<assignment controller=\"6\" channel=\"1\" paramid=\"10\" min=\"0.25\"/>"
+        "<Assignment controller=\"7\" channel=\"0\" paramid=\"11\"/>"
+        "<other/>"
+        "</midiconfig>"));
+    ASSERT_TRUE(mManager.LoadWorkingConfigs(path));
+    const MidiAssignmentConfig& config = mManager.GetCurrentConfig();
+    ASSERT_EQ(config.GetName(), "Read");
+
+    struct Expected
+    {
+        int controller, channel, paramId, min, max, relative, takeover;
+    };
+    const Expected table[] = {
+        {1, 0, 5, 0, 127, 0, 0},  // min not above 0 is 0, max not below 1 is 1, isrelative 2 is absolute
+        {2, 0, 6, 191, 64, 1, 1}, // a min above 1 is not limited
+        {3, 15, 7, 0, 127, 0, 2}, // not a number reads as 0
+        {4, 0, 8, 0, 127, 0, 3},
+        {6, 1, 10, 32, 127, 0, 0}, // the later assignment of a slot wins
+    };
+    for (const Expected& e : table)
+    {
+        const MidiCCAssignment& slot = Slot(config, e.controller, e.channel);
+        EXPECT_TRUE(slot.mIsAssigned) << e.controller;
+        EXPECT_EQ(slot.mParamId, e.paramId) << e.controller;
+        EXPECT_EQ(slot.mMin, e.min) << e.controller;
+        EXPECT_EQ(slot.mMax, e.max) << e.controller;
+        EXPECT_EQ(slot.mIsRelative, e.relative) << e.controller;
+        EXPECT_EQ(slot.mTakeover, e.takeover) << e.controller;
+    }
+    EXPECT_EQ(config.GetParamId(5, 0), -1) << "neither paramid nor param reads as unassigned";
+    EXPECT_EQ(config.GetParamId(7, 0), -1) << "element names are compared exactly";
+}
+
+TEST_F(MidiConfigFile, LoadingMergesIntoTheListAndSelectsTheNamedConfiguration)
+{
+    mManager.SetConfig("Kept", Named("Kept"));
+    mManager.SetConfig("Twice", Named("Twice"));
+    const std::string path = Write(File("<midiconfig name=\"Twice\"><assignment controller=\"1\" channel=\"0\" paramid=\"1\"/></midiconfig>"
+                                        "<midiconfig name=\"New\"/>"
+                                        "<midiconfig name=\"Twice\"><assignment controller=\"2\" channel=\"0\" paramid=\"2\"/></midiconfig>"
+                                        "<defaultmidiconfig name=\"New\"/>"));
+    ASSERT_TRUE(mManager.LoadWorkingConfigs(path));
+    EXPECT_EQ(mManager.GetConfigNames(), (std::vector<std::string>{"Kept", "Twice", "New"}));
+    EXPECT_EQ(mManager.GetConfig("Twice").GetParamId(1, 0), -1);
+    EXPECT_EQ(mManager.GetConfig("Twice").GetParamId(2, 0), 2);
+    EXPECT_EQ(mManager.GetCurrentConfigName(), "New");
+
+    const std::string unknown = Write(File("<defaultmidiconfig name=\"Nowhere\"/>"));
+    EXPECT_TRUE(mManager.LoadWorkingConfigs(unknown));
+    EXPECT_EQ(mManager.GetCurrentConfigName(), "") << "a name in neither the file nor the list selects nothing";
+}
+
+TEST_F(MidiConfigFile, LongNamesAreCutAndAppendedAgainOnTheNextLoad)
+{
+    const std::string name(140, 'n');
+    const std::string path = Write(File("<defaultmidiconfig name=\"" + name + "\"/><midiconfig name=\"" + name + "\"/>"));
+    ASSERT_TRUE(mManager.LoadWorkingConfigs(path));
+    ASSERT_EQ(mManager.GetMidiConfigNb(), 1);
+    EXPECT_EQ(mManager.GetConfigNames()[0], name.substr(0, 127));
+    EXPECT_EQ(mManager.GetCurrentConfigName(), "");
+    ASSERT_TRUE(mManager.LoadWorkingConfigs(path));
+    EXPECT_EQ(mManager.GetMidiConfigNb(), 2);
+}
+
+TEST_F(MidiConfigFile, ReferenceSetResolvesParameterNames)
+{
+    const std::string path = Write(File("<defaultmidiconfig name=\"Factory\"/>"
+                                        "<midiconfig name=\"Factory\"><assignment controller=\"10\" channel=\"3\" param=\"Cutoff\" "
+                                        "takeover=\"hook\"/></midiconfig>"));
+    std::vector<std::string> asked;
+    const ParamIdResolver resolver = [&asked](const std::string& name) {
+        asked.push_back(name);
+        return 77;
+    };
+    ASSERT_TRUE(mManager.LoadReferenceConfigs(path, resolver));
+    EXPECT_EQ(asked, std::vector<std::string>{"Cutoff"});
+    EXPECT_EQ(mManager.GetReferenceConfigName(), "Factory");
+    EXPECT_EQ(mManager.GetMidiConfigNb(), 0) << "the working set is untouched";
+    int paramId = 0;
+    float min = 0.0f;
+    float max = 0.0f;
+    bool relative = true;
+    int takeover = 0;
+    mManager.GetMIDICCAssignment(10, 3, paramId, min, max, relative, takeover, true);
+    EXPECT_EQ(paramId, 77);
+    EXPECT_EQ(takeover, Brivant::JuceBrivantLib::kTakeoverHook);
+
+    LogCapture log({"midi"});
+    EXPECT_FALSE(mManager.LoadWorkingConfigs(path));
+    EXPECT_TRUE(log.HasPrefix("MidiConfigFile.cpp:"));
+    EXPECT_TRUE(log.Contains(" [ LoadMIDIConfigs ] Can't use a param name in that context. Please use paramid instead."));
+}
+
+TEST_F(MidiConfigFile, FailedLoadsKeepWhatWasStoredBeforeAndTheSelectedName)
+{
+    struct Case
+    {
+        const char* what;
+        std::string content; // "rootnode" content after a first, valid configuration "First"
+        std::string logged;  // a text of the logged line
+    };
+    const std::string first = "<defaultmidiconfig name=\"First\"/><midiconfig name=\"First\"/>";
+    const std::string assignment = "<midiconfig name=\"Broken\"><assignment ";
+    const std::vector<Case> cases = {
+        {"both param and paramid", assignment + "controller=\"1\" channel=\"0\" paramid=\"1\" param=\"x\"/></midiconfig>",
+         " [ LoadMIDIConfigs ]  Can't have both 'param' and 'paramid' attributes."},
+        {"unknown takeover", assignment + "controller=\"1\" channel=\"0\" paramid=\"1\" takeover=\"Hook\"/></midiconfig>",
+         " [ LoadMIDIConfigs ]  Unknown takeover mode : Hook"},
+        {"no controller", assignment + "channel=\"0\" paramid=\"1\"/></midiconfig>",
+         " : inMidiCC < kNbControllersPerChannel"},
+        {"controller 130", assignment + "controller=\"130\" channel=\"0\" paramid=\"1\"/></midiconfig>",
+         " : inMidiCC < kNbControllersPerChannel"},
+        {"no channel", assignment + "controller=\"1\" paramid=\"1\"/></midiconfig>",
+         " : result>=0 && result<kNbAssignableControllers"},
+        {"channel 16", assignment + "controller=\"1\" channel=\"16\" paramid=\"1\"/></midiconfig>", " : channel < kNbChannels"},
+        {"configuration without name", "<midiconfig/>", ""},
+    };
+    for (const Case& c : cases)
+    {
+        BasicMidiAssignmentManager manager;
+        manager.SetConfig("Current", Named("Current"));
+        manager.SetCurrentConfigName("Current");
+        const std::string path = Write(File(first + c.content));
+        LogCapture log({"midi", "description"});
+        EXPECT_FALSE(manager.LoadWorkingConfigs(path)) << c.what;
+        EXPECT_EQ(manager.GetConfigNames(), (std::vector<std::string>{"Current", "First"})) << c.what;
+        EXPECT_EQ(manager.GetCurrentConfigName(), "Current") << c.what;
+        if (!c.logged.empty())
+        {
+            EXPECT_TRUE(log.Contains(c.logged)) << c.what;
+        }
+    }
+}
+
+TEST_F(MidiConfigFile, FilesThatCannotBeReadAnswerFalse)
+{
+    const std::string missing = (mFolder.Path() / "missing.midiconfig").string();
+    LogCapture log({"midi", "description"});
+    EXPECT_FALSE(mManager.LoadWorkingConfigs(missing));
+    EXPECT_TRUE(log.Contains(" [ LoadMIDIConfigs ]  Error on opening XML file : filename_plug_prefmidi = " + missing));
+
+    const std::string empty = Write("");
+    EXPECT_FALSE(mManager.LoadWorkingConfigs(empty));
+    EXPECT_TRUE(log.HasPrefix("[XML] Error on parse midi config file " + empty + " : "));
+
+    log.Clear();
+    EXPECT_FALSE(mManager.LoadWorkingConfigs(Write("<rootnode><midiconfig name=\"x\"></rootnode>")));
+    EXPECT_TRUE(log.HasPrefix("[XML] Error on parse midi config file "));
+
+    log.Clear();
+    EXPECT_FALSE(mManager.LoadWorkingConfigs(Write("<other/>")));
+    EXPECT_TRUE(log.Contains("Error on opening XML file"));
+
+    log.Clear();
+    mManager.SetCurrentConfigName("");
+    EXPECT_FALSE(mManager.LoadWorkingConfigs(Write(File("<midiconfig name=\"Stored\"/>"))));
+    EXPECT_TRUE(log.HasPrefix("[XML] Error on parse midi config file " + Path() + " : Node (defaultmidiconfig) required not defined "));
+    EXPECT_TRUE(mManager.ConfigExists("Stored")) << "stored before the missing default name was found";
+
+    log.Clear();
+    EXPECT_FALSE(mManager.LoadWorkingConfigs(Write(File("<defaultmidiconfig/>"))));
+    EXPECT_TRUE(log.HasPrefix("[XML] Error on parse midi config file " + Path() + " : Attribute (name) required not defined"));
+}
+
+TEST_F(MidiConfigFile, AFailedSaveKeepsThePreviousFile)
+{
+    // Saving into a folder that does not exist.
+    const std::string nowhere = (mFolder.Path() / "none" / "config.midiconfig").string();
+    LogCapture log({"midi"});
+    EXPECT_FALSE(mManager.SaveMIDIConfigs(nowhere, ""));
+    EXPECT_TRUE(log.Contains(" [ SaveMIDIConfigs ]  Failed to save midi config pref on file " + nowhere));
+
+    // A write cut short by the file-size limit leaves the earlier file whole, with its permissions.
+    const std::string earlier = "<rootnode/>";
+    const std::string path = Write(earlier);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    MidiAssignmentConfig full = Named("Full");
+    for (int channel = 0; channel < MidiAssignmentConfig::kNbChannels; ++channel)
+        for (int controller = 0; controller < MidiAssignmentConfig::kNbControllersPerChannel; ++controller)
+            full.AssignParam(controller, channel, controller);
+    mManager.SetConfig("Full", full);
+
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = saved;
+    limited.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool saved4k = mManager.SaveMIDIConfigs(path, "");
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previousHandler);
+    EXPECT_FALSE(saved4k);
+    EXPECT_EQ(ReadFile(path), earlier);
+    EXPECT_EQ(FolderContent(), std::vector<std::string>{"config.midiconfig"}) << "the temporary file is removed";
+
+    ASSERT_TRUE(mManager.SaveMIDIConfigs(path, ""));
+    struct stat status{};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    BasicMidiAssignmentManager loaded;
+    ASSERT_TRUE(loaded.LoadWorkingConfigs(path));
+    EXPECT_EQ(loaded.GetConfig("Full").GetParamId(129, 15), 129);
+}
