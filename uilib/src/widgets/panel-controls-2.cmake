@@ -3,3 +3,7 @@
 list(APPEND UILIB_SOURCES src/widgets/XYParameterPin.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_xy_parameter_pin")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/XYParameterPinTest.cpp)
+# Voice modulator.
+list(APPEND UILIB_SOURCES src/widgets/VoiceModulator.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_voice_modulator")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/VoiceModulatorTest.cpp)
