@@ -136,8 +136,8 @@ TEST_F(BoundButtons, MidiLearnHighlightSwallowsPresses)
     ASSERT_TRUE(BuildButtons());
     ButtonControlled* mode = Bound("mode");
     CircularButton* back = Circular("back");
-    mode->GetMidiAssignable(1).SetHighlighted(true);
-    back->GetMidiAssignable(5).SetHighlighted(true);
+    mode->GetMidiAssignable(1).SetLearning(true);
+    back->GetMidiAssignable(5).SetLearning(true);
     Click(mode);
     Click(back);
     EXPECT_FALSE(mode->GetToggleState());
