@@ -7,3 +7,9 @@ list(APPEND UILIB_TEST_SOURCES tests/widgets/XYParameterPinTest.cpp)
 list(APPEND UILIB_SOURCES src/widgets/VoiceModulator.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_voice_modulator")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/VoiceModulatorTest.cpp)
+# Joystick over a grid of frames, with the film-strip helpers of this group.
+list(APPEND UILIB_SOURCES
+  src/widgets/FrameStrip.cpp
+  src/widgets/Joystick.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_joystick")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/JoystickTest.cpp)
