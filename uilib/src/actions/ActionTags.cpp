@@ -1,0 +1,33 @@
+// The description tags of the behaviour objects of the actions section.
+#include "DeclarativeUI/ElementRegistry.h"
+#include "DeclarativeUI/UIBuilder.h"
+#include "actions/LinkedComponentParamDispatcher.h"
+#include "actions/MouseDispatcher.h"
+#include "actions/SignalDispatcher.h"
+
+namespace Brivant::JuceBrivantLib
+{
+using DeclarativeUI::ElementRegistry;
+using DeclarativeUI::ISmartComponentListener;
+using DeclarativeUI::UIBuilder;
+
+namespace
+{
+/** Registers T::Create (node, name, context) under T::kTag. */
+template <typename T>
+void RegisterWithContext()
+{
+    ElementRegistry::RegisterAction(
+        T::kTag, [](const xml_tools::XmlNode* node, const std::string& name, UIBuilder& builder) -> ISmartComponentListener* {
+            return T::Create(node, name, builder.GetBuildContext());
+        });
+}
+} // namespace
+
+BRIVANT_UI_REGISTRATION(actions)
+{
+    RegisterWithContext<SignalDispatcher>();
+    RegisterWithContext<MouseDispatcher>();
+    RegisterWithContext<LinkedComponentParamDispatcher>();
+}
+} // namespace Brivant::JuceBrivantLib
