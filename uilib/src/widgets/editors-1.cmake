@@ -1,1 +1,15 @@
 # Sources of this widget group (appends to UILIB_SOURCES, UILIB_TEST_SOURCES, UILIB_LINK_LIBRARIES).
+# Time ruler.
+list(APPEND UILIB_SOURCES src/widgets/TimeRuler.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_time_ruler")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/TimeRulerTest.cpp)
+# Curve thumbnail.
+list(APPEND UILIB_SOURCES src/widgets/CurveSmallView.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_curve_small_view")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/CurveSmallViewTest.cpp)
+# Curve editor with its edit history.
+list(APPEND UILIB_SOURCES
+  src/widgets/CurveEditHistory.cpp
+  src/widgets/CurveEditor.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_curve_editor")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/CurveEditorTest.cpp)
