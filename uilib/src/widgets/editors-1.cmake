@@ -13,3 +13,7 @@ list(APPEND UILIB_SOURCES
   src/widgets/CurveEditor.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_curve_editor")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/CurveEditorTest.cpp)
+# Five-point envelope editor.
+list(APPEND UILIB_SOURCES src/widgets/EnvelopeEditor.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_envelope_editor")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/EnvelopeEditorTest.cpp)
