@@ -1,3 +1,14 @@
-# MIDI controller assignment: the controller map and manager with its file, and the per-parameter assignable.
-list(APPEND UILIB_SOURCES src/Midi/MidiAssignable.cpp src/Midi/MidiConfigManager.cpp src/Midi/MidiConfigFile.cpp)
-list(APPEND UILIB_TEST_SOURCES tests/Midi/MidiAssignmentManagerTest.cpp tests/Midi/MidiConfigFileTest.cpp tests/Midi/MidiAssignableTest.cpp)
+# MIDI controller assignment: the controller map and manager with its file, the per-parameter
+# assignable and the learn dialog, with their description tags.
+list(APPEND UILIB_SOURCES
+  src/Midi/MidiAssignable.cpp
+  src/Midi/MidiConfigManager.cpp
+  src/Midi/MidiConfigFile.cpp
+  src/Midi/MidiTags.cpp
+  src/Midi/ParamMidiAssignDialog.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_midi")
+list(APPEND UILIB_TEST_SOURCES
+  tests/Midi/MidiAssignmentManagerTest.cpp
+  tests/Midi/MidiConfigFileTest.cpp
+  tests/Midi/MidiAssignableTest.cpp
+  tests/Midi/ParamMidiAssignDialogTest.cpp)
