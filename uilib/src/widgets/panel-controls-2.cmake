@@ -13,3 +13,7 @@ list(APPEND UILIB_SOURCES
   src/widgets/Joystick.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_joystick")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/JoystickTest.cpp)
+# Ribbon.
+list(APPEND UILIB_SOURCES src/widgets/Ribbon.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_ribbon")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/RibbonTest.cpp)

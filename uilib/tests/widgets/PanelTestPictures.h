@@ -52,13 +52,14 @@ inline juce::Colour FrameColour(int k)
     return juce::Colour(static_cast<juce::uint8>(k * 3), 0, 0);
 }
 
-/** Paints component's DrawComponent into a fresh picture of its size. */
+/** Paints component's DrawComponent into a fresh picture of its size, stretching pictures without smoothing. */
 template <typename C>
 juce::Image Paint(C& component)
 {
     juce::Image image(juce::Image::ARGB, juce::jmax(1, component.getWidth()), juce::jmax(1, component.getHeight()), true);
     {
         juce::Graphics g(image);
+        g.setImageResamplingQuality(juce::Graphics::lowResamplingQuality);
         component.DrawComponent(g);
     }
     return image;
