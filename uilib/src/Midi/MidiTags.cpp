@@ -2,6 +2,7 @@
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUI/UIBuilder.h"
+#include "Midi/BrivantToolbarMidiConfig.h"
 #include "Midi/ParamMidiAssignDialog.h"
 
 namespace Brivant::JuceBrivantLib
@@ -11,6 +12,12 @@ using DeclarativeUI::UIBuilder;
 
 BRIVANT_UI_REGISTRATION(midi)
 {
+    ElementRegistry::RegisterComponent(
+        BrivantToolbarMidiConfig::kTag,
+        [](const xml_tools::XmlNode* node, const std::string& name, UIBuilder& builder) -> DeclarativeUI::SmartComponent* {
+            return BrivantToolbarMidiConfig::Create(node, name, builder.GetPresetManager(), builder.GetMidiAssignmentManager(),
+                                                    builder.GetBuildContext());
+        });
     // The learn dialog is kept by the builder (replacing an earlier one) and lies hidden on the root.
     ElementRegistry::RegisterShared(ParamMidiAssignDialog::kTag, [](const xml_tools::XmlNode* node, UIBuilder& builder) {
         std::unique_ptr<ParamMidiAssignDialog> dialog(ParamMidiAssignDialog::Create(

@@ -1,6 +1,7 @@
 # MIDI controller assignment: the controller map and manager with its file, the per-parameter
-# assignable and the learn dialog, with their description tags.
+# assignable, the learn dialog and the toolbar's configuration menu, with their description tags.
 list(APPEND UILIB_SOURCES
+  src/Midi/BrivantToolbarMidiConfig.cpp
   src/Midi/MidiAssignable.cpp
   src/Midi/MidiConfigManager.cpp
   src/Midi/MidiConfigFile.cpp
@@ -11,4 +12,5 @@ list(APPEND UILIB_TEST_SOURCES
   tests/Midi/MidiAssignmentManagerTest.cpp
   tests/Midi/MidiConfigFileTest.cpp
   tests/Midi/MidiAssignableTest.cpp
-  tests/Midi/ParamMidiAssignDialogTest.cpp)
+  tests/Midi/ParamMidiAssignDialogTest.cpp
+  tests/Midi/ToolbarMidiConfigTest.cpp)

@@ -9,11 +9,10 @@
 #include "../support/ComponentTestTools.h"
 #include "../support/LogCapture.h"
 #include "../support/ParameterFixture.h"
-#include "Midi/BasicMidiAssignmentManager.h"
+#include "HostMidiManager.h"
 #include "Midi/ParamMidiAssignDialog.h"
 #include "widgets/Button.h"
 
-using Brivant::JuceBrivantLib::IMidiAssignmentManager;
 using Brivant::JuceBrivantLib::MidiAssignmentConfig;
 using Brivant::JuceBrivantLib::ParamMidiAssignDialog;
 using Brivant::JuceBrivantLib::DeclarativeUI::SmartComponent;
@@ -21,22 +20,10 @@ using Brivant::Testing::LogCapture;
 
 namespace
 {
-constexpr uint32_t kChanged = 900;
-constexpr uint32_t kLearn = 901;
-constexpr uint32_t kCutoff = 5;
-
-/** A host's manager: real announcement and learn parameters, names, controller 128 as aftertouch. */
-class HostManager : public IMidiAssignmentManager
-{
-public:
-    bool IsAftertouchController(int controller) override { return controller == 128; }
-    bool IsPitchBendController(int /*controller*/) override { return false; }
-    bool CheckControllerTableSize(int, int) override { return true; }
-    int ReservedQuery() override { return 0; }
-    int GetMidiLearnParamId() override { return static_cast<int>(kLearn); }
-    int GetAssignChangedParamId() override { return static_cast<int>(kChanged); }
-    std::string GetParamDisplayName(int paramId) override { return paramId == static_cast<int>(kCutoff) ? "Cutoff" : "?"; }
-};
+constexpr uint32_t kChanged = Brivant::Testing::HostMidiManager::kChangedParam;
+constexpr uint32_t kLearn = Brivant::Testing::HostMidiManager::kLearnParam;
+constexpr uint32_t kCutoff = Brivant::Testing::HostMidiManager::kNamedParam;
+using HostManager = Brivant::Testing::HostMidiManager;
 
 class LearnDialog : public Brivant::Testing::ParameterFixture
 {
