@@ -1,8 +1,10 @@
 // The description tags of the behaviour objects of the actions section.
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/UIBuilder.h"
+#include "actions/DiscreteParamConverter.h"
 #include "actions/LinkedComponentParamDispatcher.h"
 #include "actions/MouseDispatcher.h"
+#include "actions/ParamCopier.h"
 #include "actions/SignalDispatcher.h"
 
 namespace Brivant::JuceBrivantLib
@@ -29,5 +31,7 @@ BRIVANT_UI_REGISTRATION(actions)
     RegisterWithContext<SignalDispatcher>();
     RegisterWithContext<MouseDispatcher>();
     RegisterWithContext<LinkedComponentParamDispatcher>();
+    RegisterWithContext<ParamCopier>();
+    RegisterWithContext<DiscreteParamConverter>();
 }
 } // namespace Brivant::JuceBrivantLib
