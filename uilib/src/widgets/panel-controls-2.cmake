@@ -17,3 +17,11 @@ list(APPEND UILIB_TEST_SOURCES tests/widgets/JoystickTest.cpp)
 list(APPEND UILIB_SOURCES src/widgets/Ribbon.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_ribbon")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/RibbonTest.cpp)
+# Hoverable knob.
+list(APPEND UILIB_SOURCES src/widgets/HoverableSlider.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_hoverable_knob")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/HoverableSliderTest.cpp)
+# Parameter value label.
+list(APPEND UILIB_SOURCES src/widgets/ParamLabel.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_param_label")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/ParamLabelTest.cpp)
