@@ -21,6 +21,8 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool IsStarted() const { return mPid > 0; }
+    /** The process id (kept across the program images the process executes). */
+    pid_t Pid() const { return mPid; }
 
     /** Waits for the end; true when it ended in time. */
     bool Wait(std::chrono::milliseconds limit);

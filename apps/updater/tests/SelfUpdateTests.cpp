@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+
+#include <juce_core/juce_core.h>
+
+#include <boost/filesystem.hpp>
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "ChildProcess.h"
+#include "Process.h"
+#include "ProgramConstants.h"
+#include "TestCertificates.h"
+#include "UpdateService.h"
+#include "XTestDisplay.h"
+
+// The conversion program's self-update from its start: the program asks the loopback update
+// service, copies the update program out of its installation and becomes it; the update program
+// installs the package through the test helper and starts the program again (here the recording
+// stub the package installs in its place).
+namespace Brivant::Updater
+{
+namespace
+{
+namespace fs = boost::filesystem;
+namespace UM = Brivant::UpdateManager;
+using namespace std::chrono_literals;
+using CommandLine = std::vector<std::string>;
+using Testing::ChildProcess;
+using Testing::UpdateScenario;
+
+std::string Joined(const std::vector<CommandLine>& commandLines)
+{
+    std::string text;
+    for (const CommandLine& commandLine : commandLines)
+    {
+        for (const std::string& argument : commandLine)
+            text += "[" + argument + "] ";
+        text += "\n";
+    }
+    return text;
+}
+
+/** The argument vector of a running process, empty once it is gone. */
+CommandLine CommandLineOf(pid_t pid)
+{
+    const std::string content = Testing::ReadFile("/proc/" + std::to_string(pid) + "/cmdline");
+    CommandLine arguments;
+    for (size_t begin = 0; begin < content.size();)
+    {
+        const size_t end = std::min(content.find('\0', begin), content.size());
+        arguments.push_back(content.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return arguments;
+}
+
+/** True when both files hold the same bytes (no dump of a program's bytes when they differ). */
+bool SameContent(const fs::path& a, const fs::path& b)
+{
+    return fs::exists(a) && fs::exists(b) && Testing::ReadFile(a) == Testing::ReadFile(b);
+}
+
+/**
+    The conversion program installed where the update's package puts it, with its resources and
+    its update program beside it, and its program-data folder; it runs on an X server of the test's own.
+*/
+class SelfUpdateTest : public ::testing::Test
+{
+protected:
+    SelfUpdateTest()
+    {
+        fs::create_directories(ProgramFolder() / "updater");
+        fs::create_directories(ProgramFolder() / "resources");
+        fs::copy_file(ENTRY_CHILD_PATH, Program());
+        fs::copy_file(UPDATER_UNDER_TEST_PATH, ProgramFolder() / "updater" / "updater");
+        for (fs::recursive_directory_iterator entry(PATCHMIGRATOR_RESOURCES_DIR), end; entry != end; ++entry)
+        {
+            const fs::path target = ProgramFolder() / "resources" / fs::relative(entry->path(), PATCHMIGRATOR_RESOURCES_DIR);
+            if (fs::is_directory(entry->status()))
+                fs::create_directories(target);
+            else if (entry->path().filename() != "converted.csv")
+                fs::copy_file(entry->path(), target);
+        }
+        fs::create_directories(DataFolder());
+    }
+
+    fs::path Program() const { return mScenario.ProgramInRoot(); }
+    fs::path ProgramFolder() const { return Program().parent_path(); }
+    fs::path DataHome() const { return mScenario.Home() / ".local" / "share"; }
+    fs::path DataFolder() const { return DataHome() / "Brivant" / PatchMigrator::kProductName; }
+    fs::path CopiedUpdater() const { return DataFolder() / "temp" / "updater" / "updater"; }
+    fs::path Output() const { return mScenario.Folder() / "output.txt"; }
+    std::string OutputText() const { return Testing::ReadFile(Output()); }
+    std::vector<CommandLine> Starts() const { return Testing::ReadRecordedStarts(mScenario.Record()); }
+
+    /** Starts the installed program against server (its entry with the test CA). */
+    std::unique_ptr<ChildProcess> Start(const std::string& server)
+    {
+        return std::make_unique<ChildProcess>(
+            CommandLine{Program().string(), server, UM::Testing::TestCertificates::Get().mCaFile},
+            std::map<std::string, std::string>{{"HOME", mScenario.Home().string()},
+                                               {"XDG_DATA_HOME", DataHome().string()},
+                                               {"SSL_CERT_FILE", UM::Testing::TestCertificates::Get().mCaFile},
+                                               {"BRIVANT_TEST_HELPER_FOLDER", mScenario.HelperFolder().string()},
+                                               {"BRIVANT_STUB_RECORD", mScenario.Record().string()},
+                                               {"DISPLAY", mServer.GetDisplayName()}},
+            Output().string());
+    }
+
+    /** Waits for the process to end, noting each argument vector it ran with (one per program image). */
+    std::vector<CommandLine> FollowUntilEnd(ChildProcess& process, std::chrono::seconds limit)
+    {
+        std::vector<CommandLine> seen;
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (process.IsRunning() && std::chrono::steady_clock::now() < end)
+        {
+            const CommandLine current = CommandLineOf(process.Pid());
+            if (!current.empty() && (seen.empty() || seen.back() != current))
+                seen.push_back(current);
+            std::this_thread::sleep_for(2ms);
+        }
+        return seen;
+    }
+
+    UpdateScenario mScenario;
+    Brivant::Testing::PrivateXServer mServer;
+    // Interns the window-manager atoms that JUCE only looks up, which a bare X server lacks.
+    Brivant::Testing::XTestDisplay mDisplay{mServer.GetDisplayName()};
+};
+
+TEST_F(SelfUpdateTest, ANewerReleaseIsInstalledByTheCopiedUpdaterWhichStartsTheProgramAgain)
+{
+    ASSERT_FALSE(mServer.GetDisplayName().empty()) << "Xvfb did not start";
+    const std::string package = mScenario.StubPackage();
+    const long cut = static_cast<long>(package.size() * 2 / 3);
+    mScenario.Publish("2.0", package, cut);
+    ASSERT_TRUE(mScenario.StartHelper("ok"));
+    const std::string server = mScenario.Service().Url("");
+
+    auto program = Start(server);
+    const std::vector<CommandLine> commandLines = FollowUntilEnd(*program, 60s);
+    ASSERT_FALSE(program->IsRunning()) << OutputText();
+    // The process became the update program, then the program the package installed.
+    EXPECT_EQ(program->ExitCode(), 42) << OutputText();
+    const CommandLine handOff = {CopiedUpdater().string(), "--product-sku", "ks5-preset-updater", "--server", server,
+                                 "--", "\"" + Program().string() + "\""};
+    EXPECT_NE(std::find(commandLines.begin(), commandLines.end(), handOff), commandLines.end())
+        << Joined(commandLines);
+    EXPECT_TRUE(SameContent(CopiedUpdater(), UPDATER_UNDER_TEST_PATH));
+
+    const auto downloads = mScenario.DownloadRequests();
+    ASSERT_EQ(downloads.size(), 2u);
+    EXPECT_EQ(downloads[0].mRange, "");
+    EXPECT_EQ(downloads[1].mRange, "bytes=" + std::to_string(cut) + "-");
+    EXPECT_EQ(mScenario.HelperRequests(),
+              std::vector<std::string>{"updater\trun /usr/sbin/installer -verboseR -target / -pkg " +
+                                       mScenario.InstallerFile().string()});
+    EXPECT_FALSE(fs::exists(mScenario.InstallerFile()));
+    EXPECT_FALSE(fs::exists(mScenario.ConfirmFile()));
+    EXPECT_TRUE(SameContent(Program(), RECORDING_STUB_PATH));
+    EXPECT_EQ(Starts(), std::vector<CommandLine>{{"\"" + Program().string() + "\""}});
+}
+
+TEST_F(SelfUpdateTest, AFailedUpdateEndsWithOneAndStartsNothing)
+{
+    ASSERT_FALSE(mServer.GetDisplayName().empty()) << "Xvfb did not start";
+    // Every response of the download is cut: six pauses end the update.
+    mScenario.Publish("2.0", std::string(70000, 'x'), 10000);
+    ASSERT_TRUE(mScenario.StartHelper("ok"));
+
+    auto program = Start(mScenario.Service().Url(""));
+    ASSERT_TRUE(program->Wait(60s)) << OutputText();
+    EXPECT_EQ(program->ExitCode(), 1) << OutputText();
+    EXPECT_TRUE(fs::exists(CopiedUpdater()));
+    EXPECT_EQ(mScenario.DownloadRequests().size(), 6u);
+    EXPECT_TRUE(mScenario.HelperRequests().empty());
+    EXPECT_TRUE(Starts().empty());
+    EXPECT_TRUE(SameContent(Program(), ENTRY_CHILD_PATH));
+}
+
+TEST_F(SelfUpdateTest, WithTheServiceDownTheProgramOpensItsWindowAndStartsNoUpdater)
+{
+    ASSERT_FALSE(mServer.GetDisplayName().empty()) << "Xvfb did not start";
+    ASSERT_TRUE(mDisplay.IsUsable());
+    const std::string server = "https://127.0.0.1:" + std::to_string(UM::Testing::FreePort());
+
+    // The program allows one instance on the machine (JUCE's lock) and other tests start it too:
+    // wait for the lock, and start again when another instance took it first (this one then ends).
+    std::unique_ptr<ChildProcess> program;
+    unsigned long window = 0;
+    const auto end = std::chrono::steady_clock::now() + 90s;
+    while (window == 0 && std::chrono::steady_clock::now() < end)
+    {
+        if (program == nullptr || !program->IsRunning())
+        {
+            {
+                juce::InterProcessLock instances("juceAppLock_Patch Migrator");
+                ASSERT_TRUE(instances.enter(90000)) << "another instance of the program runs";
+            }
+            program = Start(server);
+        }
+        std::this_thread::sleep_for(20ms);
+        window = mDisplay.FindWindow(PatchMigrator::kProductName);
+        if (window != 0 && mDisplay.GetScreenArea(window).getWidth() != 640)
+            window = 0; // mapped, its content not yet attached
+    }
+    ASSERT_NE(window, 0u) << OutputText();
+    EXPECT_EQ(mDisplay.GetScreenArea(window).getHeight(), 560);
+    EXPECT_FALSE(fs::exists(DataFolder() / "temp"));
+
+    // Asked again until it ends: on an idle X server an event that Xlib queued during another
+    // request of the program waits there until the next one arrives.
+    const auto closing = std::chrono::steady_clock::now() + 30s;
+    do
+        mDisplay.RequestClose(window);
+    while (!program->Wait(500ms) && std::chrono::steady_clock::now() < closing);
+    ASSERT_FALSE(program->IsRunning());
+    EXPECT_EQ(program->ExitCode(), 0) << OutputText();
+    EXPECT_FALSE(fs::exists(DataFolder() / "temp"));
+    EXPECT_TRUE(Starts().empty());
+}
+} // namespace
+} // namespace Brivant::Updater
