@@ -25,3 +25,7 @@ list(APPEND UILIB_TEST_SOURCES tests/widgets/HoverableSliderTest.cpp)
 list(APPEND UILIB_SOURCES src/widgets/ParamLabel.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_param_label")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/ParamLabelTest.cpp)
+# Level meter.
+list(APPEND UILIB_SOURCES src/widgets/VuMeter.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_vumeter")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/VuMeterTest.cpp)
