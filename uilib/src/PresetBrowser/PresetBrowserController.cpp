@@ -1,54 +1,422 @@
 #include "PresetBrowser/PresetBrowserController.h"
 
-#include <algorithm>
+#include <boost/filesystem.hpp>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "Preset/IPresetManager.h"
+#include "Preset/InstrumentTable.h"
+#include "Preset/PresetFiles.h"
+#include "PresetBrowser/PlaylistComponent.h"
+#include "foundation/Log.h"
+#include "foundation/Timing.h"
 
 namespace Brivant::JuceBrivantLib
 {
-PresetBrowserController::PresetBrowserController(const std::string& databasePath,
-                                                 const std::vector<std::string>& /*instrumentNames*/,
-                                                 const std::string& /*multiInstrumentName*/, bool /*updateAtStart*/,
-                                                 bool /*asynchronous*/)
-    : mDatabasePath(databasePath)
+namespace
 {
+constexpr int kRebuildTimer = 0;
+constexpr int kPendingSelectionTimer = 1;
+constexpr int kRebuildPollMs = 100;
+constexpr int kStatusPollMs = 5000;
+constexpr std::uint64_t kClaimLifetimeSeconds = 120;
+constexpr int kPresetsPerCommit = 30;
+constexpr auto kReloadWait = std::chrono::milliseconds(50);
+
+const std::vector<std::string> kDefaultCharacteristics = {
+    "Acid", "Aggressive", "Ambient", "Bizarre", "Bright", "Complex", "Dark", "Digital", "Ensemble",
+    "Funky", "Hard", "Long", "Noise", "Quiet", "Short", "Simple", "Soft", "Soundtrack"};
+
+bool IsDirectory(const boost::filesystem::path& path)
+{
+    boost::system::error_code error;
+    return boost::filesystem::is_directory(path, error);
 }
 
-PresetBrowserController::~PresetBrowserController() = default;
-
-int PresetBrowserController::addOrUpdatePreset(const PresetDataId& preset, const std::string& filePath,
-                                               std::uint64_t /*time*/, bool /*ownTransaction*/)
+bool IsRegularFile(const boost::filesystem::path& path)
 {
-    const auto row =
-        std::find_if(mRows.begin(), mRows.end(), [&](const Row& candidate) { return candidate.filePath == filePath; });
-    if (row != mRows.end())
+    boost::system::error_code error;
+    return boost::filesystem::is_regular_file(path, error);
+}
+
+/** Parses an unsigned decimal text; false when it is no number. */
+bool ReadUnsignedText(const std::string& text, std::uint64_t& number)
+{
+    try
     {
-        row->preset = preset;
-        return row->key;
+        number = std::stoull(text);
+        return true;
     }
-    mRows.push_back({mNextKey, preset, filePath});
-    return mNextKey++;
+    catch (const std::exception&)
+    {
+        return false;
+    }
 }
 
-std::string PresetBrowserController::findPresetFile(const PresetDataId& preset)
+/** The entries of a directory, in the order the file system lists them; empty when it cannot be listed. */
+std::vector<boost::filesystem::path> ListDirectory(const boost::filesystem::path& folder)
 {
-    for (const Row& row : mRows)
-        if (row.preset.name == preset.name && row.preset.instrument == preset.instrument &&
-            row.preset.bank == preset.bank)
-            return row.filePath;
-    return {};
+    std::vector<boost::filesystem::path> entries;
+    boost::system::error_code error;
+    for (boost::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error))
+        entries.push_back(entry->path());
+    return entries;
+}
+} // namespace
+
+PresetBrowserController::PresetBrowserController(const std::string& databasePath,
+                                                 const std::vector<std::string>& instrumentNames,
+                                                 const std::string& multiInstrumentName, bool updateAtStart,
+                                                 bool asynchronous, const SqliteLibraryLocation& location)
+    : mModel(databasePath, instrumentNames, multiInstrumentName, location)
+{
+    addCharacteristics(kDefaultCharacteristics);
+    if (!updateAtStart)
+        return;
+
+    std::string previous = "1";
+    std::uint64_t previousTimestamp = 0;
+    const std::int32_t claimed = claimUpdateStatus("DBUpdate", previous, previousTimestamp, 1);
+    const std::uint64_t now = GetCurrentTimeInSeconds();
+    const std::uint64_t age = now > previousTimestamp ? now - previousTimestamp : previousTimestamp - now;
+    // A missing row reads as "" at time 0: free, like a claim older than its lifetime.
+    if (claimed != 0 || (previous != "0" && age <= kClaimLifetimeSeconds))
+    {
+        startTimer(kRebuildTimer, kStatusPollMs);
+        return;
+    }
+    if (asynchronous)
+    {
+        mRebuildPending = true;
+        mUpdateTask = std::async(std::launch::async, [this] { completeDatabaseUpdate(false); });
+        startTimer(kRebuildTimer, kRebuildPollMs);
+        return;
+    }
+    completeDatabaseUpdate(true);
 }
 
-bool PresetBrowserController::findPresetFileByName(const std::string& name)
+PresetBrowserController::~PresetBrowserController()
 {
-    return std::any_of(mRows.begin(), mRows.end(), [&](const Row& row) { return row.preset.name == name; });
+    stopTimer(kRebuildTimer);
+    stopTimer(kPendingSelectionTimer);
+    if (mUpdateTask.valid())
+    {
+        mStopUpdate.exchange(true);
+        try
+        {
+            mUpdateTask.get();
+        }
+        catch (...)
+        {
+        }
+        mRebuildPending = false;
+    }
+    try
+    {
+        PlaylistComponent::SaveToFile(*this);
+    }
+    catch (const std::exception& error)
+    {
+        CSingleton<CLog>::getInstance()->buildLog("preset", kLogError, "[Playlist] Cannot save playlists : ",
+                                                  error.what());
+    }
 }
 
-bool PresetBrowserController::packExists(const std::string& pack)
+void PresetBrowserController::timerCallback(int timerID)
 {
-    return std::any_of(mRows.begin(), mRows.end(), [&](const Row& row) { return row.preset.bank == pack; });
+    if (timerID == kPendingSelectionTimer)
+    {
+        mModel.applyPendingIndex();
+        stopTimer(kPendingSelectionTimer);
+        return;
+    }
+    if (timerID != kRebuildTimer)
+        return;
+
+    if (mUpdateTask.valid() && mUpdateTask.wait_for(std::chrono::milliseconds(1)) == std::future_status::ready)
+    {
+        try
+        {
+            mUpdateTask.get();
+        }
+        catch (const std::exception& error)
+        {
+            CSingleton<CLog>::getInstance()->buildLog("preset", kLogError, "Catalogue update ended with error : ",
+                                                      error.what());
+        }
+        catch (...)
+        {
+            CSingleton<CLog>::getInstance()->buildLog("preset", kLogError, "Catalogue update ended with error");
+        }
+        mRebuildPending = false;
+        refresh();
+        mReloadNeeded.exchange(false);
+        startTimer(kRebuildTimer, kStatusPollMs);
+        return;
+    }
+    if (mReloadNeeded.load())
+    {
+        refresh();
+        mReloadNeeded.exchange(false);
+        return;
+    }
+    if (mUpdateTask.valid())
+        return;
+
+    std::string counter;
+    std::uint64_t timestamp = 0;
+    if (mModel.readStatus("UpdateCounter", counter, timestamp) == 0 && counter != mLastUpdateCounter)
+    {
+        mLastUpdateCounter = counter;
+        refresh();
+    }
 }
 
-void PresetBrowserController::refresh()
+std::int32_t PresetBrowserController::claimUpdateStatus(const std::string& name, std::string& value,
+                                                        std::uint64_t& previousTimestamp, int checkpointMode)
 {
-    // No result views are attached to this catalogue.
+    Database& database = mModel.getDatabase();
+    database.walCheckpoint(checkpointMode);
+    database.execute("BEGIN");
+    std::string previous;
+    const std::int32_t read = mModel.readStatus(name, previous, previousTimestamp);
+    if (read != 0)
+    {
+        database.execute("COMMIT");
+        return read;
+    }
+    const std::int32_t written = mModel.writeStatus(name, value);
+    value = previous;
+    database.execute("COMMIT");
+    database.walCheckpoint(checkpointMode);
+    return written;
+}
+
+void PresetBrowserController::completeDatabaseUpdate(bool synchronous)
+{
+    if (!mStopUpdate.load())
+    {
+        CTiming timing("complete Database update", true);
+        removeMissingPresets(synchronous);
+        const std::string root = mModel.getDatabaseFolder();
+        std::map<std::string, std::pair<std::string, std::string>> knownFiles;
+        mModel.getDatabase().execute("SELECT file_path, time_last_save, key_id FROM Preset_Id", fileStampCallback,
+                                     &knownFiles);
+
+        std::vector<PlaylistFileEntry> playlists;
+        const bool playlistsRead = PlaylistComponent::ParseFromFile(playlists, false);
+        cleanPlaylists(playlists);
+        if (playlistsRead)
+            loadPlaylists(playlists, true);
+
+        for (const boost::filesystem::path& entry : ListDirectory(root))
+        {
+            if (mStopUpdate.load())
+                break;
+            const boost::filesystem::path folder = boost::filesystem::path(root) / entry.filename();
+            if (IsDirectory(folder))
+                processPresetsFiles(folder.string(), synchronous, knownFiles);
+            if (playlistsRead && GetCurrentInstrumentIndex() == 1)
+                loadPlaylists(playlists, true);
+        }
+    }
+    finishDatabaseUpdate();
+}
+
+void PresetBrowserController::processPresetsFiles(
+    const std::string& folder, bool synchronous,
+    const std::map<std::string, std::pair<std::string, std::string>>& knownFiles)
+{
+    if (!IsDirectory(folder))
+    {
+        CSingleton<CLog>::getInstance()->buildLog("preset", kLogError, "[DIR NOT FOUND] Cannot process presets ",
+                                                  folder);
+        return;
+    }
+    if (!synchronous)
+        while (mReloadNeeded.load() && !mStopUpdate.load())
+            std::this_thread::sleep_for(kReloadWait);
+    if (mStopUpdate.load())
+        return;
+    CTiming timing("processPresetsFiles: " + boost::filesystem::path(folder).filename().string(), true);
+
+    std::set<InstrumentIndex> instruments;
+    std::set<std::pair<std::string, bool>> packs;
+    std::set<std::string> types;
+    std::set<std::string> soundDesigners;
+    std::set<std::string> characteristics;
+    struct NewPreset
+    {
+        std::unique_ptr<PresetDataId> preset;
+        std::string path;
+        std::uint64_t time;
+    };
+    struct ChangedPreset
+    {
+        std::unique_ptr<PresetDataId> preset;
+        std::string key;
+        std::uint64_t time;
+    };
+    std::vector<NewPreset> newPresets;
+    std::vector<ChangedPreset> changedPresets;
+    const auto collectNames = [&](const PresetDataId& preset) {
+        instruments.insert(preset.instrument);
+        packs.emplace(preset.bank, preset.factory);
+        types.insert(preset.type);
+        soundDesigners.insert(preset.soundDesigner);
+        characteristics.insert(preset.characteristics.begin(), preset.characteristics.end());
+    };
+
+    for (const boost::filesystem::path& first : ListDirectory(folder))
+    {
+        if (!IsDirectory(first))
+            continue;
+        for (const boost::filesystem::path& second : ListDirectory(first))
+        {
+            if (!IsDirectory(second))
+                continue;
+            for (const boost::filesystem::path& file : ListDirectory(second))
+            {
+                const std::string fileName = file.filename().string();
+                if (!IsRegularFile(file) || fileName.empty() || fileName[0] == '.')
+                    continue;
+                const std::string path = canonicalPresetPath(file.string());
+                boost::system::error_code error;
+                const std::time_t modified = boost::filesystem::last_write_time(file, error);
+                const std::uint64_t time = error ? 0 : static_cast<std::uint64_t>(modified);
+
+                const auto known = knownFiles.find(path);
+                if (known == knownFiles.end())
+                {
+                    auto preset = std::make_unique<PresetDataId>();
+                    if (!ReadPresetDataId(file.string(), *preset))
+                        continue;
+                    if (preset->soundDesigner.empty())
+                        preset->soundDesigner = fileName;
+                    collectNames(*preset);
+                    newPresets.push_back({std::move(preset), path, time});
+                    continue;
+                }
+                std::uint64_t stored = 0;
+                if (!ReadUnsignedText(known->second.first, stored))
+                    continue;
+                if (stored == time)
+                    continue;
+                auto preset = std::make_unique<PresetDataId>();
+                if (!ReadPresetDataId(file.string(), *preset))
+                    continue;
+                collectNames(*preset);
+                changedPresets.push_back({std::move(preset), known->second.second, time});
+            }
+        }
+    }
+
+    Database& database = mModel.getDatabase();
+    database.execute("BEGIN");
+    insertInstruments(instruments);
+    insertTypes(types);
+    insertSoundDesigners(soundDesigners);
+    insertPacks(packs);
+    insertCharacteristics(characteristics);
+    database.execute("COMMIT");
+
+    auto transaction = std::make_unique<Transaction>(database);
+    int counter = 0;
+    const auto afterPreset = [&] {
+        if (counter == kPresetsPerCommit)
+        {
+            transaction->commit();
+            transaction = std::make_unique<Transaction>(database);
+            counter = 0;
+        }
+        else
+            ++counter;
+    };
+    for (const ChangedPreset& changed : changedPresets)
+    {
+        updateChangedPreset(*changed.preset, changed.key, changed.time, false);
+        afterPreset();
+    }
+    for (const NewPreset& added : newPresets)
+    {
+        addOrUpdatePresetRow(*added.preset, added.path, added.time, false);
+        afterPreset();
+    }
+    transaction->commit();
+
+    if (!changedPresets.empty() || !newPresets.empty())
+    {
+        incrementUpdateCounter();
+        mReloadNeeded.exchange(true);
+    }
+}
+
+void PresetBrowserController::updateChangedPreset(const PresetDataId& preset, const std::string& key,
+                                                  std::uint64_t time, bool ownTransaction)
+{
+    auto transaction = OpenOwnTransaction(ownTransaction);
+    const int packKey = LookUpKey("SELECT key_id FROM Packs WHERE name = ? AND factory = ?",
+                                  {preset.bank, std::int64_t{preset.factory ? 1 : 0}});
+    const int soundDesignerKey = LookUpKey("SELECT key_id FROM Sound_Designers WHERE name = ?", {preset.soundDesigner});
+    const int typeKey = LookUpKey("SELECT key_id FROM Types WHERE name = ?", {preset.type});
+    updatePresetRow(key, std::to_string(soundDesignerKey), preset.favorite, preset.comment, time,
+                    std::to_string(static_cast<int>(preset.mode)), std::to_string(typeKey), std::to_string(packKey),
+                    "", "", true, true);
+    linkPresetToCharacteristics(preset.characteristics, key, false);
+    if (transaction != nullptr)
+        transaction->commit();
+}
+
+void PresetBrowserController::removeMissingPresets(bool synchronous)
+{
+    CTiming timing("removeMissingPresets", true);
+    Database& database = mModel.getDatabase();
+    const std::string keys = mModel.getInstrumentKeyList();
+    if (!keys.empty())
+    {
+        std::string count;
+        database.execute("SELECT COUNT(*) FROM Preset_Id WHERE instrument_key IN (" + keys + ")", textCallback,
+                         &count);
+        std::vector<std::pair<std::string, std::string>> rows;
+        std::uint64_t expected = 0;
+        if (ReadUnsignedText(count, expected))
+            rows.reserve(static_cast<std::size_t>(expected));
+        database.execute("SELECT key_id, file_path FROM Preset_Id WHERE instrument_key IN (" + keys + ")",
+                         textPairCallback, &rows);
+        database.execute("BEGIN");
+        for (const auto& [key, path] : rows)
+        {
+            boost::system::error_code error;
+            const auto status = boost::filesystem::status(path, error);
+            if (error || status.type() == boost::filesystem::file_not_found)
+                database.execute("DELETE FROM Preset_Id WHERE key_id = ?", {ReadDecimalInteger(key.c_str())});
+        }
+        database.execute("COMMIT");
+    }
+    removeUnusedEntries(synchronous);
+    incrementUpdateCounter();
+}
+
+void PresetBrowserController::incrementUpdateCounter()
+{
+    std::string value;
+    std::uint64_t timestamp = 0;
+    if (mModel.readStatus("UpdateCounter", value, timestamp) == 0)
+    {
+        std::uint64_t counter = 0;
+        const std::string next = ReadUnsignedText(value, counter) ? std::to_string(counter + 1) : "0";
+        mModel.writeStatus("UpdateCounter", next);
+    }
+    mModel.getDatabase().walCheckpoint(0);
+}
+
+void PresetBrowserController::finishDatabaseUpdate()
+{
+    mModel.writeStatus("DBUpdate", "0");
+    mModel.writeStatus("UpdateCounter", "0");
+    mModel.getDatabase().walCheckpoint(0);
 }
 } // namespace Brivant::JuceBrivantLib

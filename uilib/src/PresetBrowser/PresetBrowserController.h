@@ -1,53 +1,248 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <future>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include <juce_events/juce_events.h>
+
 #include "Preset/PresetData.h"
+#include "PresetBrowser/PresetDatabaseModel.h"
+#include "PresetBrowser/SqlCondition.h"
+
+namespace Brivant::JuceBrivantLib::DeclarativeUI
+{
+class SmartComponent;
+}
 
 namespace Brivant::JuceBrivantLib
 {
+using DeclarativeUI::SmartComponent;
+class PresetBrowser;
+
+class SmartFilledComponent;
+class FilterCharacteristicsHolder;
+class PlaylistComponent;
+struct PlaylistFileEntry;
+
+/** A playlist of the current instrument: name, number and factory flag. */
+using PlaylistInfo = PlaylistRowValue;
+/** A playlist that holds a preset: number and name. */
+using PlaylistRef = IndexedName;
+/** One slot of a playlist: slot number and file path (empty for an empty slot). */
+using PlaylistSlot = IndexedName;
+
+/** The canonical absolute form of path, or path unchanged when it cannot be made canonical. */
+std::string canonicalPresetPath(const std::string& path);
+
+/** The row callback of the result queries: appends one result row to a std::vector<PresetResultRow>. */
+int readResultRow(void* rows, int count, char** values, char** names);
+
 /**
-    The preset catalogue's controller as the preset store uses it: it records saved presets and
-    answers lookups by identity, name and pack. This version keeps its catalogue in memory for the
-    life of the object: the database path is kept but not opened, the instrument names are not used.
+    The preset catalogue's controller: it records presets, answers the browser's queries, keeps the
+    playlists and rebuilds the catalogue from the preset folders (on a background task when asked).
+    Timer 0 drives the rebuild and polls the Status table, timer 1 applies a pending selection.
+    Created and destroyed on the message thread; neither copied nor moved.
 */
-class PresetBrowserController
+class PresetBrowserController : public juce::MultiTimer
 {
 public:
     PresetBrowserController(const std::string& databasePath, const std::vector<std::string>& instrumentNames,
-                            const std::string& multiInstrumentName, bool updateAtStart, bool asynchronous);
-    virtual ~PresetBrowserController();
+                            const std::string& multiInstrumentName, bool updateAtStart, bool asynchronous,
+                            const SqliteLibraryLocation& location = SqliteLibraryLocation());
+    ~PresetBrowserController() override;
     PresetBrowserController(const PresetBrowserController&) = delete;
     PresetBrowserController& operator=(const PresetBrowserController&) = delete;
 
-    /** Records the preset file at filePath (replacing the row of that path); returns its key. */
+    void timerCallback(int timerID) override;
+
+    /** Records the preset file (adding its names); returns its key. */
     virtual int addOrUpdatePreset(const PresetDataId& preset, const std::string& filePath, std::uint64_t time,
                                   bool ownTransaction);
+    /** Inserts the preset's row with names already recorded; returns its key. */
+    virtual int addOrUpdatePresetRow(const PresetDataId& preset, const std::string& filePath, std::uint64_t time,
+                                     bool ownTransaction);
     /** The file of the preset with that name, instrument and pack; empty when there is none. */
     virtual std::string findPresetFile(const PresetDataId& preset);
-    /** True when some preset has this name, whatever its pack or instrument. */
+    /** True when some preset has this name. */
     virtual bool findPresetFileByName(const std::string& name);
-    /** True when some preset uses this pack. */
+    /** True when a pack of that name exists. */
     virtual bool packExists(const std::string& pack);
+    /** One preset's record with its characteristics; a default identity for an unknown key. */
+    virtual PresetDataId getPresetRow(std::uint32_t key);
+    /** Creates playlist idx of the current instrument, or renames it when it exists. */
+    virtual void savePlaylist(const std::string& name, int idx, bool factory);
+    /** Puts the preset into a slot of a playlist, or empties the slot for an unknown preset. */
+    virtual void setPlaylistPreset(const std::string& filePath, int playlistIdx, int slotIdx);
+    /** Deletes a playlist with its slots. */
+    virtual void deletePlaylist(int idx);
+    /** Empties every slot of one playlist that holds the preset. */
+    virtual void removePresetFromPlaylists(const std::string& filePath, int playlistIdx);
+    /** The playlists of the current instrument, by number. */
+    virtual std::vector<PlaylistInfo> listPlaylists();
+    /** The playlists (of any instrument) that hold the preset. */
+    virtual std::vector<PlaylistRef> getPlaylistsOfPreset(const std::string& filePath);
+    /** The slots of a playlist, by slot number. */
+    virtual std::vector<PlaylistSlot> getPlaylistContent(int idx);
+    /** Gives every playlist of that name the new number. */
+    virtual void setPlaylistIndex(const std::string& name, int currentIdx, int newIdx);
+    /** The pack names used by presets (factory mode 0 factory, 1 user, else all). */
+    virtual std::vector<std::string> getPackNames(int factoryMode, int kind, int instrument);
+    /** The type names used by presets. */
+    virtual std::vector<std::string> getTypeNames(int kind, int instrument);
+    /** The number of presets of the controller's instruments. */
+    virtual std::uint32_t getPresetCount();
 
-    /** Runs the result queries again so that newly recorded presets appear. */
+    // Record maintenance.
+    int insertPresetRow(const PresetDataId& preset, int typeKey, int instrument, int soundDesignerKey, int packKey,
+                        const std::string& filePath, const std::string& comment, std::uint64_t time,
+                        const std::string& mode, bool favorite);
+    void updatePresetRow(const std::string& key, const std::string& soundDesignerKey, bool favorite,
+                         const std::string& comment, std::uint64_t time, const std::string& mode,
+                         const std::string& typeKey, const std::string& packKey, const std::string& name,
+                         const std::string& filePath, bool withComment, bool withFavorite);
+    void addInstrumentRow(int index, const std::string& name, const std::string& version);
+    int addInstrumentByName(const std::string& name, const std::string& version);
+    int getPackKey(const std::string& name, bool factory);
+    int getSoundDesignerKey(const std::string& name);
+    int getTypeKey(const std::string& name);
+    void addCharacteristics(const std::vector<std::string>& names);
+    void linkPresetToCharacteristics(const std::vector<std::string>& names, const std::string& key,
+                                     bool ownTransaction);
+    void linkPresetIdToCharacteristics(const PresetDataId& preset, int key, bool ownTransaction);
+    void insertInstruments(const std::set<InstrumentIndex>& instruments);
+    void insertTypes(const std::set<std::string>& names);
+    void insertSoundDesigners(const std::set<std::string>& names);
+    void insertPacks(const std::set<std::pair<std::string, bool>>& packs);
+    void insertCharacteristics(const std::set<std::string>& names);
+    void deletePreset(const std::string& key, const std::string& filePath);
+    void deletePresetByKey(const std::string& key);
+    void deletePresetByPath(const std::string& filePath);
+    std::string getPresetFilePath(const std::string& key);
+    void setFavorite(const std::vector<std::string>& keys, bool favorite);
+    void setColumnForKeys(const std::vector<std::string>& keys, const std::string& column, const std::string& value);
+    void removeUnusedEntries(bool ownTransaction);
+    void deleteUnused(const std::string& table, const std::string& column, const std::string& source,
+                      const std::string& extra);
+    int queryInt(const SqlCondition& statement);
+
+    // Result and facet queries.
+    void filterPresetList(const std::string& searchText, bool favoritesOnly, int sortColumn1, bool sortDescending1,
+                          int sortColumn2, bool sortDescending2);
     void refresh();
+    void filterPlaylist(int playlistIndex);
+    void repeatLastFilter();
+    void clearFiltersAndFilter(const std::string& searchText, bool favoritesOnly, int sortColumn1,
+                               bool sortDescending1, int sortColumn2, bool sortDescending2);
+    SqlCondition buildResultQuery(const std::string& searchText, bool favoritesOnly, bool ignoreFilters);
+    void buildSearchCondition(const std::string& searchText, bool favoritesOnly, SqlCondition& stream,
+                              SqlCondition& packs, SqlCondition& types, SqlCondition& instruments,
+                              SqlCondition& search, bool ignoreFilters);
+    static std::string getSortColumn(int number);
+    static std::string appendSortDirection(bool descending, const std::string& expression);
+    static std::string appendOrderBy(int sortColumn1, bool sortDescending1, int sortColumn2, bool sortDescending2);
+    void fillFilterComponent(SmartFilledComponent* grid, const SqlCondition& query);
+    SqlCondition filterConditionAnd(SmartFilledComponent* grid);
+    SqlCondition filterConditionOr(SmartFilledComponent* grid);
+    void setPresetBrowser(PresetBrowser* browser);
+    void setPackFilters(SmartFilledComponent* factoryPacks, SmartFilledComponent* userPacks);
+    void setTypesFilter(SmartFilledComponent* types);
+    void setCharacteristicsFilter(FilterCharacteristicsHolder* characteristics);
+    void setPlaylistFilter(PlaylistComponent* playlists);
+    void setInstrumentFilter(SmartFilledComponent* instruments, SmartComponent* label);
+    void setPlaylistView(bool on);
+    bool isPlaylistView() const { return mPlaylistView; }
+    void setBrowserAttached(bool attached);
+    bool isBrowserAttached() const { return mBrowserAttached; }
+    void ReserveResultRows();
+    void clearRegistrations();
+
+    // Selection, navigation and lookups.
+    PresetDatabaseModel& getSelection() { return mModel; }
+    PresetDatabaseModel& getModel() { return mModel; }
+    std::vector<PresetResultRow>& getResultRows() { return mModel.getResultRows(); }
+    const std::string& getMultiInstrumentName() const { return mModel.mMultiInstrumentName; }
+    PresetBrowser* getPresetBrowser() const { return mPresetBrowser; }
+    bool isSoundDesignMode() const { return mSoundDesignMode; }
+    void setSoundDesignMode(bool on) { mSoundDesignMode = on; }
+    void selectResult(int index);
+    void selectResultIfValid(int index);
+    void selectNextValidResult(int first);
+    void selectPreviousValidResult(int start);
+    int findResultIndex(const PresetDataId& preset, int hint);
+    int getNextPresetIndex();
+    int getPreviousPresetIndex();
+    int getFilterCursorIndex();
+    std::vector<std::string> getTypeList(int kind, const std::string& packName, int factoryMode, int instrument);
+    std::vector<PresetDataId> getPresetListByPackAndType(int kind, const std::string& packName, int factoryMode,
+                                                         const std::string& typeName, int instrument);
+    std::vector<PresetDataId> getPresetList(int kind, int instrument);
+    std::vector<std::string> getUsedNames(const std::string& table, int kind, int instrument,
+                                          const std::string& keyColumn, const std::string& filterColumn,
+                                          const std::string& filterValue);
+    std::vector<std::string> getPackNameList(int factoryMode);
+    std::vector<std::string> getTypeNameList();
+    std::string getInstrumentName(int instrumentKey);
+    void getCharacteristicNames(std::vector<std::string>& names);
+    void getCharacteristicsOfPresets(const std::string& keys, std::vector<std::string>& names);
+
+    // Playlists.
+    void savePlaylistFileIfIdle();
+    bool isBackgroundRebuildIdle() const;
+    void cleanPlaylists(const std::vector<PlaylistFileEntry>& entries);
+    bool loadPlaylists(const std::vector<PlaylistFileEntry>& entries, bool checkFiles);
+
+    // Refresh and instance synchronisation.
+    std::int32_t claimUpdateStatus(const std::string& name, std::string& value, std::uint64_t& previousTimestamp,
+                                   int checkpointMode);
+    void completeDatabaseUpdate(bool synchronous);
+    void processPresetsFiles(const std::string& folder, bool synchronous,
+                             const std::map<std::string, std::pair<std::string, std::string>>& knownFiles);
+    void updateChangedPreset(const PresetDataId& preset, const std::string& key, std::uint64_t time,
+                             bool ownTransaction);
+    void removeMissingPresets(bool synchronous);
+    void incrementUpdateCounter();
+    void finishDatabaseUpdate();
 
     /** The catalogue file's path. */
-    const std::string& GetDatabasePath() const { return mDatabasePath; }
+    const std::string& GetDatabasePath() const { return mModel.mDatabasePath; }
 
 private:
-    struct Row
-    {
-        int key;
-        PresetDataId preset;
-        std::string filePath;
-    };
+    int LookUpKey(const std::string& sql, const SqlValues& values);
+    std::unique_ptr<Transaction> OpenOwnTransaction(bool wanted);
+    std::string LookUpPlaylistKey(int idx);
+    bool AllGridsRegistered() const;
 
-    std::string mDatabasePath;
-    std::vector<Row> mRows;
-    int mNextKey = 1;
+    bool mBrowserAttached = false;
+    bool mPlaylistView = false;
+    PresetDatabaseModel mModel;
+    PresetBrowser* mPresetBrowser = nullptr;
+    SmartFilledComponent* mFactoryPacksFilter = nullptr;
+    SmartFilledComponent* mUserPacksFilter = nullptr;
+    SmartFilledComponent* mTypesFilter = nullptr;
+    FilterCharacteristicsHolder* mCharacteristicsFilter = nullptr;
+    PlaylistComponent* mPlaylistsFilter = nullptr;
+    SmartFilledComponent* mInstrumentsFilter = nullptr;
+    bool mSoundDesignMode = false;
+    std::string mSearchText;
+    bool mFavoritesOnly = false;
+    int mSortColumn1 = 1;
+    bool mSortDescending1 = false;
+    int mSortColumn2 = 0;
+    bool mSortDescending2 = false;
+    int mPlaylistIndex = 0;
+    std::future<void> mUpdateTask;
+    std::atomic<bool> mReloadNeeded{false};
+    std::atomic<bool> mStopUpdate{false};
+    std::string mLastUpdateCounter = "0";
+    // Set before the background rebuild starts and cleared when it is collected, so that the task
+    // itself reads "pending" without touching mUpdateTask.
+    std::atomic<bool> mRebuildPending{false};
 };
 } // namespace Brivant::JuceBrivantLib

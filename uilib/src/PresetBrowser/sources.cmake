@@ -1,3 +1,18 @@
-# The preset catalogue's controller, as far as the preset store needs it.
-list(APPEND UILIB_SOURCES src/PresetBrowser/PresetBrowserController.cpp)
-list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/PresetBrowserControllerTests.cpp)
+# The preset catalogue: the SQLite layer (library loaded at run time), the schema and model, the
+# controller with its records, queries, lookups, playlists and rebuild, and the filter grids' data.
+list(APPEND UILIB_SOURCES
+  src/PresetBrowser/SqliteLibrary.cpp
+  src/PresetBrowser/Database.cpp
+  src/PresetBrowser/PresetDatabaseModel.cpp
+  src/PresetBrowser/PresetBrowserController.cpp
+  src/PresetBrowser/PresetBrowserControllerRecords.cpp
+  src/PresetBrowser/PresetBrowserControllerQueries.cpp
+  src/PresetBrowser/PresetBrowserControllerLookups.cpp
+  src/PresetBrowser/PresetBrowserControllerPlaylists.cpp
+  src/PresetBrowser/SmartFilledComponent.cpp
+  src/PresetBrowser/PlaylistComponent.cpp)
+list(APPEND UILIB_TEST_SOURCES
+  src/PresetBrowser/tests/PresetBrowserControllerTests.cpp
+  src/PresetBrowser/tests/DatabaseTests.cpp
+  src/PresetBrowser/tests/CatalogueTests.cpp)
+list(APPEND UILIB_LINK_LIBRARIES ${CMAKE_DL_LIBS})

@@ -384,7 +384,7 @@ TEST_F(PresetManager, CatalogueLookupsWithoutAndWithACatalogue)
     }
 
     PresetBrowserController& catalogue = AttachCatalogue();
-    EXPECT_EQ(catalogue.GetDatabasePath(), (mRoot / "presets.db").string());
+    EXPECT_EQ(catalogue.GetDatabasePath(), (mRoot / "presets-1.db").string());
     Register(1, "Cutoff", 0.3f);
     ASSERT_TRUE(mManager.SavePreset(preset, 0));
     EXPECT_EQ(catalogue.findPresetFile(preset.id), StoredPath(preset.id));

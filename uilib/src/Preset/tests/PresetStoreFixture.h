@@ -109,17 +109,18 @@ protected:
             id, mRoot.string() + "/" + JuceBrivantLib::GetInstrumentFullName(id.instrument));
     }
 
-    /** Gives the manager an empty catalogue and returns it. */
+    /** Gives the manager an empty catalogue (a new file: catalogues persist) and returns it. */
     JuceBrivantLib::PresetBrowserController& AttachCatalogue()
     {
-        mManager.SetPresetBrowserController(
-            mManager.CreatePresetBrowserController((mRoot / "presets.db").string(), {}, "Polydeck", false));
+        const std::string path = (mRoot / ("presets-" + std::to_string(++mCatalogues) + ".db")).string();
+        mManager.SetPresetBrowserController(mManager.CreatePresetBrowserController(path, {}, "Polydeck", false));
         return mManager.GetPresetBrowserController();
     }
 
     TempFolder mTemp;
     boost::filesystem::path mRoot = mTemp.Path() / "presets";
     LogCapture mLog{{"preset", "timing", "common"}};
+    int mCatalogues = 0;
     JuceBrivantLib::BasicPresetManager mManager;
 };
 } // namespace Brivant::Testing

@@ -1,0 +1,529 @@
+#include "PresetBrowser/Database.h"
+
+#include <boost/filesystem.hpp>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "foundation/Log.h"
+#include "foundation/Resources.h"
+
+namespace Brivant::JuceBrivantLib
+{
+namespace
+{
+constexpr const char* kCategory = "database";
+constexpr int kSqliteError = 1;
+constexpr int kSqliteAbort = 4;
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteRow = 100;
+constexpr int kSqliteDone = 101;
+constexpr int kBusyRetries = 3;
+constexpr auto kBusyPause = std::chrono::milliseconds(50);
+
+const SqliteApi::Destructor kTransient = reinterpret_cast<SqliteApi::Destructor>(static_cast<std::intptr_t>(-1));
+
+bool PathExists(const std::string& path)
+{
+    boost::system::error_code error;
+    const auto status = boost::filesystem::status(path, error);
+    return !error && status.type() != boost::filesystem::file_not_found &&
+           status.type() != boost::filesystem::status_error;
+}
+
+const char* Text(char* value)
+{
+    return value != nullptr ? value : "";
+}
+
+std::uint64_t ReadUnsigned(const char* text)
+{
+    // std::stoull raises for a text without digits.
+    return std::stoull(std::string(text));
+}
+
+void LogFailure(std::int32_t result, const std::string& error, const std::string& sql)
+{
+    CSingleton<CLog>::getInstance()->buildLog(kCategory, kLogError, "[execute] query failed with error code ", result,
+                                              " (", error.empty() ? std::string("Unknown sqlite error") : error,
+                                              "): ", sql);
+}
+} // namespace
+
+/** Wraps a row callback so that an exception never crosses the C library: it ends the statement instead. */
+struct Database::GuardedCallback
+{
+    RowCallback callback = nullptr;
+    void* context = nullptr;
+    bool threw = false;
+
+    static int Call(void* self, int count, char** values, char** names)
+    {
+        auto* guarded = static_cast<GuardedCallback*>(self);
+        try
+        {
+            return guarded->callback(guarded->context, count, values, names);
+        }
+        catch (...)
+        {
+            guarded->threw = true;
+            return 1;
+        }
+    }
+};
+
+Database::Database(const std::string& databasePath, std::int32_t busyTimeoutMs, const SqliteLibraryLocation& location)
+    : mDatabasePath(databasePath), mBusyTimeout(busyTimeoutMs)
+{
+    LoadLibrary(location);
+    if (!mLoaded)
+        return;
+    openDatabase(mDatabasePath, mBusyTimeout);
+    if (checkIntegrity())
+        ReCreateDatabase();
+}
+
+void Database::LoadLibrary(const SqliteLibraryLocation& location)
+{
+    CLog* log = CSingleton<CLog>::getInstance();
+    const std::string fileName = "/" + location.fileName;
+    const std::string resPath = GetParentFolder(mDatabasePath) + "/../Shared" + fileName;
+    const std::string devPath = Resources::getInstance()->GetResourcesFolder() + "../Shared" + fileName;
+    const std::string locPath = "." + fileName;
+
+    std::string chosen;
+    for (const std::string* candidate : {&resPath, &devPath, &locPath})
+        if (PathExists(*candidate))
+        {
+            chosen = *candidate;
+            break;
+        }
+    if (chosen.empty() && location.systemSearch)
+        chosen = location.fileName;
+    if (chosen.empty())
+    {
+        log->buildLog(kCategory, kLogError, "Failed to find sqlite dynamic library", resPath, "  ; ", devPath);
+        return;
+    }
+
+    const int line = __LINE__ + 1;
+    if (!mSharedSQLite.LoadLibrary(chosen))
+    {
+        log->buildLog(kCategory, kLogError, "assert fail  => ", "mSharedSQLite.LoadLibrary(path)", "\n", "at file : ",
+                      __FILE__, " +", line, "\n", "Failed to load sqlite dynamic library from ", chosen);
+        return;
+    }
+
+    mSharedSQLite.GetFunctions(mApi);
+    if (!mApi.IsComplete())
+    {
+        log->buildLog(kCategory, kLogError, "Failed to load sqlite functions");
+        return;
+    }
+    mLoaded = true;
+}
+
+Database::~Database()
+{
+    if (mLoaded && mConnection != nullptr)
+        mApi.close(mConnection);
+    mConnection = nullptr;
+}
+
+void Database::openDatabase(const std::string& databasePath, std::int32_t busyTimeoutMs)
+{
+    if (!mLoaded)
+        return;
+    CSingleton<CLog>::getInstance()->buildLog(kCategory, kLogNotice, "openDatabase");
+
+    sqlite3* connection = nullptr;
+    const int result = mApi.open(databasePath.c_str(), &connection);
+    if (result != 0)
+    {
+        const std::string message = connection != nullptr ? mApi.errmsg(connection) : "out of memory";
+        if (connection != nullptr)
+            mApi.close(connection);
+        throw DatabaseError("Failed to open/create database : " + databasePath + " : " + message, result);
+    }
+    mConnection = connection;
+    mBusyTimeout = busyTimeoutMs;
+    mApi.busy_timeout(mConnection, mBusyTimeout);
+
+    std::string mode;
+    if (execute("PRAGMA journal_mode", textCallback, &mode) == 0 && mode != "wal" && mode != "WAL")
+        execute("PRAGMA journal_mode=WAL");
+}
+
+bool Database::checkIntegrity()
+{
+    std::string answer;
+    const std::int32_t result = execute("PRAGMA integrity_check", textCallback, &answer);
+    return result != 0 || answer != "ok";
+}
+
+void Database::ReCreateDatabase()
+{
+    if (!mLoaded)
+        return;
+    CSingleton<CLog>::getInstance()->buildLog(kCategory, kLogNotice, "ReCreateDatabase");
+    if (mConnection != nullptr)
+        mApi.close(mConnection);
+    mConnection = nullptr;
+    // The log files of the old file must not be applied to the new, empty one.
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+    {
+        boost::system::error_code ignored;
+        boost::filesystem::remove(mDatabasePath + suffix, ignored);
+    }
+    openDatabase(mDatabasePath, mBusyTimeout);
+}
+
+void Database::setBusyTimeout(std::int32_t milliseconds)
+{
+    if (!mLoaded)
+        return;
+    mBusyTimeout = milliseconds;
+    if (mConnection != nullptr)
+        mApi.busy_timeout(mConnection, mBusyTimeout);
+}
+
+std::int32_t Database::execute(const std::string& sql, RowCallback callback, void* context)
+{
+    if (!mLoaded)
+        return kNotLoaded;
+    CSingleton<CLog>::getInstance()->buildLog(kCategory, kLogNotice, "[execute] ", sql);
+    return RunExec(sql, callback, context);
+}
+
+std::int32_t Database::execute(const std::string& sql, const SqlValues& values, RowCallback callback, void* context)
+{
+    if (!mLoaded)
+        return kNotLoaded;
+    CSingleton<CLog>::getInstance()->buildLog(kCategory, kLogNotice, "[execute] ", sql);
+    return RunBound(sql, values, callback, context);
+}
+
+template <typename Attempt>
+std::int32_t Database::RunAttempts(const std::string& sql, GuardedCallback& guarded, Attempt attempt)
+{
+    std::int32_t result = kSqliteError;
+    std::string error;
+    for (int retries = 0;; ++retries)
+    {
+        std::string text;
+        const std::int32_t returned = attempt(text);
+        if (guarded.threw)
+        {
+            CSingleton<CLog>::getInstance()->buildLog(kCategory, kLogNotice, "[execute] PREVIOUS CMD THROW");
+            error.clear();
+            break;
+        }
+        result = returned;
+        error = text;
+        if (result != kSqliteBusy || retries >= kBusyRetries)
+            break;
+        std::this_thread::sleep_for(kBusyPause);
+    }
+    if (result == 0 && !guarded.threw)
+        return 0;
+    if (result == 0)
+        result = kSqliteError;
+    LogFailure(result, error, sql);
+    return result;
+}
+
+std::int32_t Database::RunExec(const std::string& sql, RowCallback callback, void* context)
+{
+    GuardedCallback guarded{callback, context, false};
+    return RunAttempts(sql, guarded, [&](std::string& error) {
+        char* message = nullptr;
+        const int returned = mApi.exec(mConnection, sql.c_str(), callback != nullptr ? &GuardedCallback::Call : nullptr,
+                                       &guarded, &message);
+        if (message != nullptr)
+        {
+            error = message;
+            mApi.free(message);
+        }
+        return returned;
+    });
+}
+
+std::int32_t Database::StepBound(const std::string& sql, const SqlValues& values, GuardedCallback& guarded,
+                                 std::string& error)
+{
+    sqlite3_stmt* statement = nullptr;
+    int result = mApi.prepare_v2(mConnection, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr);
+    if (result != 0 || statement == nullptr)
+    {
+        error = mApi.errmsg(mConnection);
+        if (statement != nullptr)
+            mApi.finalize(statement);
+        return result != 0 ? result : kSqliteError;
+    }
+
+    for (std::size_t index = 0; index < values.size() && result == 0; ++index)
+    {
+        const int position = static_cast<int>(index) + 1;
+        if (const auto* text = std::get_if<std::string>(&values[index]))
+            result = mApi.bind_text(statement, position, text->c_str(), static_cast<int>(text->size()), kTransient);
+        else
+            result = mApi.bind_int64(statement, position, std::get<std::int64_t>(values[index]));
+    }
+    if (result != 0)
+    {
+        error = mApi.errmsg(mConnection);
+        mApi.finalize(statement);
+        return result;
+    }
+
+    std::vector<char*> rowValues;
+    std::vector<char*> rowNames;
+    for (;;)
+    {
+        const int step = mApi.step(statement);
+        if (step == kSqliteDone)
+        {
+            result = 0;
+            break;
+        }
+        if (step != kSqliteRow)
+        {
+            result = step;
+            error = mApi.errmsg(mConnection);
+            break;
+        }
+        if (guarded.callback == nullptr)
+            continue;
+        const int count = mApi.column_count(statement);
+        rowValues.assign(static_cast<std::size_t>(count), nullptr);
+        rowNames.assign(static_cast<std::size_t>(count), nullptr);
+        for (int column = 0; column < count; ++column)
+        {
+            rowValues[static_cast<std::size_t>(column)] =
+                const_cast<char*>(reinterpret_cast<const char*>(mApi.column_text(statement, column)));
+            rowNames[static_cast<std::size_t>(column)] = const_cast<char*>(mApi.column_name(statement, column));
+        }
+        if (guarded.Call(&guarded, count, rowValues.data(), rowNames.data()) != 0)
+        {
+            result = kSqliteAbort;
+            error = "query aborted";
+            break;
+        }
+    }
+    mApi.finalize(statement);
+    return result;
+}
+
+std::int32_t Database::RunBound(const std::string& sql, const SqlValues& values, RowCallback callback, void* context)
+{
+    GuardedCallback guarded{callback, context, false};
+    return RunAttempts(sql, guarded, [&](std::string& error) { return StepBound(sql, values, guarded, error); });
+}
+
+std::int32_t Database::queryText(const std::string& sql, std::string& text)
+{
+    return execute(sql, textCallback, &text);
+}
+
+std::int32_t Database::queryTextList(const std::string& sql, std::vector<std::string>& list)
+{
+    return execute(sql, textListCallback, &list);
+}
+
+std::int32_t Database::queryColumnMap(const std::string& sql, std::map<std::string, std::string>& map)
+{
+    return execute(sql, columnMapCallback, &map);
+}
+
+std::uint64_t Database::queryNumber(const std::string& sql)
+{
+    std::uint64_t number = 0;
+    execute(sql, numberCallback, &number);
+    return number;
+}
+
+std::int32_t Database::getUserVersion()
+{
+    std::string text;
+    if (execute("PRAGMA user_version", textCallback, &text) != 0)
+        return 0;
+    return static_cast<std::int32_t>(ReadDecimalInteger(text.c_str()));
+}
+
+void Database::setUserVersion(std::int32_t version)
+{
+    execute("PRAGMA user_version = " + std::to_string(version));
+}
+
+void Database::walCheckpoint(int mode)
+{
+    if (!mLoaded || mConnection == nullptr)
+        return;
+    mApi.wal_checkpoint_v2(mConnection, nullptr, mode, nullptr, nullptr);
+}
+
+std::string Database::getTimestampText()
+{
+    return std::to_string(getTimestamp());
+}
+
+std::int64_t Database::getTimestamp()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+Transaction::Transaction(Database& database) : mDatabase(database)
+{
+    mDatabase.execute("BEGIN");
+}
+
+Transaction::~Transaction()
+{
+    if (mCommitted)
+        return;
+    try
+    {
+        mDatabase.execute("ROLLBACK");
+    }
+    catch (...)
+    {
+    }
+}
+
+void Transaction::commit()
+{
+    mDatabase.execute("COMMIT");
+    mCommitted = true;
+}
+
+std::int64_t ReadDecimalInteger(const char* text)
+{
+    if (text == nullptr)
+        return 0;
+    return std::strtoll(text, nullptr, 10);
+}
+
+int textCallback(void* context, int count, char** values, char**)
+{
+    if (context != nullptr && count == 1)
+        *static_cast<std::string*>(context) = Text(values[0]);
+    return 0;
+}
+
+int textListCallback(void* context, int count, char** values, char**)
+{
+    auto* list = static_cast<std::vector<std::string>*>(context);
+    for (int column = 0; column < count; ++column)
+        if (values[column] != nullptr)
+            list->emplace_back(values[column]);
+    return 0;
+}
+
+int columnMapCallback(void* context, int count, char** values, char** names)
+{
+    auto* map = static_cast<std::map<std::string, std::string>*>(context);
+    for (int column = 0; column < count; ++column)
+        if (values[column] != nullptr && names[column] != nullptr)
+            (*map)[names[column]] = values[column];
+    return 0;
+}
+
+int numberCallback(void* context, int count, char** values, char**)
+{
+    if (count == 1 && values[0] != nullptr)
+        *static_cast<std::uint64_t*>(context) = ReadUnsigned(values[0]);
+    return 0;
+}
+
+int playlistRowCallback(void* context, int count, char** values, char**)
+{
+    if (count < 3)
+        return 0;
+    static_cast<std::vector<PlaylistRowValue>*>(context)->push_back(
+        {Text(values[1]), static_cast<std::int32_t>(ReadDecimalInteger(values[0])), ReadDecimalInteger(values[2]) > 0});
+    return 0;
+}
+
+int nameIndexCallback(void* context, int count, char** values, char**)
+{
+    if (count < 2)
+        return 0;
+    static_cast<std::vector<IndexedName>*>(context)->push_back(
+        {static_cast<std::int32_t>(ReadDecimalInteger(values[1])), Text(values[0])});
+    return 0;
+}
+
+int indexNameCallback(void* context, int count, char** values, char**)
+{
+    if (count < 2)
+        return 0;
+    static_cast<std::vector<IndexedName>*>(context)->push_back(
+        {static_cast<std::int32_t>(ReadDecimalInteger(values[0])), Text(values[1])});
+    return 0;
+}
+
+int textPairCallback(void* context, int count, char** values, char**)
+{
+    if (count == 2)
+        static_cast<std::vector<std::pair<std::string, std::string>>*>(context)->emplace_back(Text(values[0]),
+                                                                                             Text(values[1]));
+    return 0;
+}
+
+int fileStampCallback(void* context, int count, char** values, char**)
+{
+    if (count == 3)
+        (*static_cast<std::map<std::string, std::pair<std::string, std::string>>*>(context))[Text(values[0])] = {
+            Text(values[1]), Text(values[2])};
+    return 0;
+}
+
+int firstColumnListCallback(void* context, int count, char** values, char**)
+{
+    if (count >= 1)
+        static_cast<std::vector<std::string>*>(context)->emplace_back(Text(values[0]));
+    return 0;
+}
+
+int statusCallback(void* context, int count, char** values, char**)
+{
+    if (count != 2)
+        return 0;
+    auto* status = static_cast<std::pair<std::string, std::uint64_t>*>(context);
+    status->first = Text(values[0]);
+    if (values[1] != nullptr)
+        status->second = ReadUnsigned(values[1]);
+    return 0;
+}
+
+int nameKeyMapCallback(void* context, int count, char** values, char** names)
+{
+    if (count != 2)
+        return 0;
+    std::string name;
+    std::string key;
+    for (int column = 0; column < count; ++column)
+    {
+        if (names[column] == nullptr)
+            continue;
+        const std::string column_name = names[column];
+        if (column_name == "name")
+            name = Text(values[column]);
+        else if (column_name == "key_id")
+            key = Text(values[column]);
+    }
+    if (!name.empty() && !key.empty())
+        (*static_cast<std::map<std::string, std::string>*>(context))[name] = key;
+    return 0;
+}
+
+int singleColumnListCallback(void* context, int count, char** values, char**)
+{
+    if (context == nullptr || count != 1)
+        return 1;
+    static_cast<std::vector<std::string>*>(context)->emplace_back(Text(values[0]));
+    return 0;
+}
+} // namespace Brivant::JuceBrivantLib

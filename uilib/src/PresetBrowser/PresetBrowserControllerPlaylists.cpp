@@ -1,0 +1,226 @@
+#include <boost/filesystem.hpp>
+
+#include <fstream>
+
+#include "Preset/IPresetManager.h"
+#include "PresetBrowser/PlaylistComponent.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "foundation/Log.h"
+
+namespace Brivant::JuceBrivantLib
+{
+namespace
+{
+constexpr int kPlaylistSlots = 128;
+
+std::string InstrumentText()
+{
+    return std::to_string(GetCurrentInstrumentIndex());
+}
+
+bool CanRead(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return file.is_open();
+}
+} // namespace
+
+bool PresetBrowserController::isBackgroundRebuildIdle() const
+{
+    return !mRebuildPending.load();
+}
+
+void PresetBrowserController::savePlaylistFileIfIdle()
+{
+    if (isBackgroundRebuildIdle())
+        PlaylistComponent::SaveToFile(*this);
+}
+
+std::string PresetBrowserController::LookUpPlaylistKey(int idx)
+{
+    std::string key;
+    mModel.getDatabase().execute("SELECT key_id FROM Playlists WHERE idx = " + std::to_string(idx) +
+                                     " AND instrument_id = " + InstrumentText(),
+                                 textCallback, &key);
+    return key;
+}
+
+void PresetBrowserController::savePlaylist(const std::string& name, int idx, bool factory)
+{
+    if (idx < 0 || name.empty())
+        return;
+    Database& database = mModel.getDatabase();
+    std::string key = LookUpPlaylistKey(idx);
+    if (!key.empty())
+        database.execute("UPDATE Playlists SET name = ? WHERE key_id = " + key, {name});
+    else
+    {
+        database.execute("INSERT INTO Playlists (name, idx, instrument_id, factory) VALUES (?, " +
+                             std::to_string(idx) + ", " + InstrumentText() + ", " + (factory ? "1" : "0") + ")",
+                         {name});
+        key = LookUpPlaylistKey(idx);
+        if (!key.empty())
+        {
+            std::string sql = "INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES ";
+            for (int slot = 0; slot < kPlaylistSlots; ++slot)
+                sql += (slot == 0 ? "" : ",") + std::string("(-1, ") + key + ", " + std::to_string(slot) + ")";
+            database.execute(sql);
+        }
+    }
+    savePlaylistFileIfIdle();
+}
+
+void PresetBrowserController::setPlaylistPreset(const std::string& filePath, int playlistIdx, int slotIdx)
+{
+    Database& database = mModel.getDatabase();
+    const std::string path = canonicalPresetPath(filePath);
+    const std::string playlistKey = LookUpPlaylistKey(playlistIdx);
+    std::string presetKey;
+    database.execute("SELECT key_id FROM Preset_Id WHERE file_path = ?", {path}, textCallback, &presetKey);
+    if (!playlistKey.empty())
+    {
+        std::string slotKey;
+        database.execute("SELECT key_id FROM Preset_Playlists WHERE idx = " + std::to_string(slotIdx) +
+                             " AND playlist_key = " + playlistKey,
+                         textCallback, &slotKey);
+        if (!slotKey.empty())
+            database.execute("UPDATE Preset_Playlists SET preset_key = " + (presetKey.empty() ? "-1" : presetKey) +
+                             " WHERE key_id = " + slotKey);
+        else if (!presetKey.empty())
+            database.execute("INSERT OR IGNORE INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (" +
+                             presetKey + ", " + playlistKey + ", " + std::to_string(slotIdx) + ")");
+    }
+    savePlaylistFileIfIdle();
+}
+
+void PresetBrowserController::deletePlaylist(int idx)
+{
+    const std::string key = LookUpPlaylistKey(idx);
+    if (!key.empty())
+    {
+        // Opened also while a background rebuild runs: the two deletes go together.
+        Transaction transaction(mModel.getDatabase());
+        mModel.getDatabase().execute("DELETE FROM Preset_Playlists WHERE playlist_key = " + key);
+        mModel.getDatabase().execute("DELETE FROM Playlists WHERE key_id = " + key);
+        transaction.commit();
+    }
+    savePlaylistFileIfIdle();
+}
+
+void PresetBrowserController::removePresetFromPlaylists(const std::string& filePath, int playlistIdx)
+{
+    Database& database = mModel.getDatabase();
+    const std::string playlistKey = LookUpPlaylistKey(playlistIdx);
+    std::string presetKey;
+    database.execute("SELECT key_id FROM Preset_Id WHERE file_path = ?", {filePath}, textCallback, &presetKey);
+    if (!playlistKey.empty() && !presetKey.empty())
+        database.execute("UPDATE Preset_Playlists SET preset_key = -1 WHERE preset_key = " + presetKey +
+                         " AND playlist_key = " + playlistKey);
+    savePlaylistFileIfIdle();
+}
+
+std::vector<PlaylistInfo> PresetBrowserController::listPlaylists()
+{
+    std::vector<PlaylistInfo> playlists;
+    mModel.getDatabase().execute("SELECT idx, name, factory FROM Playlists WHERE instrument_id = " + InstrumentText() +
+                                     " ORDER BY idx ASC",
+                                 playlistRowCallback, &playlists);
+    return playlists;
+}
+
+std::vector<PlaylistRef> PresetBrowserController::getPlaylistsOfPreset(const std::string& filePath)
+{
+    std::vector<PlaylistRef> playlists;
+    if (filePath.empty())
+        return playlists;
+    mModel.getDatabase().execute(
+        "SELECT DISTINCT(p.name), p.idx FROM Playlists p INNER JOIN Preset_Playlists pp ON pp.playlist_key = p.key_id "
+        "INNER JOIN Preset_Id pi ON pi.key_id = pp.preset_key WHERE pi.file_path = ? ORDER BY p.idx ASC",
+        {filePath}, nameIndexCallback, &playlists);
+    return playlists;
+}
+
+std::vector<PlaylistSlot> PresetBrowserController::getPlaylistContent(int idx)
+{
+    std::vector<PlaylistSlot> slots;
+    slots.reserve(kPlaylistSlots);
+    mModel.getDatabase().execute(
+        "SELECT pp.idx, pi.file_path FROM Preset_Playlists pp INNER JOIN Playlists pl ON pl.key_id =  pp.playlist_key "
+        "LEFT OUTER JOIN Preset_id pi ON pi.key_id = pp.preset_key WHERE instrument_id = " +
+            InstrumentText() + " AND pl.idx = " + std::to_string(idx) + " ORDER BY pp.idx ASC",
+        indexNameCallback, &slots);
+    return slots;
+}
+
+void PresetBrowserController::setPlaylistIndex(const std::string& name, int, int newIdx)
+{
+    mModel.getDatabase().execute("UPDATE Playlists SET idx = " + std::to_string(newIdx) +
+                                     " WHERE instrument_id = " + InstrumentText() + " AND name = ?",
+                                 {name});
+    savePlaylistFileIfIdle();
+}
+
+void PresetBrowserController::cleanPlaylists(const std::vector<PlaylistFileEntry>& entries)
+{
+    CLog* log = CSingleton<CLog>::getInstance();
+    for (const PlaylistInfo& playlist : listPlaylists())
+    {
+        if (playlist.factory)
+            break;
+        const auto entry = std::find_if(entries.begin(), entries.end(),
+                                        [&](const PlaylistFileEntry& candidate) { return candidate.idx == playlist.idx; });
+        if (entry == entries.end())
+        {
+            log->buildLog("preset", kLogError, "[Playlist Cleaning] Playlist ", playlist.name, " [idx:", playlist.idx,
+                          "] on db not found on file : Delete");
+            deletePlaylist(playlist.idx);
+            continue;
+        }
+        for (const PlaylistSlot& slot : getPlaylistContent(playlist.idx))
+        {
+            if (slot.name.empty())
+                continue;
+            const bool inFile = std::any_of(entry->items.begin(), entry->items.end(),
+                                            [&](const PlaylistFileItem& item) { return item.idx == slot.idx; });
+            if (!inFile)
+            {
+                log->buildLog("preset", kLogError, "[Playlist Cleaning] Preset ", slot.name,
+                              " [playlist idx:", playlist.idx, "] on db not found on file : Delete");
+                removePresetFromPlaylists(slot.name, playlist.idx);
+            }
+            else if (!CanRead(slot.name))
+            {
+                log->buildLog("preset", kLogError, "[Playlist Cleaning] Preset ", slot.name,
+                              " [playlist idx:", playlist.idx, "] on db not found filesystem : Delete");
+                removePresetFromPlaylists(slot.name, playlist.idx);
+            }
+        }
+    }
+}
+
+bool PresetBrowserController::loadPlaylists(const std::vector<PlaylistFileEntry>& entries, bool checkFiles)
+{
+    const std::string root = boost::filesystem::canonical(PlaylistComponent::sPlaylistPresetsRoot).string();
+    for (const PlaylistFileEntry& entry : entries)
+    {
+        savePlaylist(entry.name, entry.idx, entry.factory);
+        for (const PlaylistFileItem& item : entry.items)
+        {
+            if (!checkFiles)
+            {
+                setPlaylistPreset(item.path, entry.idx, item.idx);
+                continue;
+            }
+            const std::string file = root + "/" + item.path;
+            if (!CanRead(file))
+            {
+                CSingleton<CLog>::getInstance()->buildLog("preset", kLogError, "[Playlist] Preset ", file,
+                                                          " not found on filesystem for playlist ", entry.name);
+                continue;
+            }
+            setPlaylistPreset(file, entry.idx, item.idx);
+        }
+    }
+    return true;
+}
+} // namespace Brivant::JuceBrivantLib

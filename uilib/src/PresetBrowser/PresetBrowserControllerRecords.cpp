@@ -1,0 +1,448 @@
+#include <boost/filesystem.hpp>
+
+#include "Preset/InstrumentTable.h"
+#include "Preset/PresetFiles.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "foundation/Log.h"
+
+namespace Brivant::JuceBrivantLib
+{
+namespace
+{
+// Rows of one multi-row statement; keeps every statement far below SQLite's limit of bound values.
+constexpr std::size_t kRowsPerStatement = 400;
+
+std::int64_t Integer(const std::string& text)
+{
+    return ReadDecimalInteger(text.c_str());
+}
+
+std::string Placeholders(std::size_t count)
+{
+    std::string text;
+    for (std::size_t index = 0; index < count; ++index)
+        text += index == 0 ? "?" : ", ?";
+    return text;
+}
+
+std::uint64_t FileTimeOrNow(const std::string& path)
+{
+    boost::system::error_code error;
+    const std::time_t time = boost::filesystem::last_write_time(path, error);
+    if (error)
+        return GetCurrentTimeInSeconds();
+    return static_cast<std::uint64_t>(time);
+}
+
+/** Runs "head (a, b, ...), (a, b, ...)" over rows, a statement per kRowsPerStatement rows. */
+void InsertRows(Database& database, const std::string& head, const std::vector<SqlValues>& rows)
+{
+    for (std::size_t first = 0; first < rows.size(); first += kRowsPerStatement)
+    {
+        const std::size_t last = std::min(rows.size(), first + kRowsPerStatement);
+        std::string sql = head + " VALUES ";
+        SqlValues values;
+        for (std::size_t row = first; row < last; ++row)
+        {
+            sql += (row == first ? "(" : ", (") + Placeholders(rows[row].size()) + ")";
+            values.insert(values.end(), rows[row].begin(), rows[row].end());
+        }
+        database.execute(sql, values);
+    }
+}
+} // namespace
+
+std::string canonicalPresetPath(const std::string& path)
+{
+    boost::system::error_code error;
+    const boost::filesystem::path canonical = boost::filesystem::canonical(path, error);
+    if (error)
+        return path;
+    return canonical.string();
+}
+
+std::unique_ptr<Transaction> PresetBrowserController::OpenOwnTransaction(bool wanted)
+{
+    if (!wanted || !isBackgroundRebuildIdle())
+        return nullptr;
+    return std::make_unique<Transaction>(mModel.getDatabase());
+}
+
+int PresetBrowserController::LookUpKey(const std::string& sql, const SqlValues& values)
+{
+    std::string text;
+    mModel.getDatabase().execute(sql, values, textCallback, &text);
+    return static_cast<int>(ReadDecimalInteger(text.c_str()));
+}
+
+int PresetBrowserController::queryInt(const SqlCondition& statement)
+{
+    return LookUpKey(statement.text, statement.values);
+}
+
+void PresetBrowserController::addInstrumentRow(int index, const std::string& name, const std::string& version)
+{
+    if (index == 0 || name.empty())
+        return;
+    mModel.getDatabase().execute("INSERT OR IGNORE INTO Instruments (key_id, name, version) VALUES (?, ?, ?)",
+                                 {static_cast<std::int64_t>(index), name, version.empty() ? "1" : version});
+}
+
+int PresetBrowserController::addInstrumentByName(const std::string& name, const std::string& version)
+{
+    if (name.empty() || version.empty())
+        return 0;
+    const InstrumentIndex index = GetInstrumentIndexFromName(name);
+    if (index == 0)
+        return 0;
+    addInstrumentRow(static_cast<int>(index), name, version);
+    return static_cast<int>(index);
+}
+
+int PresetBrowserController::getPackKey(const std::string& name, bool factory)
+{
+    if (name.empty())
+        return 0;
+    const std::int64_t flag = factory ? 1 : 0;
+    mModel.getDatabase().execute("INSERT OR IGNORE INTO Packs (name, factory) VALUES (?, ?)", {name, flag});
+    return LookUpKey("SELECT key_id FROM Packs WHERE name = ? AND factory = ?", {name, flag});
+}
+
+int PresetBrowserController::getSoundDesignerKey(const std::string& name)
+{
+    if (name.empty())
+        return 0;
+    mModel.getDatabase().execute("INSERT OR IGNORE INTO Sound_Designers (name) VALUES (?)", {name});
+    return LookUpKey("SELECT key_id FROM Sound_Designers WHERE name = ?", {name});
+}
+
+int PresetBrowserController::getTypeKey(const std::string& name)
+{
+    if (name.empty())
+        return 0;
+    mModel.getDatabase().execute("INSERT OR IGNORE INTO Types (name) VALUES (?)", {name});
+    return LookUpKey("SELECT key_id FROM Types WHERE name = ?", {name});
+}
+
+int PresetBrowserController::addOrUpdatePreset(const PresetDataId& preset, const std::string& filePath,
+                                               std::uint64_t time, bool ownTransaction)
+{
+    auto transaction = OpenOwnTransaction(ownTransaction);
+    if (time == 0)
+        time = FileTimeOrNow(filePath);
+
+    const InstrumentIndex instrument = preset.instrument;
+    addInstrumentRow(static_cast<int>(instrument), GetInstrumentName(instrument),
+                     std::to_string(GetInstrumentVersion(instrument)));
+    const int packKey = getPackKey(preset.bank, preset.factory);
+    const int soundDesignerKey = getSoundDesignerKey(preset.soundDesigner);
+    const int typeKey = getTypeKey(preset.type);
+
+    int key = LookUpKey("SELECT key_id FROM Preset_Id WHERE file_path = ?", {filePath});
+    if (key != 0)
+        updatePresetRow(std::to_string(key), std::to_string(soundDesignerKey), preset.favorite, preset.comment, time,
+                        std::to_string(static_cast<int>(preset.mode)), std::to_string(typeKey),
+                        std::to_string(packKey), preset.name, filePath, true, true);
+    else
+        key = insertPresetRow(preset, typeKey, static_cast<int>(instrument), soundDesignerKey, packKey, filePath,
+                              preset.comment, time, std::to_string(static_cast<int>(preset.mode)), preset.favorite);
+
+    addCharacteristics(preset.characteristics);
+    linkPresetToCharacteristics(preset.characteristics, std::to_string(key), false);
+    if (transaction != nullptr)
+        transaction->commit();
+    return key;
+}
+
+int PresetBrowserController::addOrUpdatePresetRow(const PresetDataId& preset, const std::string& filePath,
+                                                  std::uint64_t time, bool ownTransaction)
+{
+    auto transaction = OpenOwnTransaction(ownTransaction);
+    if (time == 0)
+        time = FileTimeOrNow(filePath);
+
+    const int packKey = preset.bank.empty() ? 0
+                                            : LookUpKey("SELECT key_id FROM Packs WHERE name = ? AND factory = ?",
+                                                        {preset.bank, std::int64_t{preset.factory ? 1 : 0}});
+    const int soundDesignerKey = preset.soundDesigner.empty()
+                                     ? 0
+                                     : LookUpKey("SELECT key_id FROM Sound_Designers WHERE name = ?",
+                                                 {preset.soundDesigner});
+    const int typeKey = preset.type.empty() ? 0 : LookUpKey("SELECT key_id FROM Types WHERE name = ?", {preset.type});
+
+    const int key = insertPresetRow(preset, typeKey, static_cast<int>(preset.instrument), soundDesignerKey, packKey,
+                                    filePath, preset.comment, time, std::to_string(static_cast<int>(preset.mode)),
+                                    preset.favorite);
+    linkPresetToCharacteristics(preset.characteristics, std::to_string(key), false);
+    if (transaction != nullptr)
+        transaction->commit();
+    return key;
+}
+
+int PresetBrowserController::insertPresetRow(const PresetDataId& preset, int typeKey, int instrument,
+                                             int soundDesignerKey, int packKey, const std::string& filePath,
+                                             const std::string& comment, std::uint64_t time, const std::string& mode,
+                                             bool favorite)
+{
+    const std::string canonical = canonicalPresetPath(filePath);
+    mModel.getDatabase().execute(
+        "INSERT OR REPLACE INTO Preset_Id (name, type, instrument_key, sound_designer, pack, file_path, "
+        "time_last_save, comment, mode, favorite) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {preset.name, std::int64_t{typeKey}, std::int64_t{instrument}, std::int64_t{soundDesignerKey},
+         std::int64_t{packKey}, canonical, std::to_string(time), comment, Integer(mode),
+         std::int64_t{favorite ? 1 : 0}});
+    return LookUpKey("SELECT key_id FROM Preset_Id WHERE file_path = ?", {canonical});
+}
+
+void PresetBrowserController::updatePresetRow(const std::string& key, const std::string& soundDesignerKey,
+                                              bool favorite, const std::string& comment, std::uint64_t time,
+                                              const std::string& mode, const std::string& typeKey,
+                                              const std::string& packKey, const std::string& name,
+                                              const std::string& filePath, bool withComment, bool withFavorite)
+{
+    std::string sql = "UPDATE Preset_Id SET time_last_save = ?";
+    SqlValues values{std::to_string(time)};
+    const auto set = [&](const char* column, SqlValue value) {
+        sql += std::string(", ") + column + " = ?";
+        values.push_back(std::move(value));
+    };
+    if (!soundDesignerKey.empty())
+        set("sound_designer", Integer(soundDesignerKey));
+    if (withFavorite)
+        set("favorite", std::int64_t{favorite ? 1 : 0});
+    if (withComment)
+        set("comment", comment);
+    if (!typeKey.empty())
+        set("type", Integer(typeKey));
+    if (!packKey.empty())
+        set("pack", Integer(packKey));
+    if (!name.empty())
+        set("name", name);
+    if (!filePath.empty())
+        set("file_path", filePath);
+    if (!mode.empty())
+        set("mode", Integer(mode));
+    sql += " WHERE key_id = ?";
+    values.emplace_back(Integer(key));
+    mModel.getDatabase().execute(sql, values);
+}
+
+void PresetBrowserController::addCharacteristics(const std::vector<std::string>& names)
+{
+    if (names.empty())
+        return;
+    std::vector<SqlValues> rows;
+    for (const std::string& name : names)
+        rows.push_back({name});
+    InsertRows(mModel.getDatabase(), "INSERT OR IGNORE INTO Characteristics (name)", rows);
+}
+
+void PresetBrowserController::linkPresetToCharacteristics(const std::vector<std::string>& names,
+                                                          const std::string& key, bool ownTransaction)
+{
+    auto transaction = OpenOwnTransaction(ownTransaction);
+    Database& database = mModel.getDatabase();
+    const std::int64_t presetKey = Integer(key);
+    if (names.empty())
+    {
+        database.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {presetKey});
+        if (transaction != nullptr)
+            transaction->commit();
+        return;
+    }
+
+    SqlValues nameValues(names.begin(), names.end());
+    std::vector<std::string> keys;
+    database.execute("SELECT key_id FROM Characteristics WHERE name IN (" + Placeholders(names.size()) + ")",
+                     nameValues, textListCallback, &keys);
+    if (keys.size() != names.size())
+    {
+        const int line = __LINE__ - 2;
+        CSingleton<CLog>::getInstance()->buildLog("database", kLogError, "assert fail  => ",
+                                                  "linkPresetToCharacteristics", "\n", "at file : ", __FILE__, " +",
+                                                  line, "\n", "Some characteristics are missing in the database");
+        return;
+    }
+
+    SqlValues deleteValues{presetKey};
+    for (const std::string& characteristic : keys)
+        deleteValues.emplace_back(Integer(characteristic));
+    database.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ? AND characteristic_key NOT IN (" +
+                         Placeholders(keys.size()) + ")",
+                     deleteValues);
+
+    std::vector<SqlValues> rows;
+    for (const std::string& characteristic : keys)
+        rows.push_back({presetKey, Integer(characteristic)});
+    InsertRows(database, "INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key)", rows);
+    if (transaction != nullptr)
+        transaction->commit();
+}
+
+void PresetBrowserController::linkPresetIdToCharacteristics(const PresetDataId& preset, int key, bool ownTransaction)
+{
+    linkPresetToCharacteristics(preset.characteristics, std::to_string(key), ownTransaction);
+}
+
+void PresetBrowserController::insertInstruments(const std::set<InstrumentIndex>& instruments)
+{
+    std::vector<SqlValues> rows;
+    for (const InstrumentIndex index : instruments)
+        rows.push_back({static_cast<std::int64_t>(index), GetInstrumentName(index),
+                        std::to_string(GetInstrumentVersion(index))});
+    InsertRows(mModel.getDatabase(), "INSERT OR IGNORE INTO Instruments (key_id, name, version)", rows);
+}
+
+void PresetBrowserController::insertTypes(const std::set<std::string>& names)
+{
+    std::vector<SqlValues> rows;
+    for (const std::string& name : names)
+        rows.push_back({name});
+    InsertRows(mModel.getDatabase(), "INSERT OR IGNORE INTO Types (name)", rows);
+}
+
+void PresetBrowserController::insertSoundDesigners(const std::set<std::string>& names)
+{
+    std::vector<SqlValues> rows;
+    for (const std::string& name : names)
+        rows.push_back({name});
+    InsertRows(mModel.getDatabase(), "INSERT OR IGNORE INTO Sound_Designers (name)", rows);
+}
+
+void PresetBrowserController::insertPacks(const std::set<std::pair<std::string, bool>>& packs)
+{
+    std::vector<SqlValues> rows;
+    for (const auto& [name, factory] : packs)
+        rows.push_back({name, std::int64_t{factory ? 1 : 0}});
+    InsertRows(mModel.getDatabase(), "INSERT OR IGNORE INTO Packs (name,factory)", rows);
+}
+
+void PresetBrowserController::insertCharacteristics(const std::set<std::string>& names)
+{
+    std::vector<SqlValues> rows;
+    for (const std::string& name : names)
+        rows.push_back({name});
+    InsertRows(mModel.getDatabase(), "INSERT OR IGNORE INTO Characteristics (name)", rows);
+}
+
+void PresetBrowserController::deletePreset(const std::string& key, const std::string& filePath)
+{
+    auto transaction = OpenOwnTransaction(true);
+    Database& database = mModel.getDatabase();
+    const std::int64_t presetKey = Integer(key);
+    try
+    {
+        database.execute("UPDATE Preset_Playlists SET preset_key = -1 WHERE preset_key = ?", {presetKey});
+        database.execute("DELETE FROM Preset_Characteristics WHERE preset_key = ?", {presetKey});
+        database.execute("DELETE FROM Preset_Id WHERE key_id = ?", {presetKey});
+        if (!filePath.empty())
+            boost::filesystem::remove(filePath);
+        if (transaction != nullptr)
+            transaction->commit();
+    }
+    catch (const std::runtime_error& error)
+    {
+        CSingleton<CLog>::getInstance()->buildLog("preset", kLogError, "Failed to remove preset ", key,
+                                                  " with error : ", error.what());
+    }
+}
+
+void PresetBrowserController::deletePresetByKey(const std::string& key)
+{
+    deletePreset(key, getPresetFilePath(key));
+}
+
+void PresetBrowserController::deletePresetByPath(const std::string& filePath)
+{
+    std::string key;
+    mModel.getDatabase().execute("SELECT key_id FROM Preset_Id WHERE file_path = ?", {filePath}, textCallback, &key);
+    deletePreset(key, filePath);
+}
+
+std::string PresetBrowserController::getPresetFilePath(const std::string& key)
+{
+    std::string path;
+    mModel.getDatabase().execute("SELECT file_path FROM Preset_Id WHERE key_id = ?", {Integer(key)}, textCallback,
+                                 &path);
+    return path;
+}
+
+void PresetBrowserController::setColumnForKeys(const std::vector<std::string>& keys, const std::string& column,
+                                               const std::string& value)
+{
+    if (keys.empty())
+        return;
+    SqlValues values{Integer(value)};
+    for (const std::string& key : keys)
+        values.emplace_back(Integer(key));
+    // The column is a fixed name of the program's own.
+    mModel.getDatabase().execute("UPDATE Preset_Id SET " + column + " = ? WHERE key_id IN (" +
+                                     Placeholders(keys.size()) + ")",
+                                 values);
+}
+
+void PresetBrowserController::setFavorite(const std::vector<std::string>& keys, bool favorite)
+{
+    setColumnForKeys(keys, "favorite", favorite ? "1" : "0");
+    CLog* log = CSingleton<CLog>::getInstance();
+    for (const std::string& key : keys)
+    {
+        const std::string path = getPresetFilePath(key);
+        PresetData preset;
+        if (!LoadPresetFile(path, preset, true))
+        {
+            log->buildLog("preset", kLogError, "Cannot read preset ", path);
+            return;
+        }
+        preset.id.favorite = favorite;
+        const bool written = preset.id.factory ? WritePresetInfoFile(path, preset.id) : WritePresetFile(path, preset);
+        if (!written)
+        {
+            log->buildLog("preset", kLogError, "Cannot write preset ", path);
+            return;
+        }
+    }
+}
+
+void PresetBrowserController::removeUnusedEntries(bool ownTransaction)
+{
+    auto transaction = OpenOwnTransaction(ownTransaction);
+    deleteUnused("Packs", "pack", "Preset_Id", "name != 'User'");
+    deleteUnused("Types", "type", "Preset_Id", "");
+    deleteUnused("Sound_designers", "sound_designer", "Preset_Id", "");
+    deleteUnused("Characteristics", "characteristic_key", "Preset_Characteristics", "");
+    if (transaction != nullptr)
+        transaction->commit();
+}
+
+void PresetBrowserController::deleteUnused(const std::string& table, const std::string& column,
+                                           const std::string& source, const std::string& extra)
+{
+    // Table, column and condition are fixed texts of the program's own.
+    std::string sql = "DELETE FROM " + table + " WHERE key_id NOT IN (SELECT DISTINCT " + column + " FROM " + source +
+                      ")";
+    if (!extra.empty())
+        sql += " AND " + extra;
+    mModel.getDatabase().execute(sql);
+}
+
+int readResultRow(void* context, int count, char** values, char**)
+{
+    if (count != 15)
+        return 0;
+    const auto text = [&](int column) { return std::string(values[column] != nullptr ? values[column] : ""); };
+    PresetResultRow row;
+    row.preset.name = text(1);
+    row.preset.type = text(2);
+    row.preset.bank = text(3);
+    row.preset.soundDesigner = text(6);
+    row.preset.instrument = static_cast<InstrumentIndex>(ReadDecimalInteger(values[11]));
+    row.preset.favorite = text(12) == "1";
+    row.preset.factory = text(13) == "1";
+    row.preset.mode = static_cast<PresetMode>(ReadDecimalInteger(values[14]));
+    row.key = static_cast<std::int32_t>(ReadDecimalInteger(values[4]));
+    row.filePath = text(5);
+    static_cast<std::vector<PresetResultRow>*>(context)->push_back(std::move(row));
+    return 0;
+}
+} // namespace Brivant::JuceBrivantLib

@@ -1,0 +1,69 @@
+#include "PresetBrowser/SqliteLibrary.h"
+
+#include <dlfcn.h>
+
+namespace Brivant::JuceBrivantLib
+{
+namespace
+{
+template <typename Function>
+void Resolve(Function& function, void* address)
+{
+    function = reinterpret_cast<Function>(address);
+}
+} // namespace
+
+bool SqliteApi::IsComplete() const
+{
+    return close != nullptr && open != nullptr && busy_timeout != nullptr && exec != nullptr && free != nullptr &&
+           wal_checkpoint_v2 != nullptr && errmsg != nullptr && prepare_v2 != nullptr && bind_text != nullptr &&
+           bind_int64 != nullptr && step != nullptr && column_count != nullptr && column_name != nullptr &&
+           column_text != nullptr && finalize != nullptr;
+}
+
+SqliteLibrary::~SqliteLibrary()
+{
+    if (mHandle != nullptr)
+        dlclose(mHandle);
+}
+
+bool SqliteLibrary::LoadLibrary(const std::string& path)
+{
+    if (mHandle != nullptr || path.empty())
+        return false;
+    mHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (mHandle == nullptr)
+    {
+        const char* error = dlerror();
+        mLastError = error != nullptr ? error : "";
+    }
+    return mHandle != nullptr;
+}
+
+void* SqliteLibrary::FindSymbol(const char* name) const
+{
+    if (mHandle == nullptr)
+        return nullptr;
+    return dlsym(mHandle, name);
+}
+
+void SqliteLibrary::GetFunctions(SqliteApi& api) const
+{
+    // The order of the look-ups follows the order in which the layer needs them.
+    Resolve(api.close, FindSymbol("sqlite3_close"));
+    Resolve(api.open, FindSymbol("sqlite3_open"));
+    Resolve(api.busy_timeout, FindSymbol("sqlite3_busy_timeout"));
+    Resolve(api.exec, FindSymbol("sqlite3_exec"));
+    Resolve(api.free, FindSymbol("sqlite3_free"));
+    Resolve(api.wal_checkpoint_v2, FindSymbol("sqlite3_wal_checkpoint_v2"));
+    Resolve(api.errmsg, FindSymbol("sqlite3_errmsg"));
+    Resolve(api.prepare_v2, FindSymbol("sqlite3_prepare_v2"));
+    Resolve(api.bind_text, FindSymbol("sqlite3_bind_text"));
+    Resolve(api.bind_int64, FindSymbol("sqlite3_bind_int64"));
+    Resolve(api.step, FindSymbol("sqlite3_step"));
+    Resolve(api.column_count, FindSymbol("sqlite3_column_count"));
+    Resolve(api.column_name, FindSymbol("sqlite3_column_name"));
+    Resolve(api.column_text, FindSymbol("sqlite3_column_text"));
+    Resolve(api.finalize, FindSymbol("sqlite3_finalize"));
+}
+} // namespace Brivant::JuceBrivantLib

@@ -1,0 +1,446 @@
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+
+#include <iostream>
+#include <sstream>
+
+#include "Preset/InstrumentTable.h"
+#include "Preset/PresetFiles.h"
+#include "PresetBrowser/PlaylistComponent.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/SmartFilledComponent.h"
+#include "testing/LogCapture.h"
+#include "testing/TempFolder.h"
+
+using namespace Brivant::JuceBrivantLib;
+using Brivant::Testing::LogCapture;
+using Brivant::Testing::TempFolder;
+namespace fs = boost::filesystem;
+
+namespace
+{
+/** Captures standard output while it lives. */
+class StdoutCapture
+{
+public:
+    StdoutCapture() : mPrevious(std::cout.rdbuf(mBuffer.rdbuf())) {}
+    ~StdoutCapture() { std::cout.rdbuf(mPrevious); }
+    /** The lines that the tables' creation wrote (log lines share the stream). */
+    std::string Text() const
+    {
+        std::istringstream lines(mBuffer.str());
+        std::string text;
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("Creating table", 0) == 0 || line.rfind("Adding", 0) == 0)
+                text += line + "\n";
+        return text;
+    }
+
+private:
+    std::ostringstream mBuffer;
+    std::streambuf* mPrevious;
+};
+
+PresetDataId Id(const std::string& name, const std::string& bank, InstrumentIndex instrument = 2,
+                const std::string& type = "Bass", const std::string& designer = "Ann")
+{
+    PresetDataId id;
+    id.name = name;
+    id.bank = bank;
+    id.instrument = instrument;
+    id.type = type;
+    id.soundDesigner = designer;
+    return id;
+}
+
+std::vector<std::string> Column(Database& database, const std::string& sql)
+{
+    std::vector<std::string> values;
+    database.execute(sql, textListCallback, &values);
+    return values;
+}
+
+class Catalogue : public ::testing::Test
+{
+protected:
+    std::unique_ptr<PresetBrowserController> Open(const std::vector<std::string>& instruments, bool update = false,
+                                                  bool asynchronous = false)
+    {
+        return std::make_unique<PresetBrowserController>(mPath, instruments, "Polydeck", update, asynchronous);
+    }
+
+    /** Writes a user preset file below the catalogue's folder and returns its path. */
+    std::string WritePreset(const PresetDataId& id)
+    {
+        PresetData preset;
+        preset.id = id;
+        preset.values = {{"Cutoff", 0.5f}};
+        const std::string path = GetPresetFilePath(id, mRoot.string() + "/" + GetInstrumentFullName(id.instrument));
+        fs::create_directories(fs::path(path).parent_path());
+        EXPECT_TRUE(WritePresetFile(path, preset));
+        return path;
+    }
+
+    Database& Db() { return mController->getModel().getDatabase(); }
+
+    TempFolder mTemp;
+    fs::path mRoot = mTemp.Path();
+    std::string mPath = (mTemp.Path() / "presets.db").string();
+    std::vector<std::string> mInstruments{GetInstrumentName(2), GetInstrumentName(5)};
+    std::unique_ptr<PresetBrowserController> mController = Open(mInstruments);
+};
+} // namespace
+
+TEST(CatalogueSchema, ANewFileGetsItsTablesAndVersion)
+{
+    TempFolder folder;
+    const std::string path = (folder.Path() / "new.db").string();
+    std::string output;
+    {
+        StdoutCapture capture;
+        PresetDatabaseModel model(path, {}, "Polydeck");
+        output = capture.Text();
+        EXPECT_EQ(model.getDatabase().getUserVersion(), 8);
+        EXPECT_TRUE(model.getInstrumentKeys().empty());
+        EXPECT_EQ(model.getMultiInstrumentName(), "Polydeck");
+    }
+    EXPECT_EQ(output,
+              "Creating table Status : success\nCreating table Characteristics : success\n"
+              "Creating table Instruments : success\nCreating table Packs : success\n"
+              "Creating table Preset_Characteristics : success\nCreating table Preset_Id : success\n"
+              "Creating table Sound_Designers : success\nCreating table Types : success\n"
+              "Creating table Preset_Playlists : success\nCreating table Playlists : success\n");
+
+    // An older schema is replaced; a newer one is kept.
+    const std::pair<int, bool> versions[] = {{5, true}, {9, false}};
+    for (const auto& [version, replaced] : versions)
+    {
+        {
+            Database database(path, 1000);
+            database.execute("CREATE TABLE IF NOT EXISTS Marker (a)");
+            database.setUserVersion(version);
+        }
+        StdoutCapture capture;
+        PresetDatabaseModel model(path, {}, "");
+        const auto tables = Column(model.getDatabase(), "SELECT name FROM sqlite_master WHERE type = 'table'");
+        EXPECT_EQ(std::count(tables.begin(), tables.end(), "Marker"), replaced ? 0 : 1) << version;
+        EXPECT_EQ(tables.size(), replaced ? 10u : 11u) << version;
+        EXPECT_EQ(model.getDatabase().getUserVersion(), replaced ? 8 : 9);
+        EXPECT_EQ(capture.Text().empty(), !replaced);
+    }
+}
+
+TEST_F(Catalogue, ModelSelectionPendingRowsAndStatus)
+{
+    PresetDatabaseModel& model = mController->getModel();
+    EXPECT_EQ(model.getInstrumentKeyList(), "2,5");
+    model.getResultRows() = {{Id("A", "P"), 1, "/a"}, {Id("B", "P", 0), 2, "/b"}, {Id("C", "P"), 3, ""}};
+    model.setSelection(Id("B", "P", 0), "/b", 1);
+    EXPECT_EQ(model.getSelectedIndex(), -1);
+    EXPECT_EQ(model.setPendingIndex(3), "");
+    EXPECT_EQ(model.setPendingIndex(0), "A");
+    EXPECT_EQ(model.applyPendingIndex(), 0);
+    EXPECT_EQ(model.getSelectedPreset().name, "A");
+    EXPECT_EQ(model.getSelectedFilePath(), "/a");
+    EXPECT_EQ(model.getPendingIndex(), -1);
+    model.setPendingIndex(2);
+    model.clearResults();
+    EXPECT_EQ(model.getPendingIndex(), -1);
+    EXPECT_EQ(model.applyPendingIndex(), -1);
+    EXPECT_EQ(model.getSelectedIndex(), 0);
+
+    std::string value = "x";
+    std::uint64_t stamp = 7;
+    EXPECT_EQ(model.readStatus("Nothing", value, stamp), 0);
+    EXPECT_EQ(value, "");
+    EXPECT_EQ(stamp, 0u);
+    EXPECT_EQ(model.writeStatus("it's", "1"), 0);
+    EXPECT_EQ(model.readStatus("it's", value, stamp), 0);
+    EXPECT_EQ(value, "1");
+    EXPECT_NEAR(static_cast<double>(stamp), static_cast<double>(GetCurrentTimeInSeconds()), 2.0);
+}
+
+TEST_F(Catalogue, RecordsPresetsWithTheirNames)
+{
+    PresetDataId deep = Id("Deep", "Bass Pack");
+    deep.characteristics = {"Dark", "Wobbly"};
+    deep.favorite = true;
+    const std::string path = (mRoot / "Deep").string();
+    const int key = mController->addOrUpdatePreset(deep, path, 123, true);
+    EXPECT_GT(key, 0);
+    EXPECT_EQ(mController->addOrUpdatePreset(deep, path, 124, true), key);
+    EXPECT_EQ(Column(Db(), "SELECT time_last_save FROM Preset_Id"), std::vector<std::string>{"124"});
+    EXPECT_EQ(mController->findPresetFile(deep), path);
+    EXPECT_TRUE(mController->findPresetFileByName("Deep"));
+    EXPECT_TRUE(mController->packExists("Bass Pack"));
+
+    const PresetDataId row = mController->getPresetRow(static_cast<std::uint32_t>(key));
+    EXPECT_EQ(row.name, "Deep");
+    EXPECT_EQ(row.type, "Bass");
+    EXPECT_EQ(row.soundDesigner, "Ann");
+    EXPECT_TRUE(row.favorite);
+    EXPECT_EQ(std::set<std::string>(row.characteristics.begin(), row.characteristics.end()),
+              (std::set<std::string>{"Dark", "Wobbly"}));
+    EXPECT_EQ(mController->getPresetRow(9999).type, "Unknown");
+
+    // The rebuild's form replaces the row: a new key.
+    EXPECT_NE(mController->addOrUpdatePresetRow(deep, path, 125, true), key);
+
+    // A factory and a user pack of one name are two rows; an empty name gives key 0.
+    const int user = mController->getPackKey("Shared", false);
+    EXPECT_NE(mController->getPackKey("Shared", true), user);
+    EXPECT_EQ(mController->getPackKey("Shared", false), user);
+    EXPECT_EQ(mController->getTypeKey(""), 0);
+    EXPECT_EQ(mController->addInstrumentByName("Nobody", "1"), 0);
+
+    // Instrument 0 adds no Instruments row.
+    mController->addOrUpdatePreset(Id("Zero", "Bass Pack", 0), (mRoot / "Zero").string(), 1, true);
+    EXPECT_EQ(Column(Db(), "SELECT key_id FROM Instruments ORDER BY key_id"), (std::vector<std::string>{"2", "5"}));
+}
+
+TEST_F(Catalogue, LinkingCharacteristics)
+{
+    const int key = mController->addOrUpdatePreset(Id("Deep", "Bass"), (mRoot / "Deep").string(), 1, true);
+    const std::string keyText = std::to_string(key);
+    const auto linked = [&] {
+        std::vector<std::string> names;
+        mController->getCharacteristicsOfPresets(keyText, names);
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    mController->linkPresetToCharacteristics({"Dark", "Soft"}, keyText, true);
+    EXPECT_EQ(linked(), (std::vector<std::string>{"Dark", "Soft"}));
+    LogCapture log({"database"});
+    mController->linkPresetToCharacteristics({"Dark", "Unheard"}, keyText, true);
+    EXPECT_TRUE(log.HasPrefix("assert fail  => linkPresetToCharacteristics\nat file : "));
+    EXPECT_TRUE(log.Contains("Some characteristics are missing in the database"));
+    EXPECT_EQ(linked(), (std::vector<std::string>{"Dark", "Soft"}));
+    mController->linkPresetToCharacteristics({"Soft", "Hard"}, keyText, true);
+    EXPECT_EQ(linked(), (std::vector<std::string>{"Hard", "Soft"}));
+    mController->linkPresetToCharacteristics({}, keyText, true);
+    EXPECT_TRUE(linked().empty());
+}
+
+TEST_F(Catalogue, DeletingPresetsKeepsTheirPlaylistPlaces)
+{
+    const std::string path = WritePreset(Id("Deep", "Bass"));
+    const int key = mController->addOrUpdatePreset(Id("Deep", "Bass"), path, 0, true);
+    mController->savePlaylist("Live", 0, false);
+    mController->setPlaylistPreset(path, 0, 3);
+    EXPECT_EQ(mController->getPlaylistContent(0)[3].name, canonicalPresetPath(path));
+
+    mController->deletePresetByKey(std::to_string(key));
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(mController->getPresetFilePath(std::to_string(key)), "");
+    const auto slots = mController->getPlaylistContent(0);
+    ASSERT_EQ(slots.size(), 128u);
+    EXPECT_EQ(slots[3].name, "");
+
+    // A file that cannot be removed leaves the rows.
+    const fs::path blocked = mRoot / "blocked";
+    fs::create_directories(blocked / "inside");
+    const int kept = mController->addOrUpdatePreset(Id("Blocked", "Bass"), blocked.string(), 1, true);
+    LogCapture log({"preset"});
+    mController->deletePresetByPath(blocked.string());
+    EXPECT_TRUE(log.HasPrefix("Failed to remove preset " + std::to_string(kept) + " with error : "));
+    EXPECT_EQ(mController->getPresetFilePath(std::to_string(kept)), blocked.string());
+
+    // An unrecorded path still loses its file.
+    const std::string stray = WritePreset(Id("Stray", "Bass"));
+    mController->deletePresetByPath(stray);
+    EXPECT_FALSE(fs::exists(stray));
+}
+
+TEST_F(Catalogue, FavouritesStopAtTheFirstUnreadableFile)
+{
+    std::vector<std::string> keys;
+    std::vector<std::string> paths;
+    for (const char* name : {"One", "Two", "Three"})
+    {
+        paths.push_back(WritePreset(Id(name, "Bass")));
+        keys.push_back(std::to_string(mController->addOrUpdatePreset(Id(name, "Bass"), paths.back(), 0, true)));
+    }
+    std::ofstream(paths[1], std::ios::trunc) << "garbage";
+    LogCapture log({"preset"});
+    mController->setFavorite(keys, true);
+    EXPECT_EQ(Column(Db(), "SELECT favorite FROM Preset_Id ORDER BY key_id"),
+              (std::vector<std::string>{"1", "1", "1"}));
+    EXPECT_TRUE(log.Has("Cannot read preset " + paths[1]));
+    PresetDataId id;
+    ASSERT_TRUE(ReadPresetDataId(paths[0], id));
+    EXPECT_TRUE(id.favorite);
+    ASSERT_TRUE(ReadPresetDataId(paths[2], id));
+    EXPECT_FALSE(id.favorite);
+}
+
+TEST_F(Catalogue, UnusedNamesGoExceptTheUserPack)
+{
+    mController->getPackKey("User", false);
+    mController->getPackKey("Orphan", false);
+    mController->getTypeKey("Lonely");
+    mController->addOrUpdatePreset(Id("Deep", "Used", 2, "Kept", "Bob"), (mRoot / "Deep").string(), 1, true);
+    mController->removeUnusedEntries(true);
+    EXPECT_EQ(Column(Db(), "SELECT name FROM Packs ORDER BY name"), (std::vector<std::string>{"Used", "User"}));
+    EXPECT_EQ(Column(Db(), "SELECT name FROM Types"), std::vector<std::string>{"Kept"});
+    EXPECT_EQ(Column(Db(), "SELECT name FROM Sound_Designers"), std::vector<std::string>{"Bob"});
+    EXPECT_TRUE(Column(Db(), "SELECT name FROM Characteristics").empty());
+}
+
+TEST_F(Catalogue, PlaylistStore)
+{
+    for (int idx : {0, 1, 2})
+        mController->savePlaylist("List " + std::to_string(idx), idx, idx == 2);
+    mController->savePlaylist("", 3, false);
+    mController->savePlaylist("Negative", -1, false);
+    const std::string path = WritePreset(Id("Deep", "Bass"));
+    mController->addOrUpdatePreset(Id("Deep", "Bass"), path, 0, true);
+    mController->setPlaylistPreset(path, 2, 5);
+    mController->savePlaylist("Renamed", 2, false);
+
+    auto playlists = mController->listPlaylists();
+    ASSERT_EQ(playlists.size(), 3u);
+    EXPECT_EQ(playlists[2].name, "Renamed");
+    EXPECT_TRUE(playlists[2].factory);
+    const auto content = mController->getPlaylistContent(2);
+    ASSERT_EQ(content.size(), 128u);
+    EXPECT_EQ(content[127].idx, 127);
+    EXPECT_EQ(content[5].name, canonicalPresetPath(path));
+
+    // A path with ".." is made canonical when filling, but not when removing or listing.
+    const std::string roundabout = (fs::path(path).parent_path() / ".." / fs::path(path).parent_path().filename() /
+                                    fs::path(path).filename())
+                                       .string();
+    mController->setPlaylistPreset(roundabout, 0, 1);
+    EXPECT_EQ(mController->getPlaylistContent(0)[1].name, canonicalPresetPath(path));
+    EXPECT_TRUE(mController->getPlaylistsOfPreset(roundabout).empty());
+    mController->removePresetFromPlaylists(roundabout, 0);
+    EXPECT_EQ(mController->getPlaylistContent(0)[1].name, canonicalPresetPath(path));
+    const auto holders = mController->getPlaylistsOfPreset(canonicalPresetPath(path));
+    ASSERT_EQ(holders.size(), 2u);
+    EXPECT_EQ(holders[0].idx, 0);
+    EXPECT_EQ(holders[1].name, "Renamed");
+    mController->removePresetFromPlaylists(canonicalPresetPath(path), 0);
+    EXPECT_EQ(mController->getPlaylistContent(0)[1].name, "");
+
+    mController->setPlaylistPreset("", 2, 5);
+    EXPECT_EQ(mController->getPlaylistContent(2)[5].name, "");
+
+    mController->deletePlaylist(1);
+    playlists = mController->listPlaylists();
+    ASSERT_EQ(playlists.size(), 2u);
+    EXPECT_EQ(playlists[1].idx, 2);
+    EXPECT_TRUE(mController->getPlaylistContent(1).empty());
+
+    mController->savePlaylist("Twin", 7, false);
+    mController->savePlaylist("Twin", 8, false);
+    mController->setPlaylistIndex("Twin", 7, 9);
+    playlists = mController->listPlaylists();
+    EXPECT_EQ(std::count_if(playlists.begin(), playlists.end(), [](const PlaylistInfo& p) { return p.idx == 9; }), 2);
+}
+
+TEST_F(Catalogue, PlaylistFileRoundTripAndCleaning)
+{
+    PlaylistComponent::sPlaylistConfFile = "";
+    LogCapture log({"gui", "preset"});
+    EXPECT_FALSE(PlaylistComponent::SaveToFile(*mController));
+    EXPECT_TRUE(log.Contains(" Cannot save playlist to file because sPlaylistConfFile is empty"));
+
+    PlaylistComponent::sPlaylistConfFile = (mRoot / "plugin.playlist.xml").string();
+    PlaylistComponent::sPlaylistPresetsRoot = mRoot.string();
+    const std::string a = WritePreset(Id("A", "Bass"));
+    const std::string b = WritePreset(Id("B", "Bass"));
+    const std::string c = WritePreset(Id("C", "Bass"));
+    for (const std::string& path : {a, b, c})
+        mController->addOrUpdatePreset(Id(fs::path(path).filename().string(), "Bass"), path, 0, true);
+    mController->savePlaylist("Factory & co", 6, true);
+    mController->setPlaylistPreset(a, 6, 0);
+    mController->setPlaylistPreset(b, 6, 1);
+    mController->savePlaylist("Mine", 1, false);
+    mController->setPlaylistPreset(a, 1, 0);
+    mController->setPlaylistPreset(b, 1, 1);
+    mController->setPlaylistPreset(c, 1, 2);
+    mController->deletePresetByPath(canonicalPresetPath(b));
+    ASSERT_TRUE(PlaylistComponent::SaveToFile(*mController));
+    EXPECT_FALSE(fs::exists(PlaylistComponent::sPlaylistConfFile + ".tmp"));
+
+    std::vector<PlaylistFileEntry> entries;
+    ASSERT_TRUE(PlaylistComponent::ParseFromFile(entries, false));
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "Mine");
+    EXPECT_FALSE(entries[0].factory);
+    EXPECT_EQ(entries[1].name, "Factory & co");
+    EXPECT_TRUE(entries[1].factory);
+    ASSERT_EQ(entries[0].items.size(), 2u);
+    EXPECT_EQ(entries[0].items[0].idx, 0);
+    EXPECT_EQ(entries[0].items[1].idx, 2);
+    const std::string root = fs::canonical(mRoot).string();
+    EXPECT_EQ(entries[0].items[1].path, canonicalPresetPath(c).substr(root.size()));
+    EXPECT_EQ(entries[0].items[1].path.front(), '/');
+
+    ASSERT_TRUE(PlaylistComponent::ParseFromFile(entries, true));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].items.size(), 1u);
+
+    // Cleaning against a file entry that lacks slot 0, a preset gone from disk and a playlist
+    // missing from the file; playlists after the first factory one are not visited.
+    std::vector<PlaylistFileEntry> file{{"Mine", 1, false, {{"/x", 2}}}};
+    mController->savePlaylist("Gone", 5, false);
+    mController->savePlaylist("Late", 7, false);
+    fs::remove(c);
+    log.Clear();
+    mController->cleanPlaylists(file);
+    const auto mine = mController->getPlaylistContent(1);
+    EXPECT_EQ(mine[0].name, "");
+    EXPECT_EQ(mine[2].name, "");
+    EXPECT_TRUE(log.Has("[Playlist Cleaning] Playlist Gone [idx:5] on db not found on file : Delete"));
+    EXPECT_TRUE(log.Has("[Playlist Cleaning] Preset " + canonicalPresetPath(c) +
+                        " [playlist idx:1] on db not found filesystem : Delete"));
+    std::vector<int> numbers;
+    for (const PlaylistInfo& playlist : mController->listPlaylists())
+        numbers.push_back(playlist.idx);
+    EXPECT_EQ(numbers, (std::vector<int>{1, 6, 7}));
+
+    // Loading back skips what is not on disk.
+    log.Clear();
+    std::vector<PlaylistFileEntry> load{{"Loaded", 4, false, {{canonicalPresetPath(a).substr(root.size()), 3},
+                                                                 {"/elsewhere/none", 4}}}};
+    EXPECT_TRUE(mController->loadPlaylists(load, true));
+    EXPECT_EQ(mController->getPlaylistContent(4)[3].name, canonicalPresetPath(a));
+    EXPECT_TRUE(log.Has("[Playlist] Preset " + root + "//elsewhere/none not found on filesystem for playlist Loaded"));
+}
+
+TEST_F(Catalogue, MalformedPlaylistFiles)
+{
+    PlaylistComponent::sPlaylistConfFile = (mRoot / "plugin.playlist.xml").string();
+    const struct
+    {
+        const char* what;
+        const char* xml;
+        bool ok;
+        std::size_t entries;
+        const char* log;
+    } cases[] = {
+        {"no factory", R"(<rootnode><playlist idx="1" name="A"><item idx="0" path="/p"/></playlist></rootnode>)", true, 1,
+         "[XML] Playlist file : you should define a factory attribute for each playlist"},
+        {"factory true", R"(<rootnode><playlist idx="1" name="A" factory="1"/><playlist idx="2" name="B" factory="true"/></rootnode>)",
+         false, 1, "Invalid argument for attribute factory in node factory: required 0 or 1"},
+        {"item without path", R"(<rootnode><playlist idx="1" name="A" factory="0"><item idx="0"/></playlist></rootnode>)",
+         false, 0, "Attribute (path) required not defined"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::ofstream(PlaylistComponent::sPlaylistConfFile, std::ios::trunc) << c.xml;
+        LogCapture log({"gui"});
+        std::vector<PlaylistFileEntry> entries;
+        EXPECT_EQ(PlaylistComponent::ParseFromFile(entries, false), c.ok);
+        EXPECT_EQ(entries.size(), c.entries);
+        EXPECT_TRUE(log.Contains(c.log));
+    }
+    fs::remove(PlaylistComponent::sPlaylistConfFile);
+    std::vector<PlaylistFileEntry> entries;
+    EXPECT_FALSE(PlaylistComponent::ParseFromFile(entries, false));
+    PlaylistComponent::sPlaylistConfFile.clear();
+    PlaylistComponent::sPlaylistPresetsRoot.clear();
+}

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+
+#include <chrono>
+
+#include "PresetBrowser/Database.h"
+#include "testing/LogCapture.h"
+#include "testing/TempFolder.h"
+
+using namespace Brivant::JuceBrivantLib;
+using Brivant::Testing::LogCapture;
+using Brivant::Testing::TempFolder;
+
+namespace
+{
+struct CatalogueFile
+{
+    TempFolder folder;
+    std::string path = (folder.Path() / "catalogue.db").string();
+};
+
+std::vector<std::string> Column(Database& database, const std::string& sql)
+{
+    std::vector<std::string> values;
+    database.execute(sql, textListCallback, &values);
+    return values;
+}
+} // namespace
+
+TEST(Database, WithoutTheLibraryEveryStatementAnswersNotLoaded)
+{
+    CatalogueFile file;
+    LogCapture log({"database"});
+    Database database(file.path, 1000, SqliteLibraryLocation{"libsqlite-absent.so.0", false});
+    EXPECT_FALSE(database.IsLoaded());
+    const auto failures = log.Matching("Failed to find sqlite dynamic library");
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_NE(failures[0].find("/../Shared/libsqlite-absent.so.0  ; "), std::string::npos) << failures[0];
+
+    log.Clear();
+    EXPECT_EQ(database.execute("SELECT 1"), 57005);
+    EXPECT_EQ(database.execute("SELECT ?", {std::string("x")}), 57005);
+    EXPECT_EQ(database.getUserVersion(), 0);
+    EXPECT_EQ(database.queryNumber("SELECT 7"), 0u);
+    database.walCheckpoint(1);
+    database.ReCreateDatabase();
+    EXPECT_EQ(log.Count(), 0u);
+    EXPECT_FALSE(boost::filesystem::exists(file.path));
+}
+
+TEST(Database, ALibraryFileThatCannotBeLoadedStopsTheSearch)
+{
+    TempFolder root;
+    const auto dataFolder = root.Path() / "data";
+    boost::filesystem::create_directories(dataFolder);
+    root.WriteFile("Shared/libsqlite3.so.0", "not a library");
+    LogCapture log({"database"});
+    Database database((dataFolder / "catalogue.db").string(), 1000);
+    EXPECT_FALSE(database.IsLoaded());
+    const auto lines = log.Matching("assert fail  => ");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Failed to load sqlite dynamic library from " + (dataFolder / "/../Shared").string()),
+              std::string::npos)
+        << lines[0];
+    EXPECT_EQ(database.execute("SELECT 1"), Database::kNotLoaded);
+}
+
+TEST(Database, OpensInWriteAheadModeAndRunsStatements)
+{
+    CatalogueFile file;
+    {
+        LogCapture log({"database"});
+        Database database(file.path, 1000);
+        ASSERT_TRUE(database.IsLoaded());
+        EXPECT_TRUE(log.Has("[execute] PRAGMA journal_mode=WAL"));
+        EXPECT_EQ(database.execute("CREATE TABLE t (a TEXT, b INTEGER)"), 0);
+        EXPECT_EQ(database.execute("INSERT INTO t (a, b) VALUES (?, ?), (?, ?)",
+                                   {std::string("it's"), std::int64_t{1}, std::string("x' OR '1'='1"), std::int64_t{2}}),
+                  0);
+        // Bound text is taken literally, quotes and all.
+        EXPECT_EQ(Column(database, "SELECT a FROM t ORDER BY b"), (std::vector<std::string>{"it's", "x' OR '1'='1"}));
+        std::vector<std::string> found;
+        EXPECT_EQ(database.execute("SELECT b FROM t WHERE a = ?", {std::string("x' OR '1'='1")}, textListCallback,
+                                   &found),
+                  0);
+        EXPECT_EQ(found, std::vector<std::string>{"2"});
+        database.setUserVersion(8);
+        EXPECT_EQ(database.getUserVersion(), 8);
+    }
+    LogCapture log({"database"});
+    Database reopened(file.path, 1000);
+    EXPECT_TRUE(log.Has("[execute] PRAGMA journal_mode"));
+    EXPECT_FALSE(log.Has("[execute] PRAGMA journal_mode=WAL"));
+    EXPECT_EQ(reopened.getUserVersion(), 8);
+}
+
+TEST(Database, FailuresAreLoggedAndReturned)
+{
+    CatalogueFile file;
+    Database database(file.path, 1000);
+    LogCapture log({"database"});
+    EXPECT_EQ(database.execute("SELECT * FROM missing"), 1);
+    EXPECT_TRUE(log.Has("[execute] query failed with error code 1 (no such table: missing): SELECT * FROM missing"));
+    EXPECT_EQ(database.execute("SELECT * FROM missing WHERE a = ?", {std::string("v")}), 1);
+    EXPECT_TRUE(log.HasPrefix("[execute] query failed with error code 1 (no such table: missing): SELECT"));
+
+    // A number-reading callback that meets text ends the statement.
+    std::uint64_t number = 0;
+    log.Clear();
+    EXPECT_EQ(database.execute("SELECT 'abc'", numberCallback, &number), 1);
+    EXPECT_TRUE(log.Has("[execute] PREVIOUS CMD THROW"));
+    EXPECT_TRUE(log.Has("[execute] query failed with error code 1 (Unknown sqlite error): SELECT 'abc'"));
+    EXPECT_EQ(database.execute("SELECT ?", {std::string("abc")}, numberCallback, &number), 1);
+    // Nothing stays open on the connection: a table can still be dropped and created.
+    EXPECT_EQ(database.execute("CREATE TABLE after (a)"), 0);
+    EXPECT_EQ(database.execute("DROP TABLE after"), 0);
+}
+
+TEST(Database, ALockedDatabaseIsTriedFourTimes)
+{
+    CatalogueFile file;
+    Database holder(file.path, 0);
+    ASSERT_EQ(holder.execute("CREATE TABLE t (a)"), 0);
+    ASSERT_EQ(holder.execute("BEGIN EXCLUSIVE"), 0);
+    Database waiter(file.path, 0);
+    LogCapture log({"database"});
+    for (const bool bound : {false, true})
+    {
+        log.Clear();
+        const auto start = std::chrono::steady_clock::now();
+        const std::int32_t result =
+            bound ? waiter.execute("INSERT INTO t VALUES (?)", {std::int64_t{1}}) : waiter.execute("INSERT INTO t VALUES (1)");
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(result, 5);
+        EXPECT_GE(elapsed, std::chrono::milliseconds(150));
+        EXPECT_LT(elapsed, std::chrono::milliseconds(1500));
+        EXPECT_EQ(log.Count("query failed with error code 5"), 1);
+    }
+    holder.execute("COMMIT");
+    EXPECT_EQ(waiter.execute("INSERT INTO t VALUES (1)"), 0);
+}
+
+TEST(Database, ADamagedFileIsCreatedAnew)
+{
+    CatalogueFile file;
+    {
+        Database database(file.path, 1000);
+        database.execute("CREATE TABLE t (a)");
+        database.setUserVersion(8);
+    }
+    // Overwrite the page area after the header: integrity_check reports problems (or open fails to read).
+    {
+        std::fstream stream(file.path, std::ios::in | std::ios::out | std::ios::binary);
+        stream.seekp(100);
+        const std::string junk(3000, '\x5a');
+        stream.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+    }
+    Database database(file.path, 1000);
+    EXPECT_TRUE(database.IsLoaded());
+    EXPECT_FALSE(database.checkIntegrity());
+    EXPECT_EQ(database.getUserVersion(), 0);
+    EXPECT_TRUE(Column(database, "SELECT name FROM sqlite_master").empty());
+}
+
+TEST(Database, AFileThatCannotBeCreatedRaises)
+{
+    CatalogueFile file;
+    try
+    {
+        Database database((boost::filesystem::path(file.path) / "no" / "such" / "x.db").string(), 1000);
+        FAIL() << "no error";
+    }
+    catch (const DatabaseError& error)
+    {
+        EXPECT_EQ(error.GetCode(), 14);
+        EXPECT_EQ(std::string(error.what()).rfind("Failed to open/create database : " + file.path, 0), 0u);
+    }
+}
+
+TEST(Database, TransactionsRollBackUnlessCommitted)
+{
+    CatalogueFile file;
+    Database database(file.path, 1000);
+    database.execute("CREATE TABLE t (a)");
+    {
+        Transaction transaction(database);
+        database.execute("INSERT INTO t VALUES (1)");
+    }
+    EXPECT_EQ(database.queryNumber("SELECT COUNT(*) FROM t"), 0u);
+    LogCapture log({"database"});
+    {
+        Transaction transaction(database);
+        database.execute("INSERT INTO t VALUES (2)");
+        transaction.commit();
+    }
+    EXPECT_EQ(database.queryNumber("SELECT COUNT(*) FROM t"), 1u);
+    EXPECT_FALSE(log.Contains("ROLLBACK"));
+}
+
+TEST(Database, RowCallbacksCollectTheirShapes)
+{
+    CatalogueFile file;
+    Database database(file.path, 1000);
+    database.execute("CREATE TABLE t (n INTEGER, s TEXT, f INTEGER)");
+    database.execute("INSERT INTO t VALUES (3, 'three', 1), (4, NULL, 0), (NULL, 'none', 2)");
+
+    std::string text = "before";
+    database.execute("SELECT s FROM t WHERE n IS NOT NULL ORDER BY n", textCallback, &text);
+    EXPECT_EQ(text, "");  // the last row wins, and its NULL reads as empty
+    text = "kept";
+    database.execute("SELECT n, s FROM t", textCallback, &text);
+    EXPECT_EQ(text, "kept");
+
+    std::vector<PlaylistRowValue> playlists;
+    database.execute("SELECT n, s, f FROM t ORDER BY rowid", playlistRowCallback, &playlists);
+    ASSERT_EQ(playlists.size(), 3u);
+    EXPECT_EQ(playlists[0].name, "three");
+    EXPECT_EQ(playlists[0].idx, 3);
+    EXPECT_TRUE(playlists[0].factory);
+    EXPECT_EQ(playlists[1].name, "");
+    EXPECT_FALSE(playlists[1].factory);
+    EXPECT_EQ(playlists[2].idx, 0);
+
+    std::map<std::string, std::pair<std::string, std::string>> stamps;
+    database.execute("SELECT s, n, f FROM t WHERE s IS NOT NULL", fileStampCallback, &stamps);
+    EXPECT_EQ(stamps["three"], std::make_pair(std::string("3"), std::string("1")));
+    EXPECT_EQ(stamps["none"], std::make_pair(std::string(""), std::string("2")));
+
+    std::map<std::string, std::string> names;
+    database.execute("SELECT s AS name, n AS key_id FROM t", nameKeyMapCallback, &names);
+    EXPECT_EQ(names, (std::map<std::string, std::string>{{"three", "3"}}));
+
+    std::vector<std::string> single;
+    LogCapture log({"database"});
+    EXPECT_EQ(database.execute("SELECT s FROM t WHERE s IS NOT NULL ORDER BY rowid", singleColumnListCallback, &single), 0);
+    EXPECT_EQ(single, (std::vector<std::string>{"three", "none"}));
+    EXPECT_EQ(database.execute("SELECT n, s FROM t", singleColumnListCallback, &single), 4);
+    EXPECT_EQ(database.execute("SELECT n, s FROM t", {}, singleColumnListCallback, &single), 4);
+    EXPECT_EQ(log.Count("query failed with error code 4"), 2);
+
+    std::pair<std::string, std::uint64_t> status{"", 0};
+    database.execute("SELECT s, n FROM t WHERE n = 3", statusCallback, &status);
+    EXPECT_EQ(status, std::make_pair(std::string("three"), std::uint64_t{3}));
+
+    const std::pair<const char*, std::int64_t> decimals[] = {
+        {"  42abc", 42}, {"-7", -7}, {"+5", 5}, {"abc", 0}, {"", 0}, {nullptr, 0}};
+    for (const auto& [input, expected] : decimals)
+        EXPECT_EQ(ReadDecimalInteger(input), expected) << (input != nullptr ? input : "null");
+}
