@@ -29,3 +29,7 @@ list(APPEND UILIB_TEST_SOURCES tests/widgets/ParamLabelTest.cpp)
 list(APPEND UILIB_SOURCES src/widgets/VuMeter.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_vumeter")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/VuMeterTest.cpp)
+# Wave drawer.
+list(APPEND UILIB_SOURCES src/widgets/KeplinWaveDrawer.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_keplin_wave_drawer")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/KeplinWaveDrawerTest.cpp)
