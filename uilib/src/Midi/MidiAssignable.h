@@ -60,6 +60,9 @@ public:
     /** Whether the state scheme shows its alternate colour. */
     void SetStateAlternate(bool alternate);
 
+    /** Puts the view in or out of learn mode's highlight whatever its capabilities (for a host driving learn mode itself). */
+    void SetHighlighted(bool highlighted) { mIsLearning = highlighted; }
+
     /** True while learn mode or a highlight scheme highlights the view; bound widgets ignore presses meanwhile. */
     bool IsHighlighted() const { return mIsLearning || mHighlightRequested || mStateHighlightRequested; }
 
