@@ -3,6 +3,7 @@
 
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/UIBuilder.h"
+#include "modulations/ModulationsDestPanel.h"
 #include "modulations/MultiModulationsCache.h"
 
 namespace Brivant::JuceBrivantLib
@@ -19,5 +20,10 @@ BRIVANT_UI_REGISTRATION(modulations)
         builder.GetBuildContext().mMultiModulationsCache =
             builder.SetSharedService(MultiModulationsCache::kName, std::move(multi));
     });
+    ElementRegistry::RegisterComponent(ModulationsDestPanel::kTag,
+                                       [](const xml_tools::XmlNode* node, const std::string& name,
+                                          UIBuilder& builder) -> DeclarativeUI::SmartComponent* {
+                                           return ModulationsDestPanel::Create(node, name, builder.GetBuildContext());
+                                       });
 }
 } // namespace Brivant::JuceBrivantLib
