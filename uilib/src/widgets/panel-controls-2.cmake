@@ -33,3 +33,7 @@ list(APPEND UILIB_TEST_SOURCES tests/widgets/VuMeterTest.cpp)
 list(APPEND UILIB_SOURCES src/widgets/KeplinWaveDrawer.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_keplin_wave_drawer")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/KeplinWaveDrawerTest.cpp)
+# Component flasher.
+list(APPEND UILIB_SOURCES src/widgets/ComponentFlasher.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_component_flasher")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/ComponentFlasherTest.cpp)
