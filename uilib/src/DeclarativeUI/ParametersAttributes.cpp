@@ -43,6 +43,7 @@ ParameterAttributes ReadParametersAttributes(const xml_tools::XmlNode* element, 
     BuildContext copy = context;
     std::vector<uint32_t> ids;
     std::vector<std::string> names;
+    std::vector<std::string> titles;
 
     if (const xml_tools::XmlAttribute* family = element->first_attribute("multi-param"))
     {
@@ -70,6 +71,7 @@ ParameterAttributes ReadParametersAttributes(const xml_tools::XmlNode* element, 
             result = ReadParameterAttribute(element, componentName, family, copy);
             ids.push_back(result.id);
             names.push_back(result.name);
+            titles.emplace_back();
         }
     }
 
@@ -83,8 +85,10 @@ ParameterAttributes ReadParametersAttributes(const xml_tools::XmlNode* element, 
             xml_tools::CheckRequiredAttribute(param, __FILE__, __LINE__, "param");
             result = ReadParameterAttribute(child, componentName, param, copy);
             ids.push_back(result.id);
-            if (const xml_tools::XmlAttribute* title = child->first_attribute("title"))
+            const xml_tools::XmlAttribute* title = child->first_attribute("title");
+            if (title != nullptr)
                 names.emplace_back(title->value());
+            titles.emplace_back(title != nullptr ? title->value() : "");
         }
     }
 
@@ -96,6 +100,7 @@ ParameterAttributes ReadParametersAttributes(const xml_tools::XmlNode* element, 
         result.id = ids.front();
     result.ids = ids;
     result.names = names;
+    result.titles = titles;
     return result;
 }
 } // namespace Brivant::JuceBrivantLib::DeclarativeUI

@@ -18,6 +18,8 @@ struct ParameterAttributes
     uint32_t id = kNoParameter;
     std::vector<uint32_t> ids;
     std::vector<std::string> names;
+    /** One per id: the "title" of its "multiple_params" child, empty when it has none. */
+    std::vector<std::string> titles;
     bool internal = false;
     bool paramTooltip = true;
 };

@@ -399,7 +399,7 @@ CurveEditor* CurveEditor::Create(const xml_tools::XmlNode* node, const std::stri
     const SCurveEditorAttribute attributes = GetCurveEditorAttribute(node, context);
     const std::vector<unsigned> ids = parameters.ids.empty() ? std::vector<unsigned>{parameters.id}
                                                               : std::vector<unsigned>(parameters.ids.begin(), parameters.ids.end());
-    return new CurveEditor(name, ids, parameters.names, attributes, context.mGenerator);
+    return new CurveEditor(name, ids, parameters.titles, attributes, context.mGenerator);
 }
 
 BRIVANT_UI_REGISTRATION(widgets_curve_editor)

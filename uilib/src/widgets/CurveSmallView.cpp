@@ -400,7 +400,7 @@ CurveSmallView* CurveSmallView::Create(const xml_tools::XmlNode* node, const std
     const SCurveSmallViewAttribute attributes = GetCurveSmallViewAttribute(node, context);
     const std::vector<unsigned> ids = parameters.ids.empty() ? std::vector<unsigned>{parameters.id}
                                                               : std::vector<unsigned>(parameters.ids.begin(), parameters.ids.end());
-    return new CurveSmallView(name, ids, parameters.names, attributes.colour, context.mGenerator);
+    return new CurveSmallView(name, ids, parameters.titles, attributes.colour, context.mGenerator);
 }
 
 BRIVANT_UI_REGISTRATION(widgets_curve_small_view)

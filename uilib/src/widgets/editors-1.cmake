@@ -17,3 +17,11 @@ list(APPEND UILIB_TEST_SOURCES tests/widgets/CurveEditorTest.cpp)
 list(APPEND UILIB_SOURCES src/widgets/EnvelopeEditor.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_envelope_editor")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/EnvelopeEditorTest.cpp)
+# ADSR envelope.
+list(APPEND UILIB_SOURCES src/widgets/ADSREnvelope.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_adsr_envelope")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/ADSREnvelopeTest.cpp)
+# Multi-point envelope editor.
+list(APPEND UILIB_SOURCES src/widgets/MultiPointEnvelopEditor.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_multi_point_envelope")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/MultiPointEnvelopEditorTest.cpp)
