@@ -14,5 +14,7 @@ list(APPEND UILIB_SOURCES
 list(APPEND UILIB_TEST_SOURCES
   src/PresetBrowser/tests/PresetBrowserControllerTests.cpp
   src/PresetBrowser/tests/DatabaseTests.cpp
-  src/PresetBrowser/tests/CatalogueTests.cpp)
+  src/PresetBrowser/tests/CatalogueTests.cpp
+  src/PresetBrowser/tests/QueryTests.cpp
+  src/PresetBrowser/tests/RebuildTests.cpp)
 list(APPEND UILIB_LINK_LIBRARIES ${CMAKE_DL_LIBS})

@@ -1,0 +1,370 @@
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+
+#include "Preset/InstrumentTable.h"
+#include "PresetBrowser/PlaylistComponent.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/SmartFilledComponent.h"
+#include "testing/LogCapture.h"
+#include "testing/TempFolder.h"
+
+using namespace Brivant::JuceBrivantLib;
+using Brivant::Testing::LogCapture;
+using Brivant::Testing::TempFolder;
+
+namespace
+{
+struct Entry
+{
+    const char* name;
+    const char* bank;
+    bool factory;
+    const char* type;
+    InstrumentIndex instrument;
+    std::vector<std::string> characteristics;
+    bool favorite;
+};
+
+using Data = SmartFilledComponent::SFilledComponentData;
+
+/** A catalogue of six presets over two instruments with the six filter grids registered. */
+class Queries : public ::testing::Test
+{
+protected:
+    Queries()
+    {
+        const Entry entries[] = {
+            {"alpha", "Core", true, "Bass", 2, {"Dark", "Soft"}, false},
+            {"Bravo", "Core", true, "Lead", 2, {"Dark"}, true},
+            {"charlie", "Mine", false, "Bass", 5, {"Soft"}, false},
+            {"Delta's", "Mine", false, "Pad", 5, {}, true},
+            {"echo_1", "Core", false, "Pad", 2, {"Dark", "Soft"}, false},
+            {"foxtrot", "Other", false, "Keys", 7, {}, false},
+        };
+        for (const Entry& entry : entries)
+        {
+            PresetDataId id;
+            id.name = entry.name;
+            id.bank = entry.bank;
+            id.factory = entry.factory;
+            id.type = entry.type;
+            id.instrument = entry.instrument;
+            id.soundDesigner = "Ann";
+            id.characteristics = entry.characteristics;
+            id.favorite = entry.favorite;
+            mKeys[entry.name] = mController.addOrUpdatePreset(id, (mTemp.Path() / entry.name).string(), 1, true);
+        }
+    }
+
+    void Register()
+    {
+        mController.setPackFilters(&mFactory, &mUser);
+        mController.setTypesFilter(&mTypes);
+        mController.setCharacteristicsFilter(&mCharacteristics);
+        mController.setPlaylistFilter(&mPlaylists);
+        mController.setInstrumentFilter(&mInstruments, nullptr);
+        for (SmartFilledComponent* grid : {&mFactory, &mUser, &mTypes, static_cast<SmartFilledComponent*>(&mCharacteristics)})
+            grid->setVisible(true);
+    }
+
+    std::vector<std::string> Names()
+    {
+        std::vector<std::string> names;
+        for (const PresetResultRow& row : mController.getResultRows())
+            names.push_back(row.preset.name);
+        return names;
+    }
+
+    void Filter(const std::string& search = "", bool favorites = false, int sort1 = 1, bool descending1 = false,
+                int sort2 = 0, bool descending2 = false)
+    {
+        mController.filterPresetList(search, favorites, sort1, descending1, sort2, descending2);
+    }
+
+    TempFolder mTemp;
+    PresetBrowserController mController{(mTemp.Path() / "presets.db").string(),
+                                        {GetInstrumentName(2), GetInstrumentName(5)}, "", false, false};
+    SmartFilledComponent mFactory{"Factory", Data{"Packs", "pi.pack", "factory", "1"}, &mController};
+    SmartFilledComponent mUser{"User", Data{"Packs", "pi.pack", "factory", "0"}, &mController};
+    SmartFilledComponent mTypes{"Types", Data{"Types", "pi.type", "", ""}, &mController};
+    FilterCharacteristicsHolder mCharacteristics{"Characteristics", Data{"Characteristics", "", "", ""}, &mController};
+    PlaylistComponent mPlaylists{"Playlists Filter", Data{"Playlists", "", "", ""}, &mController};
+    SmartFilledComponent mInstruments{"Instruments", Data{"Instruments", "pi.instrument_key", "", ""}, &mController};
+    std::map<std::string, int> mKeys;
+};
+} // namespace
+
+TEST(ResultOrder, OrderByClause)
+{
+    const struct
+    {
+        int column1;
+        bool descending1;
+        int column2;
+        bool descending2;
+        const char* clause;
+    } cases[] = {
+        {1, false, 2, true, " ORDER BY LOWER(pi.name) ASC , LOWER(t.name) DESC "},
+        {4, true, 0, false, " ORDER BY pi.favorite DESC "},
+        {0, false, 3, false, ""},
+        {6, false, 7, true, " ORDER BY LOWER(p.name) ASC "},
+        {5, false, 3, false, " ORDER BY LOWER(i.name) ASC , LOWER(sd.name) ASC "},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PresetBrowserController::appendOrderBy(c.column1, c.descending1, c.column2, c.descending2), c.clause);
+
+    SqlCondition stream;
+    appendWhereOrAnd(stream, SqlCondition{});
+    EXPECT_EQ(stream.text, "");
+    appendWhereOrAnd(stream, SqlCondition{"a = ?", {std::string("x")}});
+    appendWhereOrAnd(stream, FixedCondition("b"));
+    EXPECT_EQ(stream.text, " WHERE a = ? AND b");
+    EXPECT_EQ(stream.values.size(), 1u);
+}
+
+TEST_F(Queries, WithoutGridsEveryPresetComesSortedByName)
+{
+    Filter();
+    EXPECT_EQ(Names(), (std::vector<std::string>{"alpha", "Bravo", "charlie", "Delta's", "echo_1", "foxtrot"}));
+    EXPECT_EQ(mController.buildResultQuery("", false, true).text,
+              "INNER JOIN Types t ON t.key_id = pi.type INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER "
+              "JOIN Packs p ON p.key_id = pi.pack INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer "
+              " WHERE (pi.instrument_key IN (2,5))");
+    const PresetResultRow& row = mController.getResultRows()[1];
+    EXPECT_EQ(row.preset.bank, "Core");
+    EXPECT_EQ(row.preset.type, "Lead");
+    EXPECT_EQ(row.preset.instrument, 2u);
+    EXPECT_TRUE(row.preset.favorite);
+    EXPECT_TRUE(row.preset.factory);
+    EXPECT_EQ(row.key, mKeys["Bravo"]);
+    EXPECT_EQ(row.getFilePath(), (mTemp.Path() / "Bravo").string());
+    EXPECT_EQ(mController.getPresetCount(), 5u);
+}
+
+TEST_F(Queries, RegistrationRefusesMissingGrids)
+{
+    const std::pair<std::function<void()>, const char*> cases[] = {
+        {[&] { mController.setPresetBrowser(nullptr); }, "Failed to load preset browser"},
+        {[&] { mController.setPackFilters(&mFactory, nullptr); }, "Failed to load mandatory banks filters"},
+        {[&] { mController.setTypesFilter(nullptr); }, "Failed to load mandatory types filters"},
+        {[&] { mController.setCharacteristicsFilter(nullptr); }, "Failed to load mandatory characteristcs filter"},
+        {[&] { mController.setPlaylistFilter(nullptr); }, "Failed to load mandatory playlists filter"},
+        {[&] { mController.setInstrumentFilter(nullptr, nullptr); }, "Failed to load mandatory instrument filter"},
+    };
+    for (const auto& [call, message] : cases)
+    {
+        try
+        {
+            call();
+            ADD_FAILURE() << message;
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_STREQ(error.what(), message);
+        }
+    }
+    Register();
+    EXPECT_TRUE(mInstruments.isVisible());
+    EXPECT_EQ(mPlaylists.mMaximumLength, 21);
+    mController.setBrowserAttached(true);
+    mController.setBrowserAttached(false);
+    mController.refresh();  // the grids are forgotten, but the playlists one
+    EXPECT_TRUE(mTypes.GetItemNames().empty());
+}
+
+TEST_F(Queries, RefreshFillsEveryGridFromTheInstrumentsPresets)
+{
+    Register();
+    mController.savePlaylist("Live", 0, false);
+    mController.refresh();
+    EXPECT_EQ(mFactory.GetItemNames(), std::vector<std::string>{"Core"});
+    EXPECT_EQ(mUser.GetItemNames(), (std::vector<std::string>{"Core", "Mine"}));
+    EXPECT_EQ(mTypes.GetItemNames(), (std::vector<std::string>{"Bass", "Lead", "Pad"}));
+    EXPECT_EQ(mCharacteristics.GetItemNames(), (std::vector<std::string>{"Dark", "Soft"}));
+    EXPECT_EQ(mPlaylists.GetItemNames(), std::vector<std::string>{"Live"});
+    EXPECT_EQ(mInstruments.GetItemNames(), (std::vector<std::string>{GetInstrumentName(2), GetInstrumentName(5)}));
+    EXPECT_EQ(Names().size(), 5u);
+}
+
+TEST_F(Queries, FiltersSearchAndFacets)
+{
+    Register();
+    const struct
+    {
+        const char* what;
+        std::set<std::string> types;
+        std::set<std::string> factory;
+        std::set<std::string> user;
+        std::set<std::string> characteristics;
+        std::set<std::string> instruments;
+        std::string search;
+        bool favorites;
+        std::vector<std::string> names;
+    } cases[] = {
+        {"type", {"Bass"}, {}, {}, {}, {}, "", false, {"alpha", "charlie"}},
+        {"two types", {"Bass", "Pad"}, {}, {}, {}, {}, "", false, {"alpha", "charlie", "Delta's", "echo_1"}},
+        {"factory pack", {}, {"Core"}, {}, {}, {}, "", false, {"alpha", "Bravo"}},
+        {"factory or user", {}, {"Core"}, {"Mine"}, {}, {}, "", false, {"alpha", "Bravo", "charlie", "Delta's"}},
+        {"both characteristics", {}, {}, {}, {"Dark", "Soft"}, {}, "", false, {"alpha", "echo_1"}},
+        {"characteristic and favourites", {}, {}, {}, {"Dark"}, {}, "", true, {"Bravo"}},
+        {"instrument replaces the restriction", {}, {}, {}, {}, {GetInstrumentName(5)}, "", false, {"charlie", "Delta's"}},
+        {"apostrophe", {}, {}, {}, {}, {}, "a's", false, {"Delta's"}},
+        {"wildcard", {}, {}, {}, {}, {}, "o_", false, {"echo_1"}},
+        {"case", {}, {}, {}, {}, {}, "BRA", false, {"Bravo"}},
+        {"unknown name", {"Nothing"}, {}, {}, {}, {}, "", false, {"alpha", "Bravo", "charlie", "Delta's", "echo_1"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        mTypes.SetSelectedNames(c.types);
+        mFactory.SetSelectedNames(c.factory);
+        mUser.SetSelectedNames(c.user);
+        mCharacteristics.SetSelectedNames(c.characteristics);
+        mInstruments.SetSelectedNames(c.instruments);
+        Filter(c.search, c.favorites);
+        EXPECT_EQ(Names(), c.names);
+    }
+
+    // A grid's facet leaves out its own selection: other types stay matching.
+    mController.clearFiltersAndFilter("", false, 1, false, 0, false);
+    EXPECT_TRUE(mTypes.GetSelectedNames().empty());
+    mTypes.SetSelectedNames({"Bass"});
+    Filter();
+    for (const char* type : {"Bass", "Lead", "Pad"})
+        EXPECT_TRUE(mTypes.IsMatching(type)) << type;
+    EXPECT_TRUE(mUser.IsMatching("Mine"));
+    EXPECT_FALSE(mUser.IsMatching("Core"));
+    EXPECT_TRUE(mCharacteristics.IsMatching("Soft"));
+
+    // An invisible grid is not marked.
+    mUser.setVisible(false);
+    mTypes.SetSelectedNames({"Lead"});
+    Filter();
+    EXPECT_TRUE(mUser.IsMatching("Mine"));
+    EXPECT_FALSE(mFactory.IsMatching("Mine"));
+
+    // Favourites first, then by name.
+    mController.clearFiltersAndFilter("", false, 4, true, 1, false);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Bravo", "Delta's", "alpha", "charlie", "echo_1"}));
+    mController.repeatLastFilter();
+    EXPECT_EQ(Names().front(), "Bravo");
+}
+
+TEST_F(Queries, SelectionConditionsOfTheGrids)
+{
+    mTypes.SetSelectedNames({"Bass", "Pad"});
+    const std::string bass = std::to_string(mController.getTypeKey("Bass"));
+    const std::string pad = std::to_string(mController.getTypeKey("Pad"));
+    const SqlCondition condition = mTypes.GetSelectionCondition(" OR ");
+    EXPECT_EQ(condition.text, "(pi.type=" + bass + " OR pi.type=" + pad + ")");
+    EXPECT_TRUE(condition.values.empty());
+    mTypes.SetSelectedNames({"Gone"});
+    EXPECT_TRUE(mTypes.GetSelectionCondition(" OR ").empty());
+    // A grid with a filter column and no selection finds no key.
+    EXPECT_TRUE(mFactory.GetSelectionCondition(" OR ").empty());
+    EXPECT_EQ(mFactory.GetFacetQuery({}, "p").text,
+              "SELECT DISTINCT p.name FROM Preset_Id pi  WHERE p.factory = 1 ORDER BY LOWER(p.name) ASC");
+    EXPECT_TRUE(mCharacteristics.GetSelectionCondition(" OR ").empty());
+    mCharacteristics.SetSelectedNames({"it's"});
+    const SqlCondition characteristics = mCharacteristics.GetSelectionCondition(" OR ");
+    EXPECT_EQ(characteristics.values, SqlValues{std::string("it's")});
+    mUser.LoadItems(true);
+    EXPECT_EQ(mUser.GetItemNames(), (std::vector<std::string>{"Core", "Mine", "Other"}));
+}
+
+TEST_F(Queries, PlaylistViewKeepsEmptiedEntries)
+{
+    Register();
+    mController.savePlaylist("Live", 0, false);
+    mController.setPlaylistPreset((mTemp.Path() / "charlie").string(), 0, 0);
+    mController.setPlaylistPreset((mTemp.Path() / "alpha").string(), 0, 1);
+    mController.setPlaylistPreset((mTemp.Path() / "Bravo").string(), 0, 2);
+    mController.deletePresetByKey(std::to_string(mKeys["alpha"]));
+    mController.setPlaylistView(true);
+    mController.refresh();
+    ASSERT_EQ(mController.getResultRows().size(), 128u);
+    EXPECT_EQ(Names()[0], "charlie");
+    EXPECT_EQ(Names()[1], "");
+    EXPECT_EQ(mController.getResultRows()[1].getFilePath(), "");
+    EXPECT_EQ(Names()[2], "Bravo");
+    EXPECT_EQ(mPlaylists.mSelectedPlaylist, 0);
+}
+
+TEST_F(Queries, MenusAndLookups)
+{
+    EXPECT_EQ(mController.getTypeList(2, "", 3, 20), (std::vector<std::string>{"Bass", "Lead"}));
+    EXPECT_EQ(mController.getTypeList(2, "Core", 1, 20), std::vector<std::string>{"Pad"});
+    EXPECT_EQ(mController.getTypeList(0, "", 2, 5), (std::vector<std::string>{"Bass", "Pad"}));
+    EXPECT_EQ(mController.getPackNames(2, 2, 20), (std::vector<std::string>{"Core", "Mine", "Other"}));
+    EXPECT_EQ(mController.getPackNames(0, 2, 20), std::vector<std::string>{"Core"});
+    EXPECT_EQ(mController.getTypeNames(2, 7), std::vector<std::string>{"Keys"});
+    EXPECT_EQ(mController.getPackNameList(1), (std::vector<std::string>{"Mine", "Core", "Other"}));
+    EXPECT_EQ(mController.getInstrumentName(5), GetInstrumentName(5));
+    EXPECT_TRUE(mController.packExists("Mine"));
+    EXPECT_FALSE(mController.packExists("mine"));
+
+    const auto presets = mController.getPresetListByPackAndType(2, "Core", 2, "Bass", 20);
+    ASSERT_EQ(presets.size(), 1u);
+    EXPECT_EQ(presets[0].name, "alpha");
+    EXPECT_EQ(presets[0].instrument, 2u);
+    const auto all = mController.getPresetList(2, 20);
+    ASSERT_EQ(all.size(), 6u);
+    EXPECT_EQ(all[0].name, "alpha");
+    EXPECT_EQ(all[5].name, "foxtrot");
+
+    std::vector<std::string> names;
+    mController.getCharacteristicsOfPresets("0) OR 1=1 --", names);
+    EXPECT_TRUE(names.empty());
+}
+
+TEST_F(Queries, SteppingThroughResults)
+{
+    Filter();
+    EXPECT_EQ(mController.getPreviousPresetIndex(), 0);
+    EXPECT_EQ(mController.getModel().getSelectedPreset().name, "alpha");
+    EXPECT_EQ(mController.getPreviousPresetIndex(), -1);
+    EXPECT_EQ(mController.getNextPresetIndex(), 1);
+    mController.selectResult(5);
+    EXPECT_EQ(mController.getNextPresetIndex(), -1);
+    EXPECT_EQ(mController.getModel().getSelectedIndex(), 5);
+    EXPECT_THROW(mController.selectResult(6), std::out_of_range);
+    mController.selectResultIfValid(-1);
+    EXPECT_EQ(mController.getModel().getSelectedIndex(), 5);
+
+    // A stale hint falls back to the scan by bank and name.
+    mController.filterPresetList("", false, 1, true, 0, false);
+    EXPECT_EQ(mController.findResultIndex(mController.getModel().getSelectedPreset(), 5), 0);
+    PresetDataId other = mController.getModel().getSelectedPreset();
+    other.bank = "Elsewhere";
+    EXPECT_EQ(mController.findResultIndex(other, 0), -1);
+}
+
+TEST_F(Queries, SteppingSkipsEmptiedPlaylistEntriesAndFollowsTheStudioInstrument)
+{
+    Register();
+    mController.savePlaylist("Live", 0, false);
+    mController.setPlaylistPreset((mTemp.Path() / "charlie").string(), 0, 2);
+    mController.setPlaylistPreset((mTemp.Path() / "alpha").string(), 0, 3);
+    mController.setPlaylistView(true);
+    mController.filterPlaylist(0);
+    EXPECT_EQ(mController.getNextPresetIndex(), 0);
+    EXPECT_EQ(mController.getModel().getSelectedIndex(), 2);
+    EXPECT_EQ(mController.getPreviousPresetIndex(), 2);  // nothing before: the selection stays
+    EXPECT_EQ(mController.getModel().getSelectedIndex(), 2);
+
+    mPlaylists.mStudioView = true;
+    mPlaylists.mSelectedPlaylist = 0;
+    mPlaylists.mStudioInstrument = 5;
+    LogCapture log({"preset"});
+    EXPECT_EQ(mController.getNextPresetIndex(), 0);  // no further preset of instrument 5
+    EXPECT_TRUE(log.Has("Next Preset in Studio View with Instrument Id 5"));
+    EXPECT_EQ(mPlaylists.mStudioInstrument, 6);
+    mPlaylists.mStudioInstrument = 2;
+    EXPECT_EQ(mController.getNextPresetIndex(), 3);
+    EXPECT_EQ(mController.getPreviousPresetIndex(), 0);
+    EXPECT_EQ(mPlaylists.mStudioInstrument, 3);
+    mPlaylists.mStudioInstrument = 18;
+    mPlaylists.SwitchToNextStudioInstrument();
+    EXPECT_EQ(mPlaylists.mStudioInstrument, 2);
+}
