@@ -1,7 +1,7 @@
 // The effects section at 44.1 kHz, as shares of one core's real-time budget.
-// Module rows: each voice insert effect on 8 voices, each multi-effect in one slot, and the
-// costliest section (8 voices with the two costliest inserts, both effect slots with the two
-// costliest multi-effects), each module run on its own.
+// Module rows: each voice insert effect on 8 voices (processed as one group, as the kernel runs a
+// program's voices), each multi-effect in one slot, and the costliest section (8 voices with the
+// two costliest inserts, both effect slots with the two costliest multi-effects).
 // Kernel rows: the default program with 8 held voices, one insert in effect line 1 of part 1 or one
 // multi-effect (the control side's default settings) in effect slot 1; the figure is the block
 // time beyond the same program without effects.
@@ -40,36 +40,57 @@ std::map<std::string, double>& Shares()
     return shares;
 }
 
+/**
+    Effects as the kernel runs them: the inserts of one form on 8 voices as one group (the voices
+    of a program process together), a multi-effect alone.
+*/
+using EffectGroups = std::vector<std::vector<std::unique_ptr<PooledEffect>>>;
+
 /** Renders 10 s through every effect each iteration; returns the percent of one core. */
-double Measure(benchmark::State& state, std::vector<std::unique_ptr<PooledEffect>>& effects)
+double Measure(benchmark::State& state, EffectGroups& groups)
 {
     TestNoise noise;
-    for (auto& effect : effects)
-        effect->Block(&noise); // inputs hold noise from here on
+    std::vector<std::vector<GroupMember>> members;
+    for (auto& group : groups)
+    {
+        members.emplace_back();
+        for (auto& effect : group)
+        {
+            effect->Block(&noise); // inputs hold noise from here on
+            members.back().push_back(effect->Member());
+        }
+    }
     double seconds = 0.0;
     for (auto _ : state)
     {
         const auto start = std::chrono::steady_clock::now();
         for (int block = 0; block < kBlocks; ++block)
-            for (auto& effect : effects)
-                effect->Process();
+            for (const auto& group : members)
+                ModuleBase::ProcessGroup(group.data(), int(group.size()));
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        benchmark::DoNotOptimize(effects.front()->OutputPeak());
+        benchmark::DoNotOptimize(groups.front().front()->OutputPeak());
     }
     const double percent = seconds / (double(state.iterations()) * kBlocks * kBlockSeconds) * 100.0;
     state.counters["core_percent"] = percent;
     return percent;
 }
 
+/** The form's module on 8 voices (an insert) or in one slot. */
+std::vector<std::unique_ptr<PooledEffect>> Copies(const EffectForm& form, KernelPools& pools)
+{
+    std::vector<std::unique_ptr<PooledEffect>> effects;
+    for (int i = 0; i < (form.IsInsert() ? kVoices : 1); ++i)
+        effects.push_back(std::make_unique<PooledEffect>(form, WordsOf(form), pools));
+    return effects;
+}
+
 void EffectRow(benchmark::State& state, const EffectForm* form)
 {
     KernelPools pools;
     pools.CreatePools();
-    std::vector<std::unique_ptr<PooledEffect>> effects;
-    const int copies = form->IsInsert() ? kVoices : 1;
-    for (int i = 0; i < copies; ++i)
-        effects.push_back(std::make_unique<PooledEffect>(*form, WordsOf(*form), pools));
-    const double percent = Measure(state, effects);
+    EffectGroups groups;
+    groups.push_back(Copies(*form, pools));
+    const double percent = Measure(state, groups);
     Shares()[form->name] = percent;
     std::printf("%-20s %s: %.3f %% of one core\n", form->name.c_str(),
                 form->IsInsert() ? "on 8 voices" : "in one slot", percent);
@@ -93,16 +114,15 @@ void CostliestSection(benchmark::State& state)
 {
     KernelPools pools;
     pools.CreatePools();
-    std::vector<std::unique_ptr<PooledEffect>> effects;
+    EffectGroups groups;
     std::string names;
     for (bool inserts : {true, false})
         for (const EffectForm* form : Costliest(inserts))
         {
             names += (names.empty() ? "" : ", ") + form->name;
-            for (int i = 0; i < (inserts ? kVoices : 1); ++i)
-                effects.push_back(std::make_unique<PooledEffect>(*form, WordsOf(*form), pools));
+            groups.push_back(Copies(*form, pools));
         }
-    const double percent = Measure(state, effects);
+    const double percent = Measure(state, groups);
     std::printf("costliest section (%s): %.3f %% of one core (target below 3 %%)\n", names.c_str(), percent);
 }
 

@@ -271,12 +271,19 @@ void SoftwareKernel::processAudio(int, float**, int numOutputs, float** outputs,
                 ClearBuffer(table[p][bus][c], kBlockLength);
                 pairs[p][bus][c] = table[p][bus][c];
             }
-    for (int i = 1; i <= active; ++i)
+    // Program by program, each program's voices in the tree's order (the order their VCAs add
+    // into its buses) and rendered as a group; voices of different programs share nothing.
+    for (int p = 0; p < kNumKernelPrograms; ++p)
     {
-        Voice* voice = mVoiceTree[i];
-        Program* program = GetProgram(voice->ProgramIndex());
-        if (program && program->IsConfigured())
-            voice->RenderAccumulate(pairs[voice->ProgramIndex()]);
+        Program* program = GetProgram(p);
+        if (!program || !program->IsConfigured())
+            continue;
+        Voice* group[kNumVoices];
+        int count = 0;
+        for (int i = 1; i <= active && count < kNumVoices; ++i)
+            if (mVoiceTree[i]->ProgramIndex() == p)
+                group[count++] = mVoiceTree[i];
+        Voice::RenderAccumulateGroup(group, count, pairs[p]);
     }
     for (Program* program : mPrograms)
         if (program && program->IsConfigured())

@@ -69,6 +69,8 @@ public:
     void Block(TestNoise* noise, float scale = 1.0f);
     /** One block on the samples the inputs already hold. */
     void Process() { module->Process(mDescriptors.data(), mBuffers.data(), mCounts); }
+    /** The module with its connection walk, for ModuleBase::ProcessGroup. */
+    GroupMember Member() const { return {module, mDescriptors.data(), mBuffers.data(), mCounts}; }
 
     bool OutputsFinite() const;
     bool OutputsSilent() const;

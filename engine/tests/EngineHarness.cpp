@@ -105,21 +105,40 @@ void EngineHarness::SendConnections(int program, const std::vector<Link>& links,
     }
 }
 
-void EngineHarness::SendAnalogVoice(int program)
+void EngineHarness::SendAnalogVoice(int program, bool phasers)
 {
     SendHeader(program, 0, 1, 32);
     const std::uint16_t semitones = 3 << 4; // scale 48: a key-follow unit per octave becomes 12 semitones
-    SendConnections(program, {{0, 0, 6, 0},
-                              {0, 0, 7, 0},
-                              {1, 0, 2, 0, 0x4000, semitones},
-                              {1, 0, 3, 0, 0x4000, semitones},
-                              {2, 0, 9, 0},
-                              {3, 0, 9, 1},
-                              {9, 0, 5, 0},
-                              {7, 0, 5, 1, 0x2000, semitones},
-                              {5, 0, 8, 0},
-                              {23, 0, 8, 2, 0},
-                              {6, 0, 8, 4}});
+    std::vector<Link> links = {{0, 0, 6, 0},
+                               {0, 0, 7, 0},
+                               {1, 0, 2, 0, 0x4000, semitones},
+                               {1, 0, 3, 0, 0x4000, semitones},
+                               {2, 0, 9, 0},
+                               {3, 0, 9, 1},
+                               {7, 0, 5, 1, 0x2000, semitones},
+                               {23, 0, 8, 2, 0},
+                               {6, 0, 8, 4}};
+    if (phasers)
+        links.insert(links.end(), {{9, 0, 18, 0}, {18, 0, 5, 0}, {5, 0, 19, 0}, {19, 0, 8, 0}});
+    else
+        links.insert(links.end(), {{9, 0, 5, 0}, {5, 0, 8, 0}});
+    SendConnections(program, links);
+    // Phasers: six stages with feedback, and two stages with negative feedback, fully wet.
+    std::vector<std::int16_t> phaser(17, 0);
+    phaser[7 - 3] = 6;
+    phaser[8 - 3] = 0x2800;
+    phaser[9 - 3] = 0x2000;
+    phaser[10 - 3] = 0x1000;
+    phaser[11 - 3] = 0x2000;
+    phaser[13 - 3] = 0x4000;
+    phaser[14 - 3] = 2;
+    phaser[18 - 3] = 0x3000;
+    if (phasers)
+        SendChunk(program, 18, phaser);
+    phaser[7 - 3] = 2;
+    phaser[8 - 3] = -0x3000;
+    if (phasers)
+        SendChunk(program, 19, phaser);
     // Oscillators: type 8, saw on output 0; the second a little detuned.
     SendChunk(program, 2, {8, 0, 0, 0, 0, 8000, 8192, 5461, 0, 0, 1, 2, 3, 1, 0, 0, 0});
     SendChunk(program, 3, {8, 0, 0, 0, 0, 8000, 8300, 5461, 0, 0, 1, 2, 3, 1, 0, 0, 0});
@@ -166,12 +185,20 @@ void EngineHarness::RenderBlock()
             program.ProcessProgModules(0);
     const int active = SortVoices(voices, kNumVoices, programTable, kNumKernelPrograms, tree);
     std::memset(accumulation, 0, sizeof(accumulation));
-    for (int i = 1; i <= active; ++i)
+    for (int p = 0; p < kNumKernelPrograms; ++p)
     {
-        Voice* voice = tree[i];
-        const int p = voice->ProgramIndex();
-        if (p < kNumKernelPrograms && programs[p].IsConfigured())
-            voice->RenderAccumulate(pairs[p]);
+        if (!programs[p].IsConfigured())
+            continue;
+        Voice* group[kNumVoices];
+        int count = 0;
+        for (int i = 1; i <= active; ++i)
+            if (tree[i]->ProgramIndex() == p)
+                group[count++] = tree[i];
+        if (voicesAlone)
+            for (int v = 0; v < count; ++v)
+                group[v]->RenderAccumulate(pairs[p]);
+        else
+            Voice::RenderAccumulateGroup(group, count, pairs[p]);
     }
     for (auto& program : programs)
         if (program.IsConfigured())

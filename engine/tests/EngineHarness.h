@@ -51,11 +51,15 @@ public:
     /**
         An analog voice: two saw oscillators following the key, a mixer, the low-pass ladder swept
         by the second envelope, and the VCA shaped by the first envelope (through a silent tremolo).
+        With phasers, one sits before the filter and one after it.
     */
-    void SendAnalogVoice(int program);
+    void SendAnalogVoice(int program, bool phasers = false);
     /** Builds and connects the program's modules; the program is enabled. */
     int Configure(int program);
-    /** Renders one block in the kernel's order (no effects). */
+    /**
+        Renders one block in the kernel's order (no effects): program by program, each program's
+        voices as a group, or one by one with voicesAlone.
+    */
     void RenderBlock();
 
     Voice& VoiceAt(int i) { return voices[i]; }
@@ -74,6 +78,7 @@ public:
     VoiceTree tree;
     float accumulation[kNumKernelPrograms][kMaxAccumulationBuses][2][kBlockLength] = {};
     AccumulationPairs pairs[kNumKernelPrograms] = {};
+    bool voicesAlone = false;
 };
 
 } // namespace talvexsynth::testing

@@ -136,6 +136,15 @@ public:
             Module().Process(mDescriptors.data(), mBuffers.data(), mCounts);
     }
 
+    /** The module with its connection walk as Process passes it, for ModuleBase::ProcessGroup. */
+    GroupMember Member()
+    {
+        Wire();
+        if (mDescriptors.empty())
+            return {&Module(), nullptr, nullptr, nullptr};
+        return {&Module(), mDescriptors.data(), mBuffers.data(), mCounts};
+    }
+
     float Value(int port) { return Module().GetOutputBuffer(port)->value.f; }
     int State(int port) { return Module().GetOutputBuffer(port)->value.i; }
 

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
+#include <vector>
 
 using namespace talvexsynth;
 using namespace talvexsynth::testing;
@@ -190,6 +192,66 @@ TEST(AnalogPhaser, StageLoopMatchesTheLiteralStageForm)
         ASSERT_GT(peak, 0.0) << c.name;
         EXPECT_LE(worstOutput, 1e-6 * peak) << c.name;
         EXPECT_LE(worstState, 1e-10 * statePeak) << c.name;
+    }
+}
+
+TEST(AnalogPhaser, GroupOfVoicesMatchesEachPhaserAlone)
+{
+    // The voices of a program run their phasers side by side; every voice must get exactly what
+    // it gets alone, whatever the group's size (full groups, padded ones, a lone remainder) and
+    // however its neighbours are set. The first member of each group has no output block.
+    auto voiceWords = [](int i) {
+        return PhaserWords({{7, 1 + i % 6},
+                            {8, (i % 3 - 1) * (0x1800 + 0x600 * i)},
+                            {9, 0x800 * (i % 8)},
+                            {10, 0x1000 + 0x500 * i},
+                            {11, 0x700 * i},
+                            {14, i % 4}});
+    };
+    for (int size : {2, 3, 5, 8, 9, 11, 14})
+    {
+        std::vector<std::unique_ptr<PhaserRig>> alone, grouped;
+        std::vector<float*> aloneOut, groupedOut;
+        for (int i = 0; i < size; ++i)
+            for (auto* rigs : {&alone, &grouped})
+            {
+                rigs->push_back(std::make_unique<PhaserRig>(voiceWords(i)));
+                (rigs == &alone ? aloneOut : groupedOut).push_back(i == 0 ? nullptr : rigs->back()->output);
+            }
+        alone[0]->Module().outputs[0].RemoveConnection();
+        grouped[0]->Module().outputs[0].RemoveConnection();
+        long n = 0;
+        for (int b = 0; b < 300; ++b, n += kBlockLength)
+        {
+            std::vector<GroupMember> members;
+            for (int i = 0; i < size; ++i)
+            {
+                const double amplitude = i == 3 ? 40.0 : 0.3 + 0.1 * i;
+                for (int k = 0; k < kBlockLength; ++k)
+                    alone[i]->input[k] = grouped[i]->input[k] =
+                        SineAt(amplitude, 200.0 + 370.0 * i, n + k) + SineAt(0.2, 5100.0 - 300.0 * i, n + k);
+                alone[i]->Process();
+                members.push_back(grouped[i]->Member());
+            }
+            ModuleBase::ProcessGroup(members.data(), size);
+            for (int i = 1; i < size; ++i)
+                for (int k = 0; k < kBlockLength; ++k)
+                    ASSERT_EQ(groupedOut[i][k], aloneOut[i][k])
+                        << "group of " << size << ", voice " << i << ", block " << b;
+        }
+        for (int i = 0; i < size; ++i)
+        {
+            const CAnalogPhaser& a = alone[i]->Module();
+            const CAnalogPhaser& g = grouped[i]->Module();
+            for (int k = 0; k < CAnalogPhaser::kNumStages; ++k)
+            {
+                EXPECT_EQ(g.integrator[k], a.integrator[k]) << "group of " << size << ", voice " << i;
+                EXPECT_EQ(g.previousInput[k], a.previousInput[k]) << "group of " << size << ", voice " << i;
+            }
+            EXPECT_EQ(g.previousTap, a.previousTap);
+            EXPECT_EQ(g.corner, a.corner);
+        }
+        EXPECT_GT(PeakFrom(std::vector<float>(groupedOut[1], groupedOut[1] + kBlockLength), 0), 0.0);
     }
 }
 

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 using namespace talvexsynth;
@@ -305,6 +307,57 @@ TEST(AnalogVoice, VoicesOfTwoProgramsAccumulateIntoTheirOwnBuffers)
     EXPECT_GT(Peak(h.accumulation[0][0][0]), 0.01f);
     EXPECT_EQ(h.VoiceAt(0).ProgramIndex(), 1);
     EXPECT_EQ(h.VoiceAt(1).ProgramIndex(), 0);
+}
+
+TEST(VoiceRender, VoicesRenderedAsAGroupMatchThemRenderedOneByOne)
+{
+    // Phasers before and after the filter run side by side for each program's voices. Notes
+    // start, end and finish while others join; the buses match the voice-by-voice render exactly.
+    EngineHarness grouped, alone;
+    alone.voicesAlone = true;
+    for (EngineHarness* h : {&grouped, &alone})
+        for (int p = 0; p < 2; ++p)
+        {
+            h->SendAnalogVoice(p, true);
+            ASSERT_EQ(h->Configure(p), 0);
+        }
+    auto play = [&](int program, std::initializer_list<int> notes, bool on) {
+        for (EngineHarness* h : {&grouped, &alone})
+            for (int note : notes)
+                if (on)
+                    h->ProgramAt(program).AssignVoices(note, 100);
+                else
+                    h->ProgramAt(program).PolyNoteOffEvent(note);
+    };
+    auto voicesOf = [&](int program) {
+        int n = 0;
+        for (int v = 0; v < kNumVoices; ++v)
+            n += grouped.VoiceAt(v).ProgramIndex() == program ? 1 : 0;
+        return n;
+    };
+    play(0, {48, 52, 55, 59, 62, 65}, true);
+    play(1, {60, 67}, true);
+    int mostVoices = 0, fewestAfterRelease = kNumVoices;
+    for (int block = 0; block < 4000; ++block)
+    {
+        if (block == 200)
+            play(0, {52, 59, 62}, false);
+        if (block == 3500)
+            play(0, {70, 74, 77, 81}, true);
+        grouped.RenderBlock();
+        alone.RenderBlock();
+        for (int p = 0; p < 2; ++p)
+            for (int i = 0; i < kBlockLength; ++i)
+                ASSERT_EQ(grouped.accumulation[p][0][0][i], alone.accumulation[p][0][0][i])
+                    << "program " << p << ", block " << block << ", sample " << i;
+        mostVoices = std::max(mostVoices, voicesOf(0));
+        if (block > 200 && block < 3500)
+            fewestAfterRelease = std::min(fewestAfterRelease, voicesOf(0));
+    }
+    EXPECT_EQ(mostVoices, 7);
+    EXPECT_EQ(fewestAfterRelease, 3); // the released voices finished
+    EXPECT_GT(Peak(grouped.accumulation[0][0][0]), 0.01f);
+    EXPECT_GT(Peak(grouped.accumulation[1][0][0]), 0.01f);
 }
 
 TEST(Allocation, AnalogVoicesRenderWithoutAllocating)

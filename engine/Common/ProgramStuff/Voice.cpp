@@ -151,13 +151,26 @@ void Voice::StartNote(int note, int velocity, bool retrigger)
         follow->NoteOnEvent(note, 0, velocity);
 }
 
+bool Voice::ModuleRuns(int index) const
+{
+    const int slot = mProgramGlobals->manager.SlotForModule(index);
+    return slot < kNumUsedSlots && mModules[index]->Kind() == ModulesConf::sModuleKind[slot];
+}
+
+bool Voice::HasOutputs(int index) const
+{
+    const int slot = mProgramGlobals->manager.SlotForModule(index);
+    return mModules[index] && slot < kNumProgramSlots &&
+           mProgramGlobals->parameters.records[slot]->outputConnectionCount != 0;
+}
+
 void Voice::ProcessModule(int index)
 {
+    if (!ModuleRuns(index))
+        return;
     ModuleBase* module = mModules[index];
     const ModuleManager& manager = mProgramGlobals->manager;
     const int slot = manager.SlotForModule(index);
-    if (slot >= kNumUsedSlots || module->Kind() != ModulesConf::sModuleKind[slot])
-        return;
     const int first = manager.FirstConnection(slot);
     if (first == kNoEntry)
         module->Process(nullptr, nullptr, nullptr);
@@ -165,25 +178,31 @@ void Voice::ProcessModule(int index)
         module->Process(manager.Descriptors() + first, mConnectionBuffers + first, manager.InputCounters(slot));
 }
 
-void Voice::RenderAccumulate(const AccumulationPairs& pairs)
+namespace
+{
+struct ModuleRanges
+{
+    int envelopeBegin, vcaBegin, otherBegin, voiceEnd;
+
+    explicit ModuleRanges(const ModuleManager& manager)
+    {
+        envelopeBegin = manager.KeyTriggerCount() + manager.KeyboardFollowCount();
+        vcaBegin = envelopeBegin + manager.EnvelopeCount();
+        otherBegin = vcaBegin + manager.VcaCount();
+        voiceEnd = manager.VoiceModuleCount();
+    }
+};
+} // namespace
+
+bool Voice::BeginRender()
 {
     if (GetState() == kSilent || !mProgramGlobals)
-        return;
+        return false;
     const ModuleManager& manager = mProgramGlobals->manager;
-    ModuleParameters* const* records = mProgramGlobals->parameters.records;
-    auto hasOutputs = [&](int index) {
-        const int slot = manager.SlotForModule(index);
-        return mModules[index] && slot < kNumProgramSlots && records[slot]->outputConnectionCount != 0;
-    };
-
-    const int envelopeBegin = manager.KeyTriggerCount() + manager.KeyboardFollowCount();
-    const int vcaBegin = envelopeBegin + manager.EnvelopeCount();
-    const int otherBegin = vcaBegin + manager.VcaCount();
-    const int voiceEnd = manager.VoiceModuleCount();
-
+    const ModuleRanges ranges(manager);
     bool alive = false;
-    for (int i = envelopeBegin; i < vcaBegin; ++i)
-        if (hasOutputs(i))
+    for (int i = ranges.envelopeBegin; i < ranges.vcaBegin; ++i)
+        if (HasOutputs(i))
         {
             ProcessModule(i);
             if (manager.SlotForModule(i) == kSlotEnvelope0)
@@ -192,33 +211,106 @@ void Voice::RenderAccumulate(const AccumulationPairs& pairs)
                 alive = stage >= 0 && stage != kEnvelopeIdleStage;
             }
         }
-
-    if (GetState() != kReleased || alive)
-    {
-        const int follow = manager.ModuleForSlot(kSlotKeyboardFollow);
-        if (follow != kNoEntry && follow < voiceEnd && hasOutputs(follow))
-            ProcessModule(follow);
-        for (int i = otherBegin; i < voiceEnd; ++i)
-            if (hasOutputs(i))
-                ProcessModule(i);
-        int pair = 0;
-        for (int i = vcaBegin; i < otherBegin; ++i)
-            if (mModules[i])
-            {
-                float* a = pair < kMaxAccumulationBuses ? pairs[pair][0] : nullptr;
-                float* b = pair < kMaxAccumulationBuses ? pairs[pair][1] : nullptr;
-                mModules[i]->SetAccumulationBuffers(a, b);
-                ProcessModule(i);
-                ++pair;
-            }
-        const int trigger = manager.ModuleForSlot(kSlotVoiceKeyTrigg);
-        if (trigger != kNoEntry && trigger < voiceEnd && hasOutputs(trigger))
-            ProcessModule(trigger);
-        mReleasedFlag = 0;
-    }
-    else
+    if (GetState() == kReleased && !alive)
     {
         SetState(kFinished);
+        return false;
+    }
+    const int follow = manager.ModuleForSlot(kSlotKeyboardFollow);
+    if (follow != kNoEntry && follow < ranges.voiceEnd && HasOutputs(follow))
+        ProcessModule(follow);
+    return true;
+}
+
+void Voice::RenderModules(int begin, int end)
+{
+    for (int i = begin; i < end; ++i)
+        if (HasOutputs(i))
+            ProcessModule(i);
+}
+
+void Voice::FinishRender(const AccumulationPairs& pairs)
+{
+    const ModuleManager& manager = mProgramGlobals->manager;
+    const ModuleRanges ranges(manager);
+    int pair = 0;
+    for (int i = ranges.vcaBegin; i < ranges.otherBegin; ++i)
+        if (mModules[i])
+        {
+            float* a = pair < kMaxAccumulationBuses ? pairs[pair][0] : nullptr;
+            float* b = pair < kMaxAccumulationBuses ? pairs[pair][1] : nullptr;
+            mModules[i]->SetAccumulationBuffers(a, b);
+            ProcessModule(i);
+            ++pair;
+        }
+    const int trigger = manager.ModuleForSlot(kSlotVoiceKeyTrigg);
+    if (trigger != kNoEntry && trigger < ranges.voiceEnd && HasOutputs(trigger))
+        ProcessModule(trigger);
+    mReleasedFlag = 0;
+}
+
+void Voice::RenderAccumulate(const AccumulationPairs& pairs)
+{
+    if (!BeginRender())
+        return;
+    const ModuleRanges ranges(mProgramGlobals->manager);
+    RenderModules(ranges.otherBegin, ranges.voiceEnd);
+    FinishRender(pairs);
+}
+
+void Voice::RenderAccumulateGroup(Voice* const* voices, int count, const AccumulationPairs& pairs)
+{
+    // The voices' modules read only their own voice's outputs and the program's and kernel's
+    // modules, which do not run meanwhile, so each voice's modules may run in segments between
+    // the grouped ones. Only the VCAs' sums into the buses depend on the order of voices, and
+    // they run last, voice by voice. A program that reads the buses back (the kernel's fake
+    // source) renders voice by voice.
+    const ProgramGlobals* program = count > 0 ? voices[0]->mProgramGlobals : nullptr;
+    if (count < 2 || !program || program->manager.ModuleForSlot(kSlotFakeSource) != kNoEntry)
+    {
+        for (int v = 0; v < count; ++v)
+            voices[v]->RenderAccumulate(pairs);
+        return;
+    }
+    Voice* running[kNumVoices];
+    int n = 0;
+    for (int v = 0; v < count && v < kNumVoices; ++v)
+        if (voices[v]->mProgramGlobals == program && voices[v]->BeginRender())
+            running[n++] = voices[v];
+        else if (voices[v]->mProgramGlobals != program)
+            voices[v]->RenderAccumulate(pairs);
+
+    const ModuleManager& manager = program->manager;
+    const ModuleRanges ranges(manager);
+    int begin = ranges.otherBegin;
+    for (int i = ranges.otherBegin; i < ranges.voiceEnd && n > 1; ++i)
+    {
+        const int slot = manager.SlotForModule(i);
+        if (slot >= kNumUsedSlots || !ModuleBase::ProcessesInGroups(ModulesConf::sModuleKind[slot]))
+            continue;
+        for (int v = 0; v < n; ++v)
+            running[v]->RenderModules(begin, i);
+        begin = i + 1;
+        GroupMember members[kNumVoices];
+        int m = 0;
+        const int first = manager.FirstConnection(slot);
+        for (int v = 0; v < n; ++v)
+        {
+            Voice& voice = *running[v];
+            if (!voice.HasOutputs(i) || !voice.ModuleRuns(i))
+                continue;
+            if (first == kNoEntry)
+                members[m++] = {voice.mModules[i], nullptr, nullptr, nullptr};
+            else
+                members[m++] = {voice.mModules[i], manager.Descriptors() + first, voice.mConnectionBuffers + first,
+                                manager.InputCounters(slot)};
+        }
+        ModuleBase::ProcessGroup(members, m);
+    }
+    for (int v = 0; v < n; ++v)
+    {
+        running[v]->RenderModules(begin, ranges.voiceEnd);
+        running[v]->FinishRender(pairs);
     }
 }
 

@@ -45,6 +45,13 @@ public:
     /** Renders one block into the program's accumulation pairs (one pair per VCA). */
     void RenderAccumulate(const AccumulationPairs& pairs);
 
+    /**
+        Renders one block of voices of one program, in this order, into its accumulation pairs:
+        the same result as RenderAccumulate on each in turn, but the modules of the kinds that
+        process in groups run for all the voices at once. count is at most kNumVoices.
+    */
+    static void RenderAccumulateGroup(Voice* const* voices, int count, const AccumulationPairs& pairs);
+
     // Connection edits while the voice sounds (the program has already edited its list).
     /**
         A connection was inserted at index: opens the position, rearranges the module table by
@@ -96,7 +103,15 @@ public:
 
 private:
     void ConfigureModule(int index);
+    bool ModuleRuns(int index) const;
+    bool HasOutputs(int index) const;
     void ProcessModule(int index);
+    /** The envelopes, then the keyboard follow; false when the rest of the block does not run. */
+    bool BeginRender();
+    /** The other voice modules of indices begin ... end - 1 that have outputs. */
+    void RenderModules(int begin, int end);
+    /** The VCAs into the pairs, then the key trigger. */
+    void FinishRender(const AccumulationPairs& pairs);
     int ConnectPosition(int index);
     void CopyProgramModules();
 

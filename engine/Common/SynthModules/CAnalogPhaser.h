@@ -24,10 +24,23 @@ struct CAnalogPhaser : ModuleBase
     void DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals);
     void DoCleanUp();
     void DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer const* buffers, const std::uint8_t* counts);
+    /**
+        One block of several phasers (the voices of a program), up to eight side by side: the
+        same result as DoProcess on each.
+    */
+    static void DoProcessGroup(const GroupMember* members, int count);
 
     AnalogBuffer* OutputBuffer(int port) { return PortOf(outputs, port); }
 
 private:
+    struct Block;
+    /** The block's LFO step, corner and coefficients; false when the block writes nothing. */
+    bool BeginBlock(const ConnectionDescriptor* connections, ConnectionBuffer const* buffers,
+                    const std::uint8_t* counts, Block& block);
+    /** The stage loop of count (at most N) phasers in N lanes. */
+    template <int N>
+    static void RunStages(CAnalogPhaser* const* phasers, const Block* blocks, int count);
+
     const AnalogPhaserParameters& Params() const { return *static_cast<const AnalogPhaserParameters*>(parameters); }
 };
 

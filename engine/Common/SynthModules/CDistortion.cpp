@@ -2,6 +2,7 @@
 
 #include "../Kernel/KernelGlobals.h"
 #include "EffectTools.h"
+#include "Lanes.h"
 
 #include <cmath>
 #include <cstring>
@@ -49,10 +50,9 @@ void CDistortion::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlo
     c2 = 1.0f - c1;
     inputHighPass = previousInput = outputHighPass = previousShaped = 0.0;
     feedbackState = 0.0f;
-    for (auto& ring : rings)
-        for (double& value : ring)
+    for (auto& stage : history)
+        for (double& value : stage)
             value = 0.0;
-    ringPositions[0] = ringPositions[1] = 0;
     blockDrive = blockFeedback = 0.0f;
 }
 
@@ -81,11 +81,11 @@ inline double CDistortion::HighPassOut(double shaped)
     return outputHighPass;
 }
 
-// A ring fed a value then a zero holds non-zero samples only every other place: after the value
-// they meet the even taps, after the zero the odd taps. The products with the stuffed zeros are
-// left out, and each sum runs in four partial sums to shorten its dependency chain. The even and
-// odd taps sit in arrays of their own and the partial sums go in pairs of two-lane vectors (each
-// lane sums exactly as a scalar would).
+// A stream of values with a zero stuffed after each holds non-zero samples only every other
+// place: after a value they meet the even taps, after the zero the odd taps. The products with
+// the stuffed zeros are left out, and each sum runs in four partial sums to shorten its
+// dependency chain. The even and odd taps sit in arrays of their own and the partial sums go in
+// pairs of two-lane vectors (each lane sums exactly as a scalar would).
 namespace
 {
 template <int Count, int Phase>
@@ -102,43 +102,43 @@ constexpr HalfBandPhase<CDistortion::kHistory, 0> kEvenTaps;
 constexpr HalfBandPhase<CDistortion::kHistory - 1, 1> kOddTaps;
 static_assert(CDistortion::kHistory == 12, "the sums below take the taps in steps of four");
 
-using DoublePair = double __attribute__((vector_size(2 * sizeof(double))));
-
-inline DoublePair LoadPair(const double* p)
+inline Lanes<2> LoadPair(const double* p)
 {
-    DoublePair v;
+    Lanes<2> v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
-} // namespace
 
-inline void CDistortion::PushAndFilter(int ring, double value, double& withValue, double& withZero)
+/**
+    The filter outputs at a value (even taps) and at the zero after it (odd taps), in lanes 0 and
+    1; window[0] is the value, window[m] the m-th before it.
+*/
+inline Lanes<2> HalfBandSums(const double* window)
 {
-    int& position = ringPositions[ring];
-    position = position == 0 ? kHistory - 1 : position - 1;
-    double* window = &rings[ring][position];
-    window[0] = value;
-    window[kHistory] = value;
     const double* even = kEvenTaps.taps;
     const double* odd = kOddTaps.taps;
-    DoublePair even01 = {}, even23 = {}, odd01 = {}, odd23 = {};
-    for (int m = 0; m < kHistory; m += 4)
+    Lanes<2> even01 = {}, even23 = {}, odd01 = {}, odd23 = {};
+    for (int m = 0; m < CDistortion::kHistory; m += 4)
     {
-        // The two newest values were just stored one by one: a two-lane load over them would
-        // wait for the stores to drain, so that pair is formed from the scalars.
-        const DoublePair w01 = m == 0 ? DoublePair{value, window[1]} : LoadPair(window + m);
-        const DoublePair w23 = LoadPair(window + m + 2);
+        const Lanes<2> w01 = LoadPair(window + m);
+        const Lanes<2> w23 = LoadPair(window + m + 2);
         even01 += LoadPair(even + m) * w01;
         even23 += LoadPair(even + m + 2) * w23;
         odd01 += LoadPair(odd + m) * w01;
-        if (m + 4 < kHistory)
+        if (m + 4 < CDistortion::kHistory)
             odd23 += LoadPair(odd + m + 2) * w23;
         else
             odd23[0] += odd[m + 2] * window[m + 2]; // the odd phase has one tap fewer
     }
-    withValue = (even01[0] + even01[1]) + (even23[0] + even23[1]);
-    withZero = (odd01[0] + odd01[1]) + (odd23[0] + odd23[1]);
+    // (e0 + e1) + (e2 + e3) beside (o0 + o1) + (o2 + o3).
+    using Order = LaneMask<2>;
+    const Lanes<2> sums01 =
+        __builtin_shuffle(even01, odd01, Order{0, 2}) + __builtin_shuffle(even01, odd01, Order{1, 3});
+    const Lanes<2> sums23 =
+        __builtin_shuffle(even23, odd23, Order{0, 2}) + __builtin_shuffle(even23, odd23, Order{1, 3});
+    return sums01 + sums23;
 }
+} // namespace
 
 void CDistortion::DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer const* buffers,
                             const std::uint8_t* counts)
@@ -195,23 +195,46 @@ void CDistortion::ProcessTanh(const float* in, float gain, float* out)
 
 void CDistortion::ProcessTanhOversampled(const float* in, float gain, float* out)
 {
+    // The block runs stage by stage, each stage's stream laid out newest first with the values
+    // from before the block behind it, so that every window is a contiguous run. Apart from the
+    // one-pole states the samples of a stage do not depend on each other and overlap.
+    constexpr int kKept = kHistory - 1;
+    double first[kBlockLength + kKept];      // h of sample n at kBlockLength - 1 - n
+    double second[2 * kBlockLength + kKept]; // a1, a2 of sample n at 2 kBlockLength - 1 - 2n, - 2 - 2n
+    float shaped[kBlockLength];
+    std::memcpy(first + kBlockLength, history[0], sizeof history[0]);
+    std::memcpy(second + 2 * kBlockLength, history[1], sizeof history[1]);
+
     const DistortionParameters& p = Params();
-    const double mix = p.bypass != 0 ? 0.0 : double(p.dryWet);
-    const double drive = p.drive;
     for (int n = 0; n < kBlockLength; ++n)
     {
         const float x = in[n] * gain;
         const float v = x * blockDrive - p.offset;
-        const double h = HighPassIn(v);
-        double a1, a2, b1, b2, b3, b4;
-        PushAndFilter(0, h, a1, a2);  // h, then a zero
-        PushAndFilter(1, a1, b1, b2); // a1, 0
-        PushAndFilter(1, a2, b3, b4); // a2, 0
-        const float shaped = float(TanhSeries5(drive * b1) + TanhSeries5(drive * b2) + TanhSeries5(drive * b3) +
-                                   TanhSeries5(drive * b4));
-        const double wet = HighPassOut(shaped);
+        first[kBlockLength - 1 - n] = HighPassIn(v);
+    }
+    for (int n = 0; n < kBlockLength; ++n)
+    {
+        const Lanes<2> a = HalfBandSums(first + (kBlockLength - 1 - n)); // h, then a zero
+        second[2 * kBlockLength - 1 - 2 * n] = a[0];
+        second[2 * kBlockLength - 2 - 2 * n] = a[1];
+    }
+    const double drive = p.drive;
+    for (int n = 0; n < kBlockLength; ++n)
+    {
+        const Lanes<4> b = {HalfBandSums(second + (2 * kBlockLength - 1 - 2 * n)),  // a1, 0
+                            HalfBandSums(second + (2 * kBlockLength - 2 - 2 * n))}; // a2, 0
+        const Lanes<4> t = TanhSeries5(drive * b);
+        shaped[n] = float(((t.lo[0] + t.lo[1]) + t.hi[0]) + t.hi[1]);
+    }
+    const double mix = p.bypass != 0 ? 0.0 : double(p.dryWet);
+    for (int n = 0; n < kBlockLength; ++n)
+    {
+        const float x = in[n] * gain;
+        const double wet = HighPassOut(shaped[n]);
         out[n] = float((double(x) * (1.0 - mix) + wet * mix * double(p.wetScale)) * double(p.outputGain));
     }
+    std::memcpy(history[0], first, sizeof history[0]);
+    std::memcpy(history[1], second, sizeof history[1]);
 }
 
 void CDistortion::ProcessWithFeedback(const float* in, float gain, float* out)

@@ -23,12 +23,10 @@ struct CDistortion : ModuleBase
     double previousShaped;    ///< shaper output of the previous sample
     float feedbackState;      ///< z of the types with feedback
     /**
-        The two upsampling rings of the oversampled mode, kept without their stuffed zeros: the
-        newest kHistory values from positions[ring] on (each written twice, so the window is
-        contiguous).
+        The two upsampling stages of the oversampled mode, kept without their stuffed zeros: the
+        kHistory - 1 values each took in before this block, newest first.
     */
-    double rings[2][2 * kHistory];
-    int ringPositions[2];
+    double history[2][kHistory - 1];
     float blockDrive;         ///< drive x (1 + modulation) of the current block
     float blockFeedback;      ///< feedback x (1 + modulation) of the current block
 
@@ -42,8 +40,6 @@ private:
     const DistortionParameters& Params() const { return *static_cast<const DistortionParameters*>(parameters); }
     double HighPassIn(double v);
     double HighPassOut(double shaped);
-    /** Pushes value into ring; its filter outputs with the value (even taps) and after the zero that follows (odd taps). */
-    void PushAndFilter(int ring, double value, double& withValue, double& withZero);
     void ProcessTanh(const float* in, float gain, float* out);
     void ProcessTanhOversampled(const float* in, float gain, float* out);
     void ProcessWithFeedback(const float* in, float gain, float* out);

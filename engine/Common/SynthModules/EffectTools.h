@@ -2,6 +2,7 @@
 // Pieces shared by the effect modules: flushing of tiny values, delay-line indexing, the series
 // form of tanh and the audio inputs of a module's connection walk.
 
+#include "Lanes.h"
 #include "LfoWaveTables.h"
 #include "ModuleBase.h"
 #include "ModulationCurves.h"
@@ -119,24 +120,42 @@ inline double TanhSeries6(double v)
     already on the numerator. E - 1 is summed in pairs (z + z^2/2) + z^2 (z/6 + z^2/24) +
     z^4 (z/120 + z^2/720), which keeps its dependency chain short; a caller that scales the
     value folds the scale into the numerator, so the division is the last step of the chain.
+    V is a double or a lane vector (Lanes.h).
 */
-struct TanhFraction
+template <typename V>
+struct TanhFractionOf
 {
-    double numerator;
-    double denominator;
+    V numerator;
+    V denominator;
 };
+
+using TanhFraction = TanhFractionOf<double>;
+
+template <typename V>
+inline TanhFractionOf<V> TanhSeries6FractionOf(V w)
+{
+    const V z = LaneAbs(w);
+    const V z2 = z * z;
+    const V z4 = z2 * z2;
+    const V low = z + z2 * 0.5;
+    const V mid = z * (1.0 / 6.0) + z2 * (1.0 / 24.0);
+    const V high = z * (1.0 / 120.0) + z2 * (1.0 / 720.0);
+    const V em1 = (low + z2 * mid) + z4 * high;
+    const auto finite = em1 < LaneSplat<V>(1e300);
+    const V one = LaneSplat<V>(1.0);
+    return {LaneCopySign(LaneSelect(finite, em1, one), w), LaneSelect(finite, em1 + 2.0, one)};
+}
 
 inline TanhFraction TanhSeries6FractionOfDouble(double w)
 {
-    const double z = std::fabs(w);
-    const double z2 = z * z;
-    const double z4 = z2 * z2;
-    const double low = z + z2 * 0.5;
-    const double mid = z * (1.0 / 6.0) + z2 * (1.0 / 24.0);
-    const double high = z * (1.0 / 120.0) + z2 * (1.0 / 720.0);
-    const double em1 = (low + z2 * mid) + z4 * high;
-    const bool finite = em1 < 1e300;
-    return {std::copysign(finite ? em1 : 1.0, w), finite ? em1 + 2.0 : 1.0};
+    return TanhSeries6FractionOf(w);
+}
+
+/** Flush of each lane. */
+template <typename V>
+inline V LaneFlush(V v)
+{
+    return LaneSelect(LaneAbs(v) < LaneSplat<V>(kFlushThreshold), V{}, v);
 }
 
 /** TanhSeries6(w / 2), for callers that already hold twice the argument. */
@@ -146,14 +165,28 @@ inline double TanhSeries6OfDouble(double w)
     return f.numerator / f.denominator;
 }
 
+/** E - 1 of the distortion's five-term series at o = 2|u|, in single precision (a float or float lanes). */
+template <typename F>
+inline F TanhSeries5Em1(F o)
+{
+    return ((((o / 120.0f + 1.0f / 24.0f) * o + 1.0f / 6.0f) * o + 0.5f) * o + 1.0f) * o;
+}
+
 /** The five-term tanh of the distortion: the series in single precision, the division in double. */
 inline double TanhSeries5(double u)
 {
-    const float o = float(2.0 * std::fabs(u));
-    const float em1 = ((((o / 120.0f + 1.0f / 24.0f) * o + 1.0f / 6.0f) * o + 0.5f) * o + 1.0f) * o;
-    const double e = double(em1);
+    const double e = double(TanhSeries5Em1(float(2.0 * std::fabs(u))));
     const double t = e < 1e300 ? e / (e + 2.0) : 1.0;
     return u < 0.0 ? -t : t;
+}
+
+/** TanhSeries5 of four values, each lane as the scalar form computes it. */
+inline Lanes<4> TanhSeries5(Lanes<4> u)
+{
+    using V = Lanes<4>;
+    const V e = LaneToDouble(TanhSeries5Em1(LaneToFloat(2.0 * LaneAbs(u))));
+    const V t = LaneSelect(e < LaneSplat<V>(1e300), e / (e + 2.0), LaneSplat<V>(1.0));
+    return LaneSelect(u < V{}, -t, t);
 }
 
 /**

@@ -117,6 +117,28 @@ void ModuleBase::Process(const ConnectionDescriptor* connections, ConnectionBuff
     }
 }
 
+bool ModuleBase::ProcessesInGroups(int kind)
+{
+    return kind == kKindAnalogPhaser;
+}
+
+void ModuleBase::ProcessGroup(const GroupMember* members, int count)
+{
+    if (count <= 0)
+        return;
+    const int kind = members[0].module->Kind();
+    bool sameKind = true;
+    for (int i = 1; i < count; ++i)
+        sameKind = sameKind && members[i].module->Kind() == kind;
+    if (count > 1 && sameKind && kind == kKindAnalogPhaser)
+    {
+        CAnalogPhaser::DoProcessGroup(members, count);
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        members[i].module->Process(members[i].connections, members[i].buffers, members[i].counts);
+}
+
 void ModuleBase::CleanUp()
 {
     switch (Kind())

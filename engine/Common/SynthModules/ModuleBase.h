@@ -34,6 +34,17 @@ struct KernelGlobals;
 
 using ConnectionBuffer = AnalogBuffer*;
 
+struct ModuleBase;
+
+/** A module with the connection walk its Process takes. */
+struct GroupMember
+{
+    ModuleBase* module;
+    const ConnectionDescriptor* connections;
+    ConnectionBuffer const* buffers;
+    const std::uint8_t* counts;
+};
+
 struct ModuleBase
 {
     /** Header flag bit 1: the module can report an amplitude. */
@@ -68,6 +79,18 @@ struct ModuleBase
 
     /** Processes one block. */
     void Process(const ConnectionDescriptor* connections, ConnectionBuffer const* buffers, const std::uint8_t* counts);
+
+    /**
+        True for the kinds that process several voices' modules together (their per-sample chains
+        are long and serial, so running voices side by side lets them overlap).
+    */
+    static bool ProcessesInGroups(int kind);
+
+    /**
+        Processes one block of every member, all modules of one kind: the same result as Process
+        on each in turn. The members share no state.
+    */
+    static void ProcessGroup(const GroupMember* members, int count);
 
     /** Runs the kind's DoCleanUp before the module goes back to its pool. */
     void CleanUp();
