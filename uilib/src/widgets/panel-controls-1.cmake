@@ -8,3 +8,16 @@ list(APPEND UILIB_SOURCES
   src/widgets/CableMass.cpp
   src/widgets/CableStyle.cpp)
 list(APPEND UILIB_TEST_SOURCES tests/widgets/CableTest.cpp)
+# Cable panel with its input and output sockets, registering their tags.
+list(APPEND UILIB_SOURCES
+  src/widgets/CableInput.cpp
+  src/widgets/CableManager.cpp
+  src/widgets/CableOutput.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_cables")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/CableManagerTest.cpp)
+# Eight-position keyboard drawn from per-key pictures.
+list(APPEND UILIB_SOURCES
+  src/widgets/EightPositionsKeyboard.cpp
+  src/widgets/EightPositionsKeyboardKey.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_eight_positions_keyboard")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/EightPositionsKeyboardTest.cpp)
