@@ -14,6 +14,7 @@
 
 #include "Preset/PresetData.h"
 #include "PresetBrowser/PresetDatabaseModel.h"
+#include "PresetBrowser/PresetInfoViewer.h"
 #include "PresetBrowser/SqlCondition.h"
 
 namespace Brivant::JuceBrivantLib::DeclarativeUI
@@ -127,6 +128,8 @@ public:
     std::string getPresetFilePath(const std::string& key);
     void setFavorite(const std::vector<std::string>& keys, bool favorite);
     void setColumnForKeys(const std::vector<std::string>& keys, const std::string& column, const std::string& value);
+    void updatePresetInfo(PresetInfoViewer::InfoFields& fields, const std::string& key, bool updateComment,
+                          bool updateCharacteristics);
     void removeUnusedEntries(bool ownTransaction);
     void deleteUnused(const std::string& table, const std::string& column, const std::string& source,
                       const std::string& extra);

@@ -4,9 +4,12 @@
 #include "Preset/PresetFiles.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "foundation/Log.h"
+#include "foundation/Resources.h"
 
 namespace Brivant::JuceBrivantLib
 {
+namespace fs = boost::filesystem;
+
 namespace
 {
 // Rows of one multi-row statement; keeps every statement far below SQLite's limit of bound values.
@@ -402,6 +405,119 @@ void PresetBrowserController::setFavorite(const std::vector<std::string>& keys, 
             return;
         }
     }
+}
+
+void PresetBrowserController::updatePresetInfo(PresetInfoViewer::InfoFields& fields, const std::string& key,
+                                               bool updateComment, bool updateCharacteristics)
+{
+    const std::string multiple = PresetInfoViewer::kMultipleSelection;
+    CLog* log = CSingleton<CLog>::getInstance();
+    Database& database = mModel.getDatabase();
+    const std::int64_t presetKey = Integer(key);
+
+    std::vector<std::string> row;
+    database.execute("SELECT file_path, sound_designer FROM Preset_Id WHERE key_id = ?", {presetKey},
+                     textListCallback, &row);
+    if (row.size() != 2)
+    {
+        log->buildLog("preset", kLogError, "Preset not found in DB. key_id=", key);
+        return;
+    }
+    std::string folder;
+    if (!Brivant::Resources::getInstance()->FindFile(row[0], folder, false))
+    {
+        log->buildLog("preset", kLogError, "Preset path not exiting. key_id=", key);
+        return;
+    }
+    // The new name and bank become parts of a path: they must be plain names.
+    if ((fields.name != multiple && !IsValidPresetFileName(fields.name)) ||
+        (fields.packName != multiple && !IsValidPresetFileName(fields.packName)))
+    {
+        log->buildLog("preset", kLogError, "Invalid preset or bank name for key_id=", key);
+        return;
+    }
+    fs::path path = folder + row[0];
+
+    const std::string soundDesignerKey =
+        fields.soundDesigner == multiple ? row[1] : std::to_string(getSoundDesignerKey(fields.soundDesigner));
+    std::vector<std::string> characteristics;
+    database.execute("SELECT c.name FROM Characteristics c INNER JOIN Preset_Characteristics pc ON "
+                     "pc.characteristic_key = c.key_id WHERE pc.preset_key = ?",
+                     {presetKey}, textListCallback, &characteristics);
+
+    PresetData preset;
+    if (!LoadPresetFile(path.string(), preset, true))
+        return;
+    const bool selected = canonicalPresetPath(path.string()) == canonicalPresetPath(mModel.getSelectedFilePath());
+
+    if (fields.name != multiple && fields.name != path.filename().string())
+    {
+        const fs::path renamed = path.parent_path() / fields.name;
+        fs::rename(path, renamed);
+        path = renamed;
+    }
+    fields.filePath = path.string();
+
+    PresetDataId& id = preset.id;
+    if (fields.name != multiple)
+        id.name = fields.name;
+    if (fields.soundDesigner != multiple)
+        id.soundDesigner = fields.soundDesigner;
+    if (fields.typeName != multiple)
+        id.type = fields.typeName;
+    bool moved = false;
+    if (fields.packName != multiple)
+    {
+        moved = id.bank != fields.packName;
+        id.bank = fields.packName;
+    }
+    if (updateCharacteristics)
+        id.characteristics = characteristics;
+    id.timestamp = GetCurrentTimeInSeconds();
+    if (fields.favorite != multiple)
+        id.favorite = fields.favorite == "1";
+    if (updateComment)
+        id.comment = fields.comment;
+
+    fs::path target = path;
+    if (moved)
+    {
+        const fs::path bankFolder = fs::path(mModel.getDatabaseFolder()) / GetInstrumentFullName(id.instrument) /
+                                    (id.factory ? "Factory" : "User") / id.bank;
+        try
+        {
+            fs::create_directories(bankFolder);
+        }
+        catch (const std::exception& error)
+        {
+            log->buildLog("preset", kLogError, error.what());
+        }
+        target = bankFolder / id.name;
+    }
+    // Written through a temporary file beside the target, then checked.
+    WritePresetFile(target.string(), preset);
+    if (moved && fs::exists(target))
+    {
+        try
+        {
+            fs::remove(path);
+        }
+        catch (const std::exception& error)
+        {
+            log->buildLog("preset", kLogError, error.what());
+        }
+    }
+    if (selected)
+        mModel.setSelection(id, target.string(), -1);
+
+    boost::system::error_code error;
+    const std::time_t modified = fs::last_write_time(target, error);
+    const std::uint64_t time = error ? id.timestamp : static_cast<std::uint64_t>(modified);
+    const bool withFavorite = fields.favorite != multiple;
+    updatePresetRow(key, soundDesignerKey, fields.favorite == "1", fields.comment, time,
+                    std::to_string(static_cast<int>(id.mode)), fields.typeId == multiple ? "" : fields.typeId,
+                    fields.packId == multiple ? "" : fields.packId, fields.name == multiple ? "" : fields.name,
+                    target.string(), updateComment, withFavorite);
 }
 
 void PresetBrowserController::removeUnusedEntries(bool ownTransaction)

@@ -8,6 +8,7 @@
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetFiles.h"
 #include "PresetBrowser/PlaylistComponent.h"
+#include "PresetBrowser/PresetInfoViewer.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "testing/LogCapture.h"
@@ -443,4 +444,69 @@ TEST_F(Catalogue, MalformedPlaylistFiles)
     EXPECT_FALSE(PlaylistComponent::ParseFromFile(entries, false));
     PlaylistComponent::sPlaylistConfFile.clear();
     PlaylistComponent::sPlaylistPresetsRoot.clear();
+}
+
+TEST_F(Catalogue, EditedInfoRewritesRenamesAndMovesTheFile)
+{
+    PresetDataId id = Id("Deep", "Bass");
+    id.comment = "old";
+    const std::string path = WritePreset(id);
+    const std::string key = std::to_string(mController->addOrUpdatePreset(id, path, 1, true));
+    const auto rowOf = [&] {
+        std::map<std::string, std::string> row;
+        Db().execute("SELECT pi.name, pi.comment, pi.favorite, pi.file_path, pi.time_last_save, p.name AS pack FROM "
+                     "Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE pi.key_id = " +
+                         key,
+                     columnMapCallback, &row);
+        return row;
+    };
+
+    PresetInfoViewer::InfoFields same;
+    for (std::string* field : {&same.name, &same.comment, &same.packName, &same.packId, &same.soundDesigner,
+                               &same.typeId, &same.typeName, &same.favorite})
+        *field = PresetInfoViewer::kMultipleSelection;
+    mController->updatePresetInfo(same, key, false, false);
+    auto row = rowOf();
+    EXPECT_EQ(row["name"], "Deep");
+    EXPECT_EQ(row["comment"], "old");
+    EXPECT_EQ(row["pack"], "Bass");
+    EXPECT_EQ(row["time_last_save"], std::to_string(fs::last_write_time(path)));
+    EXPECT_EQ(same.filePath, path);
+
+    // The selected preset is renamed and moved to another bank.
+    mController->getModel().getResultRows() = {{id, std::stoi(key), path}};
+    mController->selectResult(0);
+    PresetInfoViewer::InfoFields edit = same;
+    edit.name = "Deeper";
+    edit.packName = "Keys";
+    edit.packId = std::to_string(mController->getPackKey("Keys", false));
+    edit.comment = "new";
+    edit.favorite = "1";
+    mController->updatePresetInfo(edit, key, true, false);
+    const std::string moved = (mRoot / GetInstrumentFullName(2) / "User" / "Keys" / "Deeper").string();
+    EXPECT_TRUE(fs::exists(moved));
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_FALSE(fs::exists(fs::path(path).parent_path() / "Deeper"));
+    row = rowOf();
+    EXPECT_EQ(row["name"], "Deeper");
+    EXPECT_EQ(row["comment"], "new");
+    EXPECT_EQ(row["favorite"], "1");
+    EXPECT_EQ(row["pack"], "Keys");
+    EXPECT_EQ(row["file_path"], moved);
+    PresetDataId written;
+    ASSERT_TRUE(ReadPresetDataId(moved, written));
+    EXPECT_EQ(written.comment, "new");
+    EXPECT_TRUE(written.favorite);
+    EXPECT_EQ(mController->getModel().getSelectedFilePath(), moved);
+    EXPECT_EQ(mController->getModel().getSelectedPreset().name, "Deeper");
+
+    // Names that would leave the bank folder are refused; unknown keys are logged.
+    LogCapture log({"preset"});
+    PresetInfoViewer::InfoFields escape = same;
+    escape.name = "../../outside";
+    mController->updatePresetInfo(escape, key, false, false);
+    EXPECT_TRUE(fs::exists(moved));
+    EXPECT_EQ(rowOf()["name"], "Deeper");
+    mController->updatePresetInfo(same, "9999", false, false);
+    EXPECT_TRUE(log.Has("Preset not found in DB. key_id=9999"));
 }
