@@ -37,3 +37,12 @@ list(APPEND UILIB_TEST_SOURCES tests/widgets/KeplinWaveDrawerTest.cpp)
 list(APPEND UILIB_SOURCES src/widgets/ComponentFlasher.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_component_flasher")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/ComponentFlasherTest.cpp)
+# Instrument viewer and the plain XY pad.
+list(APPEND UILIB_SOURCES
+  src/widgets/BrivantDot.cpp
+  src/widgets/BrivantXYController.cpp
+  src/widgets/InstrumentViewer.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_instrument_viewer")
+list(APPEND UILIB_TEST_SOURCES
+  tests/widgets/BrivantXYControllerTest.cpp
+  tests/widgets/InstrumentViewerTest.cpp)
