@@ -2,6 +2,7 @@
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "actions/DiscreteParamConverter.h"
+#include "actions/GroupVoiceManager.h"
 #include "actions/LinkedComponentParamDispatcher.h"
 #include "actions/MouseDispatcher.h"
 #include "actions/ParamCopier.h"
@@ -33,5 +34,10 @@ BRIVANT_UI_REGISTRATION(actions)
     RegisterWithContext<LinkedComponentParamDispatcher>();
     RegisterWithContext<ParamCopier>();
     RegisterWithContext<DiscreteParamConverter>();
+    ElementRegistry::RegisterAction(
+        GroupVoiceManager::kTag,
+        [](const xml_tools::XmlNode* node, const std::string& name, UIBuilder& builder) -> ISmartComponentListener* {
+            return GroupVoiceManager::Create(node, name, builder.GetPresetManager(), builder.GetBuildContext());
+        });
 }
 } // namespace Brivant::JuceBrivantLib
