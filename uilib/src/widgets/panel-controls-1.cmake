@@ -21,3 +21,7 @@ list(APPEND UILIB_SOURCES
   src/widgets/EightPositionsKeyboardKey.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_eight_positions_keyboard")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/EightPositionsKeyboardTest.cpp)
+# Keyboard range selector with four draggable corners.
+list(APPEND UILIB_SOURCES src/widgets/KeyboardRangeSelector.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_keyboard_range_selector")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/KeyboardRangeSelectorTest.cpp)
