@@ -177,12 +177,21 @@ protected:
     }
 
     /** Waits for the process to end; its exit status, or -1. */
-    int WaitForExit(std::chrono::seconds limit)
+    /** Asks the window to close until the program ends; its exit status, or -1 after limit. The request
+        is repeated: on an idle X server an event that Xlib queued while the program waited for another
+        reply stays there until the next event arrives. */
+    int CloseAndWaitForExit(std::chrono::seconds limit)
     {
         int status = 0;
-        const bool ended = WaitFor([&] { return ::waitpid(mPid, &status, WNOHANG) == mPid; }, limit);
-        if (!ended)
-            return -1;
+        const auto end = Clock::now() + limit;
+        for (;;)
+        {
+            mDisplay.RequestClose(mWindow);
+            if (WaitFor([&] { return ::waitpid(mPid, &status, WNOHANG) == mPid; }, std::chrono::milliseconds(500)))
+                break;
+            if (Clock::now() > end)
+                return -1;
+        }
         mPid = 0;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
@@ -252,8 +261,7 @@ TEST_F(InstalledProgram, ScansAndConvertsThroughItsWindow)
         files += fs::is_regular_file(entry->status()) && entry->path().extension() != ".info" ? 1 : 0;
     EXPECT_EQ(files, counts.presets - counts.broken);
 
-    mDisplay.RequestClose(mWindow);
-    EXPECT_EQ(WaitForExit(std::chrono::seconds(30)), 0);
+    EXPECT_EQ(CloseAndWaitForExit(std::chrono::seconds(30)), 0);
     EXPECT_EQ(CountOf(ReadFile(LogFile()), "#### Log engine destruction."), 1);
     EXPECT_EQ(CountOf(ReadFile(LogFile()), "#### Stdout redirected to file "), 1);
 }
@@ -269,8 +277,7 @@ TEST_F(InstalledProgram, ClosingDuringAScanEndsTheProgram)
     ASSERT_NE(mWindow, 0u);
     mDisplay.Click(mWindow, kScanButton.x, kScanButton.y);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    mDisplay.RequestClose(mWindow);
-    EXPECT_EQ(WaitForExit(std::chrono::seconds(60)), 0);
+    EXPECT_EQ(CloseAndWaitForExit(std::chrono::seconds(60)), 0);
     EXPECT_EQ(CountOf(ReadFile(LogFile()), "#### Log engine destruction."), 1);
 }
 
@@ -289,6 +296,5 @@ TEST_F(InstalledProgram, ScanOfFiveThousandPresets)
               << " presets, click to filled tree: " << scan.count() << " ms\n";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     SaveScreenshot("4-after-scan-of-5000.png");
-    mDisplay.RequestClose(mWindow);
-    EXPECT_EQ(WaitForExit(std::chrono::seconds(30)), 0);
+    EXPECT_EQ(CloseAndWaitForExit(std::chrono::seconds(30)), 0);
 }

@@ -130,7 +130,7 @@ TEST_F(ProgramEntryHandOff, EndsWithoutAWindowWhenTheHandOffFails)
         if (c.dataFolder)
             fs::create_directories(DataFolder());
         std::vector<std::string> output;
-        EXPECT_EQ(Run(output), 0) << c.name << "\n" << Joined(output);
+        EXPECT_EQ(Run(output), 1) << c.name << "\n" << Joined(output);
         for (const auto& message : c.logged)
             EXPECT_TRUE(Logged(output, message)) << c.name << ": " << message;
         EXPECT_EQ(Logged(output, "Update tool is missing"), c.missing) << c.name;

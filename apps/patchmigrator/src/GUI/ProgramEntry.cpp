@@ -20,8 +20,9 @@ std::string UpdaterFolder()
     return GetParentFolder(GetDyLibFullPath()) + "/";
 }
 
-/** True when the process was handed over (or should end without a window). */
-bool CheckForUpdate(const std::string& server)
+/** True when a newer version exists and the hand-off to the update program failed (a working hand-off
+    replaces the process and never returns). The program then ends without a window. */
+bool HandOffFailed(const std::string& server)
 {
     AutoUpdateLauncher launcher(PatchMigrator::kProductName, PatchMigrator::kProductSku, UpdaterFolder(),
                                 PatchMigrator::kLocalVersion, server);
@@ -51,8 +52,9 @@ void ConfigureResourcesAndLog()
 
 int RunProgram(int argc, char* argv[], const std::string& server)
 {
-    if (CheckForUpdate(server))
-        return 0;
+    // A failed hand-off is a failure, not a normal end.
+    if (HandOffFailed(server))
+        return 1;
     ConfigureResourcesAndLog();
 
     juce::JUCEApplicationBase::createInstance = &::juce_CreateApplication;
