@@ -185,6 +185,29 @@ bool PlaylistComponent::ParseFromFile(std::vector<PlaylistFileEntry>& entries, b
     return false;
 }
 
+PlaylistComponent::PlaylistComponent(const std::string& name, const SFilledComponentData& data,
+                                     PresetBrowserController* controller)
+    : SmartFilledComponent(name, data, controller)
+{
+    RegisterSignal("StudioViewSwitchInstrument_Id", DeclarativeUI::kSignalInt, &mStudioViewSwitchInstrumentId);
+}
+
+void PlaylistComponent::ChangeSelectedPlaylist(int number)
+{
+    if (number == mSelectedPlaylist)
+        return;
+    SetSelectedPlaylist(number);
+    mMouseDownVoid();
+}
+
+void PlaylistComponent::ChangeSelectedRow(int row)
+{
+    if (row == mSelectedRow)
+        return;
+    mSelectedRow = row;
+    mMouseDownVoid();
+}
+
 SqlCondition PlaylistComponent::GetFacetQuery(const SqlCondition&, const std::string&)
 {
     return FixedCondition("SELECT DISTINCT Playlists.name FROM Playlists WHERE instrument_id = " +
@@ -209,5 +232,6 @@ void PlaylistComponent::SwitchToNextStudioInstrument()
     do
         mStudioInstrument = (mStudioInstrument + 1) % static_cast<int>(kNbInstruments);
     while (!IsSelectableInstrument(static_cast<InstrumentIndex>(mStudioInstrument)));
+    mStudioViewSwitchInstrumentId(mStudioInstrument);
 }
 } // namespace Brivant::JuceBrivantLib

@@ -33,7 +33,7 @@ struct PlaylistFileEntry
 class PlaylistComponent : public SmartFilledComponent
 {
 public:
-    using SmartFilledComponent::SmartFilledComponent;
+    PlaylistComponent(const std::string& name, const SFilledComponentData& data, PresetBrowserController* controller);
 
     /** Full path of "plugin.playlist.xml"; empty until the first-use setup. */
     static std::string sPlaylistConfFile;
@@ -51,6 +51,10 @@ public:
     void ClearSelection() override;
     /** Makes a playlist the selected one (-1: none). */
     void SetSelectedPlaylist(int number);
+    /** Selects a playlist and tells it ("MouseDownVoid") when it was not the selected one. */
+    void ChangeSelectedPlaylist(int number);
+    /** Selects a row of the shown playlist and tells it when it changed. */
+    void ChangeSelectedRow(int row);
     /** Moves the studio view to the next selectable instrument. */
     void SwitchToNextStudioInstrument();
     /** Keeps the input restriction of the items' inline editors. */
@@ -66,5 +70,7 @@ public:
     int mStudioInstrument = 0;
     std::string mAllowedCharacters;
     int mMaximumLength = 0;
+    /** Carries the studio view's new instrument. */
+    boost::signals2::signal<void(int)> mStudioViewSwitchInstrumentId;
 };
 } // namespace Brivant::JuceBrivantLib

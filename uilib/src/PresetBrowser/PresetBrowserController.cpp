@@ -129,7 +129,7 @@ void PresetBrowserController::timerCallback(int timerID)
 {
     if (timerID == kPendingSelectionTimer)
     {
-        mModel.applyPendingIndex();
+        applyPendingSelection();
         stopTimer(kPendingSelectionTimer);
         return;
     }

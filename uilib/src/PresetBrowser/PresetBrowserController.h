@@ -45,6 +45,14 @@ std::string canonicalPresetPath(const std::string& path);
 /** The row callback of the result queries: appends one result row to a std::vector<PresetResultRow>. */
 int readResultRow(void* rows, int count, char** values, char** names);
 
+/** The item under the filter cursor: its text, its grid's display name and whether it is selected. */
+struct FilterCursorInfo
+{
+    std::string text;
+    std::string filterName;
+    bool selected = false;
+};
+
 /**
     The preset catalogue's controller: it records presets, answers the browser's queries, keeps the
     playlists and rebuilds the catalogue from the preset folders (on a background task when asked).
@@ -213,6 +221,18 @@ public:
     void incrementUpdateCounter();
     void finishDatabaseUpdate();
 
+    // Navigation commands.
+    void showPlaylist(int number);
+    void showPlaylistRow(int row);
+    std::string movePendingIndex(int step);
+    void movePendingSelection(int step);
+    void applyPendingSelection();
+    int getSelectedResultIndex();
+    FilterCursorInfo moveFilterCursor(int step);
+    FilterCursorInfo setFilterCursor(int position, bool forward);
+    FilterCursorInfo toggleFilterCursorItem();
+    static FilterCursorInfo getCursorItemInfo(SmartFilledComponent* grid);
+
     /** The catalogue file's path. */
     const std::string& GetDatabasePath() const { return mModel.mDatabasePath; }
 
@@ -221,6 +241,7 @@ private:
     std::unique_ptr<Transaction> OpenOwnTransaction(bool wanted);
     std::string LookUpPlaylistKey(int idx);
     bool AllGridsRegistered() const;
+    std::vector<SmartFilledComponent*> CursorGrids() const;
 
     bool mBrowserAttached = false;
     bool mPlaylistView = false;

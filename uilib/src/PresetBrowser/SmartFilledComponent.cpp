@@ -118,6 +118,27 @@ int SmartFilledComponent::GetNumRowsFlow() const
     return static_cast<int>(mItemNames.size());
 }
 
+int SmartFilledComponent::FindMatchingItem(int start, bool forward) const
+{
+    const int count = static_cast<int>(mItemNames.size());
+    if (start < 0 || start >= count)
+        return -1;
+    for (int index = start; index >= 0 && index < count; index += forward ? 1 : -1)
+        if (IsMatching(mItemNames[static_cast<std::size_t>(index)]))
+            return index;
+    return -1;
+}
+
+void SmartFilledComponent::ToggleCurrentItem()
+{
+    if (mCurrentIndex < 0 || mCurrentIndex >= static_cast<int>(mItemNames.size()) || !isEnabled())
+        return;
+    const std::string& name = mItemNames[static_cast<std::size_t>(mCurrentIndex)];
+    if (mSelectedNames.erase(name) == 0)
+        mSelectedNames.insert(name);
+    repaint();
+}
+
 SqlCondition FilterCharacteristicsHolder::GetSelectionCondition(const std::string&)
 {
     if (mSelectedNames.empty())

@@ -27,6 +27,7 @@ public:
         std::string column;
         std::string filterColumn;
         std::string filterValue;
+        std::string displayName;
         int elemByRow = 0;
         int itemHeight = 20;
         int padding = 0;
@@ -69,6 +70,10 @@ public:
     int GetCurrentIndex() const { return mCurrentIndex; }
     /** Moves the keyboard cursor (-1: none). */
     void SetCurrentIndex(int index) { mCurrentIndex = index; }
+    /** The first item from start (forward or backward) whose name is matching; -1 when none. */
+    int FindMatchingItem(int start, bool forward) const;
+    /** Adds the cursor item's name to the selection, or removes it when it is there. */
+    void ToggleCurrentItem();
     /** The settings. */
     const SFilledComponentData& GetData() const { return mData; }
     /** Set while the controller resizes the grid, so that the grid's own layout leaves the size alone. */

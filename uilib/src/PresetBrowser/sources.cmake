@@ -9,6 +9,7 @@ list(APPEND UILIB_SOURCES
   src/PresetBrowser/PresetBrowserControllerQueries.cpp
   src/PresetBrowser/PresetBrowserControllerLookups.cpp
   src/PresetBrowser/PresetBrowserControllerPlaylists.cpp
+  src/PresetBrowser/PresetBrowserControllerNavigation.cpp
   src/PresetBrowser/SmartFilledComponent.cpp
   src/PresetBrowser/PlaylistComponent.cpp)
 list(APPEND UILIB_TEST_SOURCES

@@ -368,3 +368,97 @@ TEST_F(Queries, SteppingSkipsEmptiedPlaylistEntriesAndFollowsTheStudioInstrument
     mPlaylists.SwitchToNextStudioInstrument();
     EXPECT_EQ(mPlaylists.mStudioInstrument, 2);
 }
+
+TEST_F(Queries, PendingRowIsAppliedLater)
+{
+    EXPECT_EQ(mController.movePendingIndex(1), "");  // no rows yet
+    Filter();
+    mController.getModel().getResultRows().resize(3);
+    mController.selectResult(2);
+    EXPECT_EQ(mController.movePendingIndex(1), "alpha");
+    EXPECT_EQ(mController.getModel().getPendingIndex(), 0);
+    EXPECT_EQ(mController.movePendingIndex(-1), "charlie");
+    EXPECT_EQ(mController.movePendingIndex(-7), "");
+    EXPECT_EQ(mController.getModel().getPendingIndex(), 2);
+
+    for (int step = 0; step < 3; ++step)
+        mController.movePendingSelection(1);
+    EXPECT_TRUE(mController.isTimerRunning(1));
+    EXPECT_EQ(mController.getModel().getSelectedIndex(), 2);
+    mController.timerCallback(1);
+    EXPECT_FALSE(mController.isTimerRunning(1));
+    EXPECT_EQ(mController.getModel().getSelectedIndex(), 2);  // 2 + 3 steps over three rows
+    EXPECT_EQ(mController.getModel().getPendingIndex(), -1);
+    mController.movePendingIndex(1);
+    mController.applyPendingSelection();
+    EXPECT_EQ(mController.getModel().getSelectedIndex(), 0);
+    EXPECT_EQ(mController.getSelectedResultIndex(), 0);
+    mController.stopTimer(1);
+}
+
+TEST_F(Queries, ShowingAPlaylistAndOneOfItsRows)
+{
+    Register();
+    mController.savePlaylist("Live", 3, false);
+    mController.setPlaylistPreset((mTemp.Path() / "Bravo").string(), 3, 0);
+    mController.showPlaylist(3);
+    EXPECT_TRUE(mController.isPlaylistView());
+    EXPECT_EQ(mPlaylists.mSelectedPlaylist, 3);
+    EXPECT_EQ(Names()[0], "Bravo");
+    mController.showPlaylistRow(0);
+    EXPECT_EQ(mController.getModel().getSelectedPreset().name, "Bravo");
+    EXPECT_EQ(mPlaylists.mSelectedRow, 0);
+    EXPECT_THROW(mController.showPlaylistRow(200), std::out_of_range);
+}
+
+TEST_F(Queries, FilterCursorWalksTheMatchingItems)
+{
+    mController.setPackFilters(&mFactory, &mUser);
+    mController.setTypesFilter(&mTypes);
+    mController.setInstrumentFilter(&mInstruments, nullptr);
+    mTypes.ShowItems({"Bass", "Lead", "Pad"}, false, false);
+    mFactory.ShowItems({"Core"}, false, false);
+    mUser.ShowItems({"Core", "Mine"}, false, false);
+    mInstruments.ShowItems({"X", "Y", "Z"}, false, false);
+    mTypes.SetMatchingNames({"Lead", "Pad"});
+    mUser.SetMatchingNames({"Mine"});
+    mInstruments.SetMatchingNames({"Y"});
+    mInstruments.ReplaceItemName("Y", "MULTI");
+
+    const auto position = [&] { return mController.getFilterCursorIndex(); };
+    EXPECT_EQ(position(), -1);
+    FilterCursorInfo info = mController.moveFilterCursor(1);
+    EXPECT_EQ(info.text, "Lead");
+    EXPECT_EQ(position(), 1);
+    EXPECT_EQ(mController.moveFilterCursor(1).text, "Pad");
+    EXPECT_EQ(mController.moveFilterCursor(1).text, "Mine");
+    EXPECT_EQ(position(), 5);
+    info = mController.moveFilterCursor(1);
+    EXPECT_EQ(info.text, "MULTI");
+    EXPECT_EQ(position(), 7);
+    EXPECT_EQ(mTypes.GetCurrentIndex(), -1);
+    // Past the last matching item, on to the first one of the types.
+    EXPECT_EQ(mController.moveFilterCursor(1).text, "Lead");
+    // Backwards from the first matching item wraps to the last one.
+    EXPECT_EQ(mController.moveFilterCursor(-1).text, "MULTI");
+    EXPECT_EQ(mController.moveFilterCursor(-1).text, "Mine");
+
+    // Toggling switches the item's name (not its shown text) and re-runs the results.
+    mController.setFilterCursor(7, true);
+    info = mController.toggleFilterCursorItem();
+    EXPECT_TRUE(info.selected);
+    EXPECT_EQ(mInstruments.GetSelectedNames(), std::set<std::string>{"Y"});
+    EXPECT_FALSE(mController.toggleFilterCursorItem().selected);
+    EXPECT_TRUE(mInstruments.GetSelectedNames().empty());
+
+    // Only the types match and the cursor is on the last of them with an item after it.
+    mUser.SetMatchingNames({});
+    mInstruments.SetMatchingNames({});
+    mTypes.SetMatchingNames({"Lead"});
+    mTypes.ShowItems({"Bass", "Lead", "Pad"}, false, false);
+    EXPECT_EQ(mController.setFilterCursor(1, true).text, "Lead");
+    EXPECT_EQ(mController.moveFilterCursor(1).text, "");
+    EXPECT_EQ(mTypes.GetCurrentIndex(), 1);
+    mTypes.SetMatchingNames({});
+    EXPECT_EQ(mController.setFilterCursor(0, false).text, "");
+}
