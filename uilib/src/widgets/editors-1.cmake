@@ -25,3 +25,13 @@ list(APPEND UILIB_TEST_SOURCES tests/widgets/ADSREnvelopeTest.cpp)
 list(APPEND UILIB_SOURCES src/widgets/MultiPointEnvelopEditor.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_multi_point_envelope")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/MultiPointEnvelopEditorTest.cpp)
+# Curve editor through pins and the velocity curve editor.
+list(APPEND UILIB_SOURCES
+  src/widgets/BasicCurveEditor.cpp
+  src/widgets/VelocityCurveEditor.cpp)
+list(APPEND UILIB_LINK_LIBRARIES
+  "-Wl,--undefined=brivant_ui_registration_widgets_basic_curve_editor"
+  "-Wl,--undefined=brivant_ui_registration_widgets_velocity_curve_editor")
+list(APPEND UILIB_TEST_SOURCES
+  tests/widgets/BasicCurveEditorTest.cpp
+  tests/widgets/VelocityCurveEditorTest.cpp)
