@@ -151,16 +151,17 @@ void Voice::StartNote(int note, int velocity, bool retrigger)
         follow->NoteOnEvent(note, 0, velocity);
 }
 
-bool Voice::ModuleRuns(int index) const
+inline bool Voice::ModuleRuns(int index) const
 {
     const int slot = mProgramGlobals->manager.SlotForModule(index);
     return slot < kNumUsedSlots && mModules[index]->Kind() == ModulesConf::sModuleKind[slot];
 }
 
-bool Voice::HasOutputs(int index) const
+inline bool Voice::HasOutputs(int index) const
 {
     const int slot = mProgramGlobals->manager.SlotForModule(index);
-    return mModules[index] && slot < kNumProgramSlots &&
+    // (a slot is found only for an index inside the table)
+    return slot < kNumProgramSlots && mModules[index] &&
            mProgramGlobals->parameters.records[slot]->outputConnectionCount != 0;
 }
 
@@ -222,7 +223,7 @@ bool Voice::BeginRender()
     return true;
 }
 
-void Voice::RenderModules(int begin, int end)
+inline void Voice::RenderModules(int begin, int end)
 {
     for (int i = begin; i < end; ++i)
         if (HasOutputs(i))
