@@ -6,6 +6,10 @@
 #include "Preset/InstrumentTable.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "basictools_xml/xml_tools.h"
+#include "dialogs/OkCancelDialog.h"
+#include "foundation/Resources.h"
+#include "foundation/StlUtils.h"
+#include "Preset/PresetFiles.h"
 #include "foundation/Log.h"
 
 namespace Brivant::JuceBrivantLib
@@ -189,7 +193,206 @@ PlaylistComponent::PlaylistComponent(const std::string& name, const SFilledCompo
                                      PresetBrowserController* controller)
     : SmartFilledComponent(name, data, controller)
 {
+    RegisterSignal("UpdatePresetInfo", DeclarativeUI::kSignalVoid, &mUpdatePresetInfo);
+    RegisterSignal("StudioViewSwitchInstrument", DeclarativeUI::kSignalVoid, &mStudioViewSwitchInstrument);
     RegisterSignal("StudioViewSwitchInstrument_Id", DeclarativeUI::kSignalInt, &mStudioViewSwitchInstrumentId);
+    RegisterSlot("StartDraggingPresetList", DeclarativeUI::kSignalInt,
+                 std::function<void(int)>([this](int count) { UpdateDropTargets(count); }));
+    RegisterSlot("SetStudioView", DeclarativeUI::kSignalInt,
+                 std::function<void(int)>([this](int value) { SetStudioView(value); }));
+    RegisterSlot("StudioViewSwitchInstrument", DeclarativeUI::kSignalInt,
+                 std::function<void(int)>([this](int value) { SwitchStudioViewInstrument(value); }));
+}
+
+PlaylistComponent::~PlaylistComponent()
+{
+    stopTimer();
+}
+
+std::string PlaylistComponent::InitPlaylistFile()
+{
+    const std::string resources = Resources::getInstance()->GetResourcesFolder();
+    const boost::filesystem::path userFolder = boost::filesystem::path(GetParentFolder(resources)) / "User";
+    boost::filesystem::create_directories(userFolder);
+    const std::string userFile = (userFolder / "plugin.playlist.xml").string();
+    const std::string factoryFile = resources + "plugin.playlist.xml";
+    boost::system::error_code error;
+    if (!boost::filesystem::exists(userFile, error) && boost::filesystem::exists(factoryFile, error))
+    {
+        CSingleton<CLog>::getInstance()->buildLog("gui", kLogNotice,
+                                                  "The Playlist has never been used, copy them from Factory on first use");
+        std::ifstream input(factoryFile);
+        std::string text((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+        text = Brivant::stlutils::replace_all(text, "<playlist", "<playlist factory=\"1\"");
+        // Written beside the user file and renamed into place.
+        const std::string temporary = userFile + ".tmp";
+        {
+            std::ofstream output(temporary, std::ios::trunc);
+            output << text;
+        }
+        boost::filesystem::rename(temporary, userFile, error);
+    }
+    sPlaylistConfFile = userFile;
+    sPlaylistPresetsRoot = GetPresetsRootFolder();
+    std::vector<PlaylistFileEntry> entries;
+    if (!ParseFromFile(entries, true) || entries.empty() || entries.front().items.empty())
+        return {};
+    return entries.front().items.front().path;
+}
+
+void PlaylistComponent::ShowItems(const std::vector<std::string>& names, bool keepSelection, bool animate)
+{
+    std::vector<std::string> items = names;
+    items.emplace_back(kAddItemName);
+    if (items.size() == mItemNames.size())
+        return;
+    SmartFilledComponent::ShowItems(items, keepSelection, animate);
+}
+
+void PlaylistComponent::AddItem(const std::string& name)
+{
+    const int number = GetNextFreePlaylistIndex();
+    CSingleton<CLog>::getInstance()->buildLog("gui", kLogNotice, "Add Playlist ", name, " in index ", number);
+    if (mController != nullptr)
+        mController->savePlaylist(name, number, false);
+    mMatchingNames.insert(name);
+    mSelectedNames.insert(name);
+    if (mItemNames.empty())
+        mItemNames.emplace_back(kAddItemName);
+    mItemNames.insert(mItemNames.end() - 1, name);
+}
+
+void PlaylistComponent::AskDeletePlaylist(int number)
+{
+    if (mDeleteDialog != nullptr)
+    {
+        std::string name;
+        if (mController != nullptr)
+            for (const PlaylistInfo& info : mController->listPlaylists())
+                if (info.idx == number)
+                    name = info.name;
+        mDeleteDialog->SetTitle("Delete Playlist");
+        mDeleteDialog->SetLabelText("Are you sure you want to delete the playlist " + name + " ?", -1);
+        if (mDeleteDialog->RunModal() != 1)
+        {
+            CSingleton<CLog>::getInstance()->buildLog("preset", kLogInfo, "delete playlist action canceled by the user");
+            return;
+        }
+    }
+    mPendingDeletion = number;
+    startTimer(100);
+}
+
+PlaylistInfo PlaylistComponent::GetPlaylistInfo(int position)
+{
+    std::vector<PlaylistInfo> playlists;
+    if (mController != nullptr)
+        playlists = mController->listPlaylists();
+    if (position < 0 || position >= static_cast<int>(playlists.size()))
+        return {"", -1, false};
+    return playlists[static_cast<std::size_t>(position)];
+}
+
+std::string PlaylistComponent::GetPlaylistLabel(const PlaylistInfo& info)
+{
+    return std::to_string(info.idx + 1) + " - " + info.name;
+}
+
+int PlaylistComponent::GetNextFreePlaylistIndex()
+{
+    const std::vector<PlaylistInfo> playlists = mController != nullptr ? mController->listPlaylists()
+                                                                        : std::vector<PlaylistInfo>();
+    if (playlists.empty())
+        return 0;
+    const int highest = playlists.back().idx;
+    return highest < kLastPlaylistIndex ? highest + 1 : -1;
+}
+
+int PlaylistComponent::GetUsedLength(int number)
+{
+    if (mController == nullptr)
+        return -1;
+    const auto playlists = mController->listPlaylists();
+    if (std::none_of(playlists.begin(), playlists.end(), [&](const PlaylistInfo& info) { return info.idx == number; }))
+        return -1;
+    const std::vector<PlaylistSlot> slots = mController->getPlaylistContent(number);
+    for (std::size_t index = slots.size(); index-- > 0;)
+    {
+        if (slots[index].idx > kLastPlaylistIndex || slots[index].name.empty())
+            continue;
+        const int used = static_cast<int>(index) + 1;
+        return used <= kLastPlaylistIndex ? used : -1;
+    }
+    return 0;
+}
+
+bool PlaylistComponent::CanTake(const PlaylistInfo& info, int count)
+{
+    if (info.idx < 0 || info.factory)
+        return false;
+    const int used = GetUsedLength(info.idx);
+    return used != -1 && used + count <= kLastPlaylistIndex;
+}
+
+void PlaylistComponent::UpdateDropTargets(int count)
+{
+    mDropAllowed.assign(mItemNames.size(), false);
+    for (std::size_t position = 0; position + 1 < mItemNames.size(); ++position)
+        mDropAllowed[position] = CanTake(GetPlaylistInfo(static_cast<int>(position)), count);
+    mHighlightCountdown = 10;
+    startTimer(10);
+}
+
+void PlaylistComponent::SetStudioView(int value)
+{
+    mStudioView = value > 0;
+    mStudioInstrument = 0;
+    mSelectedRow = -1;
+    SetSelectedPlaylist(value > 0 ? 0 : -1);
+    mMouseDownVoid();
+}
+
+void PlaylistComponent::SwitchStudioViewInstrument(int value)
+{
+    if (value == 0 && !mStudioView)
+        return;
+    if (value != 0)
+        mStudioView = true;
+    mStudioInstrument = value;
+    mSelectedRow = 0;
+    mMouseDownVoid();
+    mStudioViewSwitchInstrument();
+}
+
+void PlaylistComponent::timerCallback()
+{
+    stopTimer();
+    if (mHighlightCountdown != 0)
+    {
+        repaint();
+        if (--mHighlightCountdown != 0)
+            startTimer(100);
+    }
+    if (mPendingDeletion != -1)
+    {
+        CSingleton<CLog>::getInstance()->buildLog("gui", kLogError, "Delete Playlist ", mPendingDeletion);
+        const int selected = mSelectedPlaylist;
+        std::vector<std::string> names;
+        if (mController != nullptr)
+        {
+            mController->deletePlaylist(mPendingDeletion);
+            for (const PlaylistInfo& info : mController->listPlaylists())
+                names.push_back(info.name);
+        }
+        ShowItems(names, true, false);
+        if (selected == mPendingDeletion)
+            mSelectedPlaylist = -1;
+        else
+            SetSelectedPlaylist(selected);
+        mMouseDownVoid();
+        mPendingDeletion = -1;
+        mUpdatePresetInfo();
+    }
 }
 
 void PlaylistComponent::ChangeSelectedPlaylist(int number)

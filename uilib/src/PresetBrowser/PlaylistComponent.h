@@ -3,11 +3,14 @@
 #include <string>
 #include <vector>
 
+#include <juce_events/juce_events.h>
+
+#include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 
 namespace Brivant::JuceBrivantLib
 {
-class PresetBrowserController;
+class OkCancelDialog;
 
 /** One item of a playlist read from the playlist file: the path as stored and the slot. */
 struct PlaylistFileItem
@@ -28,12 +31,22 @@ struct PlaylistFileEntry
 /**
     The playlists grid of the preset browser: the playlists of the current instrument, the selected
     one and the studio-view state, and the playlist file that mirrors the catalogue's playlists.
-    This form holds the state and the file; the items are drawn elsewhere.
+    This form holds the state, the playlist operations of the items and the file; the items are
+    drawn elsewhere.
 */
-class PlaylistComponent : public SmartFilledComponent
+class PlaylistComponent : public SmartFilledComponent, public juce::Timer
 {
 public:
+    /** The text of the item that creates a playlist. */
+    static constexpr const char* kAddItemName = " + ";
+    /** The highest playlist number. */
+    static constexpr int kLastPlaylistIndex = 127;
+
     PlaylistComponent(const std::string& name, const SFilledComponentData& data, PresetBrowserController* controller);
+    ~PlaylistComponent() override;
+
+    /** Sets the playlist file up on first use (copied from the factory file); returns the first item's path. */
+    static std::string InitPlaylistFile();
 
     /** Full path of "plugin.playlist.xml"; empty until the first-use setup. */
     static std::string sPlaylistConfFile;
@@ -47,8 +60,30 @@ public:
 
     /** The playlists of the current instrument by number; the conditions and alias are not used. */
     SqlCondition GetFacetQuery(const SqlCondition& conditions, const std::string& alias) override;
+    /** Shows the playlists followed by the add item; nothing changes when their number did not. */
+    void ShowItems(const std::vector<std::string>& names, bool keepSelection, bool animate) override;
     /** Empties the selection and selects no playlist. */
     void ClearSelection() override;
+    /** Creates a playlist of that name at the next free number. */
+    void AddItem(const std::string& name);
+    /** Asks for confirmation (when a dialog is bound), then deletes the playlist at the next timer tick. */
+    void AskDeletePlaylist(int number);
+    /** The playlist at a position of the list; a position past the end gives number -1. */
+    PlaylistInfo GetPlaylistInfo(int position);
+    /** The label of a playlist: its number + 1, " - " and its name. */
+    static std::string GetPlaylistLabel(const PlaylistInfo& info);
+    /** The number a new playlist takes: 0 without playlists, the highest + 1, -1 when 127 is taken. */
+    int GetNextFreePlaylistIndex();
+    /** The slots up to the last filled one; -1 for an unknown or full playlist. */
+    int GetUsedLength(int number);
+    /** Marks the items that can take count dragged presets and starts their highlight. */
+    void UpdateDropTargets(int count);
+    /** Switches the studio view on (value > 0) or off. */
+    void SetStudioView(int value);
+    /** Shows another instrument in the studio view; 0 with the studio view off does nothing. */
+    void SwitchStudioViewInstrument(int value);
+    /** Stores the selected row of the shown playlist. */
+    void SetSelectedRowIndex(int row) { mSelectedRow = row; }
     /** Makes a playlist the selected one (-1: none). */
     void SetSelectedPlaylist(int number);
     /** Selects a playlist and tells it ("MouseDownVoid") when it was not the selected one. */
@@ -66,11 +101,24 @@ public:
 
     int mSelectedPlaylist = 0;
     int mSelectedRow = 0;
+    int mPendingDeletion = -1;
+    int mHighlightCountdown = 10;
+    std::vector<bool> mDropAllowed;
     bool mStudioView = false;
     int mStudioInstrument = 0;
+    /** The confirmation dialog of a deletion, not owned; none: deletions are not confirmed. */
+    OkCancelDialog* mDeleteDialog = nullptr;
     std::string mAllowedCharacters;
     int mMaximumLength = 0;
+    boost::signals2::signal<void()> mUpdatePresetInfo;
+    boost::signals2::signal<void()> mStudioViewSwitchInstrument;
     /** Carries the studio view's new instrument. */
     boost::signals2::signal<void(int)> mStudioViewSwitchInstrumentId;
+
+    /** Runs a step of the drop-target highlight and carries out a pending deletion. */
+    void timerCallback() override;
+
+private:
+    bool CanTake(const PlaylistInfo& info, int count);
 };
 } // namespace Brivant::JuceBrivantLib

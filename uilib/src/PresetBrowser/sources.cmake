@@ -17,5 +17,6 @@ list(APPEND UILIB_TEST_SOURCES
   src/PresetBrowser/tests/DatabaseTests.cpp
   src/PresetBrowser/tests/CatalogueTests.cpp
   src/PresetBrowser/tests/QueryTests.cpp
-  src/PresetBrowser/tests/RebuildTests.cpp)
+  src/PresetBrowser/tests/RebuildTests.cpp
+  src/PresetBrowser/tests/PlaylistPanelTests.cpp)
 list(APPEND UILIB_LINK_LIBRARIES ${CMAKE_DL_LIBS})
