@@ -1,5 +1,6 @@
 #include "actions/DiscreteParamConverter.h"
 
+#include <cmath>
 #include <memory>
 
 #include "DeclarativeUI/BuildContext.h"
@@ -109,10 +110,12 @@ void DiscreteParamConverter::OnParameterChanged(uint32_t)
     int index = 0;
     if (count >= 1)
     {
-        const float position = value * static_cast<float>(count);
+        const float position = std::trunc(value * static_cast<float>(count));
+        if (std::isnan(position))
+            return;
         if (position >= static_cast<float>(count - 1))
             index = count - 1;
-        else if (position < 0.0f || position != position)
+        else if (position < 0.0f)
             return;
         else
             index = static_cast<int>(position);

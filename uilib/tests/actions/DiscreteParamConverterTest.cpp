@@ -97,6 +97,8 @@ TEST_F(DiscreteConverterTest, EachTypeEmitsTheEntryOfTheCurrentItem)
         {2, 0.0f, {"10", "low", "ff2a2f39", "p/1"}},
         {2, 0.0f, {"10", "low", "ff2a2f39", "p/1"}}, // the same item notified again emits again
         {2, 1.0f, {"42", "high", "0", "r/3"}},
+        {2, -0.2f, {"10", "low", "ff2a2f39", "p/1"}}, // -0.6 truncates to item 0
+        {2, -0.4f, {}},                               // -1.2: below the first item, nothing
     };
     for (const Case& c : cases)
     {
@@ -109,6 +111,7 @@ TEST_F(DiscreteConverterTest, EachTypeEmitsTheEntryOfTheCurrentItem)
     int type = -1;
     EXPECT_TRUE(texts->GetType("IntChanged", type));
     EXPECT_EQ(type, kSignalInt);
+    Write(2, 1.0f);
     probe.calls.clear();
     texts->OnParameterChanged(2);
     EXPECT_EQ(probe.calls, (std::vector<std::string>{"high"}));
