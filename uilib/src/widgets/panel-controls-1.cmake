@@ -25,3 +25,11 @@ list(APPEND UILIB_TEST_SOURCES tests/widgets/EightPositionsKeyboardTest.cpp)
 list(APPEND UILIB_SOURCES src/widgets/KeyboardRangeSelector.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_keyboard_range_selector")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/KeyboardRangeSelectorTest.cpp)
+# Keyboard ruler.
+list(APPEND UILIB_SOURCES src/widgets/KeyboardRuler.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_keyboard_ruler")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/KeyboardRulerTest.cpp)
+# Range selector over a keyboard child.
+list(APPEND UILIB_SOURCES src/widgets/RangeSelector.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_range_selector")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/RangeSelectorTest.cpp)
