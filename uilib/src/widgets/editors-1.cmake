@@ -35,3 +35,7 @@ list(APPEND UILIB_LINK_LIBRARIES
 list(APPEND UILIB_TEST_SOURCES
   tests/widgets/BasicCurveEditorTest.cpp
   tests/widgets/VelocityCurveEditorTest.cpp)
+# Velocity profiles browser.
+list(APPEND UILIB_SOURCES src/widgets/BrowsableVelocityEditor.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_browsable_velocity_editor")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/BrowsableVelocityEditorTest.cpp)
