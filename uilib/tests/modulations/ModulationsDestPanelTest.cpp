@@ -302,3 +302,27 @@ TEST_F(DestPanelDescription, APanelNeedsTheSharedMatrices)
         <modulations-dest-panel title="P" x="0" y="0" w="10" h="10" nb-src-max="1"/></components></rootnode>)"));
     EXPECT_TRUE(log.Contains("Cannot use a ModulationsDestPanel widget P without defining a modulations on sharedcomponent"));
 }
+
+TEST_F(DestPanelDescription, ABuiltPanelShowsDestinationOneOfTheSharedMatrix)
+{
+    for (uint32_t id = 100; id < 112; ++id)
+        Register(id, "m" + std::to_string(id), 0.0f, (id - 100) % 3 == 2 ? std::vector<std::string>{} : std::vector<std::string>{"a", "b", "c"});
+    Register(900, "own", 0.0f, {"a", "b", "c"});
+    Register(901, "own amount", 0.0f);
+    Descriptors::getInstance()->SetParameterValue(103, 0.5f, false); // slot 1: source item 1
+    Descriptors::getInstance()->SetParameterValue(104, 0.5f, false); // destination item 1
+    const bool built = Build(R"(<rootnode><sharedcomponents><multimodulations><modulations nb-slots="4" param="100"/></multimodulations>
+        </sharedcomponents><components x="0" y="0" w="100" h="100">
+          <modulations-dest-panel title="P" x="0" y="0" w="100" h="100" nb-src-max="1">
+            <combobox title="P_Src1" x="0" y="0" w="50" h="10" param="own"/>
+            <knob title="P_Amount1" x="0" y="10" w="50" h="10" param="own amount"/>
+          </modulations-dest-panel></components></rootnode>)");
+    ASSERT_TRUE(built);
+    auto* panel = dynamic_cast<ModulationsDestPanel*>(Find("P"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(panel->GetRows().size(), 1u);
+    EXPECT_EQ(panel->GetCurrentDestination(), 1);
+    EXPECT_EQ(panel->GetRows()[0].slot, 1);
+    EXPECT_EQ(panel->GetRows()[0].sourceSelector->GetParamIdFromIndex(0), 103u);
+    EXPECT_EQ(panel->GetRows()[0].amount->GetParamIdFromIndex(0), 105u);
+}
