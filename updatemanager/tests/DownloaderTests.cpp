@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "HttpFixture.h"
-#include "LogCapture.h"
+#include "testing/LogCapture.h"
 #include "NginxServer.h"
 #include "Process.h"
 #include "TestHttpsServer.h"
@@ -17,7 +17,7 @@ namespace Brivant::UpdateManager
 {
 namespace
 {
-using Testing::LogCapture;
+using Brivant::Testing::LogCapture;
 using Testing::Route;
 using Testing::TestHttpsServer;
 using State = DownloaderBackgrounder::State;

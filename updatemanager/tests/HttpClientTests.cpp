@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "HttpFixture.h"
-#include "LogCapture.h"
+#include "testing/LogCapture.h"
 #include "Process.h"
 #include "TestHttpsServer.h"
 
@@ -12,7 +12,7 @@ namespace Brivant::UpdateManager
 {
 namespace
 {
-using Testing::LogCapture;
+using Brivant::Testing::LogCapture;
 using Testing::Route;
 using Testing::TestHttpsServer;
 
@@ -262,7 +262,7 @@ TEST_F(HttpClientTest, CredentialsSplitAtTheFirstColonAndThePasswordIsNeverLogge
     EXPECT_TRUE(log.Contains("web", "Request URI: " + server.Url("/secret")));
     EXPECT_TRUE(log.Contains("web", "Response Header: HTTP/1.1 200"));
     for (const auto& line : log.Lines())
-        EXPECT_EQ(line.mMessage.find("pa:ss"), std::string::npos) << line.mMessage;
+        EXPECT_EQ(line.find("pa:ss"), std::string::npos) << line;
 }
 
 TEST_F(HttpClientTest, RefusedPortAndSilentServerReportNoConnection)

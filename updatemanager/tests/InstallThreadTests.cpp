@@ -5,7 +5,7 @@
 #include <fstream>
 #include <thread>
 
-#include "LogCapture.h"
+#include "testing/LogCapture.h"
 #include "PlatformFakes.h"
 #include "testing/TempFolder.h"
 #include "updatemanager/InstallThread.h"
@@ -144,7 +144,7 @@ TEST_F(InstallThreadTest, DestructionWaitsForTheQueuedInstalls)
 
 TEST(InstallThreadLifetime, AManagerThatNeverInstalledStillStartsAndEndsTheThread)
 {
-    Testing::LogCapture log;
+    Brivant::Testing::LogCapture log;
     log.SetLevel("install", kLogInfo);
     {
         UpdateManager manager("", kProdServer, UpdateManager::kNativePlatform);

@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "Archives.h"
-#include "LogCapture.h"
+#include "testing/LogCapture.h"
 #include "PlatformFakes.h"
 #include "platform/HelperSocket.h"
 #include "platform/DiskImages.h"
@@ -19,7 +19,7 @@ namespace
 namespace fs = boost::filesystem;
 using Testing::FakeAuthorizer;
 using Testing::FakeOpener;
-using Testing::LogCapture;
+using Brivant::Testing::LogCapture;
 using Testing::TestHelperDaemon;
 
 void Write(const fs::path& path, const std::string& content)

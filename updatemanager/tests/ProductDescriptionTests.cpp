@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "LogCapture.h"
+#include "testing/LogCapture.h"
 #include "foundation/Resources.h"
 #include "platform/OsVersion.h"
 #include "testing/TempFolder.h"
@@ -15,7 +15,7 @@ namespace Brivant::UpdateManager
 {
 namespace
 {
-using Testing::LogCapture;
+using Brivant::Testing::LogCapture;
 
 boost::property_tree::ptree Json(const std::string& text)
 {

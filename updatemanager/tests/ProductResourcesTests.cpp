@@ -3,7 +3,7 @@
 #include <boost/property_tree/json_parser.hpp>
 #include <sstream>
 
-#include "LogCapture.h"
+#include "testing/LogCapture.h"
 #include "updatemanager/ProductResources.h"
 
 namespace Brivant::UpdateManager
@@ -50,7 +50,7 @@ TEST(ResourceReplies, AreValidOnlyWhenTheCountMatchesTheTotal)
     };
     for (const auto& c : cases)
     {
-        Testing::LogCapture log;
+        Brivant::Testing::LogCapture log;
         const ProductResources resources(Json(c.json));
         EXPECT_EQ(resources.IsValidResources(), c.valid) << c.name;
         EXPECT_EQ(resources.GetProductProperties().get<std::string>("product_sku", ""), c.firstSku) << c.name;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "Archives.h"
-#include "LogCapture.h"
+#include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 #include "updatemanager/Scanner.h"
 
@@ -13,7 +13,7 @@ namespace Brivant::UpdateManager
 namespace
 {
 namespace fs = boost::filesystem;
-using Testing::LogCapture;
+using Brivant::Testing::LogCapture;
 
 std::string Json(const std::string& text)
 {

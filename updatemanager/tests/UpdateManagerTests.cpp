@@ -8,7 +8,7 @@
 
 #include "Archives.h"
 #include "HttpFixture.h"
-#include "LogCapture.h"
+#include "testing/LogCapture.h"
 #include "PlatformFakes.h"
 #include "platform/HelperSocket.h"
 #include "Process.h"
@@ -22,7 +22,7 @@ namespace Brivant::UpdateManager
 namespace
 {
 namespace fs = boost::filesystem;
-using Testing::LogCapture;
+using Brivant::Testing::LogCapture;
 using Testing::Route;
 using Testing::TestHttpsServer;
 

@@ -12,7 +12,8 @@ namespace Brivant::Testing
 {
 /**
     Collects the log lines written while it lives (from any thread): it installs itself as the CLog
-    output and restores the previous one, and sets the given categories to debug meanwhile.
+    output and restores the previous one, and sets the given categories to debug meanwhile (and any
+    category given to SetLevel) until it ends.
     Needs the foundation library.
 */
 class LogCapture : public CLog::Output
@@ -20,25 +21,35 @@ class LogCapture : public CLog::Output
 public:
     explicit LogCapture(const std::vector<std::string>& categoriesToDebug = {})
     {
-        CLog* log = CSingleton<CLog>::getInstance();
         for (const auto& category : categoriesToDebug)
-        {
-            mSavedLevels.emplace_back(category, log->GetCategoryLevel(category));
-            log->SetCategoryLevel(category, kLogDebug);
-        }
-        mPrevious = log->SetOutput(this);
+            SetLevel(category, kLogDebug);
+        mPrevious = CSingleton<CLog>::getInstance()->SetOutput(this);
     }
 
     ~LogCapture()
     {
         CLog* log = CSingleton<CLog>::getInstance();
         log->SetOutput(mPrevious);
-        for (const auto& [category, level] : mSavedLevels)
-            log->SetCategoryLevel(category, level);
+        for (auto saved = mSavedLevels.rbegin(); saved != mSavedLevels.rend(); ++saved)
+            log->SetCategoryLevel(saved->first, saved->second);
     }
 
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
+
+    /** Sets a category's threshold until the capture ends. */
+    void SetLevel(const std::string& category, ELogLevel level)
+    {
+        CLog* log = CSingleton<CLog>::getInstance();
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            const bool saved = std::any_of(mSavedLevels.begin(), mSavedLevels.end(),
+                                           [&](const auto& entry) { return entry.first == category; });
+            if (!saved)
+                mSavedLevels.emplace_back(category, log->GetCategoryLevel(category));
+        }
+        log->SetCategoryLevel(category, level);
+    }
 
     void Write(const std::string& text) override
     {
@@ -53,26 +64,67 @@ public:
         return mLines;
     }
 
+    /** One captured line taken apart: "[LOG] time | thread | category | level | message". */
+    struct Parsed
+    {
+        std::string category;
+        std::string level;
+        std::string message; ///< without the newline; the whole line when it has no columns
+    };
+
+    static Parsed Parse(const std::string& line)
+    {
+        std::size_t bars[4];
+        std::size_t position = 0;
+        int found = 0;
+        for (; found < 4; ++found)
+        {
+            position = line.find(" | ", position);
+            if (position == std::string::npos)
+                break;
+            bars[found] = position;
+            position += 3;
+        }
+        Parsed parsed;
+        parsed.message = found == 4 ? line.substr(bars[3] + 3) : line;
+        if (!parsed.message.empty() && parsed.message.back() == '\n')
+            parsed.message.pop_back();
+        if (found == 4)
+        {
+            parsed.category = Trimmed(line.substr(bars[1] + 3, bars[2] - bars[1] - 3));
+            parsed.level = Trimmed(line.substr(bars[2] + 3, bars[3] - bars[2] - 3));
+        }
+        return parsed;
+    }
+
     /** The message parts of the captured lines (the text after the level column), without newline. */
     std::vector<std::string> Messages() const
     {
         std::vector<std::string> messages;
         for (const auto& line : Lines())
+            messages.push_back(Parse(line).message);
+        return messages;
+    }
+
+    /** The messages of one category, optionally of one level ("" for any), such as "error". */
+    std::vector<std::string> Messages(const std::string& category, const std::string& level = "") const
+    {
+        std::vector<std::string> messages;
+        for (const auto& line : Lines())
         {
-            // "[LOG] time | thread | category | level | message"
-            std::size_t position = 0;
-            for (int column = 0; column < 4 && position != std::string::npos; ++column)
-            {
-                position = line.find(" | ", position);
-                if (position != std::string::npos)
-                    position += 3;
-            }
-            std::string message = position == std::string::npos ? line : line.substr(position);
-            if (!message.empty() && message.back() == '\n')
-                message.pop_back();
-            messages.push_back(message);
+            Parsed parsed = Parse(line);
+            if (parsed.category == category && (level.empty() || parsed.level == level))
+                messages.push_back(std::move(parsed.message));
         }
         return messages;
+    }
+
+    /** True when a message of category contains text. */
+    bool Contains(const std::string& category, const std::string& text) const
+    {
+        const auto messages = Messages(category);
+        return std::any_of(messages.begin(), messages.end(),
+                           [&](const std::string& message) { return message.find(text) != std::string::npos; });
     }
 
     /** True when a captured message equals text. */
@@ -121,6 +173,13 @@ public:
     }
 
 private:
+    static std::string Trimmed(const std::string& text)
+    {
+        const std::size_t first = text.find_first_not_of(' ');
+        const std::size_t last = text.find_last_not_of(' ');
+        return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    }
+
     CLog::Output* mPrevious = nullptr;
     std::vector<std::pair<std::string, ELogLevel>> mSavedLevels;
     mutable std::mutex mMutex;
