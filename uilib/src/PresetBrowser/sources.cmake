@@ -20,3 +20,7 @@ list(APPEND UILIB_TEST_SOURCES
   src/PresetBrowser/tests/RebuildTests.cpp
   src/PresetBrowser/tests/PlaylistPanelTests.cpp)
 list(APPEND UILIB_LINK_LIBRARIES ${CMAKE_DL_LIBS})
+# The browser's widgets keep their own source lists beside this one.
+foreach(browser_group browser-1 browser-2)
+  include(${CMAKE_CURRENT_LIST_DIR}/${browser_group}.cmake)
+endforeach()

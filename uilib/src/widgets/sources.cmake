@@ -99,6 +99,6 @@ list(APPEND UILIB_TEST_SOURCES
   tests/widgets/SoftKeyboardTest.cpp
   tests/widgets/TextBoxTest.cpp)
 # Instrument panel controls and editors keep their own source lists beside this one.
-foreach(widget_group panel-controls-1 panel-controls-2 editors-1)
+foreach(widget_group panel-controls-1 panel-controls-2 editors-1 editors-2 editors-3)
   include(${CMAKE_CURRENT_LIST_DIR}/${widget_group}.cmake)
 endforeach()
