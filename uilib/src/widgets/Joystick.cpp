@@ -1,7 +1,6 @@
 #include "widgets/Joystick.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -14,6 +13,7 @@
 #include "basictools/CException.h"
 #include "foundation/Log.h"
 #include "widgets/FrameStrip.h"
+#include "widgets/Slider.h"
 #include "widgets/TooltipManager.h"
 
 namespace Brivant::JuceBrivantLib
@@ -287,20 +287,8 @@ std::string Joystick::GetValueText(int axis)
             u = u * (mapping.mMax - mapping.mMin) + mapping.mMin;
         p = mapping.mPrecision;
     }
-    if (p == -1)
-    {
-        const float magnitude = std::fabs(u);
-        p = u == 0.0f ? 2 : magnitude < 1.0f ? 3 : magnitude < 10.0f ? 2 : magnitude < 100.0f ? 1 : 0;
-    }
-    // Precisions beyond what a double carries only print noise and could overflow the text.
-    p = juce::jlimit(0, 30, p);
-    const double scale = std::pow(10.0, p);
-    double r = std::round(static_cast<double>(u) * scale) / scale;
-    if (std::fabs(r) < 2.220446049250313e-16)
-        r = 0.0;
-    char text[256];
-    std::snprintf(text, sizeof(text), "%.*f", p, r);
-    return text;
+    // Automatic decimals, rounding and the "-0" guard are the knobs' own.
+    return Slider::DecimalText(u, p);
 }
 
 std::string Joystick::GetParamValueText(uint32_t paramId)
