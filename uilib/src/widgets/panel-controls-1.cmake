@@ -33,3 +33,7 @@ list(APPEND UILIB_TEST_SOURCES tests/widgets/KeyboardRulerTest.cpp)
 list(APPEND UILIB_SOURCES src/widgets/RangeSelector.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_range_selector")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/RangeSelectorTest.cpp)
+# Step sequencer.
+list(APPEND UILIB_SOURCES src/widgets/StepSequencer.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_step_sequencer")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/StepSequencerTest.cpp)
