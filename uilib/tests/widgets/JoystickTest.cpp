@@ -301,6 +301,7 @@ TEST_F(JoystickDescriptions, DescriptionFaults)
         {"mapping=\"linear\"", "Attribute (mapping-min) required not defined"},
         {"mapping-min=\"0\"", "Attribute (mapping-max) required not defined"},
         {"rotate=\"yes\"", "Invalid argument for attribute rotate in node joystick: required 0 or 1"},
+        {"mapping=\"no-such-curve\" mapping-min=\"0\" mapping-max=\"1\"", "Potard Mapping not found"},
     };
     for (const auto& c : cases)
     {
