@@ -1,0 +1,46 @@
+// Feeds arbitrary playlist files to the reader, with and without the first-only stop; what reads
+// must hold only what the file named.
+#include <stdlib.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "PresetBrowser/PlaylistComponent.h"
+#include "foundation/Log.h"
+
+using Brivant::JuceBrivantLib::PlaylistComponent;
+using Brivant::JuceBrivantLib::PlaylistFileEntry;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    for (const char* category : {"gui", "description"})
+        CSingleton<CLog>::getInstance()->SetCategoryLevel(category, kLogAssert);
+    char folder[] = "/tmp/fuzz_playlist_file_XXXXXX";
+    if (mkdtemp(folder) != nullptr)
+        PlaylistComponent::sPlaylistConfFile = std::string(folder) + "/plugin.playlist.xml";
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (PlaylistComponent::sPlaylistConfFile.empty() || size > 64 * 1024)
+        return 0;
+    if (std::FILE* file = std::fopen(PlaylistComponent::sPlaylistConfFile.c_str(), "wb"))
+    {
+        std::fwrite(data, 1, size, file);
+        std::fclose(file);
+    }
+    std::vector<PlaylistFileEntry> entries;
+    PlaylistComponent::ParseFromFile(entries, false);
+    std::size_t items = 0;
+    for (const PlaylistFileEntry& entry : entries)
+        items += entry.items.size();
+    if (items > size)
+        __builtin_trap();
+    PlaylistComponent::ParseFromFile(entries, true);
+    if (entries.size() > 1 || (!entries.empty() && entries.front().items.size() > 1))
+        __builtin_trap();
+    return 0;
+}
