@@ -39,3 +39,13 @@ list(APPEND UILIB_TEST_SOURCES
 list(APPEND UILIB_SOURCES src/widgets/BrowsableVelocityEditor.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_browsable_velocity_editor")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/BrowsableVelocityEditorTest.cpp)
+# Distortion and two-LFO displays.
+list(APPEND UILIB_SOURCES
+  src/widgets/DistortionScreen.cpp
+  src/widgets/GalaxyScreen.cpp)
+list(APPEND UILIB_LINK_LIBRARIES
+  "-Wl,--undefined=brivant_ui_registration_widgets_distortion_screen"
+  "-Wl,--undefined=brivant_ui_registration_widgets_galaxy_screen")
+list(APPEND UILIB_TEST_SOURCES
+  tests/widgets/DistortionScreenTest.cpp
+  tests/widgets/GalaxyScreenTest.cpp)
