@@ -1,1 +1,5 @@
 # Sources of this group of browser widgets (appends to UILIB_SOURCES, UILIB_TEST_SOURCES, UILIB_LINK_LIBRARIES).
+# Combo box of pack or type names.
+list(APPEND UILIB_SOURCES src/PresetBrowser/BrowserCombobox.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_preset_browser_combobox")
+list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/BrowserComboboxTests.cpp)
