@@ -88,19 +88,20 @@ void BasicParametersDescriptors::SetParameterData(uint32_t id, const ParameterDa
     if (it == mDescriptors.end())
         return;
     ParameterDescriptor& descriptor = it->second;
-    delete[] descriptor.mData;
-    descriptor.mData = nullptr;
-    descriptor.mDataSize = 0;
-    descriptor.mHasData = true;
+    // The copy is taken before the old block goes: the source may be that very block.
+    unsigned char* copy = nullptr;
     if (data.size != 0)
     {
-        descriptor.mData = new unsigned char[data.size];
+        copy = new unsigned char[data.size];
         if (data.data != nullptr)
-            std::memcpy(descriptor.mData, data.data, data.size);
+            std::memcpy(copy, data.data, data.size);
         else
-            std::memset(descriptor.mData, 0, data.size);
-        descriptor.mDataSize = data.size;
+            std::memset(copy, 0, data.size);
     }
+    delete[] descriptor.mData;
+    descriptor.mData = copy;
+    descriptor.mDataSize = data.size;
+    descriptor.mHasData = true;
     if (notify)
         Notify(id);
 }

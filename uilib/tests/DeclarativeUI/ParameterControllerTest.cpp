@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "../support/ParameterFixture.h"
 
@@ -105,6 +106,17 @@ TEST_F(ParameterControllers, DataBlocks)
     const char unterminated[] = {'x', 'y'};
     controller.SetData(ParameterDataBlock{unterminated, 2}, false);
     EXPECT_EQ(controller.GetDataAsString(), "xy");
+}
+
+TEST_F(ParameterControllers, ADataBlockCanBeStoredFromItsOwnStorage)
+{
+    Register(9, "name");
+    BasicParameterController controller(9, nullptr);
+    const char bytes[] = {'a', 'b', 'c', 'd'};
+    controller.SetData(ParameterDataBlock{bytes, 4}, false);
+    controller.SetData(controller.GetData(), false);
+    ASSERT_EQ(controller.GetData().size, 4u);
+    EXPECT_EQ(std::string(static_cast<const char*>(controller.GetData().data), 4), "abcd");
 }
 
 TEST_F(ParameterControllers, RegistryListsIdsAscending)
