@@ -37,3 +37,11 @@ list(APPEND UILIB_TEST_SOURCES tests/widgets/RangeSelectorTest.cpp)
 list(APPEND UILIB_SOURCES src/widgets/StepSequencer.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_step_sequencer")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/StepSequencerTest.cpp)
+# Modulation matrix rows and the matrix marking the hovered row and column.
+list(APPEND UILIB_SOURCES
+  src/widgets/MatrixHighlight.cpp
+  src/widgets/MatrixLine.cpp)
+list(APPEND UILIB_LINK_LIBRARIES
+  "-Wl,--undefined=brivant_ui_registration_widgets_matrix_highlight"
+  "-Wl,--undefined=brivant_ui_registration_widgets_matrix_line")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/MatrixLineTest.cpp)
