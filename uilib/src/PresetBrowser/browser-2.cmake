@@ -3,3 +3,6 @@
 list(APPEND UILIB_SOURCES src/PresetBrowser/BrowserCombobox.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_preset_browser_combobox")
 list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/BrowserComboboxTests.cpp)
+# The model of the preset info viewer: the selected presets' metadata, read and written back.
+list(APPEND UILIB_SOURCES src/PresetBrowser/PresetInfoModel.cpp)
+list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/PresetInfoModelTests.cpp)
