@@ -6,3 +6,6 @@ list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/BrowserComboboxTests.cpp)
 # The model of the preset info viewer: the selected presets' metadata, read and written back.
 list(APPEND UILIB_SOURCES src/PresetBrowser/PresetInfoModel.cpp)
 list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/PresetInfoModelTests.cpp)
+# Drag and drop of presets.
+list(APPEND UILIB_SOURCES src/PresetBrowser/PresetDataIdComponent.cpp)
+list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/PresetDataIdComponentTests.cpp)

@@ -1,0 +1,41 @@
+#include "PresetBrowser/PresetDataIdComponent.h"
+
+#include "foundation/Log.h"
+
+namespace Brivant::JuceBrivantLib
+{
+PresetDataIdComponent::PresetDataIdComponent(const std::string& name) : Button(name, false)
+{
+    // A press must not act, so that a drag can start from it.
+    mClickOnMouseDown = false;
+}
+
+void PresetDataIdComponent::SetPresetDataId(const PresetDataId& preset, void* userData, const std::string& text)
+{
+    mPresetId = preset;
+    mUserData = userData;
+    mText = text;
+}
+
+void PresetDataIdComponent::mouseDrag(const juce::MouseEvent&)
+{
+    juce::DragAndDropContainer* container = juce::DragAndDropContainer::findParentDragContainerFor(this);
+    if (container == nullptr || container->isDragAndDropActive())
+        return;
+    CSingleton<CLog>::getInstance()->buildLog("gui", kLogNotice, "start dragging preset ",
+                                              PresetDataIdToString(mPresetId));
+    container->startDragging(juce::var(juce::String(kDragDescription)), this, juce::ScaledImage(), false, nullptr);
+}
+
+void PresetDataIdComponent::mouseUp(const juce::MouseEvent& event)
+{
+    juce::DragAndDropContainer* container = juce::DragAndDropContainer::findParentDragContainerFor(this);
+    if (container != nullptr && container->isDragAndDropActive())
+    {
+        CSingleton<CLog>::getInstance()->buildLog("gui", kLogNotice, "ignore mouse up ",
+                                                  PresetDataIdToString(mPresetId));
+        return;
+    }
+    Button::mouseUp(event);
+}
+} // namespace Brivant::JuceBrivantLib
