@@ -45,3 +45,7 @@ list(APPEND UILIB_LINK_LIBRARIES
   "-Wl,--undefined=brivant_ui_registration_widgets_matrix_highlight"
   "-Wl,--undefined=brivant_ui_registration_widgets_matrix_line")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/MatrixLineTest.cpp)
+# Partial selector.
+list(APPEND UILIB_SOURCES src/widgets/orvano/PartialSelector.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_partial_selector")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/PartialSelectorTest.cpp)

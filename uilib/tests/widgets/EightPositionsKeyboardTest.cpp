@@ -7,6 +7,7 @@
 #include "../support/BuilderFixture.h"
 #include "../support/ComponentTestTools.h"
 #include "../support/XmlFragment.h"
+#include "PanelPictures.h"
 #include "foundation/Resources.h"
 #include "images/BrivantImageManager.h"
 #include "widgets/EightPositionsKeyboard.h"
@@ -59,13 +60,8 @@ protected:
     /** A PNG of width x height, opaque white in rows [opaqueFrom, opaqueTo), transparent elsewhere. */
     void Png(const std::string& path, int width, int height, int opaqueFrom, int opaqueTo)
     {
-        juce::Image image(juce::Image::ARGB, width, height, true);
-        image.clear({0, opaqueFrom, width, opaqueTo - opaqueFrom}, juce::Colours::white);
-        juce::File file(juce::String((mImages.Path() / path).string()));
-        file.getParentDirectory().createDirectory();
-        juce::FileOutputStream stream(file);
-        ASSERT_TRUE(stream.openedOk());
-        juce::PNGImageFormat().writeImageToStream(image, stream);
+        Brivant::Testing::WritePanelPicture((mImages.Path() / path).string(), width, height, juce::Colours::white,
+                                            {0, opaqueFrom, width, opaqueTo - opaqueFrom});
     }
 
     /** Key folders for notes first..last in folder; B (71) has no lower part. */

@@ -5,6 +5,7 @@
 
 #include "../support/BuilderFixture.h"
 #include "../support/ComponentTestTools.h"
+#include "PanelPictures.h"
 #include "widgets/MatrixHighlight.h"
 #include "widgets/MatrixLine.h"
 
@@ -35,13 +36,7 @@ protected:
 
     std::string Png(const std::string& name, juce::Colour colour)
     {
-        juce::Image image(juce::Image::ARGB, 10, 10, true);
-        image.clear(image.getBounds(), colour);
-        const juce::File file(juce::String((mFolder.Path() / name).string()));
-        juce::FileOutputStream stream(file);
-        juce::PNGImageFormat().writeImageToStream(image, stream);
-        stream.flush();
-        return file.getFullPathName().toStdString();
+        return Brivant::Testing::WritePanelPicture((mFolder.Path() / name).string(), 10, 10, colour);
     }
     /** A row of 8 columns over a matrix, 80 x 10 at (10, y): cells 10 px wide and 10 px apart. */
     std::string Row(const std::string& name, int y, const std::string& extra = R"(mask="0x0F")") const

@@ -5,6 +5,7 @@
 
 #include "../support/BuilderFixture.h"
 #include "../support/ComponentTestTools.h"
+#include "PanelPictures.h"
 #include "DeclarativeUI/IDrawableComponent.h"
 #include "images/BrivantImageManager.h"
 #include "widgets/RangeSelector.h"
@@ -61,13 +62,7 @@ protected:
     }
     std::string Png(const std::string& name, juce::Colour colour)
     {
-        juce::Image image(juce::Image::ARGB, 10, 5, true);
-        image.clear(image.getBounds(), colour);
-        const juce::File file(juce::String((mFolder.Path() / name).string()));
-        juce::FileOutputStream stream(file);
-        juce::PNGImageFormat().writeImageToStream(image, stream);
-        stream.flush();
-        return file.getFullPathName().toStdString();
+        return Brivant::Testing::WritePanelPicture((mFolder.Path() / name).string(), 10, 5, colour);
     }
 };
 
