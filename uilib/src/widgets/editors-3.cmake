@@ -3,3 +3,11 @@
 list(APPEND UILIB_SOURCES src/widgets/Histogram.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_histogram")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/HistogramTest.cpp)
+# Time slice line and its slice selector.
+list(APPEND UILIB_SOURCES
+  src/widgets/TimeSliceLine.cpp
+  src/widgets/TimeSliceSelector.cpp)
+list(APPEND UILIB_LINK_LIBRARIES
+  "-Wl,--undefined=brivant_ui_registration_widgets_time_slice_line"
+  "-Wl,--undefined=brivant_ui_registration_widgets_time_slice_selector")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/TimeSliceLineTest.cpp)
