@@ -3,3 +3,7 @@
 list(APPEND UILIB_SOURCES src/widgets/EnvelopeMixer.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_envelope_mixer")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/EnvelopeMixerTest.cpp)
+# Curve over the 128 notes with its point and segment handles.
+list(APPEND UILIB_SOURCES src/widgets/NoteCurveEditor.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_note_curve_editor")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/NoteCurveEditorTest.cpp)
