@@ -9,3 +9,6 @@ list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/PresetInfoModelTests.cpp)
 # Drag and drop of presets.
 list(APPEND UILIB_SOURCES src/PresetBrowser/PresetDataIdComponent.cpp)
 list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/PresetDataIdComponentTests.cpp)
+# Error message dialog of the preset toolbar.
+list(APPEND UILIB_SOURCES src/PresetBrowser/ErrorMessageDialog.cpp)
+list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/ErrorMessageDialogTests.cpp)
