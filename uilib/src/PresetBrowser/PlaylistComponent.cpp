@@ -244,7 +244,7 @@ void PlaylistComponent::ShowItems(const std::vector<std::string>& names, bool ke
 {
     std::vector<std::string> items = names;
     items.emplace_back(kAddItemName);
-    if (items.size() == mItemNames.size())
+    if (items.size() == GetVisibleCount())
         return;
     SmartFilledComponent::ShowItems(items, keepSelection, animate);
 }
@@ -257,9 +257,12 @@ void PlaylistComponent::AddItem(const std::string& name)
         mController->savePlaylist(name, number, false);
     mMatchingNames.insert(name);
     mSelectedNames.insert(name);
-    if (mItemNames.empty())
-        mItemNames.emplace_back(kAddItemName);
-    mItemNames.insert(mItemNames.end() - 1, name);
+    if (GetVisibleCount() == 0)
+        SmartFilledComponent::ShowItems({kAddItemName}, false, false);
+    const std::size_t count = GetVisibleCount() + 1;
+    CreateItems(count);
+    SetItemName(static_cast<int>(count) - 2, name);
+    SetItemName(static_cast<int>(count) - 1, kAddItemName);
 }
 
 void PlaylistComponent::AskDeletePlaylist(int number)
@@ -336,8 +339,8 @@ bool PlaylistComponent::CanTake(const PlaylistInfo& info, int count)
 
 void PlaylistComponent::UpdateDropTargets(int count)
 {
-    mDropAllowed.assign(mItemNames.size(), false);
-    for (std::size_t position = 0; position + 1 < mItemNames.size(); ++position)
+    mDropAllowed.assign(GetVisibleCount(), false);
+    for (std::size_t position = 0; position + 1 < GetVisibleCount(); ++position)
         mDropAllowed[position] = CanTake(GetPlaylistInfo(static_cast<int>(position)), count);
     mHighlightCountdown = 10;
     startTimer(10);

@@ -176,9 +176,9 @@ FilterCursorInfo PresetBrowserController::getCursorItemInfo(SmartFilledComponent
     const int index = grid->GetCurrentIndex();
     if (index >= 0 && index < ItemCount(grid))
     {
-        const std::string& key = grid->GetItemNames()[static_cast<std::size_t>(index)];
+        const std::string key = grid->GetItemKey(static_cast<std::size_t>(index));
         info.text = grid->GetDisplayName(key);
-        info.selected = grid->GetSelectedNames().count(key) != 0;
+        info.selected = grid->IsSelected(key);
     }
     return info;
 }

@@ -1,6 +1,9 @@
 # Sources of this group of browser widgets (appends to UILIB_SOURCES, UILIB_TEST_SOURCES, UILIB_LINK_LIBRARIES).
-# The grid item with its inline rename editor.
+# The grid item with its inline rename editor, and the filter grids' description tags.
 list(APPEND UILIB_SOURCES
-  src/PresetBrowser/EditableButton.cpp)
+  src/PresetBrowser/EditableButton.cpp
+  src/PresetBrowser/FilterGridTags.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_preset_browser_filter_grids")
 list(APPEND UILIB_TEST_SOURCES
-  src/PresetBrowser/tests/EditableButtonTests.cpp)
+  src/PresetBrowser/tests/EditableButtonTests.cpp
+  src/PresetBrowser/tests/FilterGridTests.cpp)

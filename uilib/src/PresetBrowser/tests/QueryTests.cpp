@@ -447,7 +447,7 @@ TEST_F(Queries, FilterCursorWalksTheMatchingItems)
     mController.setFilterCursor(7, true);
     info = mController.toggleFilterCursorItem();
     EXPECT_TRUE(info.selected);
-    EXPECT_EQ(mInstruments.GetSelectedNames(), std::set<std::string>{"Y"});
+    EXPECT_EQ(mInstruments.GetSelectedNames(), std::vector<std::string>{"Y"});
     EXPECT_FALSE(mController.toggleFilterCursorItem().selected);
     EXPECT_TRUE(mInstruments.GetSelectedNames().empty());
 
