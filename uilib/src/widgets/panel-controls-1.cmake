@@ -49,3 +49,7 @@ list(APPEND UILIB_TEST_SOURCES tests/widgets/MatrixLineTest.cpp)
 list(APPEND UILIB_SOURCES src/widgets/orvano/PartialSelector.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_partial_selector")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/PartialSelectorTest.cpp)
+# Module manager.
+list(APPEND UILIB_SOURCES src/widgets/ModuleManager.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_module_manager")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/ModuleManagerTest.cpp)
