@@ -11,3 +11,11 @@ list(APPEND UILIB_LINK_LIBRARIES
   "-Wl,--undefined=brivant_ui_registration_widgets_time_slice_line"
   "-Wl,--undefined=brivant_ui_registration_widgets_time_slice_selector")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/TimeSliceLineTest.cpp)
+# Basic wave shape display.
+list(APPEND UILIB_SOURCES src/widgets/WaveformDisplay.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_waveform_display")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/WaveformDisplayTest.cpp)
+# Additive waveform display.
+list(APPEND UILIB_SOURCES src/widgets/AdditiveWaveformDisplay.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_additive_waveform_display")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/AdditiveWaveformDisplayTest.cpp)
