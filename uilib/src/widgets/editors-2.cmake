@@ -7,3 +7,7 @@ list(APPEND UILIB_TEST_SOURCES tests/widgets/EnvelopeMixerTest.cpp)
 list(APPEND UILIB_SOURCES src/widgets/NoteCurveEditor.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_note_curve_editor")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/NoteCurveEditorTest.cpp)
+# Four-band equaliser display.
+list(APPEND UILIB_SOURCES src/widgets/ParamEQ.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_param_eq")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/ParamEQTest.cpp)
