@@ -405,6 +405,18 @@ TEST_F(CableManagerTest, TimerStepsOnlyShownCablesAndDimmingSetsTheirAlpha)
     EXPECT_NEAR(panel->GetCurrentCable().GetStyle().getAlpha(), 1.0f, 0.005f) << "the current cable is left alone";
 }
 
+TEST_F(CableManagerTest, AConnectedCableIsPaintedBetweenItsSockets)
+{
+    CableManager* panel = BuildPanel();
+    ASSERT_NE(panel, nullptr);
+    mRoot->setBounds(0, 0, 400, 300);
+    Set(2, 0.25f); // In 2 (centre 20, 70) to Osc1 (centre 210, 50)
+    const juce::Image snapshot = mRoot->createComponentSnapshot({0, 0, 400, 300}, false);
+    EXPECT_GT(snapshot.getPixelAt(115, 60).getAlpha(), 0) << "on the straight cable";
+    EXPECT_EQ(snapshot.getPixelAt(115, 150).getAlpha(), 0) << "away from it";
+    EXPECT_FALSE(panel->GetCurrentCable().GetStyle().isVisible());
+}
+
 TEST_F(CableManagerTest, SelectingOnASingleItemParameterWritesZero)
 {
     Register(6, "OneA", 0.0f, {"Only"});

@@ -363,6 +363,16 @@ TEST_F(EightPositionsKeyboardTest, ASizeChangeReloadsThePicturesOfTheNewSizeFold
     EXPECT_EQ(Lower(60)->GetCurrentImage().getHeight(), 200);
 }
 
+TEST_F(EightPositionsKeyboardTest, KeysArePaintedThroughTheScale)
+{
+    Keys("kbd", 60, 71);
+    EightPositionsKeyboard& keyboard = Make("kbd");
+    keyboard.setSize(280, 100); // keys drawn twice as large
+    const juce::Image snapshot = keyboard.createComponentSnapshot({0, 0, 280, 100}, false);
+    EXPECT_EQ(snapshot.getPixelAt(10, 90).getAlpha(), 255) << "upper part of C, scaled";
+    EXPECT_EQ(snapshot.getPixelAt(270, 90).getAlpha(), 255) << "B, the last white key, at twice its x";
+}
+
 TEST_F(EightPositionsKeyboardTest, BuiltFromItsTag)
 {
     Keys("kbd", 60, 71);
