@@ -14,7 +14,7 @@ void PresetDataIdComponent::SetPresetDataId(const PresetDataId& preset, void* us
 {
     mPresetId = preset;
     mUserData = userData;
-    mText = text;
+    mOwnerText = text;
 }
 
 void PresetDataIdComponent::mouseDrag(const juce::MouseEvent&)

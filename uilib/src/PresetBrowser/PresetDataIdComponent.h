@@ -26,11 +26,11 @@ public:
     void SetPresetDataId(const PresetDataId& preset, void* userData, const std::string& text);
     const PresetDataId& GetPresetDataId() const { return mPresetId; }
     void* GetUserData() const { return mUserData; }
-    const std::string& GetText() const { return mText; }
+    const std::string& GetText() const { return mOwnerText; }
 
 private:
     PresetDataId mPresetId;
     void* mUserData = nullptr;
-    std::string mText;
+    std::string mOwnerText;
 };
 } // namespace Brivant::JuceBrivantLib

@@ -12,3 +12,7 @@ list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/PresetDataIdComponentTest
 # Error message dialog of the preset toolbar.
 list(APPEND UILIB_SOURCES src/PresetBrowser/ErrorMessageDialog.cpp)
 list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/ErrorMessageDialogTests.cpp)
+# Save-as form handing the identity to save to its owner.
+list(APPEND UILIB_SOURCES src/PresetBrowser/PresetSavePopup.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_preset_browser_save_popup")
+list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/PresetSavePopupTests.cpp)

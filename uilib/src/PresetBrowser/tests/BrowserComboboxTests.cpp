@@ -159,3 +159,24 @@ TEST_F(BrowserComboboxes, EnablementReachesTheChildren)
     EXPECT_TRUE(combo->GetTextBox()->isEnabled());
     EXPECT_TRUE(combo->GetButton()->isVisible());
 }
+
+TEST_F(BrowserComboboxes, ChildDoubleClickReachesTheComboListeners)
+{
+    BrowserCombobox* combo = BuildCombo(R"(item-type="Types")");
+    ASSERT_NE(combo, nullptr);
+    struct Recorder : DeclarativeUI::ISmartComponentListener
+    {
+        Recorder() : ISmartComponentListener("recorder") {}
+        void onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
+        void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&) override
+        {
+            sources.push_back(component);
+        }
+        std::vector<DeclarativeUI::SmartComponent*> sources;
+    } recorder;
+    combo->AddListener(&recorder);
+    combo->onSmartComponentDoubleClicked(combo->GetTextBox(), Brivant::Testing::MakeMouseEvent(combo->GetTextBox()));
+    combo->RemoveListener(&recorder);
+    ASSERT_EQ(recorder.sources.size(), 1u);
+    EXPECT_EQ(recorder.sources[0], combo);
+}
