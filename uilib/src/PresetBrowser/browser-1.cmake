@@ -7,3 +7,13 @@ list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_preset
 list(APPEND UILIB_TEST_SOURCES
   src/PresetBrowser/tests/EditableButtonTests.cpp
   src/PresetBrowser/tests/FilterGridTests.cpp)
+# The result list with its header and footer, and their description tags.
+list(APPEND UILIB_SOURCES
+  src/PresetBrowser/PresetBrowserResultList.cpp
+  src/PresetBrowser/ResultListTags.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_preset_browser_result_list")
+list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/ResultListTests.cpp)
+# The search text box with its delayed signal and its tag.
+list(APPEND UILIB_SOURCES src/PresetBrowser/SmartSearchBar.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_preset_browser_search_bar")
+list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/SearchBarTests.cpp)
