@@ -19,3 +19,9 @@ list(APPEND UILIB_TEST_SOURCES tests/widgets/WaveformDisplayTest.cpp)
 list(APPEND UILIB_SOURCES src/widgets/AdditiveWaveformDisplay.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_additive_waveform_display")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/AdditiveWaveformDisplayTest.cpp)
+# Three-dimensional wave display and its fixed-function OpenGL calls.
+list(APPEND UILIB_SOURCES
+  src/widgets/FixedFunctionGL.cpp
+  src/widgets/ThreeDWaveDisplay.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_three_d_wave_display")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/ThreeDWaveDisplayTest.cpp)
