@@ -16,3 +16,7 @@ list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/ErrorMessageDialogTests.c
 list(APPEND UILIB_SOURCES src/PresetBrowser/PresetSavePopup.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_preset_browser_save_popup")
 list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/PresetSavePopupTests.cpp)
+# Drop zones loading a preset dragged from the result list onto a slot.
+list(APPEND UILIB_SOURCES src/PresetBrowser/DropPresetComponent.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_preset_browser_drop_zone")
+list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/DropPresetComponentTests.cpp)
