@@ -25,3 +25,11 @@ list(APPEND UILIB_SOURCES
   src/widgets/ThreeDWaveDisplay.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_three_d_wave_display")
 list(APPEND UILIB_TEST_SOURCES tests/widgets/ThreeDWaveDisplayTest.cpp)
+# Effect pedals joined by cables.
+list(APPEND UILIB_SOURCES src/widgets/EffectPedals.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_effect_pedals")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/EffectPedalsTest.cpp)
+# Row of effect slots and its cables.
+list(APPEND UILIB_SOURCES src/widgets/Stomps.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_widgets_stomps")
+list(APPEND UILIB_TEST_SOURCES tests/widgets/StompsTest.cpp)
