@@ -180,6 +180,15 @@ public:
     std::vector<PresetResultRow>& getResultRows() { return mModel.getResultRows(); }
     const std::string& getMultiInstrumentName() const { return mModel.mMultiInstrumentName; }
     PresetBrowser* getPresetBrowser() const { return mPresetBrowser; }
+    // The registered filter grids (null until registered).
+    SmartFilledComponent* getFactoryPacksFilter() const { return mFactoryPacksFilter; }
+    SmartFilledComponent* getUserPacksFilter() const { return mUserPacksFilter; }
+    SmartFilledComponent* getTypesFilter() const { return mTypesFilter; }
+    FilterCharacteristicsHolder* getCharacteristicsFilter() const { return mCharacteristicsFilter; }
+    PlaylistComponent* getPlaylistFilter() const { return mPlaylistsFilter; }
+    SmartFilledComponent* getInstrumentsFilter() const { return mInstrumentsFilter; }
+    /** Forgets the playlists grid, destroyed with its panel. */
+    void forgetPlaylistFilter() { mPlaylistsFilter = nullptr; }
     bool isSoundDesignMode() const { return mSoundDesignMode; }
     void setSoundDesignMode(bool on) { mSoundDesignMode = on; }
     void selectResult(int index);

@@ -44,6 +44,13 @@ public:
     void clearResults();
     /** Makes the preset the selection; ignored for instrument 0 or an empty path. */
     void setSelection(const PresetDataId& preset, const std::string& filePath, std::int32_t index);
+    /** No preset selected: a default identity, no path, no row. */
+    void clearSelection()
+    {
+        mSelectedPreset = PresetDataId();
+        mSelectedFilePath.clear();
+        mSelectedIndex = -1;
+    }
     /** Selects the pending row when it is valid and returns its index (-1 otherwise); no row is pending afterwards. */
     std::int32_t applyPendingIndex();
 

@@ -17,3 +17,7 @@ list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/ResultListTests.cpp)
 list(APPEND UILIB_SOURCES src/PresetBrowser/SmartSearchBar.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_preset_browser_search_bar")
 list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/SearchBarTests.cpp)
+# The preset browser panel with its tag.
+list(APPEND UILIB_SOURCES src/PresetBrowser/PresetBrowser.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_preset_browser_panel")
+list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/PresetBrowserPanelTests.cpp)

@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "../../../tests/support/ComponentTestTools.h"
+#include "BrowserFixture.h"
+#include "PresetBrowser/PlaylistComponent.h"
+#include "PresetBrowser/PresetBrowser.h"
+#include "PresetBrowser/PresetBrowserResultList.h"
+#include "PresetBrowser/SmartFilledComponent.h"
+#include "PresetBrowser/SmartSearchBar.h"
+#include "testing/LogCapture.h"
+#include "widgets/Button.h"
+#include "widgets/ZoomableComponent.h"
+
+using namespace Brivant::JuceBrivantLib;
+using Brivant::Testing::BrowserFixture;
+using Brivant::Testing::LogCapture;
+
+namespace
+{
+/** A preset store that keeps the preferences it is given. */
+struct PreferenceStore : BasicPresetManager
+{
+    bool GetPreference(const std::string& key, float& value) override
+    {
+        const auto found = preferences.find(key);
+        if (found == preferences.end())
+            return false;
+        value = found->second;
+        return true;
+    }
+    void SetPreference(const std::string& key, float value) override { preferences[key] = value; }
+    std::map<std::string, float> preferences;
+};
+
+using Data = SmartFilledComponent::SFilledComponentData;
+
+Data GridData(const std::string& table, const std::string& column, const std::string& filterColumn = "",
+              const std::string& filterValue = "")
+{
+    Data data;
+    data.table = table;
+    data.column = column;
+    data.filterColumn = filterColumn;
+    data.filterValue = filterValue;
+    return data;
+}
+
+/** A panel with every mandatory child, built as a description would build it, over four presets. */
+class PresetBrowserPanel : public BrowserFixture
+{
+protected:
+    void SetUp() override
+    {
+        BrowserFixture::SetUp();
+        AddPreset("Deep", "Core", "Bass", true, 2, "Ann");
+        AddPreset("Warm", "Mine", "Pad", false, 2, "Bob");
+        AddPreset("Soft", "Mine", "Pad", false, 2, "Cid");
+        AddPreset("Acid", "Core", "Lead", true, 2, "Dee");
+    }
+    void TearDown() override
+    {
+        mPanel.reset();
+        BrowserFixture::TearDown();
+    }
+
+    template <typename T, typename... Args>
+    T* Add(SmartComponent& parent, Args&&... args)
+    {
+        auto* child = new T(std::forward<Args>(args)...);
+        parent.AddChildSmartComponent(child);
+        return child;
+    }
+
+    void BuildPanel()
+    {
+        mPanel = std::make_unique<PresetBrowser>("Smart_preset_browser", mStore, *mController);
+        PresetBrowser& panel = *mPanel;
+        panel.setBounds(0, 0, 400, 400);
+        auto* viewport = Add<ZoomableComponent>(panel, "Filter Viewport", "filters", "", false, false, false, false);
+        auto* filters = Add<SmartComponent>(*viewport, "filters");
+        mFactory = Add<SmartFilledComponent>(*filters, "Factory Packs Filter", GridData("Packs", "pi.pack", "factory", "1"),
+                                             mController);
+        mUser = Add<SmartFilledComponent>(*filters, "User Packs Filter", GridData("Packs", "pi.pack", "factory", "0"),
+                                          mController);
+        mTypes = Add<SmartFilledComponent>(*filters, "Types Filter", GridData("Types", "pi.type"), mController);
+        Add<FilterCharacteristicsHolder>(*filters, "Characteristics Filter", GridData("Characteristics", ""), mController);
+        mPlaylists = Add<PlaylistComponent>(*filters, "Playlists Filter", GridData("Playlists", ""), mController);
+        Add<SmartFilledComponent>(*filters, "Instruments Filter", GridData("Instruments", "pi.instrument_key"),
+                                  mController);
+        Add<Button>(panel, "clear_filter_button", false);
+        mHeader = Add<PresetBrowserResultListHeader>(panel, "PRL Header", juce::Colours::black, juce::Colours::white,
+                                                     juce::Colours::grey, juce::Colours::red, 14.0f, 12.0f, 8.0f,
+                                                     "DejaVu Sans");
+        for (const char* name : {PresetBrowserResultListHeader::kSortButton1, PresetBrowserResultListHeader::kSortButton2,
+                                 PresetBrowserResultListHeader::kSelectButton})
+            mHeaderButtons.push_back(Add<Button>(*mHeader, name, false));
+        mList = Add<PresetBrowserResultList>(panel, "PRL Body", juce::Colours::white, juce::Colours::yellow,
+                                             juce::Colours::black, juce::Colours::grey, 10.0f, 20.0f,
+                                             juce::Colours::blue, juce::Colours::red, juce::Colours::green,
+                                             "DejaVu Sans");
+        mFooter = Add<PresetBrowserResultListFooter>(panel, "PRL Footer", juce::Colours::black, juce::Colours::white,
+                                                     juce::Colours::grey, "DejaVu Sans", 12.0f, 8.0f);
+        mSearch = Add<SmartSearchBar>(panel, "searchbar", TextBox::STextBoxAttribute());
+        mHeader->setSize(200, 40);
+        mList->setSize(200, 0);
+        mFooter->setSize(200, 20);
+        for (SmartComponent* element : {static_cast<SmartComponent*>(mHeader), static_cast<SmartComponent*>(mList),
+                                        static_cast<SmartComponent*>(mFooter)})
+            element->UpdateAfterChildrenLoading();
+        mPanel->mNewPresetSelected.connect([this](const std::string& path, int) { mSignals.push_back("selected " + path); });
+        mPanel->mNewPresetToDisplay.connect([this](const std::string& path, int) { mSignals.push_back("display " + path); });
+        mPanel->UpdateAfterChildrenLoading();
+    }
+
+    std::vector<std::string> Column(bool info) const
+    {
+        std::vector<std::string> texts;
+        for (const auto& row : mList->GetRows())
+            texts.push_back(info ? row.info : row.name);
+        return texts;
+    }
+    std::string PathOf(const std::string& pack, const std::string& name) const
+    {
+        return (mFolder.Path() / (pack + "_" + name)).string();
+    }
+
+    PreferenceStore mStore;
+    std::unique_ptr<PresetBrowser> mPanel;
+    SmartFilledComponent* mFactory = nullptr;
+    SmartFilledComponent* mUser = nullptr;
+    SmartFilledComponent* mTypes = nullptr;
+    PlaylistComponent* mPlaylists = nullptr;
+    PresetBrowserResultListHeader* mHeader = nullptr;
+    std::vector<Button*> mHeaderButtons;
+    PresetBrowserResultList* mList = nullptr;
+    PresetBrowserResultListFooter* mFooter = nullptr;
+    SmartSearchBar* mSearch = nullptr;
+    std::vector<std::string> mSignals;
+};
+} // namespace
+
+TEST_F(PresetBrowserPanel, RegistersItsGridsAndShowsNamesAndTypes)
+{
+    BuildPanel();
+    EXPECT_EQ(mController->getPresetBrowser(), mPanel.get());
+    EXPECT_EQ(mController->getTypesFilter(), mTypes);
+    EXPECT_EQ(mController->getPlaylistFilter(), mPlaylists);
+    EXPECT_EQ(Column(false), (std::vector<std::string>{"Acid", "Deep", "Soft", "Warm"}));
+    EXPECT_EQ(Column(true), (std::vector<std::string>{"Lead", "Bass", "Pad", "Pad"}));
+    EXPECT_EQ(mHeader->GetColumn2Type(), 2);
+    EXPECT_EQ(mHeader->GetTitle(), "Results");
+    EXPECT_EQ(mFooter->GetCounterText(), "0 of 4 Selected");
+    EXPECT_EQ(mTypes->GetItemNames(), (std::vector<std::string>{"Bass", "Lead", "Pad"}));
+    EXPECT_FALSE(mPanel->GetShouldSaveBounds());
+
+    // A second panel on the same controller skips its lookups and shows nothing.
+    PresetBrowser second("other", mStore, *mController);
+    EXPECT_NO_THROW(second.UpdateAfterChildrenLoading());
+    EXPECT_EQ(second.GetResultList(), nullptr);
+    EXPECT_EQ(mController->getPresetBrowser(), mPanel.get());
+}
+
+TEST_F(PresetBrowserPanel, DestructionDetachesAndAMissingChildFailsTheLoad)
+{
+    BuildPanel();
+    mPanel.reset();
+    EXPECT_FALSE(mController->isBrowserAttached());
+    EXPECT_EQ(mController->getPresetBrowser(), nullptr);
+    EXPECT_EQ(mController->getPlaylistFilter(), nullptr);
+
+    PresetBrowser bare("bare", mStore, *mController);
+    try
+    {
+        bare.UpdateAfterChildrenLoading();
+        ADD_FAILURE() << "no throw";
+    }
+    catch (const std::runtime_error& error)
+    {
+        EXPECT_STREQ(error.what(), "Failed to load mandatory banks filters");
+    }
+    mController->setBrowserAttached(false);
+}
+
+TEST_F(PresetBrowserPanel, SortKeysFollowTheHeaderButtons)
+{
+    BuildPanel();
+    const juce::MouseEvent event = Brivant::Testing::MakeMouseEvent(mHeaderButtons[1]);
+    // The second column's button: type first (descending now), name second in the old first direction.
+    mHeader->onSmartComponentClicked(mHeaderButtons[1], event);
+    EXPECT_EQ(mPanel->GetPrimarySortColumn(), 2);
+    EXPECT_TRUE(mPanel->IsPrimaryDescending());
+    EXPECT_EQ(mPanel->GetSecondarySortColumn(), 1);
+    EXPECT_FALSE(mPanel->IsSecondaryDescending());
+    EXPECT_EQ(Column(false), (std::vector<std::string>{"Soft", "Warm", "Acid", "Deep"}));
+    // The name's button: name first again (its button now descending), type second as it was first.
+    mHeader->onSmartComponentClicked(mHeaderButtons[0], event);
+    EXPECT_EQ(mPanel->GetPrimarySortColumn(), 1);
+    EXPECT_TRUE(mPanel->IsPrimaryDescending());
+    EXPECT_EQ(mPanel->GetSecondarySortColumn(), 2);
+    EXPECT_TRUE(mPanel->IsSecondaryDescending());
+    EXPECT_EQ(Column(false), (std::vector<std::string>{"Warm", "Soft", "Deep", "Acid"}));
+}
+
+TEST_F(PresetBrowserPanel, SecondColumnChoiceAndItsPreference)
+{
+    BuildPanel();
+    mHeader->ChooseColumn2Type(3);
+    EXPECT_EQ(mStore.preferences[PresetBrowser::kColumn2Preference], 3.0f);
+    EXPECT_EQ(Column(true), (std::vector<std::string>{"Dee", "Ann", "Cid", "Bob"}));
+
+    // With the second column as first key the choice changes the sort and stores nothing.
+    mPanel->OnSortChanged(3, true);
+    mStore.preferences.clear();
+    mPanel->OnColumn2TypeChanged(6);
+    EXPECT_TRUE(mStore.preferences.empty());
+    EXPECT_EQ(mPanel->GetPrimarySortColumn(), 6);
+    EXPECT_EQ(Column(true), (std::vector<std::string>{"Core", "Core", "Mine", "Mine"}));
+
+    // A stored choice is read back by the next panel.
+    mPanel.reset();
+    mStore.preferences[PresetBrowser::kColumn2Preference] = 6.0f;
+    BuildPanel();
+    EXPECT_EQ(mHeader->GetColumn2Type(), 6);
+    EXPECT_EQ(Column(true), (std::vector<std::string>{"Core", "Core", "Mine", "Mine"}));
+}
+
+TEST_F(PresetBrowserPanel, SelectionFollowsThePresetsThroughARefresh)
+{
+    BuildPanel();
+    mList->SetSelectedRows({2, 1}, false); // Soft, Deep
+    mPanel->OnSortChanged(1, false);        // name descending: Warm, Soft, Deep, Acid
+    EXPECT_EQ(mList->GetSelectedRows(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(mFooter->GetCounterText(), "2 of 4 Selected");
+
+    mSearch->SetText("Soft");
+    mPanel->UpdateResults(true);
+    EXPECT_EQ(Column(false), std::vector<std::string>{"Soft"});
+    EXPECT_EQ(mList->GetSelectedRows(), std::vector<int>{0});
+    EXPECT_EQ(mFooter->GetCounterText(), "1 of 1 Selected");
+
+    mPanel->ClearAllFilters(true);
+    EXPECT_EQ(mPanel->GetSearchText(), "");
+    EXPECT_EQ(mList->GetRows().size(), 4u);
+}
+
+TEST_F(PresetBrowserPanel, SignalsOfTheSelection)
+{
+    BuildPanel();
+    mList->SetSelectedRows({0, 1}, false);
+    mPanel->OnSelectionChanged({0, 1});
+    EXPECT_EQ(mSignals, std::vector<std::string>{"display "});
+    mSignals.clear();
+    mList->SetSelectedRows({1}, false);
+    mPanel->OnSelectionChanged({1});
+    EXPECT_EQ(mSignals, (std::vector<std::string>{"selected " + PathOf("Core", "Deep"), "display "}));
+    EXPECT_EQ(mFooter->GetCounterText(), "1 of 4 Selected");
+
+    mSignals.clear();
+    mPanel->SelectRow(2);
+    EXPECT_EQ(mSignals, (std::vector<std::string>{"selected " + PathOf("Mine", "Soft"), "display "}));
+    EXPECT_EQ(mPanel->GetSelectedPresetName(), "Soft");
+    EXPECT_EQ(mList->GetSelectedRows(), std::vector<int>{2});
+
+    mPanel->ClearSelection();
+    EXPECT_TRUE(mList->GetSelectedRows().empty());
+    EXPECT_EQ(mPanel->GetSelectedPresetFilePath(), "");
+}
+
+TEST_F(PresetBrowserPanel, FavouriteClickWritesTheCatalogue)
+{
+    BuildPanel();
+    PresetBrowserResultList::Row entry = mList->GetRows()[3];
+    entry.isFavorite = true;
+    mPanel->OnFavoriteChanged(3, entry); // Warm
+    EXPECT_TRUE(mList->GetRows()[3].isFavorite);
+    mPanel->OnColumn2TypeChanged(4);
+    EXPECT_EQ(Column(true), (std::vector<std::string>{"", "", "", "Yes"}));
+    mPanel->OnFavoriteChanged(9, entry); // outside the results: nothing
+}
+
+TEST_F(PresetBrowserPanel, PlaylistViewShowsTheSlotsAndEmptiesOne)
+{
+    BuildPanel();
+    mController->savePlaylist("Live", 2, false);
+    mController->setPlaylistPreset(PathOf("Core", "Deep"), 2, 5);
+    mPlaylists->SetSelectedPlaylist(2);
+    mPlaylists->SetSelectedRowIndex(-1);
+    mSearch->SetText("Deep");
+    mController->setPlaylistView(true);
+    mPanel->UpdateResults(true);
+    EXPECT_EQ(mHeader->GetTitle(), "Playlist : Live");
+    EXPECT_EQ(mPanel->GetSearchText(), "") << "the playlist view clears the search";
+    ASSERT_GT(mList->GetRows().size(), 5u);
+    EXPECT_EQ(mList->GetRows()[5].name, "Deep");
+
+    LogCapture log({"preset"});
+    mPanel->OnRowMoved(5, -1);
+    EXPECT_TRUE(log.Has("Clean preset on playlist 2 at idx 5"));
+    const auto slots = mController->getPlaylistContent(2);
+    for (const PlaylistSlot& slot : slots)
+        EXPECT_TRUE(slot.idx != 5 || slot.name.empty());
+
+    // Back in the catalogue view.
+    mController->setPlaylistView(false);
+    mPlaylists->SetSelectedPlaylist(-1);
+    mPanel->UpdateResults(true);
+    EXPECT_EQ(mHeader->GetTitle(), "Results");
+    EXPECT_EQ(mList->GetRows().size(), 4u);
+}
