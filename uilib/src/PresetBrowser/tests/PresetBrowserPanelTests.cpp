@@ -309,3 +309,29 @@ TEST_F(PresetBrowserPanel, PlaylistViewShowsTheSlotsAndEmptiesOne)
     EXPECT_EQ(mHeader->GetTitle(), "Results");
     EXPECT_EQ(mList->GetRows().size(), 4u);
 }
+
+TEST_F(PresetBrowserPanel, GridsAreBuiltFromTheirTags)
+{
+    ASSERT_TRUE(Build(R"(<rootnode><constants><double name="ROW" value="18"/></constants>
+        <components x="0" y="0" w="300" h="200">
+        <smartfilledcomponent title="Types Filter" x="0" y="0" w="300" h="40" table="Types" column="pi.type"
+                              item-h="ROW" elem-by-row="3" padding="2"/>
+        <editablesmartfilledcomponent title="Characteristics" x="0" y="50" w="300" h="40" table="Characteristics"
+                                      item-h="20" edit-width="70"/>
+        <filtercharacteristicsholder title="Characteristics Filter" x="0" y="100" w="300" h="40"
+                                     table="Characteristics" item-h="20"/>
+        </components></rootnode>)"));
+    auto* types = dynamic_cast<SmartFilledComponent*>(Find("Types Filter"));
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(types->GetData().itemHeight, 18);
+    types->LoadItems(true);
+    EXPECT_EQ(types->GetItemNames(), (std::vector<std::string>{"Bass", "Lead", "Pad"}));
+    EXPECT_EQ(types->GetItems()[1]->getBounds(), juce::Rectangle<int>(98, 0, 96, 18)) << "laid out once built";
+    auto* editable = dynamic_cast<EditableSmartFilledComponent*>(Find("Characteristics"));
+    ASSERT_NE(editable, nullptr);
+    EXPECT_FALSE(editable->GetSingleSelectionOnClick());
+    EXPECT_NE(dynamic_cast<FilterCharacteristicsHolder*>(Find("Characteristics Filter")), nullptr);
+    EXPECT_FALSE(Build(R"(<rootnode><components x="0" y="0" w="300" h="200">
+        <smartfilledcomponent title="broken" x="0" y="0" w="300" h="40" table="Types"/>
+        </components></rootnode>)"));
+}
