@@ -7,6 +7,7 @@
 #include "PresetBrowser/PresetBrowserResultList.h"
 #include "testing/LogCapture.h"
 #include "widgets/Button.h"
+#include "widgets/ZoomableComponent.h"
 
 using namespace Brivant::JuceBrivantLib;
 using Brivant::Testing::LogCapture;
@@ -351,4 +352,41 @@ TEST_F(ResultList, PaintingFillsTheSelectionAndNeverThrows)
         return mList.CreateDragImage();
     }();
     EXPECT_FALSE(drag.isValid()) << "nothing dragged yet";
+}
+
+
+TEST(ResultListContainer, TheScrollingContainerIsFoundAndLimitsThePaintedRows)
+{
+    ZoomableComponent zoom("zoom", "PRL Body", "", false, false, false, false);
+    zoom.setBounds(0, 0, 200, 60);
+    auto* list = new PresetBrowserResultList("PRL Body", juce::Colours::white, juce::Colours::yellow,
+                                             juce::Colours::black, juce::Colours::grey, 10.0f, 20.0f,
+                                             juce::Colours::blue, juce::Colours::red, juce::Colours::green, "DejaVu Sans");
+    zoom.AddChildSmartComponent(list);
+    list->setBounds(0, 0, 200, 0);
+    list->UpdateAfterChildrenLoading();
+    zoom.UpdateAfterChildrenLoading();
+    list->InitAfterAllGUILoaded(nullptr);
+    ASSERT_EQ(list->GetContainer(), &zoom);
+
+    list->SetRows(std::vector<Row>(10));
+    // Rows 0 to 2 are visible: one more row is painted on each side where there is one.
+    EXPECT_EQ(list->GetFirstVisibleRow(), 0);
+    const juce::Rectangle<int> visible = zoom.GetViewportBounds();
+    EXPECT_EQ(list->GetLastVisibleRow(), (visible.getBottom() - 20) / 20 + 1) << visible.toString();
+    EXPECT_LT(list->GetLastVisibleRow(), 10);
+    // A viewport reaching past the last row paints every row.
+    list->SetRows(std::vector<Row>(2));
+    EXPECT_EQ(list->GetFirstVisibleRow(), 0);
+    EXPECT_EQ(list->GetLastVisibleRow(), 2);
+
+    ZoomableComponent other("zoom", "Something else", "", false, false, false, false);
+    auto* stray = new PresetBrowserResultList("PRL Body", juce::Colours::white, juce::Colours::yellow,
+                                              juce::Colours::black, juce::Colours::grey, 10.0f, 20.0f,
+                                              juce::Colours::blue, juce::Colours::red, juce::Colours::green,
+                                              "DejaVu Sans");
+    other.AddChildSmartComponent(stray);
+    stray->InitAfterAllGUILoaded(nullptr);
+    EXPECT_EQ(stray->GetContainer(), nullptr);
+    EXPECT_EQ(stray->GetLastVisibleRow(), 1) << "without a container every row is painted";
 }
