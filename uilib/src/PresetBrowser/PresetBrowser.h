@@ -134,6 +134,5 @@ private:
     int mSecondarySortColumn = 2;
     juce::Colour mHighlightColour{0xff808080u};
     float mDarkerColourCoef = 0.5f;
-    bool mRegistered = false;
 };
 } // namespace Brivant::JuceBrivantLib

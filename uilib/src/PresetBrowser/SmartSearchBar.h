@@ -28,6 +28,7 @@ public:
 
     /** Emits "SearchChanged" at once. */
     void NotifyTextChanged() override;
+    using TextBox::keyPressed;
     /** Every key restarts the refresh delay; the editor still handles the key. */
     bool keyPressed(const juce::KeyPress& key, juce::Component* origin) override;
     void timerCallback() override;
