@@ -3,17 +3,33 @@
 #include <string>
 #include <vector>
 
+#include "DeclarativeUI/ISmartComponentListener.h"
+#include "DeclarativeUI/SmartComponent.h"
+#include "Preset/IPresetManager.h"
+#include "basictools_xml/xml_tools.h"
+
 namespace Brivant::JuceBrivantLib
 {
 class BrowserCombobox;
+class Button;
+class OkCancelDialog;
+class PresetBrowser;
 class PresetBrowserController;
 class PresetDatabaseModel;
+class SmartFilledComponent;
+class TextBox;
 
 /**
-    The preset info viewer: shows and edits the metadata of the presets selected in the browser.
-    This form holds the record of one selection that the catalogue reads and writes.
+    The panel beside the preset browser showing the metadata of the selected presets (name,
+    instrument, playlists, sound designer, comment, type, pack, favourite, characteristics), with
+    editing, favouriting and deletion. A field in which the presets differ shows the
+    multiple-selection marker and is left as it is when saving. Factory presets are edited and
+    deleted only in sound design mode. A new unsaved multi turns the panel into a save-as form
+    whose Save button emits "SaveAs". Message thread only.
 */
-class PresetInfoViewer
+class PresetInfoViewer : public DeclarativeUI::SmartComponent,
+                         public DeclarativeUI::ISmartComponentListener,
+                         public IPresetManager::IListener
 {
 public:
     /** The text that stands in a field whose value differs between the selected presets. */
@@ -91,5 +107,76 @@ public:
         PresetBrowserController& controller;
         InfoFields info;
     };
+
+    /** The builder's function of "preset-viewer". */
+    static PresetInfoViewer* Create(const xml_tools::XmlNode* node, const std::string& name,
+                                    IPresetManager& presetManager);
+
+    PresetInfoViewer(const std::string& name, IPresetManager& presetManager);
+    ~PresetInfoViewer() override;
+
+    void UpdateAfterChildrenLoading() override;
+    void InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root) override;
+    void InitAsynchronouslyAtTheEnd() override;
+    bool GetShouldSaveBounds() override { return false; }
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
+    void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
+    void OnPresetManagerChanged() override {}
+    void OnCurrentPresetChanged() override;
+    void OnPresetChanged(const PresetDataId&, bool) override {}
+
+    /** Shows a record in the fields. */
+    void ShowInfo(const InfoFields& record);
+    /** Reads and shows the browser's selection; drops an edit in progress. */
+    void ShowBrowserSelection();
+    /** Applies view, edit or save-as state to the fields and buttons. */
+    void UpdateEditState();
+    /** Writes the edited fields to the selected presets. */
+    void SaveEdits();
+    /** Links the characteristics grid's selection to the selected presets. */
+    void SaveCharacteristics();
+    /** Shows a record of the store's new multi and asks for "SaveAs" on Save. */
+    void EnterSaveAsMode();
+    /** Selects the selection's characteristics in the grid, showing them as its items when asked. */
+    void ShowCharacteristics(bool showItems);
+    /** Shows every characteristic of the catalogue with the add item. */
+    void FillAllCharacteristics();
+    /** false: leaves edit mode; true: switches it when edit is allowed. */
+    void SetEditMode(bool on);
+    /** True when more than one result row is selected. */
+    bool IsMultiRowSelection() const;
+    bool CanEdit() const { return mModel.CanEdit(); }
+
+    /** Slot "switch-edit-mode". */
+    void SwitchEditMode(int value);
+    /** Slot "delete-preset". */
+    void DeletePreset(int value);
+    /** Slot "component-event". */
+    void OnComponentEvent();
+
+    bool IsEditMode() const { return mEditMode; }
+    bool IsSaveAsMode() const { return mSaveAsMode; }
+    InfoModel& GetModel() { return mModel; }
+
+    boost::signals2::signal<void()> mSaveAs;
+
+private:
+    IPresetManager& mPresetManager;
+    PresetBrowser* mBrowser = nullptr;
+    Button* mFavoriteButton = nullptr;
+    Button* mEditSaveButton = nullptr;
+    Button* mDeleteCancelButton = nullptr;
+    SmartFilledComponent* mCharacteristicsGrid = nullptr;
+    OkCancelDialog* mConfirmDialog = nullptr;
+    InfoModel mModel;
+    bool mEditMode = false;
+    bool mSaveAsMode = false;
+    TextBox* mNameEditor = nullptr;
+    TextBox* mInstrumentEditor = nullptr;
+    SmartFilledComponent* mPlaylistsViewer = nullptr;
+    TextBox* mSoundDesignerEditor = nullptr;
+    TextBox* mCommentEditor = nullptr;
+    BrowserCombobox* mTypeSelector = nullptr;
+    BrowserCombobox* mPackSelector = nullptr;
 };
 } // namespace Brivant::JuceBrivantLib

@@ -20,3 +20,7 @@ list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/PresetSavePopupTests.cpp)
 list(APPEND UILIB_SOURCES src/PresetBrowser/DropPresetComponent.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_preset_browser_drop_zone")
 list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/DropPresetComponentTests.cpp)
+# Preset info viewer beside the browser.
+list(APPEND UILIB_SOURCES src/PresetBrowser/PresetInfoViewer.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_preset_browser_info_viewer")
+list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/PresetInfoViewerTests.cpp)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../../../tests/support/BuilderFixture.h"
 #include "Preset/BasicPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "dialogs/BrivantDialog.h"
 #include "foundation/Singleton.h"
 
 namespace Brivant::Testing
@@ -54,6 +57,41 @@ protected:
         return mController->addOrUpdatePreset(id, (mFolder.Path() / (pack + "_" + name)).string(), 1, true);
     }
 
+    /**
+        Runs action; each time dialog shows during it, its title and message are kept and answer
+        closes it (for instance by clicking one of its buttons).
+    */
+    void RunAnswering(JuceBrivantLib::BrivantDialog& dialog, const std::function<void()>& action,
+                      const std::function<void(JuceBrivantLib::BrivantDialog&)>& answer)
+    {
+        bool polling = true;
+        bool answered = false;
+        std::function<void()> poll;
+        poll = [&] {
+            // One answer per showing: the window closes a moment after the click.
+            if (!dialog.isShowing())
+                answered = false;
+            else if (!answered)
+            {
+                answered = true;
+                mDialogTitles.push_back(dialog.GetTitle());
+                mDialogMessages.push_back(dialog.GetMessageLabel().getText().toStdString());
+                answer(dialog);
+            }
+            if (polling)
+                juce::Timer::callAfterDelay(20, poll);
+        };
+        juce::Timer::callAfterDelay(20, poll);
+        action();
+        polling = false;
+        // Lets the last scheduled poll run while its captures are alive.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    }
+    static void ClickCancel(JuceBrivantLib::BrivantDialog& dialog) { dialog.GetButton(0)->triggerClick(); }
+    static void ClickOk(JuceBrivantLib::BrivantDialog& dialog) { dialog.GetButton(1)->triggerClick(); }
+
     PresetBrowserController* mController = nullptr;
+    std::vector<std::string> mDialogTitles;
+    std::vector<std::string> mDialogMessages;
 };
 } // namespace Brivant::Testing

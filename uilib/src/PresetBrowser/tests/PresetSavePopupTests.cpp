@@ -88,34 +88,15 @@ protected:
         return id;
     }
 
-    /** Runs OK; each dialog that opens is answered by answer, and its title and message are kept. */
-    void AcceptAnswering(std::function<void(BrivantDialog&)> answer)
+    void AcceptAnswering(const std::function<void(BrivantDialog&)>& answer)
     {
-        OkCancelDialog* dialog = mPopup->GetInfoDialog();
-        std::function<void()> poll;
-        poll = [this, dialog, answer, &poll] {
-            if (dialog->isShowing())
-            {
-                mTitles.push_back(dialog->GetTitle());
-                mMessages.push_back(dialog->GetMessageLabel().getText().toStdString());
-                answer(*dialog);
-            }
-            else if (mPolling)
-                juce::Timer::callAfterDelay(20, poll);
-        };
-        mPolling = true;
-        juce::Timer::callAfterDelay(20, poll);
-        mPopup->Accept();
-        mPolling = false;
+        RunAnswering(*mPopup->GetInfoDialog(), [this] { mPopup->Accept(); }, answer);
     }
-    static void Cancel(BrivantDialog& d) { d.GetButton(0)->triggerClick(); }
-    static void Confirm(BrivantDialog& d) { d.GetButton(1)->triggerClick(); }
 
     PresetSavePopup* mPopup = nullptr;
     SaveRecorder mRecorder;
-    std::vector<std::string> mTitles;
-    std::vector<std::string> mMessages;
-    bool mPolling = false;
+    std::vector<std::string>& mTitles = mDialogTitles;
+    std::vector<std::string>& mMessages = mDialogMessages;
 };
 } // namespace
 
@@ -184,7 +165,7 @@ TEST_F(SavePopup, ValidationReportsTheFirstProblem)
         set(c.name, c.author, c.pack, c.type);
         mTitles.clear();
         mMessages.clear();
-        AcceptAnswering(Cancel);
+        AcceptAnswering(ClickCancel);
         ASSERT_EQ(mTitles.size(), 1u) << c.message;
         EXPECT_EQ(mTitles[0], c.title);
         EXPECT_EQ(mMessages[0], c.message);
@@ -202,7 +183,7 @@ TEST_F(SavePopup, AcceptedFormHandsOverTheIdentity)
     mPopup->GetTypeSelector()->SetText("Pad");
     mPopup->GetCommentEditor()->SetText("new note");
     mPopup->GetAuthorEditor()->SetText("Bob");
-    AcceptAnswering(Cancel);
+    AcceptAnswering(ClickCancel);
     EXPECT_TRUE(mTitles.empty()) << "nothing to ask";
     EXPECT_FALSE(mPopup->isVisible());
     ASSERT_EQ(mRecorder.saved.size(), 1u);
@@ -224,7 +205,7 @@ TEST_F(SavePopup, OverwriteIsAskedAfterAnEarlierError)
     PresetDataId existing = Identity("Deep", "Basses");
     mPopup->FillFromPreset(existing, &mRecorder);
     mPopup->GetNameEditor()->SetText("");
-    AcceptAnswering(Cancel);
+    AcceptAnswering(ClickCancel);
     ASSERT_EQ(mTitles.size(), 1u);
 
     mPopup->GetNameEditor()->SetText("Deep");
@@ -232,7 +213,7 @@ TEST_F(SavePopup, OverwriteIsAskedAfterAnEarlierError)
     mMessages.clear();
     {
         LogCapture log({"preset"});
-        AcceptAnswering(Cancel);
+        AcceptAnswering(ClickCancel);
         EXPECT_TRUE(log.Contains("save action canceled by the user to not overwrite another preset "));
     }
     ASSERT_EQ(mTitles, std::vector<std::string>{"Overwrite existing file ?"});
@@ -241,7 +222,7 @@ TEST_F(SavePopup, OverwriteIsAskedAfterAnEarlierError)
     EXPECT_TRUE(mRecorder.saved.empty());
 
     mTitles.clear();
-    AcceptAnswering(Confirm);
+    AcceptAnswering(ClickOk);
     ASSERT_EQ(mTitles.size(), 1u);
     ASSERT_EQ(mRecorder.saved.size(), 1u);
     EXPECT_EQ(mRecorder.saved[0].name, "Deep");
