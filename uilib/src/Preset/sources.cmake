@@ -13,6 +13,9 @@ list(APPEND UILIB_SOURCES
   src/Preset/PresetData.cpp
   src/Preset/PresetFiles.cpp
   src/Preset/PresetFolderMigration.cpp
+  src/Preset/PresetLoaderComponent.cpp
+  src/Preset/PresetLoaderTags.cpp
+  src/Preset/PresetPopupMenu.cpp
   src/Preset/PresetSlots.cpp)
 list(APPEND UILIB_TEST_SOURCES
   src/Preset/tests/PresetRecordTests.cpp
@@ -20,9 +23,13 @@ list(APPEND UILIB_TEST_SOURCES
   src/Preset/tests/PresetFilesTests.cpp
   src/Preset/tests/PresetManagerTests.cpp
   src/Preset/tests/PresetSlotsTests.cpp
-  src/Preset/tests/PresetBundlesTests.cpp)
+  src/Preset/tests/PresetBundlesTests.cpp
+  src/Preset/tests/PresetPopupMenuTests.cpp
+  src/Preset/tests/PresetLoaderComponentTests.cpp)
 # Bundles are zip archives; the zip library comes along when its component was not chosen.
 if(NOT TARGET brivant_ziptool)
   add_subdirectory(${PROJECT_SOURCE_DIR}/conversion/ziptool ${PROJECT_BINARY_DIR}/conversion/ziptool)
 endif()
 list(APPEND UILIB_LINK_LIBRARIES brivant_ziptool)
+# Keeps the object that registers the preset loader tags when the static library is linked.
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_preset_loaders")
