@@ -24,3 +24,7 @@ list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/DropPresetComponentTests.
 list(APPEND UILIB_SOURCES src/PresetBrowser/PresetInfoViewer.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_preset_browser_info_viewer")
 list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/PresetInfoViewerTests.cpp)
+# Preset toolbar: current preset, previous and next with a deferred load, saves.
+list(APPEND UILIB_SOURCES src/PresetBrowser/BrowserToolbarPreset.cpp)
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_preset_browser_toolbar")
+list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/BrowserToolbarPresetTests.cpp)

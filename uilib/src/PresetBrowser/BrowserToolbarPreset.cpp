@@ -1,0 +1,601 @@
+#include "PresetBrowser/BrowserToolbarPreset.h"
+
+#include <boost/filesystem.hpp>
+
+#include <fstream>
+#include <stdexcept>
+
+#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/ElementRegistry.h"
+#include "DeclarativeUI/ExpressionEvaluator.h"
+#include "DeclarativeUI/TextTools.h"
+#include "DeclarativeUI/UIBuilder.h"
+#include "Preset/InstrumentTable.h"
+#include "Preset/PresetFiles.h"
+#include "PresetBrowser/ErrorMessageDialog.h"
+#include "PresetBrowser/PresetBrowser.h"
+#include "PresetBrowser/PresetBrowserController.h"
+#include "basictools/CException.h"
+#include "foundation/Log.h"
+#include "widgets/Button.h"
+#include "widgets/ButtonControlled.h"
+
+namespace Brivant::JuceBrivantLib
+{
+namespace
+{
+constexpr InstrumentIndex kMultiInstrument = 1;
+constexpr int kReloadDelayMs = 150;
+constexpr int kPreloadPollMs = 20;
+constexpr std::uint64_t kMaxPreloadAttempts = 599;
+constexpr const char* kNewMulti = "New Multi";
+
+CLog& Log()
+{
+    return *CSingleton<CLog>::getInstance();
+}
+
+bool IsMulti(const PresetDataId& id)
+{
+    return id.mode == Multi;
+}
+} // namespace
+
+BrowserToolbarPreset* BrowserToolbarPreset::Create(const xml_tools::XmlNode* node, const std::string& name,
+                                                   IPresetManager& presetManager,
+                                                   const DeclarativeUI::BuildContext& context,
+                                                   DeclarativeUI::UIBuilder* builder)
+{
+    std::string extension;
+    if (const xml_tools::XmlAttribute* attribute = node->first_attribute("extension"))
+        extension = DeclarativeUI::ReplaceAll(attribute->value(), context.mMacros);
+    auto toolbar = std::make_unique<BrowserToolbarPreset>(name, presetManager, extension,
+                                                          static_cast<unsigned int>(context.mSlotIndex));
+    if (const xml_tools::XmlAttribute* height = node->first_attribute("popup-item-height"))
+        toolbar->SetPopupItemHeight(
+            static_cast<int>(DeclarativeUI::ExpressionEvaluator(height->value()).evaluate(context.mNumericConstants)));
+    toolbar->SetUIBuilder(builder);
+    return toolbar.release();
+}
+
+BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManager& presetManager,
+                                           const std::string& extension, unsigned int slotIndex)
+    : SmartComponent(name),
+      ISmartComponentListener(name + "_Listener"),
+      mPresetManager(presetManager),
+      mSlotIndex(slotIndex),
+      mExtension(extension)
+{
+    using namespace DeclarativeUI;
+    RegisterSignal("LoadPreset", kSignalVoid, &mLoadPreset);
+    RegisterSignal("LoadPresetMulti", kSignalVoid, &mLoadPresetMulti);
+    RegisterSignal("StartLoadingSinglePolydeckOnAnotherInstrument", kSignalVoid, &mStartLoadingOnAnotherInstrument);
+    RegisterSignal("ChangeCurrentPresetName", kSignalString, &mChangeCurrentPresetName);
+    RegisterSignal("ChangeCurrentPresetMultiName", kSignalString, &mChangeCurrentPresetMultiName);
+    RegisterSignal("ChangeCurrentInstrumentName", kSignalString, &mChangeCurrentInstrumentName);
+    RegisterSignal("StartLoadPresetMulti", kSignalVoid, &mStartLoadPresetMulti);
+    RegisterSignal("StopLoadPresetMulti", kSignalVoid, &mStopLoadPresetMulti);
+    RegisterSignal("StartLoadPreset", kSignalVoid, &mStartLoadPreset);
+    RegisterSignal("StopLoadPreset", kSignalVoid, &mStopLoadPreset);
+    RegisterSignal("SlotX_PresetNameChanged", kSignalStringInt, &mSlotPresetNameChanged);
+    RegisterSignal("SlotX_InstrumentNameChanged", kSignalStringInt, &mSlotInstrumentNameChanged);
+    RegisterSignal("OpenAudioSettings", kSignalVoid, &mOpenAudioSettings);
+    RegisterSignal("OpenAbout", kSignalVoid, &mOpenAbout);
+
+    RegisterSlot("GetNext", kSignalDouble, std::function<void(double)>([this](double v) { LoadNextPreset(v); }));
+    RegisterSlot("GetPrevious", kSignalDouble, std::function<void(double)>([this](double v) { LoadPreviousPreset(v); }));
+    RegisterSlot("NewPresetToLoad", kSignalStringInt, std::function<void(const std::string&, int)>(
+                                                          [this](const std::string& path, int slot) { LoadPresetFileNow(path, slot); }));
+    RegisterSlot("ConvertSingleToMulti", kSignalVoid, std::function<void()>([this] { mPresetManager.ConvertSingleToMulti(); }));
+    RegisterSlot("ResetSlot", kSignalInt, std::function<void(int)>([this](int slot) { ResetSlot(slot); }));
+    RegisterSlot("SaveSlot", kSignalInt, std::function<void(int)>([this](int slot) { SavePresetOfSlot(true, slot); }));
+    RegisterSlot("SaveAs", kSignalVoid, std::function<void()>([this] { SavePresetOfSlot(true, 0); }));
+    RegisterSlot("SetSlotEdited", kSignalInt, std::function<void(int)>([this](int slot) {
+                     mPresetManager.SetCurrentSlot(static_cast<unsigned int>(slot));
+                 }));
+    RegisterSlot("SetAudioSettingsEnabled", kSignalInt,
+                 std::function<void(int)>([this](int value) { mAudioSettingsEnabled = value > 0; }));
+    RegisterSlot("SetPresetName", kSignalStringInt, std::function<void(const std::string&, int)>(
+                                                        [this](const std::string& name, int slot) { SetPresetName(name, slot); }));
+    mPresetManager.mListeners.insert(this);
+}
+
+BrowserToolbarPreset::~BrowserToolbarPreset()
+{
+    stopTimer();
+    if (IsMandatoryButtonsDefined())
+        for (Button* button : {mTypeButton, mPresetNameButton, mSettingsButton, mNextButton, mPreviousButton})
+            button->RemoveListener(this);
+    mPresetManager.mListeners.erase(this);
+}
+
+bool BrowserToolbarPreset::IsMandatoryButtonsDefined() const
+{
+    if (mTypeButton != nullptr && mPresetNameButton != nullptr && mSettingsButton != nullptr && mNextButton != nullptr &&
+        mPreviousButton != nullptr)
+        return true;
+    Log().buildLog("internal", kLogError, "Missing mandatory button in toolbar. ", "BrowserToolbarPreset", ":",
+                   __LINE__, " [ ", "IsMandatoryButtonsDefined", " ] ");
+    return false;
+}
+
+void BrowserToolbarPreset::UpdateAfterChildrenLoading()
+{
+    const auto button = [this](const char* name) { return dynamic_cast<Button*>(FindChildComponent(name, false)); };
+    mTypeButton = button("Toolbar_Preset_Type");
+    mPresetNameButton = button("Toolbar_Preset_Preset");
+    mSettingsButton = button("Toolbar_Settings_Button");
+    mPreviousButton = button("Toolbar_Preset_Previous");
+    mNextButton = button("Toolbar_Preset_Next");
+    if (!IsMandatoryButtonsDefined())
+    {
+        mTypeButton = mPresetNameButton = mSettingsButton = mPreviousButton = mNextButton = nullptr;
+        return;
+    }
+    auto* next = dynamic_cast<ButtonControlled*>(mNextButton);
+    auto* previous = dynamic_cast<ButtonControlled*>(mPreviousButton);
+    if (next != nullptr && previous != nullptr)
+    {
+        const auto connect = [this](ButtonControlled* source, const char* which, const char* slot) {
+            if (!DeclarativeUI::SignalConnector(source, this).Connect("ParameterValueChanged", slot))
+                throw CException(std::string("Cannot connect signal ") + "ParameterValueChanged" + " from ButtonControlled " +
+                                     which + " to slot " + slot + " from BrowserToolbarPreset",
+                                 "UpdateAfterChildrenLoading", __LINE__);
+        };
+        connect(next, "Next", "GetNext");
+        connect(previous, "Previous", "GetPrevious");
+    }
+    for (Button* b : {mTypeButton, mPresetNameButton, mSettingsButton, mNextButton, mPreviousButton})
+        b->AddListener(this);
+    mTypeButton->mText = "ALL TYPES";
+    mTypeButton->repaint();
+    mPopupItemHeightRatio = getHeight() > 0 ? static_cast<float>(mPopupItemHeight) / static_cast<float>(getHeight()) : 0.0f;
+}
+
+void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
+{
+    mPresetBrowser = root != nullptr ? dynamic_cast<PresetBrowser*>(root->FindChildComponent("Smart_preset_browser", true))
+                                     : nullptr;
+    if (mPresetBrowser == nullptr)
+        throw std::runtime_error("Mandatory component preset browser not found in BrowserToolbarPreset");
+    mPresetManager.GetPresetBrowserController().setSoundDesignMode(mPresetManager.IsSoundDesignerMode());
+    mSavePopup = dynamic_cast<PresetSavePopup*>(root->FindChildComponent("PresetSavePopup", true));
+    if (mSavePopup == nullptr)
+        throw std::runtime_error("Mandatory component preset save popup not found in BrowserToolbarPreset");
+    OnPresetManagerChanged();
+}
+
+void BrowserToolbarPreset::visibilityChanged()
+{
+    startTimer(1000);
+}
+
+void BrowserToolbarPreset::onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
+{
+    if (component == nullptr)
+        return;
+    if (component == mNextButton)
+        LoadNextPreset(1.0);
+    else if (component == mPreviousButton)
+        LoadPreviousPreset(1.0);
+}
+
+void BrowserToolbarPreset::LoadNextPreset(double value)
+{
+    if (!(value > 0.0))
+        return;
+    Log().buildLog("preset", kLogNotice, "Load Next Preset - val:", std::to_string(value));
+    const int index = mPresetManager.GetPresetBrowserController().getNextPresetIndex();
+    if (index < 0)
+        return;
+    if (mPresetBrowser != nullptr)
+    {
+        mPresetBrowser->ShowSelectedRow(index);
+        mPresetBrowser->mNewPresetToDisplay("", 0);
+    }
+    RestartPreviousNextReloadTimer();
+}
+
+void BrowserToolbarPreset::LoadPreviousPreset(double value)
+{
+    if (!(value > 0.0))
+        return;
+    Log().buildLog("preset", kLogNotice, "Load Previous Preset - val:", std::to_string(value));
+    const int index = mPresetManager.GetPresetBrowserController().getPreviousPresetIndex();
+    if (index < 0)
+        return;
+    if (mPresetBrowser != nullptr)
+    {
+        mPresetBrowser->ShowSelectedRow(index);
+        mPresetBrowser->mNewPresetToDisplay("", 0);
+    }
+    RestartPreviousNextReloadTimer();
+}
+
+void BrowserToolbarPreset::RestartPreviousNextReloadTimer()
+{
+    PresetDatabaseModel& model = mPresetManager.GetPresetBrowserController().getModel();
+    mPendingPresetPath = model.getSelectedFilePath();
+    mPendingSlot = 0;
+    const PresetDataId& selected = model.getSelectedPreset();
+    Log().buildLog("preset", kLogNotice, "PreviousNextReloadTimer Selected : ", selected.bank, ",", selected.name);
+    if (mPresetNameButton != nullptr)
+    {
+        mPresetNameButton->mText = selected.name;
+        mPresetNameButton->repaint();
+    }
+    stopTimer();
+    startTimer(kReloadDelayMs);
+}
+
+void BrowserToolbarPreset::LoadPresetFileNow(const std::string& path, int slot)
+{
+    if (slot == 0 && mSlotIndex != 0)
+    {
+        Log().buildLog("preset", kLogWarning, "Cannot load a preset on slot 0 in other toolbar than the main ones");
+        return;
+    }
+    if (mPresetManager.mInfoEditing)
+    {
+        Log().buildLog("preset", kLogWarning, "Do not load the preset when we changed its info through the info panel");
+        return;
+    }
+    mStagedPreset = PresetData();
+    mPendingPresetPath = path;
+    mPendingSlot = slot;
+    timerCallback();
+}
+
+void BrowserToolbarPreset::ResetSlot(int slot)
+{
+    mStagedPreset = PresetData();
+    mPendingPresetPath.clear();
+    mPendingSlot = slot;
+    timerCallback();
+}
+
+void BrowserToolbarPreset::ResetPendingLoad()
+{
+    mStagedPreset = PresetData();
+    mPendingPresetPath.clear();
+    mPendingSlot = 0;
+    mPreloadDone = false;
+}
+
+void BrowserToolbarPreset::timerCallback()
+{
+    stopTimer();
+    if (mNextButton != nullptr)
+        mNextButton->SetToggleState(false);
+    if (mPreviousButton != nullptr)
+        mPreviousButton->SetToggleState(false);
+
+    if (isShowing() && !mPresetManager.GetPresetBrowserController().getModel().getDatabase().IsLoaded())
+    {
+        ErrorMessageDialog dialog("Error");
+        dialog.SetErrorMessage("Some critical files are corrupted. Please reinstall your plugin.", true);
+        dialog.RunModal();
+    }
+    if (!HasPendingLoad())
+        return;
+    if (!IsStagedPresetFilled())
+    {
+        mPresetManager.SetCurrentSlot(0);
+        boost::system::error_code error;
+        if (!mPendingPresetPath.empty() && !boost::filesystem::exists(mPendingPresetPath, error))
+        {
+            // The root carries no trailing separator.
+            const std::string root = GetPresetsRootFolder();
+            const bool separated = (!root.empty() && root.back() == '/') || mPendingPresetPath.front() == '/';
+            mPendingPresetPath = root + (separated ? "" : "/") + mPendingPresetPath;
+        }
+        if (!mPendingPresetPath.empty() && mPendingPresetPath == mLastLoadedPath)
+        {
+            Log().buildLog("preset", kLogWarning, "Preset already loaded : ", mPendingPresetPath);
+            return;
+        }
+        StagePresetFile(mPendingSlot, mPendingPresetPath, GetCurrentInstrumentIndex());
+    }
+    if (!mPreloadDone)
+    {
+        ++mPreloadAttempts;
+        if (mPreloadAttempts <= kMaxPreloadAttempts)
+        {
+            if (!mPresetManager.PreloadPreset(mStagedPreset, static_cast<unsigned int>(mPendingSlot)))
+            {
+                startTimer(kPreloadPollMs);
+                Log().buildLog("preset", kLogInfo, "Waiting for preload to succeed");
+                return;
+            }
+        }
+        else
+        {
+            Log().buildLog("preset", kLogError, "Preload takes too much time to succeed");
+        }
+    }
+    mPreloadAttempts = 0;
+    mPreloadDone = true;
+    mPresetManager.LoadPreset(mStagedPreset, static_cast<unsigned int>(mPendingSlot));
+    if (IsMulti(mStagedPreset.id))
+        mStopLoadPresetMulti();
+    else
+        mStopLoadPreset();
+    if (mNextButton != nullptr)
+        mNextButton->setEnabled(true);
+    if (mPreviousButton != nullptr)
+        mPreviousButton->setEnabled(true);
+    NotifyPresetLoaded();
+    ResetPendingLoad();
+}
+
+void BrowserToolbarPreset::StagePresetFile(int slot, const std::string& path, InstrumentIndex instrumentMode)
+{
+    const PresetData& current = mPresetManager.mState.preset;
+    std::ifstream file(path, std::ios::binary);
+    if (!file.is_open())
+    {
+        if (slot != 0)
+        {
+            mStagedPreset = current;
+            PresetData::RemoveSlot(mStagedPreset, static_cast<unsigned int>(slot));
+        }
+        else
+        {
+            mStagedPreset = PresetData();
+        }
+        return;
+    }
+    file.close();
+    mStagedPreset = PresetData();
+    LoadPresetFile(path, mStagedPreset, true);
+    mPendingSlot = slot;
+    if (slot != 0)
+    {
+        PresetData::LoadOnSlot(mStagedPreset, static_cast<unsigned int>(slot), Multi);
+    }
+    else
+    {
+        if (instrumentMode == kMultiInstrument && mStagedPreset.id.instrument != kMultiInstrument)
+            PresetData::LoadOnSlot(mStagedPreset, 1, Single);
+        mLastLoadedPath = path;
+    }
+    if (IsMulti(mStagedPreset.id))
+        mStartLoadPresetMulti();
+    else
+        mStartLoadPreset();
+    if (instrumentMode == kMultiInstrument)
+    {
+        const size_t slots = GetNbSlotsForInstrument(kMultiInstrument);
+        const bool sameInstruments = current.children.size() == slots && mStagedPreset.children.size() == slots &&
+                                     slots >= 2 && current.children[0].instrument == mStagedPreset.children[0].instrument &&
+                                     current.children[1].instrument == mStagedPreset.children[1].instrument;
+        if (!sameInstruments)
+            mStartLoadingOnAnotherInstrument();
+    }
+    if (mNextButton != nullptr)
+        mNextButton->setEnabled(isEnabled());
+    if (mPreviousButton != nullptr)
+        mPreviousButton->setEnabled(isEnabled());
+}
+
+PresetDataId BrowserToolbarPreset::GetSlotPresetDataId() const
+{
+    const PresetData& current = mPresetManager.mState.preset;
+    if (mSlotIndex > 0 && mSlotIndex <= current.children.size())
+        return current.children[mSlotIndex - 1];
+    return current.id;
+}
+
+std::vector<PresetDataId> BrowserToolbarPreset::GetSlotPresetList() const
+{
+    const PresetData& current = mPresetManager.mState.preset;
+    if (mSlotIndex > 0 && mSlotIndex <= current.groups.size())
+        return current.groups[mSlotIndex - 1];
+    return current.children;
+}
+
+void BrowserToolbarPreset::NotifyPresetLoaded()
+{
+    if (IsMulti(GetSlotPresetDataId()))
+        mLoadPresetMulti();
+    else
+        mLoadPreset();
+    EmitPresetNames();
+}
+
+void BrowserToolbarPreset::EmitPresetNames()
+{
+    const PresetDataId slotPreset = GetSlotPresetDataId();
+    const std::string text = slotPreset.name + mPresetManager.GetModifiedIndicator();
+    if (IsMulti(slotPreset))
+        mChangeCurrentPresetMultiName(text);
+    else
+        mChangeCurrentPresetName(text);
+    if (mSlotIndex != 0)
+        return;
+    const PresetData& current = mPresetManager.mState.preset;
+    if (IsMulti(current.id))
+    {
+        for (size_t i = 0; i < current.children.size(); ++i)
+        {
+            mSlotPresetNameChanged(current.children[i].name, static_cast<int>(i));
+            mSlotInstrumentNameChanged(GetInstrumentName(current.children[i].instrument), static_cast<int>(i));
+        }
+    }
+    else
+    {
+        mChangeCurrentInstrumentName(GetInstrumentName(current.GetInstrumentIndex()));
+    }
+}
+
+void BrowserToolbarPreset::OnPresetManagerChanged()
+{
+    if (mPresetBrowser == nullptr)
+        return;
+    repaint();
+    OnCurrentPresetChanged();
+}
+
+void BrowserToolbarPreset::OnCurrentPresetChanged()
+{
+    if (mPresetNameButton != nullptr)
+    {
+        mPresetNameButton->mText = GetSlotPresetDataId().name + mPresetManager.GetModifiedIndicator();
+        mPresetNameButton->repaint();
+    }
+    if (mSlotIndex == 0)
+    {
+        const PresetData& current = mPresetManager.mState.preset;
+        PresetDataId selection = current.id;
+        if (current.id.instrument == kMultiInstrument && !IsMulti(current.id) && !current.children.empty())
+            selection = current.children.front();
+        if (mPresetBrowser != nullptr)
+            mPresetBrowser->SelectPreset(selection);
+    }
+    NotifyPresetLoaded();
+    setEnabled(true);
+}
+
+void BrowserToolbarPreset::OnPresetChanged(const PresetDataId& preset, bool useSlot)
+{
+    if (mPresetNameButton != nullptr)
+    {
+        const std::string text = (useSlot ? GetSlotPresetDataId().name : preset.name) + mPresetManager.GetModifiedIndicator();
+        if (mPresetNameButton->mText != text)
+        {
+            mPresetNameButton->mText = text;
+            mPresetNameButton->repaint();
+        }
+    }
+    EmitPresetNames();
+}
+
+void BrowserToolbarPreset::DrawOverChildren(juce::Graphics& g)
+{
+    if (mPresetNameButton == nullptr)
+        return;
+    g.setColour(mPresetNameButton->mTextColour);
+    if (GetCurrentInstrumentIndex() != kMultiInstrument)
+        return;
+    const juce::Rectangle<int> bounds = mPresetNameButton->getBounds();
+    const int h = bounds.getHeight();
+    const float diameter = static_cast<float>(h / 5);
+    const float left = static_cast<float>(bounds.getX() + bounds.getWidth() - h / 5 - h / 10);
+    const float top = static_cast<float>(bounds.getY() + h / 2 - h / 10);
+    g.drawEllipse(left, top, diameter, diameter, 1.5f);
+    if (IsMulti(mPresetManager.mState.preset.id))
+        g.drawEllipse(left - static_cast<float>(h / 10), top, diameter, diameter, 1.5f);
+}
+
+void BrowserToolbarPreset::SetPresetName(const std::string& name, int slot)
+{
+    mPresetManager.SetSlotPresetName(name, static_cast<unsigned int>(slot));
+}
+
+PresetDataId BrowserToolbarPreset::ResolveSavePresetDataId(const PresetData& preset, int& slot)
+{
+    if (preset.id.instrument != kMultiInstrument)
+    {
+        slot = 0;
+        return preset.id;
+    }
+    if (IsMulti(preset.id) && slot == 0)
+        return preset.id;
+    if (!IsMulti(preset.id))
+        slot = 1;
+    if (slot > 0 && static_cast<size_t>(slot) <= preset.children.size())
+        return preset.children[static_cast<size_t>(slot - 1)];
+    return preset.id;
+}
+
+PresetData BrowserToolbarPreset::BuildPresetDataForSave(const PresetDataId& newId, const PresetData& current, int slot)
+{
+    PresetData data = current;
+    if (slot <= 0)
+    {
+        data.id = newId;
+        return data;
+    }
+    const size_t child = static_cast<size_t>(slot - 1);
+    if (!IsMulti(current.id))
+    {
+        data.id = newId;
+        data.id.instrument = kMultiInstrument;
+        data.id.mode = Single;
+    }
+    // A slot past the children has no identity to replace: the save is refused by an empty identity.
+    if (child >= data.children.size())
+        return PresetData();
+    data.children[child] = newId;
+    return data;
+}
+
+void BrowserToolbarPreset::SavePresetOfSlot(bool forcePopup, int slot)
+{
+    int effective = slot;
+    PresetDataId id = ResolveSavePresetDataId(mPresetManager.mState.preset, effective);
+    mSaveSlot = effective;
+    bool openPopup = forcePopup || id.name == kNewMulti;
+    if (id.factory && !mPresetManager.IsSoundDesignerMode())
+    {
+        Log().buildLog("preset", kLogNotice, "can t save factory preset, use save as instead");
+        openPopup = true;
+    }
+    if (id.name.empty() || id.bank.empty())
+    {
+        Log().buildLog("preset", kLogNotice, "can t save preset with no name or bank or type, use save as instead p b t ",
+                       PresetDataIdToString(id));
+        openPopup = true;
+    }
+    id.version = mPresetManager.GetInstrumentVersionString(id.instrument);
+    if (openPopup && mSavePopup != nullptr)
+    {
+        mSavePopup->FillFromPreset(id, this);
+        mSavePopup->OpenComponent("");
+        return;
+    }
+    id.timestamp = GetCurrentTimeInSeconds();
+    OnSavePreset(id);
+}
+
+void BrowserToolbarPreset::OnSavePreset(const PresetDataId& preset)
+{
+    PresetData data = BuildPresetDataForSave(preset, mPresetManager.mState.preset, mSaveSlot);
+    for (PresetDataId& child : data.children)
+        child.version = mPresetManager.GetInstrumentVersionString(child.instrument);
+    for (auto& group : data.groups)
+        for (PresetDataId& member : group)
+            member.version = mPresetManager.GetInstrumentVersionString(member.instrument);
+    if (data.id.name.empty() || data.id.bank.empty())
+        return;
+    if (!mPresetManager.SavePreset(data, static_cast<unsigned int>(mSaveSlot)))
+    {
+        Log().buildLog("preset", kLogError, "could not save preset ... ", PresetDataIdToString(data.id));
+        return;
+    }
+    PresetBrowserController& controller = mPresetManager.GetPresetBrowserController();
+    controller.setPlaylistView(false);
+    const PresetDataId saved = mPresetManager.mState.preset.id;
+    const std::string path = controller.findPresetFile(saved);
+    controller.refresh();
+    if (mPresetBrowser != nullptr)
+    {
+        mPresetBrowser->UpdateResults(true);
+        mPresetBrowser->SelectPresetByPath(saved, path);
+    }
+}
+
+BRIVANT_UI_REGISTRATION(preset_browser_toolbar)
+{
+    using DeclarativeUI::ElementRegistry;
+    using DeclarativeUI::UIBuilder;
+    ElementRegistry::RegisterComponent("browser_toolbar_preset", [](const xml_tools::XmlNode* node,
+                                                                    const std::string& name,
+                                                                    UIBuilder& builder) -> DeclarativeUI::SmartComponent* {
+        IPresetManager* manager = builder.GetPresetManager();
+        if (manager == nullptr)
+            throw std::runtime_error("No preset manager for " + name);
+        return BrowserToolbarPreset::Create(node, name, *manager, builder.GetBuildContext(), &builder);
+    });
+}
+} // namespace Brivant::JuceBrivantLib

@@ -1,0 +1,137 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "DeclarativeUI/ISmartComponentListener.h"
+#include "DeclarativeUI/SmartComponent.h"
+#include "Preset/IPresetManager.h"
+#include "PresetBrowser/PresetSavePopup.h"
+#include "basictools_xml/xml_tools.h"
+
+namespace Brivant::JuceBrivantLib
+{
+namespace DeclarativeUI
+{
+struct BuildContext;
+class UIBuilder;
+} // namespace DeclarativeUI
+class Button;
+class PresetBrowser;
+
+/**
+    The bar above a preset browser: the current preset's name, previous and next, and the save
+    commands. It serves one slot (0: the whole preset; n: child n of the host's multi). A preset
+    chosen with previous or next is shown at once and loaded by the timer 150 ms later, so quick
+    repeated clicks load only the last choice. Message thread only.
+*/
+class BrowserToolbarPreset : public DeclarativeUI::SmartComponent,
+                             public DeclarativeUI::ISmartComponentListener,
+                             public IPresetManager::IListener,
+                             public SavePopupListener,
+                             public juce::Timer
+{
+public:
+    /** The builder's function of "browser_toolbar_preset". */
+    static BrowserToolbarPreset* Create(const xml_tools::XmlNode* node, const std::string& name,
+                                        IPresetManager& presetManager, const DeclarativeUI::BuildContext& context,
+                                        DeclarativeUI::UIBuilder* builder);
+
+    BrowserToolbarPreset(const std::string& name, IPresetManager& presetManager, const std::string& extension,
+                         unsigned int slotIndex);
+    ~BrowserToolbarPreset() override;
+
+    void visibilityChanged() override;
+    void UpdateAfterChildrenLoading() override;
+    void InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root) override;
+    void DrawOverChildren(juce::Graphics& g) override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
+    void OnPresetManagerChanged() override;
+    void OnCurrentPresetChanged() override;
+    void OnPresetChanged(const PresetDataId& preset, bool useSlot) override;
+    void timerCallback() override;
+    void OnSavePreset(const PresetDataId& preset) override;
+
+    /** True when the five buttons were found; otherwise logs the missing-button line. */
+    bool IsMandatoryButtonsDefined() const;
+    void LoadNextPreset(double value);
+    void LoadPreviousPreset(double value);
+    /** Makes the controller's selection the pending load, shown now and loaded 150 ms later. */
+    void RestartPreviousNextReloadTimer();
+    /** Prepares the file at path (or the emptied slot) as the next load. */
+    void StagePresetFile(int slot, const std::string& path, InstrumentIndex instrumentMode);
+    void NotifyPresetLoaded();
+    void EmitPresetNames();
+    /** Slot "NewPresetToLoad": loads the file on the slot now. */
+    void LoadPresetFileNow(const std::string& path, int slot);
+    /** Slot "ResetSlot": empties a slot of the current multi now. */
+    void ResetSlot(int slot);
+    /** The identity the toolbar shows: its slot's child, or the current preset. */
+    PresetDataId GetSlotPresetDataId() const;
+    /** The identities of the toolbar's slot group, or the current preset's children. */
+    std::vector<PresetDataId> GetSlotPresetList() const;
+    void SetPresetName(const std::string& name, int slot);
+
+    /** Saves now, or opens the save popup for the preset of slot. */
+    void SavePresetOfSlot(bool forcePopup, int slot);
+    /** The identity a save of slot works on; slot becomes the slot actually saved. */
+    static PresetDataId ResolveSavePresetDataId(const PresetData& preset, int& slot);
+    /** The current preset with newId in place of the identity that slot addresses. */
+    static PresetData BuildPresetDataForSave(const PresetDataId& newId, const PresetData& current, int slot);
+
+    void SetPopupItemHeight(int height) { mPopupItemHeight = height; }
+    void SetUIBuilder(DeclarativeUI::UIBuilder* builder) { mUIBuilder = builder; }
+    unsigned int GetSlotIndex() const { return mSlotIndex; }
+    const std::string& GetExtension() const { return mExtension; }
+    const std::string& GetPendingPresetPath() const { return mPendingPresetPath; }
+    int GetPendingSlot() const { return mPendingSlot; }
+    const std::string& GetLastLoadedPath() const { return mLastLoadedPath; }
+    const PresetData& GetStagedPreset() const { return mStagedPreset; }
+    bool IsAudioSettingsEnabled() const { return mAudioSettingsEnabled; }
+    bool HasPendingLoad() const { return mPendingSlot != 0 || !mPendingPresetPath.empty(); }
+
+    boost::signals2::signal<void()> mLoadPreset;
+    boost::signals2::signal<void()> mLoadPresetMulti;
+    boost::signals2::signal<void()> mStartLoadingOnAnotherInstrument;
+    boost::signals2::signal<void(const std::string&)> mChangeCurrentPresetName;
+    boost::signals2::signal<void(const std::string&)> mChangeCurrentPresetMultiName;
+    boost::signals2::signal<void(const std::string&)> mChangeCurrentInstrumentName;
+    boost::signals2::signal<void()> mStartLoadPresetMulti;
+    boost::signals2::signal<void()> mStopLoadPresetMulti;
+    boost::signals2::signal<void()> mStartLoadPreset;
+    boost::signals2::signal<void()> mStopLoadPreset;
+    boost::signals2::signal<void(const std::string&, int)> mSlotPresetNameChanged;
+    boost::signals2::signal<void(const std::string&, int)> mSlotInstrumentNameChanged;
+    boost::signals2::signal<void()> mOpenAudioSettings;
+    boost::signals2::signal<void()> mOpenAbout;
+
+private:
+    bool IsStagedPresetFilled() const { return !mStagedPreset.id.name.empty() && !mStagedPreset.id.bank.empty(); }
+    void ResetPendingLoad();
+
+    IPresetManager& mPresetManager;
+    Button* mTypeButton = nullptr;
+    Button* mPresetNameButton = nullptr;
+    Button* mSettingsButton = nullptr;
+    Button* mNextButton = nullptr;
+    Button* mPreviousButton = nullptr;
+    PresetBrowser* mPresetBrowser = nullptr;
+    bool mAudioSettingsEnabled = false;
+    PresetSavePopup* mSavePopup = nullptr;
+    int mSaveSlot = 0;
+    unsigned int mSlotIndex;
+    bool mPreloadDone = false;
+    std::uint64_t mPreloadAttempts = 0;
+    int mPopupItemHeight = 0;
+    float mPopupItemHeightRatio = 0.0f;
+    std::string mExtension;
+    PresetData mStagedPreset;
+    std::string mLastLoadedPath;
+    int mPendingSlot = 0;
+    std::string mPendingPresetPath;
+    DeclarativeUI::UIBuilder* mUIBuilder = nullptr;
+};
+} // namespace Brivant::JuceBrivantLib
