@@ -182,26 +182,22 @@ void BrowserToolbarPreset::onSmartComponentClicked(DeclarativeUI::SmartComponent
 
 void BrowserToolbarPreset::LoadNextPreset(double value)
 {
-    if (!(value > 0.0))
-        return;
-    Log().buildLog("preset", kLogNotice, "Load Next Preset - val:", std::to_string(value));
-    const int index = mPresetManager.GetPresetBrowserController().getNextPresetIndex();
-    if (index < 0)
-        return;
-    if (mPresetBrowser != nullptr)
-    {
-        mPresetBrowser->ShowSelectedRow(index);
-        mPresetBrowser->mNewPresetToDisplay("", 0);
-    }
-    RestartPreviousNextReloadTimer();
+    LoadStep(value, true);
 }
 
 void BrowserToolbarPreset::LoadPreviousPreset(double value)
 {
+    LoadStep(value, false);
+}
+
+void BrowserToolbarPreset::LoadStep(double value, bool next)
+{
     if (!(value > 0.0))
         return;
-    Log().buildLog("preset", kLogNotice, "Load Previous Preset - val:", std::to_string(value));
-    const int index = mPresetManager.GetPresetBrowserController().getPreviousPresetIndex();
+    Log().buildLog("preset", kLogNotice, next ? "Load Next Preset - val:" : "Load Previous Preset - val:",
+                   std::to_string(value));
+    PresetBrowserController& controller = mPresetManager.GetPresetBrowserController();
+    const int index = next ? controller.getNextPresetIndex() : controller.getPreviousPresetIndex();
     if (index < 0)
         return;
     if (mPresetBrowser != nullptr)

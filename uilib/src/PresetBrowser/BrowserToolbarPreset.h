@@ -111,6 +111,8 @@ public:
 private:
     bool IsStagedPresetFilled() const { return !mStagedPreset.id.name.empty() && !mStagedPreset.id.bank.empty(); }
     void ResetPendingLoad();
+    /** One step to the next (or previous) result row, loaded after the reload delay. */
+    void LoadStep(double value, bool next);
 
     IPresetManager& mPresetManager;
     Button* mTypeButton = nullptr;
