@@ -4,6 +4,7 @@
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "Preset/PresetLoaderComponent.h"
+#include "Preset/PresetMultiLoaderComponent.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -25,6 +26,11 @@ BRIVANT_UI_REGISTRATION(preset_loaders)
     ElementRegistry::RegisterComponent("presetloader", [](const xml_tools::XmlNode* node, const std::string& name,
                                                           UIBuilder& builder) -> DeclarativeUI::SmartComponent* {
         return PresetLoaderComponent::Create(node, name, BuilderPresetManager(builder, name));
+    });
+    ElementRegistry::RegisterComponent("presetmultiloader", [](const xml_tools::XmlNode* node, const std::string& name,
+                                                               UIBuilder& builder) -> DeclarativeUI::SmartComponent* {
+        return PresetMultiLoaderComponent::Create(node, name, BuilderPresetManager(builder, name),
+                                                  builder.GetBuildContext());
     });
 }
 } // namespace Brivant::JuceBrivantLib

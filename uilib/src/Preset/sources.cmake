@@ -15,6 +15,7 @@ list(APPEND UILIB_SOURCES
   src/Preset/PresetFolderMigration.cpp
   src/Preset/PresetLoaderComponent.cpp
   src/Preset/PresetLoaderTags.cpp
+  src/Preset/PresetMultiLoaderComponent.cpp
   src/Preset/PresetPopupMenu.cpp
   src/Preset/PresetSlots.cpp)
 list(APPEND UILIB_TEST_SOURCES
@@ -25,7 +26,8 @@ list(APPEND UILIB_TEST_SOURCES
   src/Preset/tests/PresetSlotsTests.cpp
   src/Preset/tests/PresetBundlesTests.cpp
   src/Preset/tests/PresetPopupMenuTests.cpp
-  src/Preset/tests/PresetLoaderComponentTests.cpp)
+  src/Preset/tests/PresetLoaderComponentTests.cpp
+  src/Preset/tests/PresetMultiLoaderComponentTests.cpp)
 # Bundles are zip archives; the zip library comes along when its component was not chosen.
 if(NOT TARGET brivant_ziptool)
   add_subdirectory(${PROJECT_SOURCE_DIR}/conversion/ziptool ${PROJECT_BINARY_DIR}/conversion/ziptool)

@@ -12,6 +12,7 @@
 #include "DeclarativeUI/UIBuilder.h"
 #include "Midi/BasicMidiAssignmentManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/PresetSavePopup.h"
 #include "PresetStoreFixture.h"
 #include "testing/LogCapture.h"
 
@@ -42,6 +43,14 @@ inline std::string DescribeMenu(const juce::PopupMenu& menu)
     return text;
 }
 
+/** A save popup without its form, enough for components that look it up. */
+class BareSavePopup : public JuceBrivantLib::PresetSavePopup
+{
+public:
+    using PresetSavePopup::PresetSavePopup;
+    void UpdateAfterChildrenLoading() override {}
+};
+
 /** A UI builder handing the given preset manager to the preset components; no parameter controllers. */
 class PresetUIBuilder : public JuceBrivantLib::DeclarativeUI::UIBuilder
 {
@@ -56,6 +65,14 @@ public:
         return nullptr;
     }
     void LogParameters() override {}
+    /** "bare-save-popup": a BareSavePopup. */
+    JuceBrivantLib::DeclarativeUI::SmartComponent* CreateCustomComponent(const xml_tools::XmlNode* node,
+                                                                         const std::string& name) override
+    {
+        if (std::string(node->name()) != "bare-save-popup")
+            return nullptr;
+        return new BareSavePopup(name, *GetPresetManager(), false);
+    }
     uint32_t GetParameterId(const std::string&, const std::string&, bool&) const override { return 0xFFFFFFFFu; }
 };
 
