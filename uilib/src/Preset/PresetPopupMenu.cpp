@@ -17,6 +17,18 @@ constexpr int kMaximumColumns = 5;
 constexpr int kFactoryPacks = 0;
 constexpr int kUserPacks = 1;
 constexpr int kEveryPack = 2;
+
+/**
+    True when both name the same preset of the catalogue: same instrument, pack, name, factory flag
+    and mode. The catalogue stamps its menu rows with the time they were read and leaves their
+    characteristics out, and favourites and comments change while a preset is selected, so whole
+    identities would match only within one menu build and one second.
+*/
+bool IsSamePreset(const PresetDataId& a, const PresetDataId& b)
+{
+    return a.instrument == b.instrument && a.bank == b.bank && a.name == b.name && a.factory == b.factory &&
+           a.mode == b.mode;
+}
 } // namespace
 
 int PresetPopupMenu::RunModal(juce::PopupMenu& menu, const juce::PopupMenu::Options& options)
@@ -156,7 +168,7 @@ void PresetPopupMenu::AddEntries(juce::PopupMenu& menu, const std::vector<Preset
     for (const PresetDataId& preset : presets)
     {
         if (!preset.name.empty())
-            menu.addItem(id, juce::String(preset.name), true, tickSelected && preset == mSelectedPreset);
+            menu.addItem(id, juce::String(preset.name), true, tickSelected && IsSamePreset(preset, mSelectedPreset));
         ++id;
     }
     mItems.insert(mItems.end(), presets.begin(), presets.end());
@@ -194,7 +206,8 @@ std::optional<PresetDataId> PresetPopupMenu::SelectNeighbour(int step)
 {
     if (mItems.empty())
         Show(0, false);
-    const auto found = std::find(mItems.begin(), mItems.end(), mSelectedPreset);
+    const auto found = std::find_if(mItems.begin(), mItems.end(),
+                                    [&](const PresetDataId& item) { return IsSamePreset(item, mSelectedPreset); });
     if (found == mItems.end())
         return std::nullopt;
     const auto index = static_cast<std::ptrdiff_t>(found - mItems.begin()) + step;

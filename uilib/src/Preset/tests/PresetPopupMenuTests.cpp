@@ -59,7 +59,7 @@ TEST_F(PresetPopup, PackMenuNestsPacksTypesAndPresetsWithOneIdPerListing)
     EXPECT_EQ(mGuiLog.Messages("gui", "notice").back(), "presetselected on popupmenu : Name [ Alpha ] - Pack [ Core ]");
 }
 
-TEST_F(PresetPopup, TicksFollowTheSelectedPresetsPackKindTypeAndWholeIdentity)
+TEST_F(PresetPopup, TicksFollowTheSelectedPresetsPackKindTypeAndPlace)
 {
     Add({{"Alpha", "Core", "Lead", true}, {"Mine", "Core", "Pad", false}});
     PresetPopupMenu popup(mManager, 2);
@@ -73,17 +73,25 @@ TEST_F(PresetPopup, TicksFollowTheSelectedPresetsPackKindTypeAndWholeIdentity)
               "ALL PACKS{ALL TYPES{1:Alpha 2:Mine} | Lead{3:Alpha} Pad*{4:Mine}} | "
               "Core{ALL TYPES{5:Alpha} | Lead{6:Alpha}} | Core*{ALL TYPES{7:Mine} | Pad*{8:Mine}}");
 
-    // Entries are ticked only for the very identity selected (the catalogue stamps its rows).
-    for (int attempt = 0; attempt < 3; ++attempt)
-    {
-        const auto before = GetCurrentTimeInSeconds();
-        popup.BuildMenu(1);
-        popup.SetSelectedPreset(popup.GetItems().at(0));
-        mShown = DescribeMenu(popup.BuildMenu(1));
-        if (GetCurrentTimeInSeconds() == before)
-            break;
-    }
+    // The selected preset as the manager holds it (stamped at its load, with characteristics and an
+    // edited favourite flag) still ticks its catalogue entries, and stepping starts from it.
+    popup.BuildMenu(1);
+    PresetDataId held = popup.GetItems().at(0);
+    held.timestamp = 12345;
+    held.characteristics = {"Bright"};
+    held.favorite = !held.favorite;
+    held.comment = "edited";
+    popup.SetSelectedPreset(held);
+    mShown = DescribeMenu(popup.BuildMenu(1));
     EXPECT_EQ(mShown, "ALL TYPES{1:Alpha* 2:Mine} | Lead*{3:Alpha*} Pad{4:Mine}");
+    const auto next = popup.SelectNext();
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(next->name, "Mine");
+
+    // Another pack kind is another preset.
+    held.factory = false;
+    popup.SetSelectedPreset(held);
+    EXPECT_EQ(DescribeMenu(popup.BuildMenu(1)), "ALL TYPES{1:Alpha 2:Mine} | Lead*{3:Alpha} Pad{4:Mine}");
 }
 
 TEST_F(PresetPopup, UnnamedPresetsTakeAnIdButNoEntryAndEmptySubmenusAreLeftOut)
