@@ -87,6 +87,8 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
     RegisterSlot("NewPresetToLoad", kSignalStringInt, std::function<void(const std::string&, int)>(
                                                           [this](const std::string& path, int slot) { LoadPresetFileNow(path, slot); }));
     RegisterSlot("ConvertSingleToMulti", kSignalVoid, std::function<void()>([this] { mPresetManager.ConvertSingleToMulti(); }));
+    RegisterSlot("ConvertSingleToMultiUsingSlots", kSignalVoid,
+                 std::function<void()>([this] { ConvertSingleToMultiUsingSlots(); }));
     RegisterSlot("ResetSlot", kSignalInt, std::function<void(int)>([this](int slot) { ResetSlot(slot); }));
     RegisterSlot("SaveSlot", kSignalInt, std::function<void(int)>([this](int slot) { SavePresetOfSlot(true, slot); }));
     RegisterSlot("SaveAs", kSignalVoid, std::function<void()>([this] { SavePresetOfSlot(true, 0); }));
@@ -94,7 +96,7 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
                      mPresetManager.SetCurrentSlot(static_cast<unsigned int>(slot));
                  }));
     RegisterSlot("SetAudioSettingsEnabled", kSignalInt,
-                 std::function<void(int)>([this](int value) { mAudioSettingsEnabled = value > 0; }));
+                 std::function<void(int)>([this](int value) { SetAudioSettingsEnabled(value); }));
     RegisterSlot("SetPresetName", kSignalStringInt, std::function<void(const std::string&, int)>(
                                                         [this](const std::string& name, int slot) { SetPresetName(name, slot); }));
     mPresetManager.mListeners.insert(this);
@@ -174,7 +176,15 @@ void BrowserToolbarPreset::onSmartComponentClicked(DeclarativeUI::SmartComponent
 {
     if (component == nullptr)
         return;
-    if (component == mNextButton)
+    if (component == mSettingsButton && mSettingsButton->GetToggleState())
+        ShowSettingsMenu();
+    else if (component == mPresetNameButton)
+    {
+        mPresetNameButton->SetToggleState(true);
+        ShowResultsMenu();
+        mPresetNameButton->SetToggleState(false);
+    }
+    else if (component == mNextButton)
         LoadNextPreset(1.0);
     else if (component == mPreviousButton)
         LoadPreviousPreset(1.0);
@@ -579,6 +589,160 @@ void BrowserToolbarPreset::OnSavePreset(const PresetDataId& preset)
         mPresetBrowser->UpdateResults(true);
         mPresetBrowser->SelectPresetByPath(saved, path);
     }
+}
+
+int BrowserToolbarPreset::GetMenuItemHeight() const
+{
+    return static_cast<int>(static_cast<float>(getHeight()) * mPopupItemHeightRatio);
+}
+
+int BrowserToolbarPreset::InstrumentFilter() const
+{
+    const InstrumentIndex instrument = mPresetManager.mState.preset.id.instrument;
+    return instrument == kMultiInstrument ? 20 : static_cast<int>(instrument);
+}
+
+juce::PopupMenu BrowserToolbarPreset::BuildSettingsMenu(std::vector<std::string>& packs)
+{
+    PresetBrowserController& controller = mPresetManager.GetPresetBrowserController();
+    packs = controller.getPackNames(controller.isSoundDesignMode() ? 2 : 1, 2, InstrumentFilter());
+    juce::PopupMenu menu;
+    menu.addItem(1, mPresetManager.IsSoundDesignerMode() ? "Save (SD)" : "Save");
+    menu.addItem(2, "Save As...");
+    menu.addItem(3, "Import...");
+    menu.addItem(4, "Export Preset...");
+    juce::PopupMenu banks;
+    for (size_t i = 0; i < packs.size() && i < 100; ++i)
+        banks.addItem(101 + static_cast<int>(i), packs[i]);
+    menu.addSubMenu("Export Bank", banks);
+    juce::PopupMenu sizes;
+    if (mUIBuilder != nullptr)
+    {
+        const std::vector<DeclarativeUI::Resolution> resolutions = mUIBuilder->GetResolutions();
+        for (size_t i = 0; i < resolutions.size(); ++i)
+            sizes.addItem(201 + static_cast<int>(i), resolutions[i].name, true,
+                          resolutions[i].name == mUIBuilder->GetCurrentResolution());
+    }
+    menu.addSubMenu("Resize Window", sizes);
+    if (mAudioSettingsEnabled)
+        menu.addItem(5, "Audio Settings");
+    menu.addItem(6, "About");
+    return menu;
+}
+
+void BrowserToolbarPreset::ShowSettingsMenu()
+{
+    std::vector<std::string> packs;
+    juce::PopupMenu menu = BuildSettingsMenu(packs);
+    mSettingsButton->SetToggleState(true);
+    const int result = menu.showMenu(juce::PopupMenu::Options()
+                                         .withTargetComponent(mSettingsButton)
+                                         .withMinimumWidth(mSettingsButton->getWidth())
+                                         .withStandardItemHeight(GetMenuItemHeight()));
+    mSettingsButton->SetToggleState(false);
+    HandleSettingsResult(result, packs);
+}
+
+void BrowserToolbarPreset::ExportPresets(const std::string& initialName, const std::string& title,
+                                         const std::vector<PresetData>& presets)
+{
+    const juce::File initial =
+        juce::File::getSpecialLocation(juce::File::userDocumentsDirectory).getChildFile(juce::String(initialName));
+    juce::FileChooser chooser(title, initial, FilePatterns(), true);
+    if (chooser.browseForFileToSave(true))
+        mPresetManager.ExportPresets(chooser.getResult().getFullPathName().toStdString(), presets);
+}
+
+void BrowserToolbarPreset::HandleSettingsResult(int result, const std::vector<std::string>& packs)
+{
+    const PresetData& current = mPresetManager.mState.preset;
+    const std::string instrument = GetInstrumentName(current.GetInstrumentIndex());
+    const std::string stamp = juce::Time::getCurrentTime().formatted("%Y%m%d_%Hh%M").toStdString();
+    const std::string origin = current.id.factory ? "Factory" : "User";
+    if (result == 1 || result == 2)
+    {
+        SavePresetOfSlot(result == 2, 0);
+    }
+    else if (result == 3)
+    {
+        juce::FileChooser chooser("Import Presets", juce::File(), FilePatterns(), true);
+        if (!chooser.browseForFileToOpen())
+            return;
+        mPresetManager.ImportPresets(chooser.getResult().getFullPathName().toStdString());
+        if (mPresetBrowser != nullptr)
+        {
+            PresetDatabaseModel& model = mPresetManager.GetPresetBrowserController().getModel();
+            mPresetBrowser->UpdateResults(true);
+            mPresetBrowser->SelectPresetByPath(model.getSelectedPreset(), model.getSelectedFilePath());
+        }
+    }
+    else if (result == 4)
+    {
+        ExportPresets(instrument + "_Preset_" + current.id.name + "_" + stamp,
+                      "Export Preset " + origin + "/" + current.id.bank + "/" + current.id.name, {current});
+    }
+    else if (result > 100 && result - 101 < static_cast<int>(packs.size()))
+    {
+        const std::string& pack = packs[static_cast<size_t>(result - 101)];
+        PresetBrowserController& controller = mPresetManager.GetPresetBrowserController();
+        std::vector<PresetData> presets;
+        for (const PresetDataId& id :
+             controller.getPresetListByPackAndType(2, pack, controller.isSoundDesignMode() ? 2 : 1, "", InstrumentFilter()))
+        {
+            // A preset whose file cannot be read is left out of the bundle.
+            PresetData preset;
+            if (mPresetManager.ReadPreset(id, preset))
+                presets.push_back(preset);
+        }
+        ExportPresets(instrument + "_Bank_" + pack + "_" + stamp, "Export Bank " + origin + "/" + pack, presets);
+    }
+    else if (result > 200 && mUIBuilder != nullptr)
+    {
+        const std::vector<DeclarativeUI::Resolution> resolutions = mUIBuilder->GetResolutions();
+        if (result - 201 < static_cast<int>(resolutions.size()))
+            mUIBuilder->SetCurrentResolution(resolutions[static_cast<size_t>(result - 201)].name);
+    }
+    else if (result == 5)
+    {
+        mOpenAudioSettings();
+    }
+    else if (result == 6)
+    {
+        mOpenAbout();
+    }
+}
+
+void BrowserToolbarPreset::ShowResultsMenu()
+{
+    PresetBrowserController& controller = mPresetManager.GetPresetBrowserController();
+    const std::vector<PresetResultRow>& rows = controller.getResultRows();
+    juce::PopupMenu menu;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (!rows[i].preset.name.empty())
+            menu.addItem(static_cast<int>(i) + 1, rows[i].preset.name);
+    juce::Component* target = mPresetNameButton != nullptr ? static_cast<juce::Component*>(mPresetNameButton) : this;
+    const int result = menu.showMenu(juce::PopupMenu::Options()
+                                         .withTargetComponent(target)
+                                         .withMinimumWidth(target->getWidth())
+                                         .withStandardItemHeight(GetMenuItemHeight()));
+    if (result <= 0)
+        return;
+    if (result <= static_cast<int>(controller.getResultRows().size()))
+        controller.selectResult(result - 1);
+    RestartPreviousNextReloadTimer();
+}
+
+void BrowserToolbarPreset::ConvertSingleToMultiUsingSlots()
+{
+    if (IsStagedPresetFilled())
+    {
+        Log().buildLog("preset", kLogWarning, "Cannot convert to multi during a preset load");
+        return;
+    }
+    mPresetManager.ConvertSingleOnSlot1ToMulti();
+    if (mPresetBrowser != nullptr)
+        mPresetBrowser->ClearSelection();
+    mLastLoadedPath.clear();
 }
 
 BRIVANT_UI_REGISTRATION(preset_browser_toolbar)

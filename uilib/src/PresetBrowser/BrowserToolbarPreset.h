@@ -75,6 +75,19 @@ public:
     std::vector<PresetDataId> GetSlotPresetList() const;
     void SetPresetName(const std::string& name, int slot);
 
+    /** The settings menu as it opens now (ids: 1 save, 2 save as, 3 import, 4 export, 101+ packs,
+        201+ resolutions, 5 audio settings, 6 about). */
+    juce::PopupMenu BuildSettingsMenu(std::vector<std::string>& packs);
+    /** Runs the settings menu's choice; packs are the ones the menu listed. */
+    void HandleSettingsResult(int result, const std::vector<std::string>& packs);
+    void ShowSettingsMenu();
+    /** The result rows with a name, by row number; a choice selects that row and loads it later. */
+    void ShowResultsMenu();
+    /** Makes the current single a multi of the host unless a load is in progress. */
+    void ConvertSingleToMultiUsingSlots();
+    /** The standard item height of the menus: the toolbar's height times the item-height ratio. */
+    int GetMenuItemHeight() const;
+
     /** Saves now, or opens the save popup for the preset of slot. */
     void SavePresetOfSlot(bool forcePopup, int slot);
     /** The identity a save of slot works on; slot becomes the slot actually saved. */
@@ -91,6 +104,8 @@ public:
     const std::string& GetLastLoadedPath() const { return mLastLoadedPath; }
     const PresetData& GetStagedPreset() const { return mStagedPreset; }
     bool IsAudioSettingsEnabled() const { return mAudioSettingsEnabled; }
+    /** Slot "SetAudioSettingsEnabled": the settings menu offers "Audio Settings" for a value above 0. */
+    void SetAudioSettingsEnabled(int value) { mAudioSettingsEnabled = value > 0; }
     bool HasPendingLoad() const { return mPendingSlot != 0 || !mPendingPresetPath.empty(); }
 
     boost::signals2::signal<void()> mLoadPreset;
@@ -111,6 +126,10 @@ public:
 private:
     bool IsStagedPresetFilled() const { return !mStagedPreset.id.name.empty() && !mStagedPreset.id.bank.empty(); }
     void ResetPendingLoad();
+    void ExportPresets(const std::string& initialName, const std::string& title, const std::vector<PresetData>& presets);
+    std::string FilePatterns() const { return mExtension.empty() ? "*" : "*." + mExtension; }
+    /** The instrument whose presets the menus list: the current one, or any for the host. */
+    int InstrumentFilter() const;
     /** One step to the next (or previous) result row, loaded after the reload delay. */
     void LoadStep(double value, bool next);
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BrowserFixture.h"
+#include "PopupMenuDriver.h"
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetFiles.h"
 #include "PresetBrowser/BrowserToolbarPreset.h"
@@ -223,4 +224,65 @@ TEST_F(Toolbar, SavingANewMultiOpensThePopup)
     mToolbar->SavePresetOfSlot(false, 0);
     EXPECT_TRUE(popup->isVisible());
     EXPECT_EQ(popup->GetPresetId().name, "New Multi");
+}
+
+TEST_F(Toolbar, SettingsMenuEntries)
+{
+    MakeToolbar();
+    Manager().mState.preset.id.instrument = 2;
+    const auto texts = [this](std::vector<std::string>& packs) {
+        std::vector<std::string> items;
+        const juce::PopupMenu menu = mToolbar->BuildSettingsMenu(packs);
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            items.push_back(it.getItem().text.toStdString());
+        return items;
+    };
+    std::vector<std::string> packs;
+    EXPECT_EQ(texts(packs), (std::vector<std::string>{"Save", "Save As...", "Import...", "Export Preset...", "Export Bank",
+                                                      "Resize Window", "About"}));
+    EXPECT_EQ(packs, std::vector<std::string>{"Pads"}) << "user packs of the current instrument";
+    mToolbar->SetAudioSettingsEnabled(1);
+    EXPECT_EQ(texts(packs).size(), 8u);
+    EXPECT_EQ(texts(packs)[6], "Audio Settings");
+
+    int audio = 0;
+    int about = 0;
+    mToolbar->mOpenAudioSettings.connect([&] { ++audio; });
+    mToolbar->mOpenAbout.connect([&] { ++about; });
+    for (int result : {0, 5, 6, 150, 260})
+        mToolbar->HandleSettingsResult(result, packs);
+    EXPECT_EQ(audio, 1);
+    EXPECT_EQ(about, 1);
+}
+
+TEST_F(Toolbar, ResultsMenuSkipsRowsWithoutNameAndKeepsRowNumbers)
+{
+    MakeToolbar();
+    mController->getResultRows()[0].preset.name.clear();
+    mPanelRoot->setBounds(0, 0, 300, 100);
+    mPanelRoot->addToDesktop(0);
+    mPanelRoot->setVisible(true);
+    mPanelRoot->addAndMakeVisible(*mToolbar);
+    mToolbar->setBounds(0, 0, 300, 30);
+    NameButton()->setBounds(0, 0, 100, 30);
+    Brivant::Testing::PopupMenuDriver driver({juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::returnKey});
+    mToolbar->ShowResultsMenu();
+    EXPECT_TRUE(driver.mFound);
+    EXPECT_EQ(mController->getModel().getSelectedIndex(), 2) << "the second item is row 3";
+    EXPECT_EQ(mToolbar->GetPendingPresetPath(), mPaths[2]);
+    mToolbar->stopTimer();
+    mPanelRoot->removeFromDesktop();
+}
+
+TEST_F(Toolbar, NoConversionDuringALoad)
+{
+    MakeToolbar();
+    Manager().mState.preset.id.instrument = 2;
+    mToolbar->LoadNextPreset(1.0);
+    mToolbar->StagePresetFile(0, mPaths[0], 0);
+    LogCapture log;
+    mToolbar->ConvertSingleToMultiUsingSlots();
+    EXPECT_TRUE(log.Contains("Cannot convert to multi during a preset load"));
+    EXPECT_EQ(mToolbar->GetLastLoadedPath(), mPaths[0]);
+    mToolbar->stopTimer();
 }
