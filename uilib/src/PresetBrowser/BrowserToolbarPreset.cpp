@@ -15,6 +15,8 @@
 #include "PresetBrowser/ErrorMessageDialog.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "PresetBrowser/PlaylistComponent.h"
+#include "PresetBrowser/SmartFilledComponent.h"
 #include "basictools/CException.h"
 #include "foundation/Log.h"
 #include "widgets/Button.h"
@@ -64,7 +66,8 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
       ISmartComponentListener(name + "_Listener"),
       mPresetManager(presetManager),
       mSlotIndex(slotIndex),
-      mExtension(extension)
+      mExtension(extension),
+      mTypeMenu(presetManager, 2)
 {
     using namespace DeclarativeUI;
     RegisterSignal("LoadPreset", kSignalVoid, &mLoadPreset);
@@ -89,6 +92,7 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
     RegisterSlot("ConvertSingleToMulti", kSignalVoid, std::function<void()>([this] { mPresetManager.ConvertSingleToMulti(); }));
     RegisterSlot("ConvertSingleToMultiUsingSlots", kSignalVoid,
                  std::function<void()>([this] { ConvertSingleToMultiUsingSlots(); }));
+    RegisterSlot("ResultListChanged", kSignalVoid, std::function<void()>([this] { UpdateTypeButtonText(); }));
     RegisterSlot("ResetSlot", kSignalInt, std::function<void(int)>([this](int slot) { ResetSlot(slot); }));
     RegisterSlot("SaveSlot", kSignalInt, std::function<void(int)>([this](int slot) { SavePresetOfSlot(true, slot); }));
     RegisterSlot("SaveAs", kSignalVoid, std::function<void()>([this] { SavePresetOfSlot(true, 0); }));
@@ -184,6 +188,8 @@ void BrowserToolbarPreset::onSmartComponentClicked(DeclarativeUI::SmartComponent
         ShowResultsMenu();
         mPresetNameButton->SetToggleState(false);
     }
+    else if (component == mTypeButton)
+        ShowTypeMenu();
     else if (component == mNextButton)
         LoadNextPreset(1.0);
     else if (component == mPreviousButton)
@@ -730,6 +736,72 @@ void BrowserToolbarPreset::ShowResultsMenu()
     if (result <= static_cast<int>(controller.getResultRows().size()))
         controller.selectResult(result - 1);
     RestartPreviousNextReloadTimer();
+}
+
+void BrowserToolbarPreset::ShowTypeMenu()
+{
+    if (mPresetBrowser == nullptr || mTypeButton == nullptr)
+        return;
+    mTypeMenu.SetTargetComponent(mTypeButton);
+    mTypeMenu.SetMinimumWidth(mTypeButton->getWidth());
+    mTypeMenu.SetStandardItemHeight(GetMenuItemHeight());
+    mTypeButton->SetToggleState(true);
+    const int chosen = mTypeMenu.Show(1, true);
+    mTypeButton->SetToggleState(false);
+    if (chosen < 1)
+        return;
+    const PresetDataId id = mTypeMenu.GetSelectedPreset();
+    const int filterCount = mTypeMenu.GetFilterCount();
+    const int allTypesEnd = filterCount + mTypeMenu.GetAllTypesCount();
+    PresetBrowserController& controller = mPresetManager.GetPresetBrowserController();
+    if (chosen > filterCount && chosen <= allTypesEnd)
+    {
+        mTypeButton->mText = "ALL TYPES";
+        mTypeButton->repaint();
+        mPresetBrowser->ClearAllFilters(true);
+    }
+    else if (chosen > allTypesEnd)
+    {
+        mPresetBrowser->ClearPlaylistSelection();
+        mPresetBrowser->ClearAllFilters(true);
+        if (SmartFilledComponent* types = controller.getTypesFilter())
+            types->SetSelection({id.type});
+        mPresetBrowser->UpdateResults(true);
+        mTypeButton->mText = id.type;
+        mTypeButton->repaint();
+    }
+    mPresetBrowser->SelectPresetByPath(id, controller.findPresetFile(id));
+    RestartPreviousNextReloadTimer();
+}
+
+void BrowserToolbarPreset::UpdateTypeButtonText()
+{
+    if (mTypeButton == nullptr)
+        return;
+    PresetBrowserController& controller = mPresetManager.GetPresetBrowserController();
+    PlaylistComponent* playlists = controller.getPlaylistFilter();
+    const auto selected = [](SmartFilledComponent* grid) { return grid != nullptr ? grid->GetNumSelected() : 0; };
+    std::string caption;
+    if (playlists != nullptr && playlists->mSelectedPlaylist != -1)
+    {
+        caption = playlists->GetPlaylistInfo(playlists->mSelectedPlaylist).name;
+    }
+    else
+    {
+        SmartFilledComponent* types = controller.getTypesFilter();
+        const std::vector<std::string> typeNames = types != nullptr ? types->GetSelectedNames() : std::vector<std::string>();
+        const bool searching = mPresetBrowser != nullptr && !mPresetBrowser->GetSearchText().empty();
+        if (typeNames.size() > 1 || searching || selected(controller.getFactoryPacksFilter()) > 0 ||
+            selected(controller.getUserPacksFilter()) > 0 || selected(controller.getCharacteristicsFilter()) > 0 ||
+            selected(controller.getInstrumentsFilter()) > 0)
+            caption = "FILTER";
+        else if (typeNames.size() == 1)
+            caption = typeNames.front();
+        else
+            caption = "ALL TYPES";
+    }
+    mTypeButton->mText = caption;
+    mTypeButton->repaint();
 }
 
 void BrowserToolbarPreset::ConvertSingleToMultiUsingSlots()

@@ -9,6 +9,7 @@
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "Preset/IPresetManager.h"
+#include "Preset/PresetPopupMenu.h"
 #include "PresetBrowser/PresetSavePopup.h"
 #include "basictools_xml/xml_tools.h"
 
@@ -83,6 +84,11 @@ public:
     void ShowSettingsMenu();
     /** The result rows with a name, by row number; a choice selects that row and loads it later. */
     void ShowResultsMenu();
+    /** The type menu: a pick loads that preset later; an "ALL TYPES" pick clears the filters, a type's pick selects that type. */
+    void ShowTypeMenu();
+    /** The type button's caption: the playlist, "FILTER", the one selected type or "ALL TYPES". */
+    void UpdateTypeButtonText();
+    PresetPopupMenu& GetTypeMenu() { return mTypeMenu; }
     /** Makes the current single a multi of the host unless a load is in progress. */
     void ConvertSingleToMultiUsingSlots();
     /** The standard item height of the menus: the toolbar's height times the item-height ratio. */
@@ -153,6 +159,7 @@ private:
     std::string mLastLoadedPath;
     int mPendingSlot = 0;
     std::string mPendingPresetPath;
+    PresetPopupMenu mTypeMenu;
     DeclarativeUI::UIBuilder* mUIBuilder = nullptr;
 };
 } // namespace Brivant::JuceBrivantLib

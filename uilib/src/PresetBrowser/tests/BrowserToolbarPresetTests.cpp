@@ -286,3 +286,41 @@ TEST_F(Toolbar, NoConversionDuringALoad)
     EXPECT_EQ(mToolbar->GetLastLoadedPath(), mPaths[0]);
     mToolbar->stopTimer();
 }
+
+TEST_F(Toolbar, TypeMenuPicksByGroup)
+{
+    MakeToolbar();
+    Manager().mState.preset.id.instrument = 2;
+    auto* type = dynamic_cast<Button*>(mToolbar->FindChildComponent("Toolbar_Preset_Type", false));
+    int pick = 0;
+    mToolbar->GetTypeMenu().SetMenuRunner([&](juce::PopupMenu&, const juce::PopupMenu::Options&) { return pick; });
+
+    pick = 0;
+    mToolbar->ShowTypeMenu();
+    EXPECT_FALSE(mToolbar->HasPendingLoad()) << "a dismissed menu changes nothing";
+
+    // The first group lists the results: a pick there keeps the caption and loads later.
+    type->mText = "Pad";
+    pick = 1;
+    mToolbar->ShowTypeMenu();
+    const int filterCount = mToolbar->GetTypeMenu().GetFilterCount();
+    const int allCount = mToolbar->GetTypeMenu().GetAllTypesCount();
+    ASSERT_GT(filterCount, 0);
+    ASSERT_GT(allCount, 0);
+    EXPECT_EQ(type->mText, "Pad");
+    EXPECT_TRUE(mToolbar->HasPendingLoad());
+    mToolbar->stopTimer();
+
+    pick = filterCount + allCount;
+    mToolbar->ShowTypeMenu();
+    EXPECT_EQ(type->mText, "ALL TYPES");
+    mToolbar->stopTimer();
+
+    pick = filterCount + allCount + 1;
+    mToolbar->ShowTypeMenu();
+    EXPECT_EQ(type->mText, "Pad") << "a type's sub-menu pick shows that type";
+    mToolbar->stopTimer();
+
+    mToolbar->UpdateTypeButtonText();
+    EXPECT_EQ(type->mText, "ALL TYPES") << "no filter selects anything";
+}
