@@ -2,6 +2,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <stdexcept>
 
@@ -18,6 +19,7 @@
 #include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "basictools/CException.h"
+#include "images/BrivantImageManager.h"
 #include "foundation/Log.h"
 #include "widgets/Button.h"
 #include "widgets/ButtonControlled.h"
@@ -156,6 +158,55 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
     mTypeButton->mText = "ALL TYPES";
     mTypeButton->repaint();
     mPopupItemHeightRatio = getHeight() > 0 ? static_cast<float>(mPopupItemHeight) / static_cast<float>(getHeight()) : 0.0f;
+    LoadMenuIcons();
+    const bool iconsLoaded = std::all_of(mMenuIcons.begin(), mMenuIcons.end(), [](juce::Drawable* d) { return d != nullptr; });
+    if (iconsLoaded && GetCurrentInstrumentIndex() == kMultiInstrument)
+        ApplyStudioLayout();
+}
+
+void BrowserToolbarPreset::LoadMenuIcons()
+{
+    BrivantImageManager* images = BrivantImageManager::GetInstance();
+    const int ids[] = {6, 7, 3, 4, 5, 8, 9};
+    std::array<std::string, 7> names;
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        names[i] = images->GetPredefinedImagePath(ids[i]);
+        if (images->GetImagePath(names[i]).empty())
+            return;
+    }
+    for (size_t i = 0; i < names.size(); ++i)
+        mMenuIcons[i] = images->GetDrawable(names[i]);
+}
+
+std::unique_ptr<juce::Drawable> BrowserToolbarPreset::Icon(int index) const
+{
+    juce::Drawable* icon = mMenuIcons[static_cast<size_t>(index)];
+    return icon != nullptr ? icon->createCopy() : nullptr;
+}
+
+void BrowserToolbarPreset::ApplyStudioLayout()
+{
+    mTypeButton->CloseComponent("");
+    const int shift = mPresetNameButton->getX() - mTypeButton->getX();
+    const auto move = [this](SmartComponent* child, int dx) {
+        const juce::Rectangle<int> b = child->getBounds().translated(-dx, 0);
+        child->setBounds(b);
+        SetChildRelativeBounds(child, b.getX(), b.getY(), b.getWidth(), b.getHeight());
+    };
+    move(mPresetNameButton, shift);
+    move(mPreviousButton, shift);
+    move(mNextButton, shift);
+    mPresetNameButton->setEnabled(false);
+    const juce::Colour clear(0x00ffffffu);
+    mPresetNameButton->mDisabledColour = clear;
+    mPresetNameButton->mForegroundColour = clear;
+    mPresetNameButton->mHoverColour = clear;
+    if (auto* library = dynamic_cast<Button*>(FindChildComponent("Toolbar_Preset_Lib", false)))
+    {
+        library->SetIconText("\xee\xa5\xaf");
+        library->mTooltip = "Studio View";
+    }
 }
 
 void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
@@ -613,14 +664,14 @@ juce::PopupMenu BrowserToolbarPreset::BuildSettingsMenu(std::vector<std::string>
     PresetBrowserController& controller = mPresetManager.GetPresetBrowserController();
     packs = controller.getPackNames(controller.isSoundDesignMode() ? 2 : 1, 2, InstrumentFilter());
     juce::PopupMenu menu;
-    menu.addItem(1, mPresetManager.IsSoundDesignerMode() ? "Save (SD)" : "Save");
-    menu.addItem(2, "Save As...");
-    menu.addItem(3, "Import...");
-    menu.addItem(4, "Export Preset...");
+    menu.addItem(1, mPresetManager.IsSoundDesignerMode() ? "Save (SD)" : "Save", true, false, Icon(0));
+    menu.addItem(2, "Save As...", true, false, Icon(1));
+    menu.addItem(3, "Import...", true, false, Icon(3));
+    menu.addItem(4, "Export Preset...", true, false, Icon(2));
     juce::PopupMenu banks;
     for (size_t i = 0; i < packs.size() && i < 100; ++i)
         banks.addItem(101 + static_cast<int>(i), packs[i]);
-    menu.addSubMenu("Export Bank", banks);
+    menu.addSubMenu("Export Bank", banks, true, Icon(2));
     juce::PopupMenu sizes;
     if (mUIBuilder != nullptr)
     {
@@ -629,10 +680,10 @@ juce::PopupMenu BrowserToolbarPreset::BuildSettingsMenu(std::vector<std::string>
             sizes.addItem(201 + static_cast<int>(i), resolutions[i].name, true,
                           resolutions[i].name == mUIBuilder->GetCurrentResolution());
     }
-    menu.addSubMenu("Resize Window", sizes);
+    menu.addSubMenu("Resize Window", sizes, true, Icon(6));
     if (mAudioSettingsEnabled)
-        menu.addItem(5, "Audio Settings");
-    menu.addItem(6, "About");
+        menu.addItem(5, "Audio Settings", true, false, Icon(5));
+    menu.addItem(6, "About", true, false, Icon(4));
     return menu;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -132,6 +133,12 @@ public:
 private:
     bool IsStagedPresetFilled() const { return !mStagedPreset.id.name.empty() && !mStagedPreset.id.bank.empty(); }
     void ResetPendingLoad();
+    /** Loads the seven settings menu icons when every one of them resolves. */
+    void LoadMenuIcons();
+    /** The studio view's layout of the host: no type button, the name button in its place. */
+    void ApplyStudioLayout();
+    /** A copy of the icon for a menu item, or none. */
+    std::unique_ptr<juce::Drawable> Icon(int index) const;
     void ExportPresets(const std::string& initialName, const std::string& title, const std::vector<PresetData>& presets);
     std::string FilePatterns() const { return mExtension.empty() ? "*" : "*." + mExtension; }
     /** The instrument whose presets the menus list: the current one, or any for the host. */
@@ -160,6 +167,8 @@ private:
     int mPendingSlot = 0;
     std::string mPendingPresetPath;
     PresetPopupMenu mTypeMenu;
+    /** Save, save as, export, import, about, audio settings, resize; owned by the image manager. */
+    std::array<juce::Drawable*, 7> mMenuIcons{};
     DeclarativeUI::UIBuilder* mUIBuilder = nullptr;
 };
 } // namespace Brivant::JuceBrivantLib
