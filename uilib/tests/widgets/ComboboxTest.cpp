@@ -8,6 +8,7 @@
 #include "../support/ComponentTestTools.h"
 #include "../support/GuiTestEnvironment.h"
 #include "../support/LogCapture.h"
+#include "../support/PopupMenuDriver.h"
 #include "basictools/CException.h"
 #include "widgets/Button.h"
 #include "widgets/Combobox.h"
@@ -20,36 +21,10 @@ using Brivant::JuceBrivantLib::ComboboxCustom;
 using Brivant::Testing::BuilderFixture;
 using Brivant::Testing::LogCapture;
 using Brivant::Testing::MakeMouseEvent;
+using Brivant::Testing::PopupMenuDriver;
 
 const std::vector<std::string> kWaves{"Sawtooth", "Square", "Sine"};
 const std::vector<std::string> kFour{"a", "b", "c", "d"};
-
-/** Finds the open popup menu window and sends it key presses, polling until the menu exists. */
-class MenuDriver : public juce::Timer
-{
-public:
-    explicit MenuDriver(std::vector<int> keys) : mKeys(std::move(keys)) { startTimer(20); }
-    ~MenuDriver() override { stopTimer(); }
-    void timerCallback() override
-    {
-        auto& desktop = juce::Desktop::getInstance();
-        for (int i = 0; i < desktop.getNumComponents(); ++i)
-        {
-            juce::Component* window = desktop.getComponent(i);
-            if (window == nullptr || window->getName() != "menu" || !window->isShowing())
-                continue;
-            stopTimer();
-            mFound = true;
-            for (int key : mKeys)
-                window->keyPressed(juce::KeyPress(key));
-            return;
-        }
-    }
-    bool mFound = false;
-
-private:
-    std::vector<int> mKeys;
-};
 
 class Comboboxes : public BuilderFixture
 {
@@ -93,7 +68,7 @@ TEST_F(Comboboxes, RealPopupPicksTheThirdItem)
     combo->mSwitchIdx.connect([&](int i) { indices.push_back(i); });
     combo->mValueChangedWithParamId.connect([&](int id, float v) { sent.emplace_back(id, v); });
 
-    MenuDriver driver({juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::returnKey});
+    PopupMenuDriver driver({juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::returnKey});
     combo->mouseDown(MakeMouseEvent(combo, 5.0f, 5.0f));
     EXPECT_TRUE(driver.mFound) << "the popup menu window was shown";
     EXPECT_FLOAT_EQ(Value(1), 1.0f);
@@ -116,14 +91,14 @@ TEST_F(Comboboxes, PopupFollowsTheDisplayOrder)
     ASSERT_NE(combo, nullptr);
     {
         // The first row shows item 2.
-        MenuDriver driver({juce::KeyPress::downKey, juce::KeyPress::returnKey});
+        PopupMenuDriver driver({juce::KeyPress::downKey, juce::KeyPress::returnKey});
         combo->mouseDown(MakeMouseEvent(combo, 5.0f, 5.0f));
         EXPECT_TRUE(driver.mFound);
         EXPECT_FLOAT_EQ(Value(1), 1.0f);
     }
     {
         // The second and last row shows item 0.
-        MenuDriver driver({juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::returnKey});
+        PopupMenuDriver driver({juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::returnKey});
         combo->mouseDown(MakeMouseEvent(combo, 5.0f, 5.0f));
         EXPECT_FLOAT_EQ(Value(1), 0.0f);
     }
@@ -133,7 +108,7 @@ TEST_F(Comboboxes, PopupFollowsTheDisplayOrder)
         combo->mValueChangedWithParamId.connect([&](int, float) { ++signalled; });
         int notified = 0;
         combo->mTextChanged.connect([&](const std::string&) { ++notified; });
-        MenuDriver driver({juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::returnKey});
+        PopupMenuDriver driver({juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::returnKey});
         combo->mouseDown(MakeMouseEvent(combo, 5.0f, 5.0f));
         EXPECT_EQ(signalled, 1);
         EXPECT_EQ(notified, 0) << "no parameter change";

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "BrowserFixture.h"
-#include "PopupMenuDriver.h"
+#include "../../../tests/support/PopupMenuDriver.h"
 #include "PresetBrowser/BrowserCombobox.h"
 #include "../../../tests/support/ComponentTestTools.h"
 #include "widgets/Button.h"

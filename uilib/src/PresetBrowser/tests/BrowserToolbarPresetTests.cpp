@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "BrowserFixture.h"
-#include "PopupMenuDriver.h"
+#include "../../../tests/support/PopupMenuDriver.h"
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetFiles.h"
 #include "PresetBrowser/BrowserToolbarPreset.h"
