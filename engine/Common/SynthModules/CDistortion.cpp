@@ -131,11 +131,8 @@ inline Lanes<2> HalfBandSums(const double* window)
             odd23[0] += odd[m + 2] * window[m + 2]; // the odd phase has one tap fewer
     }
     // (e0 + e1) + (e2 + e3) beside (o0 + o1) + (o2 + o3).
-    using Order = LaneMask<2>;
-    const Lanes<2> sums01 =
-        __builtin_shuffle(even01, odd01, Order{0, 2}) + __builtin_shuffle(even01, odd01, Order{1, 3});
-    const Lanes<2> sums23 =
-        __builtin_shuffle(even23, odd23, Order{0, 2}) + __builtin_shuffle(even23, odd23, Order{1, 3});
+    const Lanes<2> sums01 = Lanes<2>{even01[0], odd01[0]} + Lanes<2>{even01[1], odd01[1]};
+    const Lanes<2> sums23 = Lanes<2>{even23[0], odd23[0]} + Lanes<2>{even23[1], odd23[1]};
     return sums01 + sums23;
 }
 } // namespace
