@@ -84,6 +84,7 @@ public:
     PresetBrowserResultListFooter* GetFooter() const { return mFooter; }
     SmartSearchBar* GetSearchBar() const { return mSearchBar; }
     PresetBrowserController& GetController() { return mController; }
+    IPresetManager& GetPresetManager() { return mPresetManager; }
     const std::vector<std::string>& GetInstrumentKeys() const;
     bool HasSingleInstrument() const;
     bool IsSoundDesignMode() const;

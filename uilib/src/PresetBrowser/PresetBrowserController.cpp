@@ -10,6 +10,7 @@
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetFiles.h"
 #include "PresetBrowser/PlaylistComponent.h"
+#include "PresetBrowser/PresetBrowser.h"
 #include "foundation/Log.h"
 #include "foundation/Timing.h"
 
@@ -154,6 +155,7 @@ void PresetBrowserController::timerCallback(int timerID)
         mRebuildPending = false;
         refresh();
         mReloadNeeded.exchange(false);
+        UpdateRegisteredPanel();
         startTimer(kRebuildTimer, kStatusPollMs);
         return;
     }
@@ -161,6 +163,7 @@ void PresetBrowserController::timerCallback(int timerID)
     {
         refresh();
         mReloadNeeded.exchange(false);
+        UpdateRegisteredPanel();
         return;
     }
     if (mUpdateTask.valid())
@@ -172,7 +175,14 @@ void PresetBrowserController::timerCallback(int timerID)
     {
         mLastUpdateCounter = counter;
         refresh();
+        UpdateRegisteredPanel();
     }
+}
+
+void PresetBrowserController::UpdateRegisteredPanel()
+{
+    if (mPresetBrowser != nullptr)
+        mPresetBrowser->UpdateResults(true);
 }
 
 std::int32_t PresetBrowserController::claimUpdateStatus(const std::string& name, std::string& value,

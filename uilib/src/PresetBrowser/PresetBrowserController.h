@@ -250,6 +250,8 @@ private:
     std::unique_ptr<Transaction> OpenOwnTransaction(bool wanted);
     std::string LookUpPlaylistKey(int idx);
     bool AllGridsRegistered() const;
+    /** Rebuilds the registered panel's list from a new query. */
+    void UpdateRegisteredPanel();
     std::vector<SmartFilledComponent*> CursorGrids() const;
 
     bool mBrowserAttached = false;

@@ -1,4 +1,5 @@
 #include "PresetBrowser/PlaylistComponent.h"
+#include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 
@@ -8,6 +9,12 @@ namespace
 {
 constexpr int kPendingSelectionTimer = 1;
 constexpr int kPendingSelectionDelayMs = 1000;
+constexpr int kFilterScrollSpeed = 10000;
+
+PresetBrowserResultList* ResultListOf(PresetBrowser* panel)
+{
+    return panel != nullptr ? panel->GetResultList() : nullptr;
+}
 
 int ItemCount(const SmartFilledComponent* grid)
 {
@@ -23,6 +30,10 @@ std::vector<SmartFilledComponent*> PresetBrowserController::CursorGrids() const
 void PresetBrowserController::showPlaylist(int number)
 {
     mPlaylistView = true;
+    // The panel's refresh keeps the playlist view only while its playlists grid has a playlist selected.
+    if (mPlaylistsFilter != nullptr && mPresetBrowser != nullptr)
+        mPlaylistsFilter->SetSelectedPlaylist(number);
+    UpdateRegisteredPanel();
     filterPlaylist(number);
     if (mPlaylistsFilter != nullptr)
         mPlaylistsFilter->ChangeSelectedPlaylist(number);
@@ -31,10 +42,13 @@ void PresetBrowserController::showPlaylist(int number)
 void PresetBrowserController::showPlaylistRow(int row)
 {
     mPlaylistView = true;
+    UpdateRegisteredPanel();
     filterPlaylist(mPlaylistIndex);
     selectResult(row);
     if (mPlaylistsFilter != nullptr)
         mPlaylistsFilter->ChangeSelectedRow(row);
+    if (mPresetBrowser != nullptr)
+        mPresetBrowser->SelectRow(row);
 }
 
 std::string PresetBrowserController::movePendingIndex(int step)
@@ -50,9 +64,12 @@ std::string PresetBrowserController::movePendingIndex(int step)
     if (count == 0)
         return {};
     const int target = (step + start + count) % count;
-    if (target < 0)
-        return {};
-    return mModel.setPendingIndex(target);
+    std::string name;
+    if (target >= 0)
+        name = mModel.setPendingIndex(target);
+    if (PresetBrowserResultList* list = ResultListOf(mPresetBrowser))
+        list->SetHighlightedRow(target);
+    return name;
 }
 
 void PresetBrowserController::movePendingSelection(int step)
@@ -63,7 +80,12 @@ void PresetBrowserController::movePendingSelection(int step)
 
 void PresetBrowserController::applyPendingSelection()
 {
-    mModel.applyPendingIndex();
+    const int index = mModel.applyPendingIndex();
+    if (index == -1 || mPresetBrowser == nullptr)
+        return;
+    mPresetBrowser->SelectRow(index);
+    if (PresetBrowserResultList* list = mPresetBrowser->GetResultList())
+        list->SetHighlightedRow(-1);
 }
 
 int PresetBrowserController::getSelectedResultIndex()
@@ -132,6 +154,8 @@ FilterCursorInfo PresetBrowserController::setFilterCursor(int position, bool for
         return {};
 
     FilterCursorInfo answer;
+    SmartFilledComponent* cursorGrid = nullptr;
+    int cursorTop = 0;
     offset = 0;
     for (SmartFilledComponent* grid : grids)
     {
@@ -142,6 +166,8 @@ FilterCursorInfo PresetBrowserController::setFilterCursor(int position, bool for
             {
                 grid->SetCurrentIndex(found - offset);
                 answer = getCursorItemInfo(grid);
+                cursorGrid = grid;
+                cursorTop = grid->GetItemTop(found - offset);
             }
             else
                 grid->SetCurrentIndex(-1);
@@ -149,6 +175,9 @@ FilterCursorInfo PresetBrowserController::setFilterCursor(int position, bool for
         }
         offset += count;
     }
+    if (mPresetBrowser != nullptr && cursorGrid != nullptr)
+        mPresetBrowser->AutoScrollFilters(cursorTop, 2 * cursorGrid->GetScaledItemHeight(), kFilterScrollSpeed,
+                                          cursorGrid);
     return answer;
 }
 
@@ -163,7 +192,10 @@ FilterCursorInfo PresetBrowserController::toggleFilterCursorItem()
             grid->ToggleCurrentItem();
             break;
         }
-    repeatLastFilter();
+    if (mPresetBrowser != nullptr)
+        UpdateRegisteredPanel();
+    else
+        repeatLastFilter();
     return answer;
 }
 

@@ -4,6 +4,7 @@
 #include "Preset/IPresetManager.h"
 #include "Preset/InstrumentTable.h"
 #include "PresetBrowser/PlaylistComponent.h"
+#include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "dialogs/OkCancelDialog.h"
@@ -258,6 +259,8 @@ void PresetBrowserController::filterPlaylist(int playlistIndex)
         readResultRow, &mModel.getResultRows());
     if (mPlaylistsFilter != nullptr)
         mPlaylistsFilter->SetSelectedPlaylist(playlistIndex);
+    if (mPresetBrowser != nullptr)
+        mPresetBrowser->UpdateResults(false);
 }
 
 void PresetBrowserController::repeatLastFilter()
@@ -330,6 +333,7 @@ void PresetBrowserController::setInstrumentFilter(SmartFilledComponent* instrume
 void PresetBrowserController::setPlaylistView(bool on)
 {
     mPlaylistView = on;
+    UpdateRegisteredPanel();
 }
 
 void PresetBrowserController::setBrowserAttached(bool attached)

@@ -1,7 +1,9 @@
 #include <boost/filesystem.hpp>
 
+#include "Preset/IPresetManager.h"
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetFiles.h"
+#include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
@@ -508,7 +510,11 @@ void PresetBrowserController::updatePresetInfo(PresetInfoViewer::InfoFields& fie
         }
     }
     if (selected)
+    {
         mModel.setSelection(id, target.string(), -1);
+        if (mPresetBrowser != nullptr)
+            mPresetBrowser->GetPresetManager().SetCurrentPresetDataId(id);
+    }
 
     boost::system::error_code error;
     const std::time_t modified = fs::last_write_time(target, error);

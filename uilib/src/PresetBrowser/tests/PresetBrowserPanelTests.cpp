@@ -4,6 +4,7 @@
 
 #include "../../../tests/support/ComponentTestTools.h"
 #include "BrowserFixture.h"
+#include "Preset/PresetFiles.h"
 #include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserResultList.h"
@@ -78,8 +79,8 @@ protected:
         mPanel = std::make_unique<PresetBrowser>("Smart_preset_browser", mStore, *mController);
         PresetBrowser& panel = *mPanel;
         panel.setBounds(0, 0, 400, 400);
-        auto* viewport = Add<ZoomableComponent>(panel, "Filter Viewport", "filters", "", false, false, false, false);
-        auto* filters = Add<SmartComponent>(*viewport, "filters");
+        mViewport = Add<ZoomableComponent>(panel, "Filter Viewport", "filters", "", false, false, false, false);
+        auto* filters = Add<SmartComponent>(*mViewport, "filters");
         mFactory = Add<SmartFilledComponent>(*filters, "Factory Packs Filter", GridData("Packs", "pi.pack", "factory", "1"),
                                              mController);
         mUser = Add<SmartFilledComponent>(*filters, "User Packs Filter", GridData("Packs", "pi.pack", "factory", "0"),
@@ -128,6 +129,7 @@ protected:
 
     PreferenceStore mStore;
     std::unique_ptr<PresetBrowser> mPanel;
+    ZoomableComponent* mViewport = nullptr;
     SmartFilledComponent* mFactory = nullptr;
     SmartFilledComponent* mUser = nullptr;
     SmartFilledComponent* mTypes = nullptr;
@@ -334,4 +336,144 @@ TEST_F(PresetBrowserPanel, GridsAreBuiltFromTheirTags)
     EXPECT_FALSE(Build(R"(<rootnode><components x="0" y="0" w="300" h="200">
         <smartfilledcomponent title="broken" x="0" y="0" w="300" h="40" table="Types"/>
         </components></rootnode>)"));
+}
+
+TEST_F(PresetBrowserPanel, CatalogueChangesReachTheRegisteredList)
+{
+    BuildPanel();
+    AddPreset("Bright", "Core", "Lead", true, 2, "Eve");
+    EXPECT_EQ(mList->GetRows().size(), 4u) << "recording alone does not refresh the panel";
+
+    // Another program raised the update counter: the poll refreshes the grids and the list.
+    mController->getModel().writeStatus("UpdateCounter", "7");
+    mController->timerCallback(0);
+    EXPECT_EQ(Column(false), (std::vector<std::string>{"Acid", "Bright", "Deep", "Soft", "Warm"}));
+    EXPECT_EQ(mFooter->GetCounterText(), "0 of 5 Selected");
+
+    // The same counter again: nothing is queried.
+    AddPreset("Cold", "Core", "Lead", true, 2, "Eve");
+    mController->timerCallback(0);
+    EXPECT_EQ(mList->GetRows().size(), 5u);
+
+    // A search typed into the bar is run by the panel's refresh.
+    mSearch->SetText("Cold");
+    mController->getModel().writeStatus("UpdateCounter", "8");
+    mController->timerCallback(0);
+    EXPECT_EQ(Column(false), std::vector<std::string>{"Cold"});
+}
+
+TEST_F(PresetBrowserPanel, PlaylistCommandsShowThePlaylistAndSelectItsRow)
+{
+    BuildPanel();
+    mController->savePlaylist("Live", 2, false);
+    mController->setPlaylistPreset(PathOf("Core", "Deep"), 2, 0);
+    mController->setPlaylistPreset(PathOf("Mine", "Soft"), 2, 1);
+
+    mController->showPlaylist(2);
+    EXPECT_TRUE(mController->isPlaylistView());
+    EXPECT_EQ(mHeader->GetTitle(), "Playlist : Live");
+    ASSERT_GE(mList->GetRows().size(), 2u);
+    EXPECT_EQ(mList->GetRows()[0].name, "Deep");
+    EXPECT_EQ(mList->GetRows()[1].name, "Soft");
+
+    mSignals.clear();
+    mController->showPlaylistRow(1);
+    EXPECT_EQ(mList->GetSelectedRows(), std::vector<int>{1});
+    EXPECT_EQ(mSignals, (std::vector<std::string>{"selected " + PathOf("Mine", "Soft"), "display "}));
+    EXPECT_EQ(mPanel->GetSelectedPresetName(), "Soft");
+
+    // Leaving the playlist view through the controller shows the catalogue again.
+    mPlaylists->SetSelectedPlaylist(-1);
+    mController->setPlaylistView(false);
+    EXPECT_EQ(mHeader->GetTitle(), "Results");
+    EXPECT_EQ(mList->GetRows().size(), 4u);
+}
+
+TEST_F(PresetBrowserPanel, PendingStepsHighlightAndTheirSelectionSelectsTheRow)
+{
+    BuildPanel();
+    mPanel->SelectRow(1); // Deep
+    mSignals.clear();
+    EXPECT_EQ(mController->movePendingIndex(2), "Warm");
+    EXPECT_EQ(mList->GetHighlightedRow(), 3);
+    EXPECT_EQ(mController->movePendingIndex(1), "Acid") << "wraps to the first row";
+    EXPECT_EQ(mList->GetHighlightedRow(), 0);
+    EXPECT_TRUE(mSignals.empty()) << "stepping selects nothing yet";
+    EXPECT_EQ(mList->GetSelectedRows(), std::vector<int>{1});
+
+    mController->applyPendingSelection();
+    EXPECT_EQ(mList->GetSelectedRows(), std::vector<int>{0});
+    EXPECT_EQ(mList->GetHighlightedRow(), -1);
+    EXPECT_EQ(mSignals, (std::vector<std::string>{"selected " + PathOf("Core", "Acid"), "display "}));
+
+    // The delayed selection: the timer applies the pending row; a second tick finds none.
+    mController->movePendingSelection(-1);
+    EXPECT_EQ(mList->GetHighlightedRow(), 3);
+    mSignals.clear();
+    mController->timerCallback(1);
+    EXPECT_EQ(mList->GetSelectedRows(), std::vector<int>{3});
+    EXPECT_EQ(mList->GetHighlightedRow(), -1);
+    EXPECT_EQ(mSignals.size(), 2u);
+    mSignals.clear();
+    mController->applyPendingSelection();
+    EXPECT_TRUE(mSignals.empty());
+    EXPECT_EQ(mList->GetSelectedRows(), std::vector<int>{3});
+}
+
+TEST_F(PresetBrowserPanel, FilterCursorSwitchRefreshesTheList)
+{
+    BuildPanel();
+    mTypes->SetMatchingNames({"Lead", "Pad"});
+    const FilterCursorInfo first = mController->moveFilterCursor(1);
+    EXPECT_EQ(first.text, "Lead") << "the first matching item of the first grid";
+    const FilterCursorInfo toggled = mController->toggleFilterCursorItem();
+    EXPECT_TRUE(toggled.selected);
+    // The panel's refresh ran the query with the grid's new selection.
+    EXPECT_EQ(Column(false), std::vector<std::string>{"Acid"});
+    EXPECT_EQ(mFooter->GetCounterText(), "0 of 1 Selected");
+    EXPECT_FALSE(mController->toggleFilterCursorItem().selected);
+    EXPECT_EQ(mList->GetRows().size(), 4u);
+}
+
+TEST_F(PresetBrowserPanel, EditOfTheSelectedPresetReachesTheStore)
+{
+    BuildPanel();
+    PresetData soft;
+    soft.id = mController->getResultRows()[2].preset;
+    ASSERT_EQ(soft.id.name, "Soft");
+    ASSERT_TRUE(WritePresetFile(PathOf("Mine", "Soft"), soft));
+    PresetInfoViewer::InfoFields fields;
+    for (std::string* field : {&fields.name, &fields.comment, &fields.packName, &fields.packId, &fields.soundDesigner,
+                               &fields.typeId, &fields.typeName, &fields.favorite})
+        *field = PresetInfoViewer::kMultipleSelection;
+    fields.favorite = "1";
+    const std::string key = std::to_string(mController->getResultRows()[2].key);
+
+    // Not the selected preset: the store's current preset is left alone.
+    mPanel->SelectRow(0);
+    mController->updatePresetInfo(fields, key, false, false);
+    EXPECT_TRUE(mStore.mState.preset.id.name.empty());
+
+    mPanel->SelectRow(2);
+    mController->updatePresetInfo(fields, key, false, false);
+    // The store holds the identity read back from the rewritten file, the one the selection now holds.
+    EXPECT_FALSE(mStore.mState.preset.id.name.empty());
+    EXPECT_EQ(mStore.mState.preset.id.name, mController->getModel().getSelectedPreset().name);
+    EXPECT_EQ(mStore.mState.preset.id.bank, mController->getModel().getSelectedPreset().bank);
+    EXPECT_TRUE(mStore.mState.preset.id.favorite);
+}
+
+TEST_F(PresetBrowserPanel, FilterCursorScrollsTheFiltersToItsItem)
+{
+    BuildPanel();
+    mViewport->setBounds(0, 0, 200, 100);
+    mViewport->UpdateAfterChildrenLoading();
+    ASSERT_NE(mViewport->GetAttachedComponent(), nullptr);
+    mViewport->GetAttachedComponent()->setBounds(0, 0, 200, 1000);
+    mTypes->setBounds(0, 800, 200, 60);
+    mTypes->SetMatchingNames({"Bass"});
+    EXPECT_EQ(mViewport->GetViewportBounds().getY(), 0);
+
+    EXPECT_EQ(mController->moveFilterCursor(1).text, "Bass");
+    EXPECT_GT(mViewport->GetViewportBounds().getY(), 0) << "the item below the view is scrolled towards";
 }
