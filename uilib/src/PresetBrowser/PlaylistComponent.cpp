@@ -2,7 +2,11 @@
 
 #include <boost/filesystem.hpp>
 
+#include "DeclarativeUI/ElementRegistry.h"
+#include "DeclarativeUI/UIBuilder.h"
 #include "Preset/IPresetManager.h"
+#include "PresetBrowser/PresetBrowser.h"
+#include "basictools/CException.h"
 #include "Preset/InstrumentTable.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "basictools_xml/xml_tools.h"
@@ -191,8 +195,9 @@ bool PlaylistComponent::ParseFromFile(std::vector<PlaylistFileEntry>& entries, b
 
 PlaylistComponent::PlaylistComponent(const std::string& name, const SFilledComponentData& data,
                                      PresetBrowserController* controller)
-    : SmartFilledComponent(name, data, controller)
+    : EditableSmartFilledComponent(name, data, controller), mDraggingLine(name + "_DraggingLine")
 {
+    addChildComponent(mDraggingLine);
     RegisterSignal("UpdatePresetInfo", DeclarativeUI::kSignalVoid, &mUpdatePresetInfo);
     RegisterSignal("StudioViewSwitchInstrument", DeclarativeUI::kSignalVoid, &mStudioViewSwitchInstrument);
     RegisterSignal("StudioViewSwitchInstrument_Id", DeclarativeUI::kSignalInt, &mStudioViewSwitchInstrumentId);
@@ -207,6 +212,55 @@ PlaylistComponent::PlaylistComponent(const std::string& name, const SFilledCompo
 PlaylistComponent::~PlaylistComponent()
 {
     stopTimer();
+}
+
+PlaylistComponent* PlaylistComponent::Create(const xml_tools::XmlNode* node, const std::string& name,
+                                             DeclarativeUI::UIBuilder& builder)
+{
+    const SFilledComponentData data = ReadFilledComponentData(node, builder.GetBuildContext());
+    IPresetManager* manager = builder.GetPresetManager();
+    if (manager == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    auto panel = std::make_unique<PlaylistComponent>(name, data, &manager->GetPresetBrowserController());
+    const auto* width = node->first_attribute("edit-width");
+    panel->SetEditWidth(width != nullptr ? std::atoi(width->value()) : 100);
+    return panel.release();
+}
+
+void PlaylistComponent::InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root)
+{
+    if (mController != nullptr && mController->getPresetBrowser() != nullptr)
+        mDeleteDialog = dynamic_cast<OkCancelDialog*>(
+            mController->getPresetBrowser()->FindChildComponent("missing playlist delete dialog", true));
+    if (mDeleteDialog == nullptr)
+        throw CException("Missing mandatory delete dialog in PresetBrowser", "src/PresetBrowser/PlaylistComponent", 50);
+    SmartFilledComponent::InitAfterAllGUILoaded(root);
+}
+
+bool PlaylistComponent::isInterestedInDragSource(const SourceDetails& details)
+{
+    const juce::String description = details.description.toString();
+    return description == kResultRowsDrag || description == kPlaylistDrag;
+}
+
+void PlaylistComponent::itemDropped(const SourceDetails&)
+{
+    mDraggingLine.setVisible(false);
+    repaint();
+    mUpdatePresetInfo();
+}
+
+void PlaylistComponent::itemDragExit(const SourceDetails&)
+{
+    ResetItemBackgrounds();
+    mDraggingLine.setVisible(false);
+    repaint();
+}
+
+void PlaylistComponent::ResetItemBackgrounds()
+{
+    for (std::size_t index = 0; index < GetVisibleCount(); ++index)
+        mItems[index]->SetBackgroundColours(mData.itemBackgroundColour, mData.itemActiveColour);
 }
 
 std::string PlaylistComponent::InitPlaylistFile()
@@ -441,3 +495,14 @@ void PlaylistComponent::SwitchToNextStudioInstrument()
     mStudioViewSwitchInstrumentId(mStudioInstrument);
 }
 } // namespace Brivant::JuceBrivantLib
+
+using namespace Brivant::JuceBrivantLib;
+
+BRIVANT_UI_REGISTRATION(preset_browser_playlists)
+{
+    DeclarativeUI::ElementRegistry::RegisterComponent(
+        "playlistcomponent",
+        [](const Brivant::xml_tools::XmlNode* node, const std::string& name, DeclarativeUI::UIBuilder& builder) {
+            return static_cast<DeclarativeUI::SmartComponent*>(PlaylistComponent::Create(node, name, builder));
+        });
+}

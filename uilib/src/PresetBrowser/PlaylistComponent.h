@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SmartFilledComponent.h"
@@ -31,10 +32,9 @@ struct PlaylistFileEntry
 /**
     The playlists grid of the preset browser: the playlists of the current instrument, the selected
     one and the studio-view state, and the playlist file that mirrors the catalogue's playlists.
-    This form holds the state, the playlist operations of the items and the file; the items are
-    drawn elsewhere.
+    Its items are the editable grid's; playlists and dragged presets can be dropped on them.
 */
-class PlaylistComponent : public SmartFilledComponent, public juce::Timer
+class PlaylistComponent : public EditableSmartFilledComponent, public juce::DragAndDropTarget, public juce::Timer
 {
 public:
     /** The text of the item that creates a playlist. */
@@ -42,8 +42,26 @@ public:
     /** The highest playlist number. */
     static constexpr int kLastPlaylistIndex = 127;
 
+    /** Drag description of a playlist moved inside the panel. */
+    static constexpr const char* kPlaylistDrag = "DRAG_PLAYLIST";
+    /** Drag description of rows of the result list. */
+    static constexpr const char* kResultRowsDrag = "ROW_PRESET_DRAG";
+
     PlaylistComponent(const std::string& name, const SFilledComponentData& data, PresetBrowserController* controller);
     ~PlaylistComponent() override;
+
+    /** The builder's factory of "playlistcomponent"; throws without a catalogue controller. */
+    static PlaylistComponent* Create(const xml_tools::XmlNode* node, const std::string& name,
+                                     DeclarativeUI::UIBuilder& builder);
+    /** Binds the delete dialog of the registered browser (throws without one), then lays the grid out. */
+    void InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root) override;
+
+    // juce::DragAndDropTarget: playlists moved and result rows dropped.
+    bool isInterestedInDragSource(const SourceDetails& details) override;
+    void itemDropped(const SourceDetails& details) override;
+    void itemDragExit(const SourceDetails& details) override;
+    /** The bar marking where a dragged playlist would go; hidden while none is dragged. */
+    DeclarativeUI::SmartComponent& GetDraggingLine() { return mDraggingLine; }
 
     /** Sets the playlist file up on first use (copied from the factory file); returns the first item's path. */
     static std::string InitPlaylistFile();
@@ -65,7 +83,7 @@ public:
     /** Empties the selection and selects no playlist. */
     void ClearSelection() override;
     /** Creates a playlist of that name at the next free number. */
-    void AddItem(const std::string& name);
+    void AddItem(const std::string& name) override;
     /** Asks for confirmation (when a dialog is bound), then deletes the playlist at the next timer tick. */
     void AskDeletePlaylist(int number);
     /** The playlist at a position of the list; a position past the end gives number -1. */
@@ -119,6 +137,11 @@ public:
     void timerCallback() override;
 
 private:
+    /** Every item's background back to the one of its toggle state. */
+    void ResetItemBackgrounds();
+
+    DeclarativeUI::SmartComponent mDraggingLine;
+
     bool CanTake(const PlaylistInfo& info, int count);
 };
 } // namespace Brivant::JuceBrivantLib

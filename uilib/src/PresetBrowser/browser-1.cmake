@@ -21,3 +21,5 @@ list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/SearchBarTests.cpp)
 list(APPEND UILIB_SOURCES src/PresetBrowser/PresetBrowser.cpp)
 list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_preset_browser_panel")
 list(APPEND UILIB_TEST_SOURCES src/PresetBrowser/tests/PresetBrowserPanelTests.cpp)
+# The playlists grid with its tag.
+list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_preset_browser_playlists")

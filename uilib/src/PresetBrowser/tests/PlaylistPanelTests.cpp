@@ -4,7 +4,12 @@
 
 #include <fstream>
 
+#include "BrowserFixture.h"
+#include "DeclarativeUI/ElementRegistry.h"
 #include "Preset/InstrumentTable.h"
+#include "PresetBrowser/PresetBrowser.h"
+#include "basictools/CException.h"
+#include "dialogs/OkCancelDialog.h"
 #include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "foundation/Resources.h"
@@ -163,4 +168,96 @@ TEST(PlaylistFirstUse, CopiesTheFactoryPlaylistsAsFactoryOnes)
     PlaylistComponent::sPlaylistConfFile.clear();
     PlaylistComponent::sPlaylistPresetsRoot.clear();
     resources->SetResourcesFolder(previous);
+}
+
+TEST_F(PlaylistPanel, TakesPlaylistAndResultRowDragsOnly)
+{
+    juce::Component source;
+    const std::pair<const char*, bool> cases[] = {
+        {"ROW_PRESET_DRAG", true}, {"DRAG_PLAYLIST", true}, {"PresetBrowser_drag_type", false}, {"", false}};
+    for (const auto& [description, wanted] : cases)
+    {
+        const juce::DragAndDropTarget::SourceDetails details(juce::var(description), &source, {});
+        EXPECT_EQ(mPanel.isInterestedInDragSource(details), wanted) << description;
+    }
+}
+
+TEST_F(PlaylistPanel, DropHidesTheDraggingLineAndAsksForThePresetInfo)
+{
+    DeclarativeUI::SmartComponent& line = mPanel.GetDraggingLine();
+    EXPECT_EQ(line.getName().toStdString(), "Playlists Filter_DraggingLine");
+    EXPECT_EQ(line.getParentComponent(), &mPanel);
+    EXPECT_FALSE(line.isVisible());
+
+    int updates = 0;
+    mPanel.mUpdatePresetInfo.connect([&] { ++updates; });
+    juce::Component source;
+    const juce::DragAndDropTarget::SourceDetails details(juce::var("DRAG_PLAYLIST"), &source, {});
+    line.setVisible(true);
+    mPanel.itemDragExit(details);
+    EXPECT_FALSE(line.isVisible());
+    EXPECT_EQ(updates, 0);
+    line.setVisible(true);
+    mPanel.itemDropped(details);
+    EXPECT_FALSE(line.isVisible());
+    EXPECT_EQ(updates, 1);
+}
+
+namespace
+{
+class PlaylistDialogBinding : public Brivant::Testing::BrowserFixture
+{
+protected:
+    /** The hook's exception text, empty when it did not throw. */
+    std::string InitError(PlaylistComponent& panel)
+    {
+        try
+        {
+            panel.InitAfterAllGUILoaded(nullptr);
+        }
+        catch (const Brivant::CException& exception)
+        {
+            return exception.what();
+        }
+        return {};
+    }
+};
+} // namespace
+
+TEST_F(PlaylistDialogBinding, FindsTheBrowsersDeleteDialogOrThrows)
+{
+    const std::string missing =
+        "Missing mandatory delete dialog in PresetBrowser(src/PresetBrowser/PlaylistComponent::Line 50)";
+    SmartFilledComponent::SFilledComponentData data;
+    data.table = "Playlists";
+    PlaylistComponent panel("Playlists Filter", data, mController);
+    EXPECT_EQ(InitError(panel), missing) << "no browser registered";
+
+    PresetBrowser browser("Smart_preset_browser", Manager(), *mController);
+    mController->setPresetBrowser(&browser);
+    auto* holder = new DeclarativeUI::SmartComponent("dialogs");
+    browser.AddChildSmartComponent(holder);
+    auto* other = new OkCancelDialog("confirm delete preset dialog", "", [](BrivantDialog*) { return true; }, "Ok",
+                                     "Cancel");
+    holder->AddChildSmartComponent(other);
+    EXPECT_EQ(InitError(panel), missing) << "only another dialog";
+
+    auto* dialog = new OkCancelDialog("missing playlist delete dialog", "", [](BrivantDialog*) { return true; },
+                                      "Ok", "Cancel");
+    holder->AddChildSmartComponent(dialog);
+    EXPECT_EQ(InitError(panel), "");
+    EXPECT_EQ(panel.mDeleteDialog, dialog) << "found below a child of the browser";
+    mController->clearRegistrations();
+}
+
+TEST_F(PlaylistDialogBinding, TagBuildsThePanelWhichNeedsTheBrowser)
+{
+    EXPECT_NE(DeclarativeUI::ElementRegistry::FindComponent("playlistcomponent"), nullptr);
+    LogCapture log({"gui"});
+    EXPECT_FALSE(Build(R"(<rootnode><components x="0" y="0" w="300" h="200">
+        <playlistcomponent title="Playlists Filter" x="0" y="0" w="300" h="40" table="Playlists" item-h="20"
+                           edit-width="70"/>
+        </components></rootnode>)"))
+        << "no browser holds the delete dialog";
+    EXPECT_TRUE(log.Contains("gui", " : Missing mandatory delete dialog in PresetBrowser("));
 }
