@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -104,7 +105,12 @@ TEST_F(DiscreteConverterTest, EachTypeEmitsTheEntryOfTheCurrentItem)
     {
         probe.calls.clear();
         Write(c.id, c.value);
-        EXPECT_EQ(probe.calls, c.expected) << c.id << " " << c.value;
+        // Views hear a change in the order of their addresses, which the heap does not fix.
+        std::vector<std::string> calls = probe.calls;
+        std::vector<std::string> expected = c.expected;
+        std::sort(calls.begin(), calls.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(calls, expected) << c.id << " " << c.value;
     }
 
     // Only the converter's own signal is emitted, although all four are registered.
