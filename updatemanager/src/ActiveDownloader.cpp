@@ -30,7 +30,7 @@ void ActiveDownloader::Send(std::function<void()> job)
 
 void ActiveDownloader::Run()
 {
-    CSingleton<CLog>::getInstance()->buildLog("download", kLogDebug, "ActiveDownloader Start Thread", mWorkerName);
+    BrivantLog("download", kLogDebug, "ActiveDownloader Start Thread", mWorkerName);
     while (!mDone)
     {
         std::function<void()> job;
@@ -38,7 +38,7 @@ void ActiveDownloader::Run()
         if (job)
             job();
     }
-    CSingleton<CLog>::getInstance()->buildLog("download", kLogDebug, "ActiveDownloader Exit Thread", mWorkerName);
+    BrivantLog("download", kLogDebug, "ActiveDownloader Exit Thread", mWorkerName);
 }
 
 void ActiveDownloader::DoDone()

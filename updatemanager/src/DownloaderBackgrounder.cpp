@@ -14,11 +14,6 @@ namespace Brivant::UpdateManager
 namespace
 {
 const char* const kCategory = "download";
-
-CLog& Log()
-{
-    return *CSingleton<CLog>::getInstance();
-}
 } // namespace
 
 const std::string DownloaderBackgrounder::kDefaultScheme = "https";
@@ -112,8 +107,8 @@ void DownloaderBackgrounder::HttpDownload(std::shared_ptr<Data> data)
     if (mShuttingDown)
         return;
     const boost::filesystem::path file(data->mFile);
-    Log().buildLog(kCategory, kLogInfo, "HttpDownload Start ", UrlForLog(data->mUrl), " -> ", file,
-                   " (expected size: ", data->mExpectedSize, ", checksum: ", data->mExpectedChecksum);
+    BrivantLog(kCategory, kLogInfo, "HttpDownload Start ", UrlForLog(data->mUrl), " -> ", file,
+               " (expected size: ", data->mExpectedSize, ", checksum: ", data->mExpectedChecksum);
     try
     {
         const std::string address = CreatePath(data);
@@ -146,8 +141,8 @@ void DownloaderBackgrounder::HttpDownload(std::shared_ptr<Data> data)
         else if (data->mStartingPosition > 0 && status != 206 && status != 416)
         {
             // The whole resource came back instead of the rest: never append it to the partial file.
-            Log().buildLog(kCategory, kLogError, "The server ignored the resume request for ", UrlForLog(data->mUrl),
-                           " (status ", status, ")");
+            BrivantLog(kCategory, kLogError, "The server ignored the resume request for ", UrlForLog(data->mUrl),
+                       " (status ", status, ")");
             mState.exchange(kFailed);
         }
         else
@@ -178,15 +173,15 @@ void DownloaderBackgrounder::HttpDownload(std::shared_ptr<Data> data)
             }
         }
         out.close();
-        Log().buildLog(kCategory, kLogInfo, "Download complete (", file, ")");
+        BrivantLog(kCategory, kLogInfo, "Download complete (", file, ")");
 
         if (mState.load() == kDownloading)
             mState.exchange(CheckDownload(data, file));
     }
     catch (const std::exception& error)
     {
-        Log().buildLog(kCategory, kLogError, "Error while downloading ", UrlForLog(data->mUrl), " to ", file.string(),
-                       " : ", error.what());
+        BrivantLog(kCategory, kLogError, "Error while downloading ", UrlForLog(data->mUrl), " to ", file.string(),
+                   " : ", error.what());
         mState.exchange(kFailed);
     }
     if (!mStopRequests.IsEmpty())
@@ -200,7 +195,7 @@ DownloaderBackgrounder::State DownloaderBackgrounder::CheckDownload(std::shared_
     State outcome = kDownloaded;
     if (mExpectedTotal < 1)
     {
-        Log().buildLog(kCategory, kLogError, "Invalid expected size for ", data->mFile, " (", mExpectedTotal, ")");
+        BrivantLog(kCategory, kLogError, "Invalid expected size for ", data->mFile, " (", mExpectedTotal, ")");
         outcome = kFailed;
     }
     else
@@ -208,8 +203,8 @@ DownloaderBackgrounder::State DownloaderBackgrounder::CheckDownload(std::shared_
         mCurrentSize = static_cast<int64_t>(Check::ComputeSize(file));
         if (mCurrentSize != mExpectedTotal)
         {
-            Log().buildLog(kCategory, kLogError, "The size of ", file, " is ", mCurrentSize, " while ", mExpectedTotal,
-                           " is expected");
+            BrivantLog(kCategory, kLogError, "The size of ", file, " is ", mCurrentSize, " while ", mExpectedTotal,
+                       " is expected");
             outcome = kFailed;
         }
     }
@@ -217,15 +212,14 @@ DownloaderBackgrounder::State DownloaderBackgrounder::CheckDownload(std::shared_
     mComputedChecksum.clear();
     if (data->mExpectedChecksum.empty())
     {
-        Log().buildLog(kCategory, kLogError, "No expected checksum for ", file, ". Can't verify download.");
+        BrivantLog(kCategory, kLogError, "No expected checksum for ", file, ". Can't verify download.");
         return kFailed;
     }
     mComputedChecksum = Check::ComputeChecksum(file);
-    Log().buildLog(kCategory, kLogDebug, "Checksum : '", mComputedChecksum, "'. Expected: '", data->mExpectedChecksum,
-                   "'");
+    BrivantLog(kCategory, kLogDebug, "Checksum : '", mComputedChecksum, "'. Expected: '", data->mExpectedChecksum, "'");
     if (mComputedChecksum == data->mExpectedChecksum)
         return outcome;
-    Log().buildLog(kCategory, kLogError, "Bad checksum for ", file);
+    BrivantLog(kCategory, kLogError, "Bad checksum for ", file);
     return kFailed;
 }
 } // namespace Brivant::UpdateManager

@@ -58,7 +58,7 @@ Poco::Net::Context::Ptr CreateContext(const std::string& caFile)
     }
     catch (const Poco::Exception& error)
     {
-        Log().buildLog(kCategory, kLogError, "Could not load the CA file ", caFile, ": ", error.displayText());
+        BrivantLog(kCategory, kLogError, "Could not load the CA file ", caFile, ": ", error.displayText());
         params.caLocation.clear();
         context = new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, params);
     }
@@ -128,14 +128,14 @@ HttpClient& HttpClient::Setup(const std::string& url)
     {
         if (HasScheme(url))
         {
-            Log().buildLog(kCategory, kLogError, "Refused request to ", UrlForLog(url), ": only https is allowed");
+            BrivantLog(kCategory, kLogError, "Refused request to ", UrlForLog(url), ": only https is allowed");
             return *this;
         }
         address = "https://" + url;
     }
 
     const Poco::URI uri(address);
-    Log().buildLog(kCategory, kLogDebug, "Request URI: ", UrlForLog(address));
+    BrivantLog(kCategory, kLogDebug, "Request URI: ", UrlForLog(address));
 
     try
     {
@@ -159,7 +159,7 @@ HttpClient& HttpClient::Setup(const std::string& url)
             const std::string user = userInfo.substr(0, colon);
             const std::string password = colon == std::string::npos ? std::string() : userInfo.substr(colon + 1);
             Poco::Net::HTTPBasicCredentials(user, password).authenticate(request);
-            Log().buildLog(kCategory, kLogDebug, "Authenticate with ", user);
+            BrivantLog(kCategory, kLogDebug, "Authenticate with ", user);
         }
 
         if (mStartOffset > 0)
@@ -181,7 +181,7 @@ HttpClient& HttpClient::Setup(const std::string& url)
         {
             std::ostringstream header;
             response.write(header);
-            Log().buildLog(kCategory, kLogDebug, "Response Header: ", header.str());
+            BrivantLog(kCategory, kLogDebug, "Response Header: ", header.str());
         }
 
         mContentLength = response.getContentLength64();
@@ -205,7 +205,7 @@ HttpClient& HttpClient::Setup(const std::string& url)
                 Poco::UInt64 total = 0;
                 if (!Poco::NumberParser::tryParseUnsigned64(range.substr(slash + 1), total))
                 {
-                    Log().buildLog(kCategory, kLogError, "Bad response header: Content-Range: ", range);
+                    BrivantLog(kCategory, kLogError, "Bad response header: Content-Range: ", range);
                     mResult = kResultFailed;
                 }
                 else
@@ -228,14 +228,14 @@ HttpClient& HttpClient::Setup(const std::string& url)
     }
     catch (const Poco::Exception& error)
     {
-        Log().buildLog(kCategory, kLogError, "Error connecting to ", UrlForLog(url), ": ", error.displayText());
+        BrivantLog(kCategory, kLogError, "Error connecting to ", UrlForLog(url), ": ", error.displayText());
         mSucceeded = false;
         ResetSession();
         mResult = kResultNoConnection;
     }
     catch (const std::exception& error)
     {
-        Log().buildLog(kCategory, kLogError, "Error connecting to ", UrlForLog(url), ": ", error.what());
+        BrivantLog(kCategory, kLogError, "Error connecting to ", UrlForLog(url), ": ", error.what());
         mSucceeded = false;
         ResetSession();
         mResult = kResultNoConnection;
@@ -315,8 +315,7 @@ bool HttpResourceClient::ParseJson(const std::string& text, boost::property_tree
     {
         if (!JsonDepthWithin(text, kMaxJsonDepth))
         {
-            Log().buildLog(kCategory, kLogError, "Invalid json format Response: ", "nesting deeper than ",
-                           kMaxJsonDepth);
+            BrivantLog(kCategory, kLogError, "Invalid json format Response: ", "nesting deeper than ", kMaxJsonDepth);
             return false;
         }
         std::istringstream stream(text);
@@ -324,12 +323,12 @@ bool HttpResourceClient::ParseJson(const std::string& text, boost::property_tree
     }
     catch (const boost::property_tree::json_parser_error& error)
     {
-        Log().buildLog(kCategory, kLogError, "Invalid json format Response: ", error.what());
+        BrivantLog(kCategory, kLogError, "Invalid json format Response: ", error.what());
         return false;
     }
     catch (...)
     {
-        Log().buildLog(kCategory, kLogError, "Fatal error reading json response.");
+        BrivantLog(kCategory, kLogError, "Fatal error reading json response.");
         return false;
     }
     return true;

@@ -44,7 +44,7 @@ void InstallThread::ExitAndJoin()
 
 void InstallThread::Run()
 {
-    CSingleton<CLog>::getInstance()->buildLog("install", kLogInfo, "Start install thread");
+    BrivantLog("install", kLogInfo, "Start install thread");
     if (mExit.load())
         return;
     while (true)

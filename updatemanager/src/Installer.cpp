@@ -25,11 +25,6 @@ const std::string kHelperClient = "updater";
 const std::string kHelperDestination = "UpdaterHelper";
 constexpr int kHelperAttempts = 5;
 
-CLog& Log()
-{
-    return *CSingleton<CLog>::getInstance();
-}
-
 namespace fs = boost::filesystem;
 } // namespace
 
@@ -116,7 +111,7 @@ void Installer::ComputeStatus(const std::string& localVersion, const std::string
     }
     catch (const fs::filesystem_error& error)
     {
-        Log().buildLog(kManager, kLogWarning, "Failed to check file existence. (", error.what(), ")");
+        BrivantLog(kManager, kLogWarning, "Failed to check file existence. (", error.what(), ")");
     }
     if (!fileExists)
     {
@@ -130,7 +125,7 @@ void Installer::ComputeStatus(const std::string& localVersion, const std::string
         std::string error;
         if (!ReadJsonFile(GetConfirmFile(), confirm, error))
         {
-            Log().buildLog(kManager, kLogError, "Error reading confirm file ", GetConfirmFile(), "(", error, ")");
+            BrivantLog(kManager, kLogError, "Error reading confirm file ", GetConfirmFile(), "(", error, ")");
             confirm.clear();
         }
         const int64_t recorded = confirm.get_optional<int64_t>("size").value_or(0);
@@ -142,7 +137,7 @@ void Installer::ComputeStatus(const std::string& localVersion, const std::string
         boost::system::error_code error2;
         fs::remove(GetConfirmFile(), error2);
         if (error2)
-            Log().buildLog(kManager, kLogError, "Failed to remove ", GetConfirmFile(), "(", error2.message(), ")");
+            BrivantLog(kManager, kLogError, "Failed to remove ", GetConfirmFile(), "(", error2.message(), ")");
     }
     mStartingPosition = size;
     mStatus.store(kDownloadPaused);
@@ -163,7 +158,7 @@ void Installer::ConfirmDownload(const std::string& checksum)
     }
     catch (const std::exception& error)
     {
-        Log().buildLog(kManager, kLogError, "Failed to write ", GetConfirmFile(), " (", error.what(), ")");
+        BrivantLog(kManager, kLogError, "Failed to write ", GetConfirmFile(), " (", error.what(), ")");
         boost::system::error_code ignored;
         fs::remove(temporary, ignored);
     }
@@ -188,28 +183,28 @@ bool Installer::VerifyAgainstConfirmFile()
     const std::string actual = Check::ComputeChecksum(mFile);
     if (!expected.empty() && expected == actual)
         return true;
-    Log().buildLog(kInstall, kLogError, "Checksum of ", mFile, " does not match its confirm file (", actual, " instead of '",
-                   expected, "')");
+    BrivantLog(kInstall, kLogError, "Checksum of ", mFile, " does not match its confirm file (", actual,
+               " instead of '", expected, "')");
     return false;
 }
 
 void Installer::Run()
 {
-    Log().buildLog(kInstall, kLogInfo, "Run ", mFile.string());
+    BrivantLog(kInstall, kLogInfo, "Run ", mFile.string());
     mProgress.store(-1.0);
     fs::path mountPoint;
     try
     {
         if (!fs::exists(mFile))
         {
-            Log().buildLog(kInstall, kLogError, mFile, " does not exist");
+            BrivantLog(kInstall, kLogError, mFile, " does not exist");
             mStatus.store(kUpdateNeeded);
             return;
         }
         // The file is hashed again: what is installed is what was verified.
         if (!VerifyAgainstConfirmFile())
         {
-            Log().buildLog(kInstall, kLogError, "Error during install of ", mFile.string());
+            BrivantLog(kInstall, kLogError, "Error during install of ", mFile.string());
             mStatus.store(kError);
             return;
         }
@@ -224,7 +219,7 @@ void Installer::Run()
                 installerPath = FindFileWithExtension(mountPoint, "pkg");
             else
             {
-                Log().buildLog(kInstall, kLogError, mountPoint, " has not been mounted.");
+                BrivantLog(kInstall, kLogError, mountPoint, " has not been mounted.");
                 installerPath.clear();
             }
         }
@@ -235,7 +230,7 @@ void Installer::Run()
         }
         else
         {
-            Log().buildLog(kInstall, kLogError, "Error during install of ", mFile.string());
+            BrivantLog(kInstall, kLogError, "Error during install of ", mFile.string());
             mStatus.store(kError);
         }
 
@@ -244,7 +239,7 @@ void Installer::Run()
     }
     catch (const fs::filesystem_error& error)
     {
-        Log().buildLog(kInstall, kLogError, "Failed to run installer: ", error.what());
+        BrivantLog(kInstall, kLogError, "Failed to run installer: ", error.what());
     }
 }
 
@@ -258,34 +253,34 @@ fs::path Installer::FindAvailableVolume(const fs::path& base)
 
 bool Installer::MountVolume(const fs::path& image, const fs::path& mountPoint)
 {
-    Log().buildLog(kInstall, kLogInfo, "Mounting installer.");
+    BrivantLog(kInstall, kLogInfo, "Mounting installer.");
     try
     {
         if (!fs::exists(image) || !fs::is_regular_file(image))
         {
-            Log().buildLog(kInstall, kLogError, image, " is not a valid file and cannot be mounted");
+            BrivantLog(kInstall, kLogError, image, " is not a valid file and cannot be mounted");
             return false;
         }
         if (fs::exists(mountPoint))
         {
-            Log().buildLog(kInstall, kLogError, "The target directory ", mountPoint, " already exists ");
+            BrivantLog(kInstall, kLogError, "The target directory ", mountPoint, " already exists ");
             return false;
         }
         Platform::IDiskImages& images = Platform::DiskImages().Get();
-        Log().buildLog(kInstall, kLogDebug, images.AttachCommand(image.string(), mountPoint.string()));
+        BrivantLog(kInstall, kLogDebug, images.AttachCommand(image.string(), mountPoint.string()));
         const int result = images.Attach(image.string(), mountPoint.string());
-        Log().buildLog(kInstall, kLogDebug, "Returned ", result);
+        BrivantLog(kInstall, kLogDebug, "Returned ", result);
         if (result != 0 || !fs::exists(mountPoint))
         {
-            Log().buildLog(kInstall, kLogError, "Failed to mount ", mountPoint, " (returned ", result, ")");
+            BrivantLog(kInstall, kLogError, "Failed to mount ", mountPoint, " (returned ", result, ")");
             return false;
         }
-        Log().buildLog(kInstall, kLogDebug, mountPoint, " has been succesfully mounted.");
+        BrivantLog(kInstall, kLogDebug, mountPoint, " has been succesfully mounted.");
         return true;
     }
     catch (const fs::filesystem_error& error)
     {
-        Log().buildLog(kInstall, kLogError, "Failed to mount volume for installer: ", error.what());
+        BrivantLog(kInstall, kLogError, "Failed to mount volume for installer: ", error.what());
     }
     return false;
 }
@@ -296,18 +291,18 @@ void Installer::UnmountVolume(const fs::path& mountPoint)
     {
         if (!fs::exists(mountPoint))
         {
-            Log().buildLog(kInstall, kLogError, "Cannot unmount ", mountPoint, " because the directory does not exist");
+            BrivantLog(kInstall, kLogError, "Cannot unmount ", mountPoint, " because the directory does not exist");
             return;
         }
         const int result = Platform::DiskImages().Get().Detach(mountPoint.string());
         if (result != 0 || fs::exists(mountPoint))
-            Log().buildLog(kInstall, kLogError, "Could not unmount ", mountPoint, " (returned ", result, ")");
+            BrivantLog(kInstall, kLogError, "Could not unmount ", mountPoint, " (returned ", result, ")");
         else
-            Log().buildLog(kInstall, kLogDebug, mountPoint, " unmounted succesfully");
+            BrivantLog(kInstall, kLogDebug, mountPoint, " unmounted succesfully");
     }
     catch (const fs::filesystem_error& error)
     {
-        Log().buildLog(kInstall, kLogError, "Failed to unmount", mountPoint, ": ", error.what());
+        BrivantLog(kInstall, kLogError, "Failed to unmount", mountPoint, ": ", error.what());
     }
 }
 
@@ -324,8 +319,8 @@ std::string Installer::FindFileWithExtension(const fs::path& folder, const std::
     }
     catch (const fs::filesystem_error& error)
     {
-        Log().buildLog(kManager, kLogError, "Error when trying to find file with extension ", extension, " in directory ",
-                       folder, " : ", error.what());
+        BrivantLog(kManager, kLogError, "Error when trying to find file with extension ", extension, " in directory ",
+                   folder, " : ", error.what());
     }
     return {};
 }
@@ -338,14 +333,13 @@ bool HasExtensionPredicate::operator()(const fs::directory_entry& entry) const
     const std::string path = entry.path().string();
     const size_t dot = path.rfind('.');
     const bool matches = dot != std::string::npos && path.substr(dot + 1) == mExtension;
-    CSingleton<CLog>::getInstance()->buildLog("install", kLogDebug, path, matches ? " has " : " does not have ",
-                                              " the extension ", mExtension);
+    BrivantLog("install", kLogDebug, path, matches ? " has " : " does not have ", " the extension ", mExtension);
     return matches;
 }
 
 bool Installer::OpenInstaller(const std::string& path, bool silent)
 {
-    Log().buildLog(kInstall, kLogInfo, "Open", silent ? " silent" : "", " installer ", path);
+    BrivantLog(kInstall, kLogInfo, "Open", silent ? " silent" : "", " installer ", path);
     if (silent)
         return ExecuteWithPriviledges(kInstallCommand + path);
     return Platform::InstallerOpener().Get().Open(path);

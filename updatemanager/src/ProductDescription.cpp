@@ -77,7 +77,6 @@ std::string OptionalText(const boost::property_tree::ptree& tree, const char* ke
 // Writes the release notes below the resources folder; returns the encoded file URL or empty.
 std::string WriteReleaseNotes(const std::string& sku, const std::string& notes)
 {
-    CLog& log = *CSingleton<CLog>::getInstance();
     const std::string destination = CSingleton<Resources>::getInstance()->GetResourcesFolder() + "temp";
     try
     {
@@ -96,7 +95,7 @@ std::string WriteReleaseNotes(const std::string& sku, const std::string& notes)
     }
     catch (const boost::filesystem::filesystem_error& error)
     {
-        log.buildLog(kCategory, kLogError, "Create", error.what(), "\n[LOG] ## ", "dest_dir", " = ", destination);
+        BrivantLog(kCategory, kLogError, "Create", error.what(), "\n[LOG] ## ", "dest_dir", " = ", destination);
     }
     return {};
 }
@@ -143,15 +142,14 @@ bool ProductDescription::IsOsSupported() const
 bool ProductDescriptionFactory::Create(const std::string& sku, const std::string& type, const std::string& localVersion,
                                        const boost::property_tree::ptree& resource, ProductDescription& description)
 {
-    CLog& log = *CSingleton<CLog>::getInstance();
     try
     {
         const std::string productSku = Text(resource, "product_sku");
         const std::string productId = OptionalText(resource, "product_id");
         if (sku != productSku && sku != productId)
         {
-            log.buildLog(kCategory, kLogError, "Failed to find sku", "\n[LOG] ## ", "sku", " = ", productSku,
-                         "\n[LOG] ## ", "inSKU", " = ", sku);
+            BrivantLog(kCategory, kLogError, "Failed to find sku", "\n[LOG] ## ", "sku", " = ", productSku,
+                       "\n[LOG] ## ", "inSKU", " = ", sku);
             return false;
         }
         description.mSku = sku;
@@ -177,7 +175,7 @@ bool ProductDescriptionFactory::Create(const std::string& sku, const std::string
     }
     catch (const boost::property_tree::ptree_error& error)
     {
-        log.buildLog(kCategory, kLogError, "Create", error.what());
+        BrivantLog(kCategory, kLogError, "Create", error.what());
     }
     return false;
 }

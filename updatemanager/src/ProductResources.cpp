@@ -24,7 +24,6 @@ ProductResources::ProductResources(const boost::property_tree::ptree& reply)
 
 void ProductResources::Init(const boost::property_tree::ptree& reply)
 {
-    CLog& log = *CSingleton<CLog>::getInstance();
     try
     {
         const int total = reply.get<int>("total");
@@ -32,7 +31,7 @@ void ProductResources::Init(const boost::property_tree::ptree& reply)
         const int count = static_cast<int>(resources.size());
         if (count == 0)
         {
-            log.buildLog(kCategory, kLogWarning, "Resource is empty");
+            BrivantLog(kCategory, kLogWarning, "Resource is empty");
         }
         else if (count == total)
         {
@@ -41,16 +40,17 @@ void ProductResources::Init(const boost::property_tree::ptree& reply)
         }
         else
         {
-            log.buildLog(kCategory, kLogError, "Invalid resources: ", "got ", count, " while ", "total indicates ", total);
+            BrivantLog(kCategory, kLogError, "Invalid resources: ", "got ", count, " while ", "total indicates ",
+                       total);
         }
     }
     catch (const std::exception& error)
     {
-        log.buildLog(kCategory, kLogError, "Error in resource parsing: ", error.what());
+        BrivantLog(kCategory, kLogError, "Error in resource parsing: ", error.what());
     }
     catch (...)
     {
-        log.buildLog(kCategory, kLogError, "Unknown error in resource parsing");
+        BrivantLog(kCategory, kLogError, "Unknown error in resource parsing");
     }
 }
 

@@ -64,11 +64,6 @@ namespace
 {
 const char* const kCategory = "update_manager";
 
-CLog& Log()
-{
-    return *CSingleton<CLog>::getInstance();
-}
-
 std::wstring Widen(const std::string& text)
 {
     std::wstring wide;
@@ -113,7 +108,7 @@ bool FileVersionFinder::Get(std::string& version, bool& found) const
     found = boost::filesystem::exists(mPath, error) && !error;
     if (!found || !SharedObject::GetBundleVersionMac(mPath, version))
         return false;
-    Log().buildLog(kCategory, kLogDebug, "FileVersion: Found version ", version, " for item ", mPath);
+    BrivantLog(kCategory, kLogDebug, "FileVersion: Found version ", version, " for item ", mPath);
     return true;
 }
 
@@ -147,7 +142,7 @@ bool VersionFinderSet::Get(std::string& version, bool& found) const
     }
     if (!found)
         version = kNotInstalled;
-    Log().buildLog(kCategory, kLogDebug, "VersionFinderSet: Didn't find any version number.");
+    BrivantLog(kCategory, kLogDebug, "VersionFinderSet: Didn't find any version number.");
     return false;
 }
 
@@ -165,15 +160,15 @@ bool Scanner::Load(const boost::filesystem::path& definitionPath)
         return false;
     if (type == boost::filesystem::file_not_found)
     {
-        Log().buildLog(kCategory, kLogWarning, "Could not find scanner definition file: ", definitionPath.string());
+        BrivantLog(kCategory, kLogWarning, "Could not find scanner definition file: ", definitionPath.string());
         return false;
     }
     boost::property_tree::ptree tree;
     std::string parseError;
     if (!ReadJsonFile(definitionPath, tree, parseError))
     {
-        Log().buildLog(kCategory, kLogError, " Caught exception while parsing json file ", definitionPath.string(), ": ",
-                       parseError);
+        BrivantLog(kCategory, kLogError, " Caught exception while parsing json file ", definitionPath.string(), ": ",
+                   parseError);
         return false;
     }
     boost::property_tree::ptree entries;
@@ -183,7 +178,7 @@ bool Scanner::Load(const boost::filesystem::path& definitionPath)
     }
     catch (const boost::property_tree::ptree_error& lookupError)
     {
-        Log().buildLog(kCategory, kLogError, "'scanner' node not found in scanner definition file: ", lookupError.what());
+        BrivantLog(kCategory, kLogError, "'scanner' node not found in scanner definition file: ", lookupError.what());
         return true;
     }
     for (const auto& entry : entries)
@@ -197,7 +192,7 @@ bool Scanner::Load(const boost::filesystem::path& definitionPath)
         }
         catch (const boost::property_tree::ptree_error& entryError)
         {
-            Log().buildLog(kCategory, kLogWarning, "Bad scanner definition for product '", name, "': ", entryError.what());
+            BrivantLog(kCategory, kLogWarning, "Bad scanner definition for product '", name, "': ", entryError.what());
         }
     }
     return true;
@@ -227,22 +222,22 @@ void Scanner::AddProduct(const std::string& sku, const boost::property_tree::ptr
             }
             else
             {
-                Log().buildLog(kCategory, kLogWarning, "Missing a string in RegkeyVersionFinder definition in json '",
-                               member.first, "'");
-                Log().buildLog(kCategory, kLogWarning, "Could not add Unknown Rule '", member.first, "'");
+                BrivantLog(kCategory, kLogWarning, "Missing a string in RegkeyVersionFinder definition in json '",
+                           member.first, "'");
+                BrivantLog(kCategory, kLogWarning, "Could not add Unknown Rule '", member.first, "'");
             }
         }
         else
         {
-            Log().buildLog(kCategory, kLogWarning, "Could not add Unknown Rule '", member.first, "'");
+            BrivantLog(kCategory, kLogWarning, "Could not add Unknown Rule '", member.first, "'");
         }
     }
-    Log().buildLog(kCategory, kLogInfo, set.Size(), " scan rules to find ", sku);
+    BrivantLog(kCategory, kLogInfo, set.Size(), " scan rules to find ", sku);
 }
 
 ScannedProduct Scanner::Scan(const std::string& sku) const
 {
-    Log().buildLog(kCategory, kLogInfo, "Searching for ", sku);
+    BrivantLog(kCategory, kLogInfo, "Searching for ", sku);
     ScannedProduct product{sku, ProductType::kSoft, VersionFinder::kNotInstalled};
     const auto found = mDefinitions.find(sku);
     if (found != mDefinitions.end())
@@ -250,14 +245,14 @@ ScannedProduct Scanner::Scan(const std::string& sku) const
         bool installed = false;
         found->second.Get(product.version, installed);
     }
-    Log().buildLog(kCategory, kLogInfo, "Found ", sku, "/", product.version);
+    BrivantLog(kCategory, kLogInfo, "Found ", sku, "/", product.version);
     return product;
 }
 
 std::map<ProductKey, std::string> Scanner::Scan() const
 {
     Brivant::CTiming timing("Complete Scan", true);
-    Log().buildLog(kCategory, kLogInfo, "Complete Scan");
+    BrivantLog(kCategory, kLogInfo, "Complete Scan");
     std::map<ProductKey, std::string> products;
     for (const auto& [sku, set] : mDefinitions)
     {

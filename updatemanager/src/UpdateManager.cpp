@@ -37,7 +37,7 @@ UpdateManager::UpdateManager(const std::string& scannerDefinitionPath, const std
     , mServer(server)
     , mPlatform(platform)
 {
-    Log().buildLog(kCategory, kLogInfo, " Initialize UpdateManager");
+    BrivantLog(kCategory, kLogInfo, " Initialize UpdateManager");
     mDownloadFolder = "~/Downloads/";
     if (const char* home = std::getenv("HOME"))
         mDownloadFolder = home + mDownloadFolder.substr(1);
@@ -45,7 +45,7 @@ UpdateManager::UpdateManager(const std::string& scannerDefinitionPath, const std
 
 UpdateManager::~UpdateManager()
 {
-    Log().buildLog(kCategory, kLogInfo, " Terminate UpdateManager");
+    BrivantLog(kCategory, kLogInfo, " Terminate UpdateManager");
     // The install thread holds products' installers by address: it ends before any product goes.
     CSingleton<InstallThread>::getInstance();
     CSingleton<InstallThread>::ReleaseInstance();
@@ -59,7 +59,7 @@ void UpdateManager::SendProductChanged(const std::string& sku, const std::string
 void UpdateManager::ProcessProductInfo(const std::map<ProductKey, std::string>& products)
 {
     Brivant::CTiming timing("ProcessProductInfo", true);
-    Log().buildLog(kCategory, kLogInfo, " Getting descriptions for all products");
+    BrivantLog(kCategory, kLogInfo, " Getting descriptions for all products");
     bool online = mOnlineMode;
     HttpResourceClient client;
     ProductDescriptionFactory factory;
@@ -85,26 +85,26 @@ void UpdateManager::ProcessProductInfo(const std::map<ProductKey, std::string>& 
             const ProductResources resources(reply);
             if (!resources.IsValidResources())
             {
-                Log().buildLog(kCategory, kLogWarning, " Could not get product information for ", sku,
-                               ": invalid resource data");
+                BrivantLog(kCategory, kLogWarning, " Could not get product information for ", sku,
+                           ": invalid resource data");
                 continue;
             }
             ProductDescription fresh{};
             if (factory.Create(sku, key.second, version, resources.GetProductProperties(), fresh))
                 description = std::move(fresh);
             else
-                Log().buildLog(kCategory, kLogWarning, " Could not get product information for ", sku,
-                               ": invalid description data");
+                BrivantLog(kCategory, kLogWarning, " Could not get product information for ", sku,
+                           ": invalid description data");
         }
         else if (client.GetResult() == HttpClient::kResultNoConnection)
         {
-            Log().buildLog(kCategory, kLogError, " Could not connect to resources server.");
+            BrivantLog(kCategory, kLogError, " Could not connect to resources server.");
             online = false;
         }
         else
         {
-            Log().buildLog(kCategory, kLogError, " Could not get product information for ", sku,
-                           ": invalid response (no response or invalid json format");
+            BrivantLog(kCategory, kLogError, " Could not get product information for ", sku,
+                       ": invalid response (no response or invalid json format");
         }
     }
 }
@@ -166,7 +166,7 @@ void UpdateManager::AddProduct(const std::string& sku, const std::string& type, 
 
 void UpdateManager::Update()
 {
-    Log().buildLog(kCategory, kLogInfo, "Create update manager data");
+    BrivantLog(kCategory, kLogInfo, "Create update manager data");
     ProcessProductInfo(mScanner.Scan());
     UpdateProductStatus(mProducts.begin(), mProducts.end());
 }
@@ -267,8 +267,8 @@ void UpdateManager::ProcessState()
         const UpdateStatus now = installer.GetStatus();
         if (now != old)
         {
-            Log().buildLog(kCategory, kLogInfo, "State for product ", description.mSku, " (", description.mType,
-                           ") switch from ", ToString(old), " to ", ToString(now));
+            BrivantLog(kCategory, kLogInfo, "State for product ", description.mSku, " (", description.mType,
+                       ") switch from ", ToString(old), " to ", ToString(now));
             SendProductChanged(key.first, key.second);
         }
     }
@@ -287,14 +287,14 @@ void UpdateManager::ProcessCompletedInstallers()
         ++product;
     if (product == mProducts.end())
     {
-        Log().buildLog(kCategory, kLogError, " Could not find product information for ", returned->GetFile(),
-                       " to process completed installer");
+        BrivantLog(kCategory, kLogError, " Could not find product information for ", returned->GetFile(),
+                   " to process completed installer");
         return;
     }
     const UpdateStatus installStatus = returned->GetStatus();
     const ProductDescription& description = product->second.mDescription;
-    Log().buildLog(kCategory, kLogInfo, "Installation of ", description.mName, product->second.mInstaller.GetFile(),
-                   " complete with status ", ToString(installStatus));
+    BrivantLog(kCategory, kLogInfo, "Installation of ", description.mName, product->second.mInstaller.GetFile(),
+               " complete with status ", ToString(installStatus));
     const std::string sku = description.mSku;
     const std::string type = description.mType;
     SendProductChanged(sku, type);
@@ -303,14 +303,14 @@ void UpdateManager::ProcessCompletedInstallers()
     const auto reread = mProducts.find(ProductKey(sku, type));
     if (reread == mProducts.end())
     {
-        Log().buildLog(kCategory, kLogError, "Product '", sku, "' disapeared after install.");
+        BrivantLog(kCategory, kLogError, "Product '", sku, "' disapeared after install.");
         EventSource<InstallFinishedEvent>::FireEvent(InstallFinishedEvent{sku, type, false});
         return;
     }
     const bool success = installStatus == kInstallComplete && reread->second.mInstaller.GetStatus() == kUpToDate;
     EventSource<InstallFinishedEvent>::FireEvent(InstallFinishedEvent{sku, type, success});
-    Log().buildLog(kCategory, kLogNotice, "Install of product '", type, "/", sku, "' ",
-                   success ? "succeeded" : "failed or was cancelled");
+    BrivantLog(kCategory, kLogNotice, "Install of product '", type, "/", sku, "' ",
+               success ? "succeeded" : "failed or was cancelled");
 }
 
 bool UpdateManager::LaunchDownload(const ProductKey& key, bool force)
@@ -318,7 +318,7 @@ bool UpdateManager::LaunchDownload(const ProductKey& key, bool force)
     const auto found = mProducts.find(key);
     if (found == mProducts.end())
     {
-        Log().buildLog(kCategory, kLogError, "Could not find product info for ", key.first, " while launching download");
+        BrivantLog(kCategory, kLogError, "Could not find product info for ", key.first, " while launching download");
         return false;
     }
     ProductModel& product = found->second;
@@ -331,8 +331,8 @@ bool UpdateManager::LaunchDownload(const ProductKey& key, bool force)
     const UpdateStatus status = installer.GetStatus();
     if (!force && status != kUpdateNeeded && status != kDownloadPaused && status != kDownloadError)
     {
-        Log().buildLog(kCategory, kLogWarning, " Attempt to launch download for ", description.mName, " (",
-                       description.mType, "/", description.mSku, ") but status is ", ToString(status));
+        BrivantLog(kCategory, kLogWarning, " Attempt to launch download for ", description.mName, " (",
+                   description.mType, "/", description.mSku, ") but status is ", ToString(status));
         return false;
     }
 
@@ -342,18 +342,18 @@ bool UpdateManager::LaunchDownload(const ProductKey& key, bool force)
         if (!folder.empty() && !fs::exists(folder) && fs::is_directory(folder.parent_path()) &&
             !fs::create_directory(folder))
         {
-            Log().buildLog(kCategory, kLogError, "Can't create download dir '", folder, "'.");
+            BrivantLog(kCategory, kLogError, "Can't create download dir '", folder, "'.");
             return false;
         }
     }
     catch (const fs::filesystem_error& error)
     {
-        Log().buildLog(kCategory, kLogError, "Can't create download dir '", folder, "': ", error.what());
+        BrivantLog(kCategory, kLogError, "Can't create download dir '", folder, "': ", error.what());
         return false;
     }
 
-    Log().buildLog(kCategory, kLogInfo, " Launch download for ", description.mName, " (", description.mType, "/",
-                   description.mSku, ")");
+    BrivantLog(kCategory, kLogInfo, " Launch download for ", description.mName, " (", description.mType, "/",
+               description.mSku, ")");
     product.mDownloader->StartDownload({installer.GetDownloadURL(), installer.GetFile().string(), description.mChecksum,
                                         static_cast<int64_t>(description.mSize),
                                         static_cast<int64_t>(installer.GetStartingPosition())});
@@ -377,11 +377,11 @@ bool UpdateManager::StopDownload(const ProductKey& key, bool wait)
     const auto found = mProducts.find(key);
     if (found == mProducts.end())
     {
-        Log().buildLog(kCategory, kLogError, "Could not find product info for ", key.first, " while stopping download");
+        BrivantLog(kCategory, kLogError, "Could not find product info for ", key.first, " while stopping download");
         return false;
     }
-    Log().buildLog(kCategory, kLogInfo, "Stop download for ", found->second.mDescription.mName, " (",
-                   found->second.mDescription.mSku, ")");
+    BrivantLog(kCategory, kLogInfo, "Stop download for ", found->second.mDescription.mName, " (",
+               found->second.mDescription.mSku, ")");
     found->second.mDownloader->StopDownload(wait);
     return true;
 }
@@ -430,14 +430,14 @@ bool UpdateManager::LaunchInstall(const ProductKey& key, bool silent)
     const auto found = mProducts.find(key);
     if (found == mProducts.end())
     {
-        Log().buildLog(kCategory, kLogWarning, "Could not find product info for ", key.first, " while launching install");
+        BrivantLog(kCategory, kLogWarning, "Could not find product info for ", key.first, " while launching install");
         return false;
     }
     Installer& installer = found->second.mInstaller;
     if (installer.GetStatus() != kInstallerAvailable)
     {
-        Log().buildLog(kCategory, kLogWarning, "Attempt to launch installer for ", found->second.mDescription.mName, " (",
-                       found->second.mDescription.mSku, ") but installer is not available.");
+        BrivantLog(kCategory, kLogWarning, "Attempt to launch installer for ", found->second.mDescription.mName, " (",
+                   found->second.mDescription.mSku, ") but installer is not available.");
         return false;
     }
     installer.SetSilent(silent);
@@ -469,15 +469,16 @@ void UpdateManager::LogData() const
 {
     if (Log().GetCategoryLevel(kCategory) > kLogDebug)
         return;
-    Log().buildLog(kCategory, kLogDebug, "  Local computed data:");
+    BrivantLog(kCategory, kLogDebug, "  Local computed data:");
     for (const auto& [key, product] : mProducts)
     {
         const ProductDescription& d = product.mDescription;
-        Log().buildLog(kCategory, kLogDebug, "Data for ", d.mName, ":", "\n[LOG] ## ", "  URL:            ", d.mPermalink,
-                       "\n[LOG] ## ", "  SKU:            ", d.mSku, "\n[LOG] ## ", "  Type:           ", d.mType,
-                       "\n[LOG] ## ", "  Local version:  ", d.mLocalVersion, "\n[LOG] ## ", "  Latest Version: ",
-                       d.mVersion, "\n[LOG] ## ", "  Installer File: ", product.mInstaller.GetFile().string(),
-                       "\n[LOG] ## ", "  Status:         ", ToString(product.mInstaller.GetStatus()));
+        BrivantLog(kCategory, kLogDebug, "Data for ", d.mName, ":", "\n[LOG] ## ", "  URL:            ", d.mPermalink,
+                   "\n[LOG] ## ", "  SKU:            ", d.mSku, "\n[LOG] ## ", "  Type:           ", d.mType,
+                   "\n[LOG] ## ", "  Local version:  ", d.mLocalVersion, "\n[LOG] ## ",
+                   "  Latest Version: ", d.mVersion, "\n[LOG] ## ",
+                   "  Installer File: ", product.mInstaller.GetFile().string(), "\n[LOG] ## ",
+                   "  Status:         ", ToString(product.mInstaller.GetStatus()));
     }
 }
 } // namespace Brivant::UpdateManager

@@ -50,8 +50,7 @@ void PresetLoaderComponent::mouseDown(const juce::MouseEvent& event)
     }
     catch (const std::runtime_error& error)
     {
-        CSingleton<CLog>::getInstance()->buildLog("gui", kLogError, "PresetLoaderComponent ", name,
-                                                  " : cannot open the preset menu : ", error.what());
+        BrivantLog("gui", kLogError, "PresetLoaderComponent ", name, " : cannot open the preset menu : ", error.what());
     }
 }
 

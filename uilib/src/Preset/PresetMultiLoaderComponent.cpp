@@ -21,13 +21,13 @@ const char* const kPresetChangedSlot = "presetchanged";
 template <typename... Parts>
 void LogNotice(const Parts&... parts)
 {
-    CSingleton<CLog>::getInstance()->buildLog(kChannel, kLogNotice, parts...);
+    BrivantLog(kChannel, kLogNotice, parts...);
 }
 
 template <typename... Parts>
 void LogError(const Parts&... parts)
 {
-    CSingleton<CLog>::getInstance()->buildLog(kChannel, kLogError, parts...);
+    BrivantLog(kChannel, kLogError, parts...);
 }
 
 template <typename T>

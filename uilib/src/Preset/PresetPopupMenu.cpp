@@ -90,15 +90,14 @@ int PresetPopupMenu::Show(int kind, bool show)
 
     if (result > 0 && static_cast<std::size_t>(result) > mItems.size())
     {
-        CSingleton<CLog>::getInstance()->buildLog(kChannel, kLogError, "could not find the preset from index ",
-                                                  result);
+        BrivantLog(kChannel, kLogError, "could not find the preset from index ", result);
         result = 0;
     }
     else if (result > 0)
     {
         mSelectedPreset = mItems[static_cast<std::size_t>(result - 1)];
-        CSingleton<CLog>::getInstance()->buildLog(kChannel, kLogNotice, "presetselected on popupmenu : Name [ ",
-                                                  mSelectedPreset.name, " ] - Pack [ ", mSelectedPreset.bank, " ]");
+        BrivantLog(kChannel, kLogNotice, "presetselected on popupmenu : Name [ ", mSelectedPreset.name, " ] - Pack [ ",
+                   mSelectedPreset.bank, " ]");
     }
     return result;
 }

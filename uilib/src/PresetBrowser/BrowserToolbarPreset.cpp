@@ -34,11 +34,6 @@ constexpr int kPreloadPollMs = 20;
 constexpr std::uint64_t kMaxPreloadAttempts = 599;
 constexpr const char* kNewMulti = "New Multi";
 
-CLog& Log()
-{
-    return *CSingleton<CLog>::getInstance();
-}
-
 bool IsMulti(const PresetDataId& id)
 {
     return id.mode == Multi;
@@ -122,8 +117,8 @@ bool BrowserToolbarPreset::IsMandatoryButtonsDefined() const
     if (mTypeButton != nullptr && mPresetNameButton != nullptr && mSettingsButton != nullptr && mNextButton != nullptr &&
         mPreviousButton != nullptr)
         return true;
-    Log().buildLog("internal", kLogError, "Missing mandatory button in toolbar. ", "BrowserToolbarPreset", ":",
-                   __LINE__, " [ ", "IsMandatoryButtonsDefined", " ] ");
+    BrivantLog("internal", kLogError, "Missing mandatory button in toolbar. ", "BrowserToolbarPreset", ":", __LINE__,
+               " [ ", "IsMandatoryButtonsDefined", " ] ");
     return false;
 }
 
@@ -261,8 +256,8 @@ void BrowserToolbarPreset::LoadStep(double value, bool next)
 {
     if (!(value > 0.0))
         return;
-    Log().buildLog("preset", kLogNotice, next ? "Load Next Preset - val:" : "Load Previous Preset - val:",
-                   std::to_string(value));
+    BrivantLog("preset", kLogNotice,
+               next ? "Load Next Preset - val:" : "Load Previous Preset - val:", std::to_string(value));
     PresetBrowserController& controller = mPresetManager.GetPresetBrowserController();
     const int index = next ? controller.getNextPresetIndex() : controller.getPreviousPresetIndex();
     if (index < 0)
@@ -281,7 +276,7 @@ void BrowserToolbarPreset::RestartPreviousNextReloadTimer()
     mPendingPresetPath = model.getSelectedFilePath();
     mPendingSlot = 0;
     const PresetDataId& selected = model.getSelectedPreset();
-    Log().buildLog("preset", kLogNotice, "PreviousNextReloadTimer Selected : ", selected.bank, ",", selected.name);
+    BrivantLog("preset", kLogNotice, "PreviousNextReloadTimer Selected : ", selected.bank, ",", selected.name);
     if (mPresetNameButton != nullptr)
     {
         mPresetNameButton->mText = selected.name;
@@ -295,12 +290,12 @@ void BrowserToolbarPreset::LoadPresetFileNow(const std::string& path, int slot)
 {
     if (slot == 0 && mSlotIndex != 0)
     {
-        Log().buildLog("preset", kLogWarning, "Cannot load a preset on slot 0 in other toolbar than the main ones");
+        BrivantLog("preset", kLogWarning, "Cannot load a preset on slot 0 in other toolbar than the main ones");
         return;
     }
     if (mPresetManager.mInfoEditing)
     {
-        Log().buildLog("preset", kLogWarning, "Do not load the preset when we changed its info through the info panel");
+        BrivantLog("preset", kLogWarning, "Do not load the preset when we changed its info through the info panel");
         return;
     }
     mStagedPreset = PresetData();
@@ -354,7 +349,7 @@ void BrowserToolbarPreset::timerCallback()
         }
         if (!mPendingPresetPath.empty() && mPendingPresetPath == mLastLoadedPath)
         {
-            Log().buildLog("preset", kLogWarning, "Preset already loaded : ", mPendingPresetPath);
+            BrivantLog("preset", kLogWarning, "Preset already loaded : ", mPendingPresetPath);
             return;
         }
         StagePresetFile(mPendingSlot, mPendingPresetPath, GetCurrentInstrumentIndex());
@@ -367,13 +362,13 @@ void BrowserToolbarPreset::timerCallback()
             if (!mPresetManager.PreloadPreset(mStagedPreset, static_cast<unsigned int>(mPendingSlot)))
             {
                 startTimer(kPreloadPollMs);
-                Log().buildLog("preset", kLogInfo, "Waiting for preload to succeed");
+                BrivantLog("preset", kLogInfo, "Waiting for preload to succeed");
                 return;
             }
         }
         else
         {
-            Log().buildLog("preset", kLogError, "Preload takes too much time to succeed");
+            BrivantLog("preset", kLogError, "Preload takes too much time to succeed");
         }
     }
     mPreloadAttempts = 0;
@@ -601,13 +596,13 @@ void BrowserToolbarPreset::SavePresetOfSlot(bool forcePopup, int slot)
     bool openPopup = forcePopup || id.name == kNewMulti;
     if (id.factory && !mPresetManager.IsSoundDesignerMode())
     {
-        Log().buildLog("preset", kLogNotice, "can t save factory preset, use save as instead");
+        BrivantLog("preset", kLogNotice, "can t save factory preset, use save as instead");
         openPopup = true;
     }
     if (id.name.empty() || id.bank.empty())
     {
-        Log().buildLog("preset", kLogNotice, "can t save preset with no name or bank or type, use save as instead p b t ",
-                       PresetDataIdToString(id));
+        BrivantLog("preset", kLogNotice, "can t save preset with no name or bank or type, use save as instead p b t ",
+                   PresetDataIdToString(id));
         openPopup = true;
     }
     id.version = mPresetManager.GetInstrumentVersionString(id.instrument);
@@ -633,7 +628,7 @@ void BrowserToolbarPreset::OnSavePreset(const PresetDataId& preset)
         return;
     if (!mPresetManager.SavePreset(data, static_cast<unsigned int>(mSaveSlot)))
     {
-        Log().buildLog("preset", kLogError, "could not save preset ... ", PresetDataIdToString(data.id));
+        BrivantLog("preset", kLogError, "could not save preset ... ", PresetDataIdToString(data.id));
         return;
     }
     PresetBrowserController& controller = mPresetManager.GetPresetBrowserController();
@@ -859,7 +854,7 @@ void BrowserToolbarPreset::ConvertSingleToMultiUsingSlots()
 {
     if (IsStagedPresetFilled())
     {
-        Log().buildLog("preset", kLogWarning, "Cannot convert to multi during a preset load");
+        BrivantLog("preset", kLogWarning, "Cannot convert to multi during a preset load");
         return;
     }
     mPresetManager.ConvertSingleOnSlot1ToMulti();

@@ -45,9 +45,8 @@ std::uint64_t ReadUnsigned(const char* text)
 
 void LogFailure(std::int32_t result, const std::string& error, const std::string& sql)
 {
-    CSingleton<CLog>::getInstance()->buildLog(kCategory, kLogError, "[execute] query failed with error code ", result,
-                                              " (", error.empty() ? std::string("Unknown sqlite error") : error,
-                                              "): ", sql);
+    BrivantLog(kCategory, kLogError, "[execute] query failed with error code ", result, " (",
+               error.empty() ? std::string("Unknown sqlite error") : error, "): ", sql);
 }
 } // namespace
 
@@ -86,7 +85,6 @@ Database::Database(const std::string& databasePath, std::int32_t busyTimeoutMs, 
 
 void Database::LoadLibrary(const SqliteLibraryLocation& location)
 {
-    CLog* log = CSingleton<CLog>::getInstance();
     const std::string fileName = "/" + location.fileName;
     const std::string resPath = GetParentFolder(mDatabasePath) + "/../Shared" + fileName;
     const std::string devPath = Resources::getInstance()->GetResourcesFolder() + "../Shared" + fileName;
@@ -103,22 +101,22 @@ void Database::LoadLibrary(const SqliteLibraryLocation& location)
         chosen = location.fileName;
     if (chosen.empty())
     {
-        log->buildLog(kCategory, kLogError, "Failed to find sqlite dynamic library", resPath, "  ; ", devPath);
+        BrivantLog(kCategory, kLogError, "Failed to find sqlite dynamic library", resPath, "  ; ", devPath);
         return;
     }
 
     const int line = __LINE__ + 1;
     if (!mSharedSQLite.LoadLibrary(chosen))
     {
-        log->buildLog(kCategory, kLogError, "assert fail  => ", "mSharedSQLite.LoadLibrary(path)", "\n", "at file : ",
-                      __FILE__, " +", line, "\n", "Failed to load sqlite dynamic library from ", chosen);
+        BrivantLog(kCategory, kLogError, "assert fail  => ", "mSharedSQLite.LoadLibrary(path)", "\n",
+                   "at file : ", __FILE__, " +", line, "\n", "Failed to load sqlite dynamic library from ", chosen);
         return;
     }
 
     mSharedSQLite.GetFunctions(mApi);
     if (!mApi.IsComplete())
     {
-        log->buildLog(kCategory, kLogError, "Failed to load sqlite functions");
+        BrivantLog(kCategory, kLogError, "Failed to load sqlite functions");
         return;
     }
     mLoaded = true;
@@ -135,7 +133,7 @@ void Database::openDatabase(const std::string& databasePath, std::int32_t busyTi
 {
     if (!mLoaded)
         return;
-    CSingleton<CLog>::getInstance()->buildLog(kCategory, kLogNotice, "openDatabase");
+    BrivantLog(kCategory, kLogNotice, "openDatabase");
 
     sqlite3* connection = nullptr;
     const int result = mApi.open(databasePath.c_str(), &connection);
@@ -166,7 +164,7 @@ void Database::ReCreateDatabase()
 {
     if (!mLoaded)
         return;
-    CSingleton<CLog>::getInstance()->buildLog(kCategory, kLogNotice, "ReCreateDatabase");
+    BrivantLog(kCategory, kLogNotice, "ReCreateDatabase");
     if (mConnection != nullptr)
         mApi.close(mConnection);
     mConnection = nullptr;
@@ -192,7 +190,7 @@ std::int32_t Database::execute(const std::string& sql, RowCallback callback, voi
 {
     if (!mLoaded)
         return kNotLoaded;
-    CSingleton<CLog>::getInstance()->buildLog(kCategory, kLogNotice, "[execute] ", sql);
+    BrivantLog(kCategory, kLogNotice, "[execute] ", sql);
     return RunExec(sql, callback, context);
 }
 
@@ -200,7 +198,7 @@ std::int32_t Database::execute(const std::string& sql, const SqlValues& values, 
 {
     if (!mLoaded)
         return kNotLoaded;
-    CSingleton<CLog>::getInstance()->buildLog(kCategory, kLogNotice, "[execute] ", sql);
+    BrivantLog(kCategory, kLogNotice, "[execute] ", sql);
     return RunBound(sql, values, callback, context);
 }
 
@@ -215,7 +213,7 @@ std::int32_t Database::RunAttempts(const std::string& sql, GuardedCallback& guar
         const std::int32_t returned = attempt(text);
         if (guarded.threw)
         {
-            CSingleton<CLog>::getInstance()->buildLog(kCategory, kLogNotice, "[execute] PREVIOUS CMD THROW");
+            BrivantLog(kCategory, kLogNotice, "[execute] PREVIOUS CMD THROW");
             error.clear();
             break;
         }

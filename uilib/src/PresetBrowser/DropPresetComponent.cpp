@@ -134,8 +134,7 @@ void DropPresetComponent::itemDropped(const SourceDetails& details)
     stopTimer();
     SetHighlight(mNormalColour);
     const PresetDataId preset = row->preset;
-    CSingleton<CLog>::getInstance()->buildLog("gui", kLogNotice, "drop on slot ", mSlot, " preset ",
-                                              PresetDataIdToString(preset));
+    BrivantLog("gui", kLogNotice, "drop on slot ", mSlot, " preset ", PresetDataIdToString(preset));
     const std::string path = mPresetManager.GetPresetBrowserController().findPresetFile(preset);
     mSlotToLoad(path, static_cast<int>(mSlot));
 }

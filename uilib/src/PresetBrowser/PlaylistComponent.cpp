@@ -28,8 +28,7 @@ constexpr std::size_t kPlaylistCapacity = 128;
 template <typename... Args>
 void LogLocated(int line, const char* operation, const Args&... parts)
 {
-    CSingleton<CLog>::getInstance()->buildLog("gui", kLogError, "PlaylistComponent", ":", line, " [ ", operation,
-                                              " ] ", parts...);
+    BrivantLog("gui", kLogError, "PlaylistComponent", ":", line, " [ ", operation, " ] ", parts...);
 }
 
 std::string CanonicalRoot()
@@ -110,13 +109,11 @@ bool PlaylistComponent::SaveToFile(PresetBrowserController& controller)
     }
     catch (const std::exception& exception)
     {
-        CSingleton<CLog>::getInstance()->buildLog("gui", kLogError, "[XML] Error on write playlist file ",
-                                                  sPlaylistConfFile, " : ", exception.what());
+        BrivantLog("gui", kLogError, "[XML] Error on write playlist file ", sPlaylistConfFile, " : ", exception.what());
     }
     catch (...)
     {
-        CSingleton<CLog>::getInstance()->buildLog("gui", kLogError, "[XML] Error on write playlist file ",
-                                                  sPlaylistConfFile);
+        BrivantLog("gui", kLogError, "[XML] Error on write playlist file ", sPlaylistConfFile);
     }
     return false;
 }
@@ -130,9 +127,8 @@ bool PlaylistComponent::ParseFromFile(std::vector<PlaylistFileEntry>& entries, b
         boost::system::error_code error;
         if (sPlaylistConfFile.empty() || !boost::filesystem::exists(sPlaylistConfFile, error))
         {
-            CSingleton<CLog>::getInstance()->buildLog("gui", kLogInfo, "PlaylistComponent", ":", __LINE__, " [ ",
-                                                      "ParseFromFile", " ] ", " File not found : ",
-                                                      sPlaylistConfFile);
+            BrivantLog("gui", kLogInfo, "PlaylistComponent", ":", __LINE__, " [ ", "ParseFromFile", " ] ",
+                       " File not found : ", sPlaylistConfFile);
             return false;
         }
         xml_tools::XmlDocument document;
@@ -157,8 +153,8 @@ bool PlaylistComponent::ParseFromFile(std::vector<PlaylistFileEntry>& entries, b
             if (const xml_tools::XmlAttribute* factory = node->first_attribute("factory"))
                 entry.factory = xml_tools::ParseBoolAttribute(AttributeValue(factory), "factory", "factory");
             else
-                CSingleton<CLog>::getInstance()->buildLog(
-                    "gui", kLogError, "[XML] Playlist file : you should define a factory attribute for each playlist");
+                BrivantLog("gui", kLogError,
+                           "[XML] Playlist file : you should define a factory attribute for each playlist");
             entry.items.reserve(kPlaylistCapacity);
             for (xml_tools::XmlNode* itemNode = node->first_node(); itemNode != nullptr;
                  itemNode = itemNode->next_sibling())
@@ -182,13 +178,11 @@ bool PlaylistComponent::ParseFromFile(std::vector<PlaylistFileEntry>& entries, b
     }
     catch (const std::exception& exception)
     {
-        CSingleton<CLog>::getInstance()->buildLog("gui", kLogError, "[XML] Error on parse playlist file ",
-                                                  sPlaylistConfFile, " : ", exception.what());
+        BrivantLog("gui", kLogError, "[XML] Error on parse playlist file ", sPlaylistConfFile, " : ", exception.what());
     }
     catch (...)
     {
-        CSingleton<CLog>::getInstance()->buildLog("gui", kLogError, "[XML] Error on parse playlist file ",
-                                                  sPlaylistConfFile);
+        BrivantLog("gui", kLogError, "[XML] Error on parse playlist file ", sPlaylistConfFile);
     }
     return false;
 }
@@ -273,8 +267,7 @@ std::string PlaylistComponent::InitPlaylistFile()
     boost::system::error_code error;
     if (!boost::filesystem::exists(userFile, error) && boost::filesystem::exists(factoryFile, error))
     {
-        CSingleton<CLog>::getInstance()->buildLog("gui", kLogNotice,
-                                                  "The Playlist has never been used, copy them from Factory on first use");
+        BrivantLog("gui", kLogNotice, "The Playlist has never been used, copy them from Factory on first use");
         std::ifstream input(factoryFile);
         std::string text((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
         text = Brivant::stlutils::replace_all(text, "<playlist", "<playlist factory=\"1\"");
@@ -306,7 +299,7 @@ void PlaylistComponent::ShowItems(const std::vector<std::string>& names, bool ke
 void PlaylistComponent::AddItem(const std::string& name)
 {
     const int number = GetNextFreePlaylistIndex();
-    CSingleton<CLog>::getInstance()->buildLog("gui", kLogNotice, "Add Playlist ", name, " in index ", number);
+    BrivantLog("gui", kLogNotice, "Add Playlist ", name, " in index ", number);
     if (mController != nullptr)
         mController->savePlaylist(name, number, false);
     mMatchingNames.insert(name);
@@ -332,7 +325,7 @@ void PlaylistComponent::AskDeletePlaylist(int number)
         mDeleteDialog->SetLabelText("Are you sure you want to delete the playlist " + name + " ?", -1);
         if (mDeleteDialog->RunModal() != 1)
         {
-            CSingleton<CLog>::getInstance()->buildLog("preset", kLogInfo, "delete playlist action canceled by the user");
+            BrivantLog("preset", kLogInfo, "delete playlist action canceled by the user");
             return;
         }
     }
@@ -432,7 +425,7 @@ void PlaylistComponent::timerCallback()
     }
     if (mPendingDeletion != -1)
     {
-        CSingleton<CLog>::getInstance()->buildLog("gui", kLogError, "Delete Playlist ", mPendingDeletion);
+        BrivantLog("gui", kLogError, "Delete Playlist ", mPendingDeletion);
         const int selected = mSelectedPlaylist;
         std::vector<std::string> names;
         if (mController != nullptr)

@@ -479,15 +479,14 @@ void PresetBrowser::OnRowMoved(int target, int source)
     const int playlist = playlists != nullptr ? playlists->mSelectedPlaylist : 0;
     std::string path;
     if (source == -1)
-        CSingleton<CLog>::getInstance()->buildLog("preset", kLogNotice, "Clean preset on playlist ", playlist,
-                                                  " at idx ", target);
+        BrivantLog("preset", kLogNotice, "Clean preset on playlist ", playlist, " at idx ", target);
     else
     {
         if (source < 0 || source >= ResultCount())
             return;
         const PresetDataId id = mController.getResultRows()[static_cast<std::size_t>(source)].preset;
-        CSingleton<CLog>::getInstance()->buildLog("preset", kLogNotice, "Update preset ", PresetDataIdToString(id),
-                                                  " on playlist ", playlist, " at idx ", target);
+        BrivantLog("preset", kLogNotice, "Update preset ", PresetDataIdToString(id), " on playlist ", playlist,
+                   " at idx ", target);
         path = mController.findPresetFile(id);
     }
     mController.setPlaylistPreset(path, playlist, target);

@@ -121,8 +121,7 @@ PresetBrowserController::~PresetBrowserController()
     }
     catch (const std::exception& error)
     {
-        CSingleton<CLog>::getInstance()->buildLog("preset", kLogError, "[Playlist] Cannot save playlists : ",
-                                                  error.what());
+        BrivantLog("preset", kLogError, "[Playlist] Cannot save playlists : ", error.what());
     }
 }
 
@@ -145,12 +144,11 @@ void PresetBrowserController::timerCallback(int timerID)
         }
         catch (const std::exception& error)
         {
-            CSingleton<CLog>::getInstance()->buildLog("preset", kLogError, "Catalogue update ended with error : ",
-                                                      error.what());
+            BrivantLog("preset", kLogError, "Catalogue update ended with error : ", error.what());
         }
         catch (...)
         {
-            CSingleton<CLog>::getInstance()->buildLog("preset", kLogError, "Catalogue update ended with error");
+            BrivantLog("preset", kLogError, "Catalogue update ended with error");
         }
         mRebuildPending = false;
         refresh();
@@ -242,8 +240,7 @@ void PresetBrowserController::processPresetsFiles(
 {
     if (!IsDirectory(folder))
     {
-        CSingleton<CLog>::getInstance()->buildLog("preset", kLogError, "[DIR NOT FOUND] Cannot process presets ",
-                                                  folder);
+        BrivantLog("preset", kLogError, "[DIR NOT FOUND] Cannot process presets ", folder);
         return;
     }
     if (!synchronous)

@@ -151,8 +151,7 @@ int PresetBrowserController::getNextPresetIndex()
         playlists->mStudioInstrument != 0)
     {
         const int instrument = playlists->mStudioInstrument;
-        CSingleton<CLog>::getInstance()->buildLog("preset", kLogError,
-                                                  "Next Preset in Studio View with Instrument Id ", instrument);
+        BrivantLog("preset", kLogError, "Next Preset in Studio View with Instrument Id ", instrument);
         const auto& rows = mModel.getResultRows();
         int found = -1;
         for (int index = next; index < count; ++index)
@@ -200,8 +199,7 @@ int PresetBrowserController::getPreviousPresetIndex()
         playlists->mStudioInstrument != 0)
     {
         const int instrument = playlists->mStudioInstrument;
-        CSingleton<CLog>::getInstance()->buildLog("preset", kLogError,
-                                                  "Previous Preset in Studio View with Instrument Id ", instrument);
+        BrivantLog("preset", kLogError, "Previous Preset in Studio View with Instrument Id ", instrument);
         const auto& rows = mModel.getResultRows();
         for (int index = current - 1; index >= 0; --index)
             if (static_cast<int>(rows[static_cast<std::size_t>(index)].preset.instrument) == instrument)

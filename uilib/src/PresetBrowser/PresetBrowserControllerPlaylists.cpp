@@ -162,7 +162,6 @@ void PresetBrowserController::setPlaylistIndex(const std::string& name, int, int
 
 void PresetBrowserController::cleanPlaylists(const std::vector<PlaylistFileEntry>& entries)
 {
-    CLog* log = CSingleton<CLog>::getInstance();
     for (const PlaylistInfo& playlist : listPlaylists())
     {
         if (playlist.factory)
@@ -171,8 +170,8 @@ void PresetBrowserController::cleanPlaylists(const std::vector<PlaylistFileEntry
                                         [&](const PlaylistFileEntry& candidate) { return candidate.idx == playlist.idx; });
         if (entry == entries.end())
         {
-            log->buildLog("preset", kLogError, "[Playlist Cleaning] Playlist ", playlist.name, " [idx:", playlist.idx,
-                          "] on db not found on file : Delete");
+            BrivantLog("preset", kLogError, "[Playlist Cleaning] Playlist ", playlist.name, " [idx:", playlist.idx,
+                       "] on db not found on file : Delete");
             deletePlaylist(playlist.idx);
             continue;
         }
@@ -184,14 +183,14 @@ void PresetBrowserController::cleanPlaylists(const std::vector<PlaylistFileEntry
                                             [&](const PlaylistFileItem& item) { return item.idx == slot.idx; });
             if (!inFile)
             {
-                log->buildLog("preset", kLogError, "[Playlist Cleaning] Preset ", slot.name,
-                              " [playlist idx:", playlist.idx, "] on db not found on file : Delete");
+                BrivantLog("preset", kLogError, "[Playlist Cleaning] Preset ", slot.name,
+                           " [playlist idx:", playlist.idx, "] on db not found on file : Delete");
                 removePresetFromPlaylists(slot.name, playlist.idx);
             }
             else if (!CanRead(slot.name))
             {
-                log->buildLog("preset", kLogError, "[Playlist Cleaning] Preset ", slot.name,
-                              " [playlist idx:", playlist.idx, "] on db not found filesystem : Delete");
+                BrivantLog("preset", kLogError, "[Playlist Cleaning] Preset ", slot.name,
+                           " [playlist idx:", playlist.idx, "] on db not found filesystem : Delete");
                 removePresetFromPlaylists(slot.name, playlist.idx);
             }
         }
@@ -214,8 +213,8 @@ bool PresetBrowserController::loadPlaylists(const std::vector<PlaylistFileEntry>
             const std::string file = root + "/" + item.path;
             if (!CanRead(file))
             {
-                CSingleton<CLog>::getInstance()->buildLog("preset", kLogError, "[Playlist] Preset ", file,
-                                                          " not found on filesystem for playlist ", entry.name);
+                BrivantLog("preset", kLogError, "[Playlist] Preset ", file, " not found on filesystem for playlist ",
+                           entry.name);
                 continue;
             }
             setPlaylistPreset(file, entry.idx, item.idx);

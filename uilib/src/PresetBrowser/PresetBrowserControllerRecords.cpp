@@ -263,9 +263,8 @@ void PresetBrowserController::linkPresetToCharacteristics(const std::vector<std:
     if (keys.size() != names.size())
     {
         const int line = __LINE__ - 2;
-        CSingleton<CLog>::getInstance()->buildLog("database", kLogError, "assert fail  => ",
-                                                  "linkPresetToCharacteristics", "\n", "at file : ", __FILE__, " +",
-                                                  line, "\n", "Some characteristics are missing in the database");
+        BrivantLog("database", kLogError, "assert fail  => ", "linkPresetToCharacteristics", "\n",
+                   "at file : ", __FILE__, " +", line, "\n", "Some characteristics are missing in the database");
         return;
     }
 
@@ -347,8 +346,7 @@ void PresetBrowserController::deletePreset(const std::string& key, const std::st
     }
     catch (const std::runtime_error& error)
     {
-        CSingleton<CLog>::getInstance()->buildLog("preset", kLogError, "Failed to remove preset ", key,
-                                                  " with error : ", error.what());
+        BrivantLog("preset", kLogError, "Failed to remove preset ", key, " with error : ", error.what());
     }
 }
 
@@ -389,21 +387,20 @@ void PresetBrowserController::setColumnForKeys(const std::vector<std::string>& k
 void PresetBrowserController::setFavorite(const std::vector<std::string>& keys, bool favorite)
 {
     setColumnForKeys(keys, "favorite", favorite ? "1" : "0");
-    CLog* log = CSingleton<CLog>::getInstance();
     for (const std::string& key : keys)
     {
         const std::string path = getPresetFilePath(key);
         PresetData preset;
         if (!LoadPresetFile(path, preset, true))
         {
-            log->buildLog("preset", kLogError, "Cannot read preset ", path);
+            BrivantLog("preset", kLogError, "Cannot read preset ", path);
             return;
         }
         preset.id.favorite = favorite;
         const bool written = preset.id.factory ? WritePresetInfoFile(path, preset.id) : WritePresetFile(path, preset);
         if (!written)
         {
-            log->buildLog("preset", kLogError, "Cannot write preset ", path);
+            BrivantLog("preset", kLogError, "Cannot write preset ", path);
             return;
         }
     }
@@ -413,7 +410,6 @@ void PresetBrowserController::updatePresetInfo(PresetInfoViewer::InfoFields& fie
                                                bool updateComment, bool updateCharacteristics)
 {
     const std::string multiple = PresetInfoViewer::kMultipleSelection;
-    CLog* log = CSingleton<CLog>::getInstance();
     Database& database = mModel.getDatabase();
     const std::int64_t presetKey = Integer(key);
 
@@ -422,20 +418,20 @@ void PresetBrowserController::updatePresetInfo(PresetInfoViewer::InfoFields& fie
                      textListCallback, &row);
     if (row.size() != 2)
     {
-        log->buildLog("preset", kLogError, "Preset not found in DB. key_id=", key);
+        BrivantLog("preset", kLogError, "Preset not found in DB. key_id=", key);
         return;
     }
     std::string folder;
     if (!Brivant::Resources::getInstance()->FindFile(row[0], folder, false))
     {
-        log->buildLog("preset", kLogError, "Preset path not exiting. key_id=", key);
+        BrivantLog("preset", kLogError, "Preset path not exiting. key_id=", key);
         return;
     }
     // The new name and bank become parts of a path: they must be plain names.
     if ((fields.name != multiple && !IsValidPresetFileName(fields.name)) ||
         (fields.packName != multiple && !IsValidPresetFileName(fields.packName)))
     {
-        log->buildLog("preset", kLogError, "Invalid preset or bank name for key_id=", key);
+        BrivantLog("preset", kLogError, "Invalid preset or bank name for key_id=", key);
         return;
     }
     fs::path path = folder + row[0];
@@ -492,7 +488,7 @@ void PresetBrowserController::updatePresetInfo(PresetInfoViewer::InfoFields& fie
         }
         catch (const std::exception& error)
         {
-            log->buildLog("preset", kLogError, error.what());
+            BrivantLog("preset", kLogError, error.what());
         }
         target = bankFolder / id.name;
     }
@@ -506,7 +502,7 @@ void PresetBrowserController::updatePresetInfo(PresetInfoViewer::InfoFields& fie
         }
         catch (const std::exception& error)
         {
-            log->buildLog("preset", kLogError, error.what());
+            BrivantLog("preset", kLogError, error.what());
         }
     }
     if (selected)

@@ -61,7 +61,7 @@ juce::Font Font(const std::string& name, float height)
         }
         catch (const std::exception& error)
         {
-            CSingleton<CLog>::getInstance()->buildLog("gui", kLogWarning, "Font ", name, " not loaded: ", error.what());
+            BrivantLog("gui", kLogWarning, "Font ", name, " not loaded: ", error.what());
         }
         found = resolved.emplace(name, font).first;
     }
@@ -785,8 +785,7 @@ void PresetBrowserResultList::itemDropped(const SourceDetails& details)
         return;
     }
     mRows[static_cast<std::size_t>(target)] = mSavedRow;
-    CSingleton<CLog>::getInstance()->buildLog("preset", kLogError, "Add row ",
-                                              mRows[static_cast<std::size_t>(target)].name, " on idx ", target);
+    BrivantLog("preset", kLogError, "Add row ", mRows[static_cast<std::size_t>(target)].name, " on idx ", target);
     const std::set<IListener*> listeners = mListListeners;
     for (IListener* listener : listeners)
         listener->OnRowMoved(target, source);

@@ -22,8 +22,7 @@ void PresetDataIdComponent::mouseDrag(const juce::MouseEvent&)
     juce::DragAndDropContainer* container = juce::DragAndDropContainer::findParentDragContainerFor(this);
     if (container == nullptr || container->isDragAndDropActive())
         return;
-    CSingleton<CLog>::getInstance()->buildLog("gui", kLogNotice, "start dragging preset ",
-                                              PresetDataIdToString(mPresetId));
+    BrivantLog("gui", kLogNotice, "start dragging preset ", PresetDataIdToString(mPresetId));
     container->startDragging(juce::var(juce::String(kDragDescription)), this, juce::ScaledImage(), false, nullptr);
 }
 
@@ -32,8 +31,7 @@ void PresetDataIdComponent::mouseUp(const juce::MouseEvent& event)
     juce::DragAndDropContainer* container = juce::DragAndDropContainer::findParentDragContainerFor(this);
     if (container != nullptr && container->isDragAndDropActive())
     {
-        CSingleton<CLog>::getInstance()->buildLog("gui", kLogNotice, "ignore mouse up ",
-                                                  PresetDataIdToString(mPresetId));
+        BrivantLog("gui", kLogNotice, "ignore mouse up ", PresetDataIdToString(mPresetId));
         return;
     }
     Button::mouseUp(event);

@@ -136,7 +136,7 @@ void PresetInfoViewer::UpdateAfterChildrenLoading()
     mPlaylistsViewer = dynamic_cast<SmartFilledComponent*>(FindChildComponent("Playlists Viewer", true));
     if (mPlaylistsViewer == nullptr)
     {
-        CSingleton<CLog>::getInstance()->buildLog("notice", kLogError, "Mandatory component Playlists Viewer not found");
+        BrivantLog("notice", kLogError, "Mandatory component Playlists Viewer not found");
         return;
     }
     mPlaylistsViewer->UpdateHeight();

@@ -69,9 +69,8 @@ bool PresetSavePopup::IsMandatoryButtonsDefined()
         mCommentEditor != nullptr && mCharacteristicsGrid != nullptr && mInfoDialog != nullptr &&
         mCancelButton != nullptr && mOkButton != nullptr)
         return true;
-    CSingleton<CLog>::getInstance()->buildLog("internal", kLogError, "Missing mandatory button in PresetSavePopup. ",
-                                              "PresetSavePopup", ":", __LINE__, " [ ", "IsMandatoryButtonsDefined",
-                                              " ] ");
+    BrivantLog("internal", kLogError, "Missing mandatory button in PresetSavePopup. ", "PresetSavePopup", ":", __LINE__,
+               " [ ", "IsMandatoryButtonsDefined", " ] ");
     return false;
 }
 
@@ -156,7 +155,7 @@ PresetDataId PresetSavePopup::BuildPresetDataId()
     id.timestamp = GetCurrentTimeInSeconds();
     id.factory = mPresetManager.IsSoundDesignerMode();
     if (id.factory)
-        CSingleton<CLog>::getInstance()->buildLog("preset", kLogNotice, "Sound Design Mode : save into Factory");
+        BrivantLog("preset", kLogNotice, "Sound Design Mode : save into Factory");
     return id;
 }
 
@@ -192,9 +191,8 @@ void PresetSavePopup::Accept()
         mInfoDialog->SetSecondButtonEnabled(true);
         if (mInfoDialog->RunModal() <= 0)
         {
-            CSingleton<CLog>::getInstance()->buildLog(
-                "preset", kLogInfo, "save action canceled by the user to not overwrite another preset ",
-                PresetDataIdToString(id));
+            BrivantLog("preset", kLogInfo, "save action canceled by the user to not overwrite another preset ",
+                       PresetDataIdToString(id));
             return;
         }
     }

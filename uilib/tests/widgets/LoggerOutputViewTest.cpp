@@ -110,7 +110,7 @@ TEST(LoggerOutputView, LinesAreColouredByTheirLevel)
     for (const auto& c : cases)
     {
         InstalledView view;
-        Log().buildLog("logview", c.level, c.message);
+        BrivantLog("logview", c.level, c.message);
         EXPECT_EQ(LineColours(view->GetDocument()), c.colours) << c.name;
         EXPECT_EQ(view->GetDocument().getAllContent().toStdString().back(), '\n') << c.name;
     }
@@ -139,7 +139,7 @@ TEST(LoggerOutputView, DestroyedViewLeavesTheEngineWithoutOrWithAnotherOutput)
         InstalledView view;
         view.Destroy();
         EXPECT_EQ(Log().GetOutput(), nullptr);
-        Log().buildLog("logview", kLogError, "to standard output only");
+        BrivantLog("logview", kLogError, "to standard output only");
     }
     {
         InstalledView view;
@@ -154,7 +154,7 @@ TEST(LoggerOutputView, DestroyedViewLeavesTheEngineWithoutOrWithAnotherOutput)
 TEST(LoggerOutputView, LinesFromOtherThreadsArriveOnTheMessageThread)
 {
     InstalledView view;
-    std::thread logger([] { Log().buildLog("logview", kLogError, "from a worker"); });
+    std::thread logger([] { BrivantLog("logview", kLogError, "from a worker"); });
     logger.join();
     EXPECT_EQ(view->GetDocument().getNumCharacters(), 0) << "appended before the message loop ran";
     ASSERT_TRUE(PumpMessageLoopUntil([&] { return view->GetDocument().getNumCharacters() > 0; }, 2000));
@@ -229,7 +229,7 @@ TEST(LoggerOutputView, FourThreadsLogWhileTheViewIsDestroyed)
         threads.emplace_back([t, &stop, &written] {
             for (int i = 0; !stop; ++i)
             {
-                Log().buildLog("logview", kLogWarning, "thread ", t, " line ", i);
+                BrivantLog("logview", kLogWarning, "thread ", t, " line ", i);
                 ++written;
                 std::this_thread::sleep_for(std::chrono::microseconds(50));
             }
@@ -275,7 +275,7 @@ TEST_F(LoggerOutputTag, BuilderInstallsTheViewAsTheEngineOutput)
     auto* view = dynamic_cast<LoggerOutputView*>(Find("log"));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(Log().GetOutput(), static_cast<CLog::Output*>(view));
-    Log().buildLog("logview", kLogError, "shown");
+    BrivantLog("logview", kLogError, "shown");
     EXPECT_TRUE(view->GetDocument().getAllContent().contains("| shown\n"));
     EXPECT_EQ(view->GetEditor().getBounds(), juce::Rectangle<int>(0, 0, 300, 100));
     mBuilder.reset();

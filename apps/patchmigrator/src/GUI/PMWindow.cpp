@@ -48,10 +48,9 @@ bool PMWindow::BuildGUI()
     const bool isGuiXmlOK = mUIBuilder->BuildUI(mGuiFilePath, "");
     if (!isGuiXmlOK)
     {
-        CLog* log = CSingleton<CLog>::getInstance();
-        log->buildLog("gui", kLogError, "assert fail  => ", "isGuiXmlOK", "\n", "at file : ", __FILE__, " +", __LINE__,
-                      "\n", "Build ui failed for file ", mGuiFilePath);
-        log->StopWorkingThread();
+        BrivantLog("gui", kLogError, "assert fail  => ", "isGuiXmlOK", "\n", "at file : ", __FILE__, " +", __LINE__,
+                   "\n", "Build ui failed for file ", mGuiFilePath);
+        CSingleton<CLog>::getInstance()->StopWorkingThread();
         return false;
     }
     AttachGUI();
