@@ -18,9 +18,9 @@ AnimationAttributes GetAnimationAttributes(const xml_tools::XmlNode* node, const
 {
     const std::string nodeName = UIBuilderUtils::NodeName(node);
     AnimationAttributes result;
-    const auto required = [&](const char* name) {
-        const xml_tools::XmlAttribute* a = node->first_attribute(name);
-        xml_tools::CheckRequiredAttribute(a, __FILE__, __LINE__, name);
+    const auto required = [&](const char* name)
+    {
+        const xml_tools::XmlAttribute* a = xml_tools::RequiredAttribute(node, name);
         return std::string(a->value());
     };
     result.time = std::atoi(required("time-ms").c_str());

@@ -27,9 +27,9 @@ int GetFunctionType(const std::string& name)
 FunctionGeneratorAttributes GetFunctionGeneratorAttributes(const xml_tools::XmlNode* node)
 {
     FunctionGeneratorAttributes result;
-    const auto required = [&](const char* name) {
-        const xml_tools::XmlAttribute* a = node->first_attribute(name);
-        xml_tools::CheckRequiredAttribute(a, __FILE__, __LINE__, name);
+    const auto required = [&](const char* name)
+    {
+        const xml_tools::XmlAttribute* a = xml_tools::RequiredAttribute(node, name);
         return std::string(a->value());
     };
     result.incrementTime = std::atoi(required("increment-time").c_str());
@@ -44,8 +44,7 @@ FunctionGeneratorAttributes GetFunctionGeneratorAttributes(const xml_tools::XmlN
         result.maxTime = std::atoi(a->value());
     if (const auto* min = node->first_attribute("min-val"))
     {
-        const xml_tools::XmlAttribute* max = node->first_attribute("max-val");
-        xml_tools::CheckRequiredAttribute(max, __FILE__, __LINE__, "max-val");
+        const xml_tools::XmlAttribute* max = xml_tools::RequiredAttribute(node, "max-val");
         result.lowerBound = static_cast<float>(std::atof(min->value()));
         result.upperBound = static_cast<float>(std::atof(max->value()));
         if (result.upperBound < result.lowerBound)

@@ -82,8 +82,7 @@ Layout::LayoutAttribute Layout::GetLayoutAttribute(const xml_tools::XmlNode* nod
         const std::string tag = DeclarativeUI::UIBuilderUtils::NodeName(child);
         if (tag != "smartcomponent")
             throw CException("[LAYOUT] Unknown node " + tag, "GetLayoutAttribute", 590);
-        const xml_tools::XmlAttribute* title = child->first_attribute("title");
-        xml_tools::CheckRequiredAttribute(title, __FILE__, __LINE__, "title");
+        const xml_tools::XmlAttribute* title = xml_tools::RequiredAttribute(child, "title");
         const std::string name = DeclarativeUI::ReplaceAll(std::string(title->value()), context.mMacros);
         LayoutItem item;
         item.component = result.container != nullptr ? result.container->FindChildComponent(name, true, 0) : nullptr;

@@ -81,8 +81,7 @@ ParameterAttributes ReadParametersAttributes(const xml_tools::XmlNode* element, 
         for (const xml_tools::XmlNode* child = alias.node->first_node("multiple_params"); child != nullptr;
              child = child->next_sibling("multiple_params"))
         {
-            const xml_tools::XmlAttribute* param = child->first_attribute("param");
-            xml_tools::CheckRequiredAttribute(param, __FILE__, __LINE__, "param");
+            const xml_tools::XmlAttribute* param = xml_tools::RequiredAttribute(child, "param");
             result = ReadParameterAttribute(child, componentName, param, copy);
             ids.push_back(result.id);
             const xml_tools::XmlAttribute* title = child->first_attribute("title");

@@ -113,26 +113,26 @@ void SmartComponent::GetSmartComponentAttribute(const xml_tools::XmlNode* node, 
 
     const xml_tools::XmlAttribute* xAttribute = GetAttribute("x", node, style);
     if (x == -1.0)
-        xml_tools::CheckRequiredAttribute(xAttribute, __FILE__, __LINE__, "x");
+        xml_tools::RequiredAttribute(xAttribute, "x");
     if (xAttribute != nullptr)
         x = evaluate(xAttribute);
     const xml_tools::XmlAttribute* yAttribute = GetAttribute("y", node, style);
     if (y == -1.0)
-        xml_tools::CheckRequiredAttribute(yAttribute, __FILE__, __LINE__, "y");
+        xml_tools::RequiredAttribute(yAttribute, "y");
     if (yAttribute != nullptr)
         y = evaluate(yAttribute);
 
     constants["FILL"] = constants["PW"] - x;
     const xml_tools::XmlAttribute* wAttribute = GetAttribute("w", node, style);
     if (defaultWidth == -1.0)
-        xml_tools::CheckRequiredAttribute(wAttribute, __FILE__, __LINE__, "w");
+        xml_tools::RequiredAttribute(wAttribute, "w");
     const double w = wAttribute != nullptr ? evaluate(wAttribute) : defaultWidth;
     if (w <= 0.0)
         BRIVANT_THROW("Width is negative or null for component " + name);
     constants["FILL"] = constants["PH"] - y;
     const xml_tools::XmlAttribute* hAttribute = GetAttribute("h", node, style);
     if (defaultHeight == -1.0)
-        xml_tools::CheckRequiredAttribute(hAttribute, __FILE__, __LINE__, "h");
+        xml_tools::RequiredAttribute(hAttribute, "h");
     const double h = hAttribute != nullptr ? evaluate(hAttribute) : defaultHeight;
     if (h <= 0.0)
         BRIVANT_THROW("Height is negative or null for component " + name);
@@ -214,8 +214,7 @@ void SmartComponent::GetSmartComponentAttribute(const xml_tools::XmlNode* node, 
         {
             if (child->type() != rapidxml::node_element)
                 continue;
-            const xml_tools::XmlAttribute* title = child->first_attribute("title");
-            xml_tools::CheckRequiredAttribute(title, __FILE__, __LINE__, "title");
+            const xml_tools::XmlAttribute* title = xml_tools::RequiredAttribute(child, "title");
             const std::string drawableName = ReplaceAll(std::string(title->value()), context.mMacros);
             const std::string tag = UIBuilderUtils::NodeName(child);
             if (tag == "drawable")

@@ -119,7 +119,7 @@ SmartComponent* UIBuilder::GetComponentFromAttribute(const xml_tools::XmlAttribu
                                                      bool required) const
 {
     if (required)
-        xml_tools::CheckRequiredAttribute(attribute, __FILE__, __LINE__, attributeName);
+        xml_tools::RequiredAttribute(attribute, attributeName);
     if (attribute == nullptr)
         return nullptr;
     const std::string name = ReplaceAll(std::string(attribute->value()), mContext.mMacros);
@@ -314,8 +314,7 @@ bool UIBuilder::BuildConstantsAndMacrosNode(const xml_tools::XmlNode* node, bool
     {
         if (child->type() != rapidxml::node_element)
             continue;
-        const xml_tools::XmlAttribute* nameAttribute = child->first_attribute("name");
-        xml_tools::CheckRequiredAttribute(nameAttribute, __FILE__, __LINE__, "name");
+        const xml_tools::XmlAttribute* nameAttribute = xml_tools::RequiredAttribute(child, "name");
         const std::string name = nameAttribute->value();
         if (name.empty() || name[0] == '-' || (name[0] >= '0' && name[0] <= '9'))
             BRIVANT_THROW("Constants can't begin with a '-' or a number: " + name);
@@ -323,7 +322,7 @@ bool UIBuilder::BuildConstantsAndMacrosNode(const xml_tools::XmlNode* node, bool
         const xml_tools::XmlAttribute* value = child->first_attribute("value");
         if (tag == "double")
         {
-            xml_tools::CheckRequiredAttribute(value, __FILE__, __LINE__, "value");
+            xml_tools::RequiredAttribute(value, "value");
             if (Overlaps(mContext.mNumericConstants, name))
                 BRIVANT_THROW("Constants already existing in map (substring or extrastring) : " + name);
             mContext.mNumericConstants[name] = std::atof(value->value());
@@ -354,7 +353,7 @@ bool UIBuilder::BuildConstantsAndMacrosNode(const xml_tools::XmlNode* node, bool
             }
             else
             {
-                xml_tools::CheckRequiredAttribute(value, __FILE__, __LINE__, "value");
+                xml_tools::RequiredAttribute(value, "value");
                 mContext.mMacros[name] = value->value();
             }
         }
@@ -379,13 +378,12 @@ bool UIBuilder::BuildResolutionsNode(const xml_tools::XmlNode* node)
     {
         if (child->type() != rapidxml::node_element)
             continue;
-        const xml_tools::XmlAttribute* name = child->first_attribute("name");
-        xml_tools::CheckRequiredAttribute(name, __FILE__, __LINE__, "name");
+        const xml_tools::XmlAttribute* name = xml_tools::RequiredAttribute(child, "name");
         const xml_tools::XmlAttribute* pathAttribute = child->first_attribute("path");
         const xml_tools::XmlAttribute* w = child->first_attribute("w");
         const xml_tools::XmlAttribute* h = child->first_attribute("h");
-        xml_tools::CheckRequiredAttribute(w, __FILE__, __LINE__, "w");
-        xml_tools::CheckRequiredAttribute(h, __FILE__, __LINE__, "h");
+        xml_tools::RequiredAttribute(w, "w");
+        xml_tools::RequiredAttribute(h, "h");
         Resolution resolution;
         resolution.name = name->value();
         resolution.path = pathAttribute != nullptr ? pathAttribute->value() : resolution.name;
@@ -429,8 +427,7 @@ bool UIBuilder::BuildPredefinedStylesNode(const xml_tools::XmlNode* node)
 
 void UIBuilder::AddPredefinedStyle(xml_tools::XmlNode* element)
 {
-    const xml_tools::XmlAttribute* title = element->first_attribute("title");
-    xml_tools::CheckRequiredAttribute(title, __FILE__, __LINE__, "title");
+    const xml_tools::XmlAttribute* title = xml_tools::RequiredAttribute(element, "title");
     const std::string name = title->value();
     if (mPredefinedStyles.count(name) != 0)
         BRIVANT_THROW("Style\t" + name + " already found\tin predefined styles");

@@ -87,8 +87,7 @@ bool UIBuilder::CreateAction(const xml_tools::XmlNode* node)
             BuildActionsArrayNode(child);
             continue;
         }
-        const xml_tools::XmlAttribute* title = child->first_attribute("title");
-        xml_tools::CheckRequiredAttribute(title, __FILE__, __LINE__, "title");
+        const xml_tools::XmlAttribute* title = xml_tools::RequiredAttribute(child, "title");
         const std::string name = ReplaceAll(std::string(title->value()), mContext.mMacros);
         BrivantLog("gui", kLogNotice, "[XML] Add actions ", tag, " (", name, ")");
 
@@ -193,8 +192,7 @@ T* FindEndpoint(const UIBuilder& builder, const std::string& name)
 
 std::string RequiredValue(const xml_tools::XmlNode* node, const char* attribute, const std::map<std::string, std::string>& macros)
 {
-    const xml_tools::XmlAttribute* a = node->first_attribute(attribute);
-    xml_tools::CheckRequiredAttribute(a, __FILE__, __LINE__, attribute);
+    const xml_tools::XmlAttribute* a = xml_tools::RequiredAttribute(node, attribute);
     return ReplaceAll(std::string(a->value()), macros);
 }
 } // namespace
@@ -211,8 +209,7 @@ bool UIBuilder::BuildConnectNode(const xml_tools::XmlNode* node, Signals* source
     }
     const std::string signal = RequiredValue(node, "signal", mContext.mMacros);
     const std::string slot = RequiredValue(node, "slot", mContext.mMacros);
-    const xml_tools::XmlAttribute* destAttribute = node->first_attribute("dest");
-    xml_tools::CheckRequiredAttribute(destAttribute, __FILE__, __LINE__, "dest");
+    const xml_tools::XmlAttribute* destAttribute = xml_tools::RequiredAttribute(node, "dest");
     const xml_tools::XmlAttribute* subname = node->first_attribute("subname");
     const int subnameValue = subname != nullptr ? std::atoi(subname->value()) : 0;
     const std::string dest = ReplaceAll(std::string(destAttribute->value()), mContext.mMacros);

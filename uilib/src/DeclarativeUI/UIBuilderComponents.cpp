@@ -57,8 +57,7 @@ bool UIBuilder::BuildComponentsNode(const xml_tools::XmlNode* node, SmartCompone
             BuildArray(child, parent, depth);
             continue;
         }
-        const xml_tools::XmlAttribute* title = child->first_attribute("title");
-        xml_tools::CheckRequiredAttribute(title, __FILE__, __LINE__, "title");
+        const xml_tools::XmlAttribute* title = xml_tools::RequiredAttribute(child, "title");
         const std::string name = ReplaceAll(std::string(title->value()), mContext.mMacros);
         BrivantLog("gui", kLogNotice, "[XML] ", indentation, "(", depth, ") Add node ", index, ":", tag,
                    ", attribute = ", name);
@@ -115,8 +114,7 @@ bool UIBuilder::BuildComponentsNode(const xml_tools::XmlNode* node, SmartCompone
 SmartComponent* UIBuilder::BuildInclude(const xml_tools::XmlNode* node, const std::string& name, SmartComponent* parent,
                                         int depth, const xml_tools::XmlNode*& attributesNode)
 {
-    const xml_tools::XmlAttribute* fileName = node->first_attribute("filename");
-    xml_tools::CheckRequiredAttribute(fileName, __FILE__, __LINE__, "filename");
+    const xml_tools::XmlAttribute* fileName = xml_tools::RequiredAttribute(node, "filename");
     std::string folder;
     std::string path;
     if (CSingleton<Resources>::getInstance()->FindFile(fileName->value(), folder, true))

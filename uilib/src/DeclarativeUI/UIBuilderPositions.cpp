@@ -90,8 +90,7 @@ bool UIBuilder::LoadComponentPositions(const std::string& path)
 
 bool UIBuilder::RestoreComponentPositions(const xml_tools::XmlNode* element, SmartComponent* parent)
 {
-    const xml_tools::XmlAttribute* title = element->first_attribute("title");
-    xml_tools::CheckRequiredAttribute(title, __FILE__, __LINE__, "title");
+    const xml_tools::XmlAttribute* title = xml_tools::RequiredAttribute(element, "title");
     SmartComponent* component = parent->FindChildComponent(title->value(), false, 0);
     if (component == nullptr)
         return true;

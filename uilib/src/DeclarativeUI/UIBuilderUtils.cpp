@@ -182,8 +182,8 @@ std::vector<NodeAliasMap> ReplaceNodeGetListOfAliasMap(const xml_tools::XmlNode*
                 {
                     const xml_tools::XmlAttribute* src = item->first_attribute("src");
                     const xml_tools::XmlAttribute* dest = item->first_attribute("dest");
-                    xml_tools::CheckRequiredAttribute(src, __FILE__, __LINE__, "src");
-                    xml_tools::CheckRequiredAttribute(dest, __FILE__, __LINE__, "dest");
+                    xml_tools::RequiredAttribute(src, "src");
+                    xml_tools::RequiredAttribute(dest, "dest");
                     const auto assign = [&aliases](const std::string& itemKey, const std::string& text) {
                         aliases[itemKey];
                         aliases[itemKey] = ReplaceAll(text, aliases);
@@ -197,7 +197,7 @@ std::vector<NodeAliasMap> ReplaceNodeGetListOfAliasMap(const xml_tools::XmlNode*
                             break;
                         const std::string destName = "dest" + std::to_string(n);
                         const xml_tools::XmlAttribute* furtherDest = item->first_attribute(destName.c_str());
-                        xml_tools::CheckRequiredAttribute(furtherDest, __FILE__, __LINE__, destName);
+                        xml_tools::RequiredAttribute(furtherDest, destName);
                         assign(furtherSrc->value(), furtherDest->value());
                     }
                     BrivantLog("gui", kLogNotice, "[XML] Array - Duplicate node - Item - Add one duplicate. Src = ",

@@ -280,8 +280,7 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool reference,
         const XmlNode* defaultConfig = FirstChild(root, kDefaultConfigTag);
         if (defaultConfig == nullptr)
             BRIVANT_THROW(std::string("Node (") + kDefaultConfigTag + ") required not defined ");
-        const XmlAttribute* nameAttribute = defaultConfig->first_attribute(kNameAttribute);
-        xml_tools::CheckRequiredAttribute(nameAttribute, __FILE__, __LINE__, kNameAttribute);
+        const XmlAttribute* nameAttribute = xml_tools::RequiredAttribute(defaultConfig, kNameAttribute);
         const std::string name = Value(nameAttribute);
         if (reference)
             SetReferenceConfigName(name);

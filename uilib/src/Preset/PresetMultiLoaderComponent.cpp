@@ -54,7 +54,7 @@ PresetMultiLoaderComponent* PresetMultiLoaderComponent::Create(const xml_tools::
                                                                const DeclarativeUI::BuildContext& context)
 {
     const xml_tools::XmlAttribute* count = node != nullptr ? node->first_attribute(kNbChildAttribute) : nullptr;
-    xml_tools::CheckRequiredAttribute(count, __FILE__, __LINE__, kNbChildAttribute);
+    xml_tools::RequiredAttribute(count, kNbChildAttribute);
     const double children = DeclarativeUI::ExpressionEvaluator(count->value()).evaluate(context.mNumericConstants);
     return new PresetMultiLoaderComponent(name, presetManager, static_cast<int>(children),
                                           static_cast<unsigned int>(context.mSlotIndex));

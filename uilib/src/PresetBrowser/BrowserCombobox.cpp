@@ -30,7 +30,7 @@ BrowserCombobox* BrowserCombobox::Create(const xml_tools::XmlNode* node, const s
     const xml_tools::XmlNode* style =
         DeclarativeUI::UIBuilderUtils::GetStyle(node->first_attribute("predefined-style"), context.mPredefinedStyles);
     const xml_tools::XmlAttribute* itemType = DeclarativeUI::UIBuilderUtils::GetAttribute("item-type", node, style);
-    xml_tools::CheckRequiredAttribute(itemType, "src/PresetBrowser/BrowserCombobox", 155, "item-type");
+    xml_tools::RequiredAttribute(itemType, "item-type", "src/PresetBrowser/BrowserCombobox", 155);
     auto combobox = std::make_unique<BrowserCombobox>(name, &presetManager.GetPresetBrowserController());
     const std::string type = itemType->value();
     if (type == "Types")

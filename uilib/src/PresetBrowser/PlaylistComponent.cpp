@@ -145,8 +145,8 @@ bool PlaylistComponent::ParseFromFile(std::vector<PlaylistFileEntry>& entries, b
                 continue;
             const xml_tools::XmlAttribute* idx = node->first_attribute("idx");
             const xml_tools::XmlAttribute* name = node->first_attribute("name");
-            xml_tools::CheckRequiredAttribute(idx, __FILE__, __LINE__, "idx");
-            xml_tools::CheckRequiredAttribute(name, __FILE__, __LINE__, "name");
+            xml_tools::RequiredAttribute(idx, "idx");
+            xml_tools::RequiredAttribute(name, "name");
             PlaylistFileEntry entry;
             entry.name = AttributeValue(name);
             entry.idx = static_cast<int>(ReadDecimalInteger(AttributeValue(idx).c_str()));
@@ -163,8 +163,8 @@ bool PlaylistComponent::ParseFromFile(std::vector<PlaylistFileEntry>& entries, b
                     continue;
                 const xml_tools::XmlAttribute* itemIdx = itemNode->first_attribute("idx");
                 const xml_tools::XmlAttribute* path = itemNode->first_attribute("path");
-                xml_tools::CheckRequiredAttribute(itemIdx, __FILE__, __LINE__, "idx");
-                xml_tools::CheckRequiredAttribute(path, __FILE__, __LINE__, "path");
+                xml_tools::RequiredAttribute(itemIdx, "idx");
+                xml_tools::RequiredAttribute(path, "path");
                 entry.items.push_back(
                     {AttributeValue(path), static_cast<int>(ReadDecimalInteger(AttributeValue(itemIdx).c_str()))});
                 if (firstOnly)

@@ -104,7 +104,7 @@ SmartFilledComponent::SFilledComponentData SmartFilledComponent::ReadFilledCompo
     colour("text-color-hover", data.textHoverColour);
     colour("item-hover-color", data.itemHoverColour);
     const auto* height = attribute("item-h");
-    xml_tools::CheckRequiredAttribute(height, __FILE__, __LINE__, "item-h");
+    xml_tools::RequiredAttribute(height, "item-h");
     data.itemHeight =
         static_cast<int>(DeclarativeUI::ExpressionEvaluator(height->value()).evaluate(context.mNumericConstants));
     colour("item-bg-color", data.itemBackgroundColour);

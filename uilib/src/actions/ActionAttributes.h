@@ -8,15 +8,6 @@
 
 namespace Brivant::JuceBrivantLib::ActionAttributes
 {
-/** The attribute of node; a missing one throws the required-attribute error located at file and line. */
-inline const xml_tools::XmlAttribute* Required(const xml_tools::XmlNode* node, const char* attribute, const char* file,
-                                               int line)
-{
-    const xml_tools::XmlAttribute* a = node->first_attribute(attribute);
-    xml_tools::CheckRequiredAttribute(a, file, line, attribute);
-    return a;
-}
-
 /** The described component of that exact name below the build's root, searched recursively; null when none. */
 inline DeclarativeUI::SmartComponent* FindInRoot(const DeclarativeUI::BuildContext& context, const std::string& name)
 {

@@ -13,7 +13,6 @@
 
 namespace Brivant::JuceBrivantLib
 {
-using ActionAttributes::Required;
 
 namespace
 {
@@ -63,7 +62,7 @@ DiscreteParamConverter* DiscreteParamConverter::Create(const xml_tools::XmlNode*
 {
     const uint32_t paramId = DeclarativeUI::ReadParametersAttributes(node, name, context).id;
 
-    const std::string typeText = Required(node, kTypeAttribute, __FILE__, __LINE__)->value();
+    const std::string typeText = xml_tools::RequiredAttribute(node, kTypeAttribute)->value();
     const TypeKeyword* type = nullptr;
     for (const TypeKeyword& candidate : kTypes)
         if (typeText == candidate.keyword)
@@ -83,18 +82,19 @@ DiscreteParamConverter* DiscreteParamConverter::Create(const xml_tools::XmlNode*
         switch (type->type)
         {
             case kString:
-                item.mString = Required(child, kStringAttribute, __FILE__, __LINE__)->value();
+                item.mString = xml_tools::RequiredAttribute(child, kStringAttribute)->value();
                 break;
             case kColor:
-                item.mColor = DeclarativeUI::ReplaceAll(std::string(Required(child, kColorAttribute, __FILE__, __LINE__)->value()), context.mMacros);
+                item.mColor = DeclarativeUI::ReplaceAll(
+                    std::string(xml_tools::RequiredAttribute(child, kColorAttribute)->value()), context.mMacros);
                 BColour::FromHexString(item.mColor); // only checked: the text is what is emitted
                 break;
             case kInt:
-                item.mInt = std::stoi(Required(child, kIntAttribute, __FILE__, __LINE__)->value());
+                item.mInt = std::stoi(xml_tools::RequiredAttribute(child, kIntAttribute)->value());
                 break;
             case kStringInt:
-                item.mString = Required(child, kStringAttribute, __FILE__, __LINE__)->value();
-                item.mInt = std::stoi(Required(child, kIntAttribute, __FILE__, __LINE__)->value());
+                item.mString = xml_tools::RequiredAttribute(child, kStringAttribute)->value();
+                item.mInt = std::stoi(xml_tools::RequiredAttribute(child, kIntAttribute)->value());
                 break;
         }
         items.push_back(item);

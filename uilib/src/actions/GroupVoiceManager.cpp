@@ -16,7 +16,6 @@
 
 namespace Brivant::JuceBrivantLib
 {
-using ActionAttributes::Required;
 using DeclarativeUI::SmartComponent;
 
 GroupVoiceManager::GroupVoiceManager(const std::string& name, int nbVoices, IPresetManager* presetManager,
@@ -52,7 +51,7 @@ void GroupVoiceManager::DetachAll(const SmartComponent* except)
 GroupVoiceManager* GroupVoiceManager::Create(const xml_tools::XmlNode* node, const std::string& name,
                                              IPresetManager* presetManager, DeclarativeUI::BuildContext& context)
 {
-    const xml_tools::XmlAttribute* voices = Required(node, kNbVoicesAttribute, __FILE__, __LINE__);
+    const xml_tools::XmlAttribute* voices = xml_tools::RequiredAttribute(node, kNbVoicesAttribute);
     const int nbVoices =
         static_cast<int>(DeclarativeUI::ExpressionEvaluator(voices->value()).evaluate(context.mNumericConstants));
     const uint32_t paramId = DeclarativeUI::ReadParametersAttributes(node, name, context).id;
@@ -61,9 +60,10 @@ GroupVoiceManager* GroupVoiceManager::Create(const xml_tools::XmlNode* node, con
         manager->SetGroupPrefix(prefix->value());
 
     DeclarativeUI::BuildContext working = context;
-    const auto resolve = [&](const xml_tools::XmlNode* child, const char* attribute) {
-        const std::string componentName =
-            DeclarativeUI::ReplaceAll(std::string(Required(child, attribute, __FILE__, __LINE__)->value()), working.mMacros);
+    const auto resolve = [&](const xml_tools::XmlNode* child, const char* attribute)
+    {
+        const std::string componentName = DeclarativeUI::ReplaceAll(
+            std::string(xml_tools::RequiredAttribute(child, attribute)->value()), working.mMacros);
         SmartComponent* component = ActionAttributes::FindInRoot(working, componentName);
         if (component == nullptr)
             throw CException("Child component " + componentName + " not found for GroupVoiceManager " + name, "Create", __LINE__);

@@ -10,7 +10,6 @@
 
 namespace Brivant::JuceBrivantLib
 {
-using ActionAttributes::Required;
 using DeclarativeUI::SmartComponent;
 
 using ActionAttributes::FindInRoot;
@@ -32,7 +31,7 @@ MouseDispatcher::~MouseDispatcher()
 MouseDispatcher* MouseDispatcher::Create(const xml_tools::XmlNode* node, const std::string& name,
                                          DeclarativeUI::BuildContext& context)
 {
-    const std::string maskName = Required(node, kMaskNameAttribute, __FILE__, __LINE__)->value();
+    const std::string maskName = xml_tools::RequiredAttribute(node, kMaskNameAttribute)->value();
     SmartComponent* mask = FindInRoot(context, maskName);
     if (mask == nullptr)
         throw CException("Maskcomponent " + maskName + " not found for MouseDispatcher " + name, "Create", __LINE__);
@@ -52,11 +51,11 @@ void MouseDispatcher::GetDispatcherTargets(const xml_tools::XmlNode* node, Decla
         const std::string tag = DeclarativeUI::UIBuilderUtils::NodeName(child);
         if (tag != kTargetNode)
             throw CException("[MOUSE DISPATCHER] Unknown node " + tag, "GetDispatcherTargets", __LINE__);
-        const std::string title = Required(child, kTitleAttribute, __FILE__, __LINE__)->value();
+        const std::string title = xml_tools::RequiredAttribute(child, kTitleAttribute)->value();
         SmartComponent* target = FindInRoot(context, title);
         if (target == nullptr)
             BRIVANT_THROW("The MouseDispatcher target component " + title + " has not been found.");
-        const std::string eventType = Required(child, kEventTypeAttribute, __FILE__, __LINE__)->value();
+        const std::string eventType = xml_tools::RequiredAttribute(child, kEventTypeAttribute)->value();
         dispatcher.AddTarget(target, eventType == kRightClickValue ? kRightButtonTarget : kLeftButtonTarget);
     }
 }

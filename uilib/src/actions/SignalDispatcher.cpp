@@ -12,7 +12,6 @@
 
 namespace Brivant::JuceBrivantLib
 {
-using ActionAttributes::Required;
 using DeclarativeUI::SignalSlotInfo;
 using DeclarativeUI::Slots;
 
@@ -51,7 +50,7 @@ SignalDispatcher::~SignalDispatcher() = default;
 SignalDispatcher* SignalDispatcher::Create(const xml_tools::XmlNode* node, const std::string& name,
                                            DeclarativeUI::BuildContext& context)
 {
-    const std::string kind = Required(node, kKindAttribute, __FILE__, __LINE__)->value();
+    const std::string kind = xml_tools::RequiredAttribute(node, kKindAttribute)->value();
     const xml_tools::XmlAttribute* count = node->first_attribute(kGeneratedSlotsAttribute);
     auto dispatcher = std::make_unique<SignalDispatcher>(name, kind, count != nullptr ? std::atoi(count->value()) : 0);
 
@@ -63,7 +62,7 @@ SignalDispatcher* SignalDispatcher::Create(const xml_tools::XmlNode* node, const
         if (tag != kTargetNode)
             throw CException("[SIGNAL DISPATCHER] Unknown node " + tag, "Create", __LINE__);
 
-        const std::string title = Required(child, kTitleAttribute, __FILE__, __LINE__)->value();
+        const std::string title = xml_tools::RequiredAttribute(child, kTitleAttribute)->value();
         Slots* owner = ActionAttributes::FindInRoot(context, title);
         if (owner == nullptr)
         {
@@ -74,7 +73,7 @@ SignalDispatcher* SignalDispatcher::Create(const xml_tools::XmlNode* node, const
             if (owner == nullptr)
                 BRIVANT_THROW("The SignalDispatcher target component " + title + " has no slots.");
         }
-        dispatcher->AddTarget(owner, title, Required(child, kSlotAttribute, __FILE__, __LINE__)->value());
+        dispatcher->AddTarget(owner, title, xml_tools::RequiredAttribute(child, kSlotAttribute)->value());
     }
     dispatcher->CheckAndRecordSlots();
     return dispatcher.release();

@@ -45,6 +45,19 @@ void CheckRequiredAttribute(const XmlAttribute* attribute, const char* file, int
         throw CException("Attribute (" + attributeName + ") required not defined", file, line);
 }
 
+const XmlAttribute* RequiredAttribute(const XmlNode* node, const char* attributeName, const char* file, int line)
+{
+    return RequiredAttribute(node != nullptr ? node->first_attribute(attributeName) : nullptr, attributeName, file,
+                             line);
+}
+
+const XmlAttribute* RequiredAttribute(const XmlAttribute* attribute, const std::string& attributeName, const char* file,
+                                      int line)
+{
+    CheckRequiredAttribute(attribute, file, line, attributeName);
+    return attribute;
+}
+
 XmlNode* LoadXmlDocument(const std::string& path, XmlDocument& document, std::string& buffer)
 {
     std::ifstream file(path);

@@ -25,6 +25,17 @@ bool GetBoolAttributeWithConstants(const XmlAttribute* attribute, const std::str
 void CheckRequiredAttribute(const XmlAttribute* attribute, const char* file, int line, const std::string& attributeName);
 
 /**
+    The attribute named attributeName of node. A missing one throws the required-attribute error,
+    located by default where this is called.
+*/
+const XmlAttribute* RequiredAttribute(const XmlNode* node, const char* attributeName,
+                                      const char* file = __builtin_FILE(), int line = __builtin_LINE());
+
+/** attribute itself, found by attributeName; a missing one throws as RequiredAttribute(node, ...). */
+const XmlAttribute* RequiredAttribute(const XmlAttribute* attribute, const std::string& attributeName,
+                                      const char* file = __builtin_FILE(), int line = __builtin_LINE());
+
+/**
     Reads the file at path into buffer (lines joined without their breaks) and parses it in place.
     Returns the top-level "rootnode", or null when the file cannot be opened or has none. The buffer
     must outlive the document. Malformed XML throws rapidxml::parse_error.

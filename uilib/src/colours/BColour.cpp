@@ -60,15 +60,13 @@ juce::Colour BColour::GetSkinStyleColour(const std::string& skin, const std::str
 
 void BColour::ReadSkinStyles(const xml_tools::XmlNode* skinNode, const DeclarativeUI::BuildContext& context)
 {
-    const xml_tools::XmlAttribute* nameAttribute = skinNode->first_attribute("name");
-    xml_tools::CheckRequiredAttribute(nameAttribute, __FILE__, __LINE__, "name");
+    const xml_tools::XmlAttribute* nameAttribute = xml_tools::RequiredAttribute(skinNode, "name");
     const std::string skin = nameAttribute->value();
     for (const xml_tools::XmlNode* style = skinNode->first_node("style"); style != nullptr; style = style->next_sibling())
     {
         if (style->type() != rapidxml::node_element)
             continue;
-        const xml_tools::XmlAttribute* styleName = style->first_attribute("name");
-        xml_tools::CheckRequiredAttribute(styleName, __FILE__, __LINE__, "name");
+        const xml_tools::XmlAttribute* styleName = xml_tools::RequiredAttribute(style, "name");
         auto& styles = mSkinStyles[skin];
         auto& colour = styles.emplace(styleName->value(), juce::Colour(0x00000000u)).first->second;
         colour = GetColourFromAttribute(style->first_attribute("color"), context);

@@ -332,8 +332,7 @@ juce::ToggleButton* BrivantDialog::GetToggleButton(int index) const
 BrivantDialog* BrivantDialog::Create(const xml_tools::XmlNode* node, const std::string& name,
                                      const DeclarativeUI::BuildContext& context)
 {
-    const xml_tools::XmlAttribute* title = node->first_attribute(kWindowTitleAttribute);
-    xml_tools::CheckRequiredAttribute(title, __FILE__, __LINE__, kWindowTitleAttribute);
+    const xml_tools::XmlAttribute* title = xml_tools::RequiredAttribute(node, kWindowTitleAttribute);
     auto* dialog = new BrivantDialog(name, 0, 0, context.mRoot);
     dialog->SetTitle(title->value());
     if (const auto* a = node->first_attribute(kPaddingAttribute)) dialog->mRowInset = std::atoi(a->value());

@@ -96,8 +96,7 @@ void OkCancelDialog::comboBoxChanged(juce::ComboBox* box)
 
 OkCancelDialog* OkCancelDialog::Create(const xml_tools::XmlNode* node, const std::string& name)
 {
-    const xml_tools::XmlAttribute* title = node->first_attribute(kWindowTitleAttribute);
-    xml_tools::CheckRequiredAttribute(title, __FILE__, __LINE__, kWindowTitleAttribute);
+    const xml_tools::XmlAttribute* title = xml_tools::RequiredAttribute(node, kWindowTitleAttribute);
     const xml_tools::XmlAttribute* label = node->first_attribute(kLabelAttribute);
     auto* dialog = new OkCancelDialog(name, label != nullptr ? juce::String::fromUTF8(label->value()) : juce::String(),
                                       [](BrivantDialog*) { return true; }, "", "");

@@ -100,10 +100,8 @@ bool BLookAndFeel::InitFromXML(const xml_tools::XmlNode* node, DeclarativeUI::Bu
                 mUseJuceToggleDrawing = false;
             else if (tag == kColourTag || tag == kConstantsTag)
             {
-                const xml_tools::XmlAttribute* name = child->first_attribute("name");
-                xml_tools::CheckRequiredAttribute(name, __FILE__, __LINE__, "name");
-                const xml_tools::XmlAttribute* value = child->first_attribute("value");
-                xml_tools::CheckRequiredAttribute(value, __FILE__, __LINE__, "value");
+                const xml_tools::XmlAttribute* name = xml_tools::RequiredAttribute(child, "name");
+                const xml_tools::XmlAttribute* value = xml_tools::RequiredAttribute(child, "value");
                 if (tag == kColourTag)
                     colours->SetColour(name->value(), BColour::GetColourFromAttribute(value, context));
                 else

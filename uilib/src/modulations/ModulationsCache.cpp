@@ -29,8 +29,7 @@ ModulationsCache::~ModulationsCache()
 ModulationsCache* ModulationsCache::Create(const xml_tools::XmlNode* node, const std::string& name,
                                            DeclarativeUI::BuildContext& context)
 {
-    const xml_tools::XmlAttribute* slots = node->first_attribute(kNbSlotsAttribute);
-    xml_tools::CheckRequiredAttribute(slots, __FILE__, __LINE__, kNbSlotsAttribute);
+    const xml_tools::XmlAttribute* slots = xml_tools::RequiredAttribute(node, kNbSlotsAttribute);
     const int nbSlots = std::atoi(slots->value());
     bool quantize = false;
     if (const xml_tools::XmlAttribute* a = node->first_attribute(kQuantizeAttribute))

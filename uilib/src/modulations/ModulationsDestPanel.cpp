@@ -78,8 +78,7 @@ ModulationsDestPanel::~ModulationsDestPanel()
 ModulationsDestPanel* ModulationsDestPanel::Create(const xml_tools::XmlNode* node, const std::string& name,
                                                    DeclarativeUI::BuildContext& context)
 {
-    const xml_tools::XmlAttribute* count = node->first_attribute(kNbSrcMaxAttribute);
-    xml_tools::CheckRequiredAttribute(count, __FILE__, __LINE__, kNbSrcMaxAttribute);
+    const xml_tools::XmlAttribute* count = xml_tools::RequiredAttribute(node, kNbSrcMaxAttribute);
     return new ModulationsDestPanel(name, context.mMultiModulationsCache, std::atoi(count->value()));
 }
 

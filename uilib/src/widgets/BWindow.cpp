@@ -79,8 +79,7 @@ void BWindow::onSmartComponentClicked(DeclarativeUI::SmartComponent* component, 
 
 BWindow* BWindow::Create(const xml_tools::XmlNode* node, const std::string& name, const DeclarativeUI::BuildContext& context)
 {
-    const xml_tools::XmlAttribute* title = node->first_attribute(kWindowTitleAttribute);
-    xml_tools::CheckRequiredAttribute(title, __FILE__, __LINE__, kWindowTitleAttribute);
+    const xml_tools::XmlAttribute* title = xml_tools::RequiredAttribute(node, kWindowTitleAttribute);
     int titleHeight = 26;
     if (const xml_tools::XmlAttribute* height = node->first_attribute(kTitleHeightAttribute))
         titleHeight = static_cast<int>(DeclarativeUI::ExpressionEvaluator(height->value()).evaluate(context.mNumericConstants));

@@ -486,11 +486,8 @@ CableManager* CableManager::Create(const xml_tools::XmlNode* node, const std::st
     const DeclarativeUI::ParameterAttributes parameters = DeclarativeUI::ReadParametersAttributes(node, name, context);
     const xml_tools::XmlNode* style =
         DeclarativeUI::UIBuilderUtils::GetStyle(node->first_attribute("predefined-style"), context.mPredefinedStyles);
-    const auto required = [&](const char* attribute) {
-        const xml_tools::XmlAttribute* a = node->first_attribute(attribute);
-        xml_tools::CheckRequiredAttribute(a, kWhere, __LINE__, attribute);
-        return std::atoi(a->value());
-    };
+    const auto required = [&](const char* attribute)
+    { return std::atoi(xml_tools::RequiredAttribute(node, attribute, kWhere)->value()); };
     const int nbInputs = required(kNbInputsAttribute);
     const int nbOutputs = required(kNbOutputsAttribute);
     const int noneIndex = required(kNoneIndexAttribute);

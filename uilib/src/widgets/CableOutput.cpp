@@ -18,8 +18,7 @@ CableOutput* CableOutput::Create(const xml_tools::XmlNode* node, const std::stri
     using DeclarativeUI::UIBuilderUtils::GetAttribute;
     const xml_tools::XmlNode* style =
         DeclarativeUI::UIBuilderUtils::GetStyle(node->first_attribute("predefined-style"), context.mPredefinedStyles);
-    const xml_tools::XmlAttribute* target = node->first_attribute(kTargetAttribute);
-    xml_tools::CheckRequiredAttribute(target, "widgets/CableOutput", __LINE__, kTargetAttribute);
+    const xml_tools::XmlAttribute* target = xml_tools::RequiredAttribute(node, kTargetAttribute, "widgets/CableOutput");
     juce::Colour colour(0x00000000u);
     if (const xml_tools::XmlAttribute* attribute = GetAttribute(kCableColourAttribute, node, style))
         colour = BColour::GetColourFromAttribute(attribute, context);

@@ -160,8 +160,7 @@ ClickAndDragSelector* ClickAndDragSelector::Create(const xml_tools::XmlNode* nod
                                                    DeclarativeUI::BuildContext& context)
 {
     std::map<std::string, std::string> constants = context.mMacros;
-    const xml_tools::XmlAttribute* parentName = node->first_attribute("parent-name");
-    xml_tools::CheckRequiredAttribute(parentName, __FILE__, __LINE__, "parent-name");
+    const xml_tools::XmlAttribute* parentName = xml_tools::RequiredAttribute(node, "parent-name");
     const std::string parentText = DeclarativeUI::ReplaceAll(std::string(parentName->value()), constants);
     SmartComponent* parent = context.mRoot != nullptr ? context.mRoot->FindChildComponent(parentText, true) : nullptr;
     if (parent == nullptr)
@@ -173,8 +172,7 @@ ClickAndDragSelector* ClickAndDragSelector::Create(const xml_tools::XmlNode* nod
         for (const xml_tools::XmlNode* child = copy.node->first_node("children"); child != nullptr;
              child = child->next_sibling("children"))
         {
-            const xml_tools::XmlAttribute* component = child->first_attribute("component");
-            xml_tools::CheckRequiredAttribute(component, __FILE__, __LINE__, "component");
+            const xml_tools::XmlAttribute* component = xml_tools::RequiredAttribute(child, "component");
             const std::string childName = DeclarativeUI::ReplaceAll(std::string(component->value()), constants);
             SmartComponent* found = parent->FindChildComponent(childName, true);
             if (found == nullptr)

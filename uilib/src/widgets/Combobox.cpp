@@ -509,7 +509,7 @@ ComboboxCustom* ComboboxCustom::Create(const xml_tools::XmlNode* node, const std
     const xml_tools::XmlNode* style =
         DeclarativeUI::UIBuilderUtils::GetStyle(node->first_attribute("predefined-style"), context.mPredefinedStyles);
     const xml_tools::XmlAttribute* custom = GetAttribute("custom-comp", node, style);
-    xml_tools::CheckRequiredAttribute(custom, __FILE__, __LINE__, "custom-comp");
+    xml_tools::RequiredAttribute(custom, "custom-comp");
     const std::string customName = custom->value();
     if (context.mRoot == nullptr || context.mRoot->GetNumChildSmartComponents() == 0)
         throw CException("The RootComponent has not yet loaded its children so the custom component " + customName +

@@ -55,15 +55,13 @@ ComponentFlasher* ComponentFlasher::Create(const xml_tools::XmlNode* node, const
     {
         if (child->type() != rapidxml::node_element || DeclarativeUI::UIBuilderUtils::NodeName(child) != "smartcomponent")
             continue;
-        const xml_tools::XmlAttribute* title = child->first_attribute("title");
-        xml_tools::CheckRequiredAttribute(title, __FILE__, __LINE__, "title");
+        const xml_tools::XmlAttribute* title = xml_tools::RequiredAttribute(child, "title");
         const std::string componentName = DeclarativeUI::ReplaceAll(std::string(title->value()), context.mMacros);
         DeclarativeUI::SmartComponent* component =
             context.mRoot != nullptr ? context.mRoot->FindChildComponent(componentName, true) : nullptr;
         if (component == nullptr)
             throw CException("[ComponentFlasher] Unknown component " + componentName, "Create", __LINE__);
-        const xml_tools::XmlAttribute* flashType = child->first_attribute("flash-type");
-        xml_tools::CheckRequiredAttribute(flashType, __FILE__, __LINE__, "flash-type");
+        const xml_tools::XmlAttribute* flashType = xml_tools::RequiredAttribute(child, "flash-type");
         const std::string typeText = flashType->value();
         int type = kFlashBackground;
         if (typeText == "bg-color")

@@ -231,11 +231,11 @@ EffectPedalsAttributes EffectPedals::ReadAttributes(const xml_tools::XmlNode* no
     const auto text = [&context](const xml_tools::XmlAttribute* a) {
         return DeclarativeUI::ReplaceAll(std::string(a->value()), context.mMacros);
     };
-    const xml_tools::XmlAttribute* slots = attribute("nb-slots");
-    xml_tools::CheckRequiredAttribute(slots, kSource, 265, "nb-slots");
+    const xml_tools::XmlAttribute* slots =
+        xml_tools::RequiredAttribute(attribute("nb-slots"), "nb-slots", kSource, 265);
     const int count = std::stoi(slots->value());
-    const xml_tools::XmlAttribute* width = attribute("slot-width");
-    xml_tools::CheckRequiredAttribute(width, kSource, 271, "slot-width");
+    const xml_tools::XmlAttribute* width =
+        xml_tools::RequiredAttribute(attribute("slot-width"), "slot-width", kSource, 271);
 
     EffectPedalsAttributes result;
     const auto numbered = [&](const char* name, int last, std::vector<std::string>& out) {

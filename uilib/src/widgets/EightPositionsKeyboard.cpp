@@ -457,9 +457,9 @@ EightPositionsKeyboard* EightPositionsKeyboard::Create(const xml_tools::XmlNode*
                                                        DeclarativeUI::BuildContext& context)
 {
     const DeclarativeUI::ParameterAttributes parameters = DeclarativeUI::ReadParametersAttributes(node, name, context);
-    const auto required = [&](const char* attribute) {
-        const xml_tools::XmlAttribute* a = node->first_attribute(attribute);
-        xml_tools::CheckRequiredAttribute(a, __FILE__, __LINE__, attribute);
+    const auto required = [&](const char* attribute)
+    {
+        const xml_tools::XmlAttribute* a = xml_tools::RequiredAttribute(node, attribute);
         return std::string(a->value());
     };
     const std::string imgPath = required("img-path");

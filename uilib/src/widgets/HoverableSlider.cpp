@@ -33,7 +33,7 @@ HoverableSlider* HoverableSlider::Create(const xml_tools::XmlNode* node, const s
     const xml_tools::XmlNode* style =
         DeclarativeUI::UIBuilderUtils::GetStyle(node->first_attribute("predefined-style"), context.mPredefinedStyles);
     const xml_tools::XmlAttribute* hover = DeclarativeUI::UIBuilderUtils::GetAttribute(kHoverImageKey, node, style);
-    xml_tools::CheckRequiredAttribute(hover, __FILE__, __LINE__, kHoverImageKey);
+    xml_tools::RequiredAttribute(hover, kHoverImageKey);
     // A hover strip that cannot be found leaves empty hover frames.
     StoreFrameStrip(*knob, kHoverImageKey, DeclarativeUI::ReplaceAll(std::string(hover->value()), context.mMacros),
                     attributes.frameCount);

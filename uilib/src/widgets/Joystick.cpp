@@ -55,7 +55,7 @@ JoystickAttributes Joystick::ReadAttributes(const xml_tools::XmlNode* node, Decl
         if (!FrameCountFromPath(attributes.mImagePath, attributes.mImageCount))
         {
             const auto* count = GetAttribute("image-nb", node, style);
-            xml_tools::CheckRequiredAttribute(count, __FILE__, __LINE__, "image-nb");
+            xml_tools::RequiredAttribute(count, "image-nb");
             attributes.mImageCount = std::atoi(count->value());
         }
     }
@@ -64,8 +64,8 @@ JoystickAttributes Joystick::ReadAttributes(const xml_tools::XmlNode* node, Decl
     const auto* maximum = GetAttribute("mapping-max", node, style);
     if (mapping != nullptr || minimum != nullptr || maximum != nullptr)
     {
-        xml_tools::CheckRequiredAttribute(minimum, __FILE__, __LINE__, "mapping-min");
-        xml_tools::CheckRequiredAttribute(maximum, __FILE__, __LINE__, "mapping-max");
+        xml_tools::RequiredAttribute(minimum, "mapping-min");
+        xml_tools::RequiredAttribute(maximum, "mapping-max");
         const MappingTools::Mapping custom(mapping != nullptr ? mapping->value() : "linear", -1,
                                            static_cast<float>(std::atof(minimum->value())),
                                            static_cast<float>(std::atof(maximum->value())));

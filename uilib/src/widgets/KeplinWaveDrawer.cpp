@@ -16,10 +16,8 @@ KeplinWaveDrawer* KeplinWaveDrawer::Create(const xml_tools::XmlNode* node, const
                                            DeclarativeUI::BuildContext& context)
 {
     const DeclarativeUI::ParameterAttributes parameters = DeclarativeUI::ReadParametersAttributes(node, name, context);
-    const xml_tools::XmlAttribute* image = node->first_attribute("image");
-    xml_tools::CheckRequiredAttribute(image, __FILE__, __LINE__, "image");
-    const xml_tools::XmlAttribute* count = node->first_attribute("nb-sliders");
-    xml_tools::CheckRequiredAttribute(count, __FILE__, __LINE__, "nb-sliders");
+    const xml_tools::XmlAttribute* image = xml_tools::RequiredAttribute(node, "image");
+    const xml_tools::XmlAttribute* count = xml_tools::RequiredAttribute(node, "nb-sliders");
     const std::vector<uint32_t> ids = parameters.ids.empty() ? std::vector<uint32_t>{parameters.id} : parameters.ids;
     return new KeplinWaveDrawer(name, context.mGenerator, ids, image->value(), std::atoi(count->value()));
 }

@@ -285,9 +285,9 @@ void Keyboard::onSmartComponentMouseMove(SmartComponent* component, const juce::
 Keyboard* Keyboard::Create(const xml_tools::XmlNode* node, const std::string& name, DeclarativeUI::BuildContext& context)
 {
     const DeclarativeUI::ParameterAttributes parameters = DeclarativeUI::ReadParametersAttributes(node, name, context);
-    const auto required = [&](const char* attribute) {
-        const xml_tools::XmlAttribute* a = node->first_attribute(attribute);
-        xml_tools::CheckRequiredAttribute(a, __FILE__, __LINE__, attribute);
+    const auto required = [&](const char* attribute)
+    {
+        const xml_tools::XmlAttribute* a = xml_tools::RequiredAttribute(node, attribute);
         return std::string(a->value());
     };
     const std::string path = required("img-path");

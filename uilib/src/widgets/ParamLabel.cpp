@@ -23,9 +23,9 @@ ParamLabelAttributes ParamLabel::ReadAttributes(const xml_tools::XmlNode* node, 
     if (const xml_tools::XmlAttribute* unit = GetAttribute("unit", node, style))
         attributes.mUnit = DeclarativeUI::ReplaceAll(std::string(unit->value()), context.mMacros);
     const xml_tools::XmlAttribute* minimum = GetAttribute("min-val", node, style);
-    xml_tools::CheckRequiredAttribute(minimum, __FILE__, __LINE__, "min-val");
+    xml_tools::RequiredAttribute(minimum, "min-val");
     const xml_tools::XmlAttribute* maximum = GetAttribute("max-val", node, style);
-    xml_tools::CheckRequiredAttribute(maximum, __FILE__, __LINE__, "max-val");
+    xml_tools::RequiredAttribute(maximum, "max-val");
     attributes.mMinValue = std::atoi(minimum->value());
     attributes.mMaxValue = std::atoi(maximum->value());
     return attributes;

@@ -211,10 +211,8 @@ RangeSelector* RangeSelector::Create(const xml_tools::XmlNode* node, const std::
         return context.mParameterResolver(name, DeclarativeUI::ReplaceAll(std::string(attribute->value()), context.mMacros),
                                           flag);
     };
-    const xml_tools::XmlAttribute* start = node->first_attribute("param-id-start");
-    xml_tools::CheckRequiredAttribute(start, __FILE__, __LINE__, "param-id-start");
-    const xml_tools::XmlAttribute* stop = node->first_attribute("param-id-stop");
-    xml_tools::CheckRequiredAttribute(stop, __FILE__, __LINE__, "param-id-stop");
+    const xml_tools::XmlAttribute* start = xml_tools::RequiredAttribute(node, "param-id-start");
+    const xml_tools::XmlAttribute* stop = xml_tools::RequiredAttribute(node, "param-id-stop");
     std::vector<uint32_t> ids{resolve(start), resolve(stop)};
 
     std::vector<juce::Image> images;

@@ -14,8 +14,7 @@ namespace Brivant::JuceBrivantLib
 Ribbon* Ribbon::Create(const xml_tools::XmlNode* node, const std::string& name, DeclarativeUI::BuildContext& context)
 {
     const DeclarativeUI::ParameterAttributes parameters = DeclarativeUI::ReadParametersAttributes(node, name, context);
-    const xml_tools::XmlAttribute* image = node->first_attribute(kImageKey);
-    xml_tools::CheckRequiredAttribute(image, __FILE__, __LINE__, kImageKey);
+    const xml_tools::XmlAttribute* image = xml_tools::RequiredAttribute(node, kImageKey);
     const std::string path = DeclarativeUI::ReplaceAll(std::string(image->value()), context.mMacros);
     auto ribbon = std::make_unique<Ribbon>(name, context.mGenerator, parameters.id);
     if (!path.empty() && !ribbon->SetImage(kImageKey, path))

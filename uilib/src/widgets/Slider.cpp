@@ -635,7 +635,7 @@ Slider::SSliderAttribute Slider::GetSliderAttribute(const xml_tools::XmlNode* no
         {
             attributes.frameCount = FrameCountFromFileName(attributes.imagePath);
             if (attributes.frameCount == 0 && attributes.style == kRotaryKnob)
-                xml_tools::CheckRequiredAttribute(nullptr, __FILE__, __LINE__, "image-nb");
+                xml_tools::RequiredAttribute(node, "image-nb");
         }
     }
     const auto* mapping = GetAttribute("mapping", node, style);
@@ -643,8 +643,8 @@ Slider::SSliderAttribute Slider::GetSliderAttribute(const xml_tools::XmlNode* no
     const auto* maximum = GetAttribute("mapping-max", node, style);
     if (mapping != nullptr || minimum != nullptr || maximum != nullptr)
     {
-        xml_tools::CheckRequiredAttribute(minimum, __FILE__, __LINE__, "mapping-min");
-        xml_tools::CheckRequiredAttribute(maximum, __FILE__, __LINE__, "mapping-max");
+        xml_tools::RequiredAttribute(minimum, "mapping-min");
+        xml_tools::RequiredAttribute(maximum, "mapping-max");
         attributes.mapping = MappingTools::Mapping(mapping != nullptr ? mapping->value() : "linear", -1,
                                                    std::stof(minimum->value()), std::stof(maximum->value()));
         attributes.mappingGiven = true;

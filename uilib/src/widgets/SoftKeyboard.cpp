@@ -61,9 +61,9 @@ SoftKeyboard::SoftKeyboard(const std::string& name, DeclarativeUI::IParameterCon
 SoftKeyboard* SoftKeyboard::Create(const xml_tools::XmlNode* node, const std::string& name,
                                    const DeclarativeUI::BuildContext& context)
 {
-    const auto required = [&](const char* attribute) {
-        const xml_tools::XmlAttribute* a = node->first_attribute(attribute);
-        xml_tools::CheckRequiredAttribute(a, __FILE__, __LINE__, attribute);
+    const auto required = [&](const char* attribute)
+    {
+        const xml_tools::XmlAttribute* a = xml_tools::RequiredAttribute(node, attribute);
         return std::string(a->value());
     };
     const DeclarativeUI::ParameterAttributes parameters = DeclarativeUI::ReadParametersAttributes(node, name, context);

@@ -302,7 +302,7 @@ StepSequencer::SStepSequencerAttribute StepSequencer::ReadAttributes(const xml_t
         DeclarativeUI::UIBuilderUtils::GetStyle(node->first_attribute("predefined-style"), context.mPredefinedStyles);
     SStepSequencerAttribute attributes;
     const xml_tools::XmlAttribute* maxStep = GetAttribute("max-step", node, style);
-    xml_tools::CheckRequiredAttribute(maxStep, __FILE__, __LINE__, "max-step");
+    xml_tools::RequiredAttribute(maxStep, "max-step");
     attributes.maxStep = std::atoi(maxStep->value());
     const std::pair<const char*, juce::Colour*> colours[] = {
         {"off-color", &attributes.offColour},

@@ -18,9 +18,7 @@ constexpr const char* kEffectPrefix = "Effect";
 
 int RequiredInteger(const xml_tools::XmlNode* node, const char* name, int line)
 {
-    const xml_tools::XmlAttribute* attribute = node->first_attribute(name);
-    xml_tools::CheckRequiredAttribute(attribute, kSource, line, name);
-    return std::atoi(attribute->value());
+    return std::atoi(xml_tools::RequiredAttribute(node, name, kSource, line)->value());
 }
 } // namespace
 
