@@ -5,15 +5,14 @@
 #include <chrono>
 #include <csignal>
 #include <iostream>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <memory>
 #include <thread>
 #include <vector>
 
-#include "ChildProcess.h"
+#include "testing/ChildProcess.h"
 #include "ProgramConstants.h"
 #include "SampleLegacyTree.h"
-#include "XTestDisplay.h"
+#include "testing/XTestDisplay.h"
 #include "foundation/Resources.h"
 #include "testing/TempFolder.h"
 
@@ -105,11 +104,7 @@ protected:
 
     ~InstalledProgram() override
     {
-        if (mPid > 0)
-        {
-            ::kill(mPid, SIGKILL);
-            ::waitpid(mPid, nullptr, 0);
-        }
+        mProgram.reset();
         fs::remove_all(fs::path(CSingleton<Brivant::Resources>::getInstance()->GetProgramDataPath()) / "Brivant");
     }
 
@@ -128,16 +123,11 @@ protected:
 
     void Spawn()
     {
-        const std::string program = (mInstall / "patchmigrator").string();
-        char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
-        std::vector<std::string> variables =
-            Brivant::Testing::EnvironmentWith({"DISPLAY=" + mServer.GetDisplayName()}, {"DISPLAY"});
-        std::vector<char*> environment;
-        for (std::string& variable : variables)
-            environment.push_back(variable.data());
-        environment.push_back(nullptr);
         mStart = Clock::now();
-        ASSERT_EQ(::posix_spawn(&mPid, program.c_str(), nullptr, nullptr, argv, environment.data()), 0);
+        mProgram = std::make_unique<Brivant::Testing::ChildProcess>(
+            std::vector<std::string>{(mInstall / "patchmigrator").string()},
+            Brivant::Testing::ChildEnvironment{{{"DISPLAY", mServer.GetDisplayName()}}}, "");
+        ASSERT_TRUE(mProgram->IsStarted());
     }
 
     /** Waits for the window with its content; the time from the start. */
@@ -146,10 +136,9 @@ protected:
         EXPECT_TRUE(WaitFor(
             [&] {
                 // Another test's instance started in between: this one ended at once; start again.
-                int status = 0;
-                if (mPid > 0 && ::waitpid(mPid, &status, WNOHANG) == mPid)
+                if (mProgram != nullptr && !mProgram->IsRunning())
                 {
-                    mPid = 0;
+                    mProgram.reset();
                     Start();
                 }
                 mWindow = mDisplay.FindWindow(Brivant::PatchMigrator::kProductName);
@@ -182,18 +171,18 @@ protected:
         reply stays there until the next event arrives. */
     int CloseAndWaitForExit(std::chrono::seconds limit)
     {
-        int status = 0;
         const auto end = Clock::now() + limit;
         for (;;)
         {
             mDisplay.RequestClose(mWindow);
-            if (WaitFor([&] { return ::waitpid(mPid, &status, WNOHANG) == mPid; }, std::chrono::milliseconds(500)))
+            if (mProgram->Wait(std::chrono::milliseconds(500)))
                 break;
             if (Clock::now() > end)
                 return -1;
         }
-        mPid = 0;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        const int status = mProgram->ExitCode();
+        mProgram.reset();
+        return status;
     }
 
     void SaveScreenshot(const std::string& name) const
@@ -209,7 +198,7 @@ protected:
     Brivant::Testing::PrivateXServer mServer;
     Brivant::Testing::XTestDisplay mDisplay{mServer.GetDisplayName()};
     unsigned long mWindow = 0;
-    pid_t mPid = 0;
+    std::unique_ptr<Brivant::Testing::ChildProcess> mProgram;
     Clock::time_point mStart;
 };
 } // namespace

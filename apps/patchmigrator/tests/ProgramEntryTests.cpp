@@ -3,7 +3,7 @@
 #include <boost/filesystem.hpp>
 #include <boost/filesystem/fstream.hpp>
 
-#include "ChildProcess.h"
+#include "testing/ChildProcess.h"
 #include "ProgramConstants.h"
 #include "TestCertificates.h"
 #include "TestHttpsServer.h"
@@ -66,7 +66,7 @@ protected:
     {
         const auto result = Brivant::Testing::RunChild(
             {"/usr/bin/timeout", "60", mProgram.string(), mService.Url(""), TestCertificates::Get().mCaFile},
-            mFolder.Path().string(), {"FAKE_UPDATER_RECORD=" + mRecord.string()});
+            mFolder.Path().string(), {{{"FAKE_UPDATER_RECORD", mRecord.string()}}});
         output = result.output;
         return result.status;
     }

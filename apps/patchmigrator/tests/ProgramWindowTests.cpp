@@ -9,7 +9,7 @@
 
 #include "ComponentTestTools.h"
 #include "DeclarativeUI/BasicParametersDescriptors.h"
-#include "GuiTestEnvironment.h"
+#include "testing/GuiTestEnvironment.h"
 #include "PMComponent.h"
 #include "PMWindow.h"
 #include "ProgramConstants.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "ComponentTestTools.h"
-#include "GuiTestEnvironment.h"
+#include "testing/GuiTestEnvironment.h"
 #include "TreeView.h"
 #include "basictools_xml/RapidXml.h"
 #include "DeclarativeUI/BuildContext.h"

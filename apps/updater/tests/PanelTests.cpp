@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "GuiTestEnvironment.h"
+#include "testing/GuiTestEnvironment.h"
 #include "UpdaterLookAndFeel.h"
 #include "UpdaterPanel.h"
 

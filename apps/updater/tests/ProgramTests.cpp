@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-#include "ChildProcess.h"
+#include "testing/ChildProcess.h"
 #include "Process.h"
 #include "TestCertificates.h"
 #include "UpdateService.h"
@@ -18,7 +18,7 @@ namespace
 namespace fs = boost::filesystem;
 namespace UM = Brivant::UpdateManager;
 using namespace std::chrono_literals;
-using Testing::ChildProcess;
+using Brivant::Testing::ChildProcess;
 using Testing::UpdateScenario;
 
 const std::string kUsage =
@@ -35,12 +35,12 @@ protected:
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         return std::make_unique<ChildProcess>(
             argv,
-            std::map<std::string, std::string>{
+            Brivant::Testing::ChildEnvironment{{
                 {"HOME", mScenario.Home().string()},
                 {"XDG_DATA_HOME", (mScenario.Home() / ".local" / "share").string()},
                 {"SSL_CERT_FILE", UM::Testing::TestCertificates::Get().mCaFile},
                 {"BRIVANT_TEST_HELPER_FOLDER", mScenario.HelperFolder().string()},
-                {"BRIVANT_STUB_RECORD", mScenario.Record().string()}},
+                {"BRIVANT_STUB_RECORD", mScenario.Record().string()}}},
             Output().string());
     }
 

@@ -7,12 +7,12 @@
 #include <chrono>
 #include <thread>
 
-#include "ChildProcess.h"
+#include "testing/ChildProcess.h"
 #include "Process.h"
 #include "ProgramConstants.h"
 #include "TestCertificates.h"
 #include "UpdateService.h"
-#include "XTestDisplay.h"
+#include "testing/XTestDisplay.h"
 
 // The conversion program's self-update from its start: the program asks the loopback update
 // service, copies the update program out of its installation and becomes it; the update program
@@ -26,7 +26,7 @@ namespace fs = boost::filesystem;
 namespace UM = Brivant::UpdateManager;
 using namespace std::chrono_literals;
 using CommandLine = std::vector<std::string>;
-using Testing::ChildProcess;
+using Brivant::Testing::ChildProcess;
 using Testing::UpdateScenario;
 
 std::string Joined(const std::vector<CommandLine>& commandLines)
@@ -99,12 +99,12 @@ protected:
     {
         return std::make_unique<ChildProcess>(
             CommandLine{Program().string(), server, UM::Testing::TestCertificates::Get().mCaFile},
-            std::map<std::string, std::string>{{"HOME", mScenario.Home().string()},
+            Brivant::Testing::ChildEnvironment{{{"HOME", mScenario.Home().string()},
                                                {"XDG_DATA_HOME", DataHome().string()},
                                                {"SSL_CERT_FILE", UM::Testing::TestCertificates::Get().mCaFile},
                                                {"BRIVANT_TEST_HELPER_FOLDER", mScenario.HelperFolder().string()},
                                                {"BRIVANT_STUB_RECORD", mScenario.Record().string()},
-                                               {"DISPLAY", mServer.GetDisplayName()}},
+                                               {"DISPLAY", mServer.GetDisplayName()}}},
             Output().string());
     }
 

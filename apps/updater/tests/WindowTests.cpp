@@ -4,13 +4,13 @@
 #include <chrono>
 #include <cstdlib>
 
-#include "GuiTestEnvironment.h"
+#include "testing/GuiTestEnvironment.h"
 #include "PlatformFakes.h"
 #include "Process.h"
 #include "TestCertificates.h"
 #include "UpdateService.h"
 #include "UpdaterWindow.h"
-#include "XErrors.h"
+#include "testing/XErrors.h"
 #include "updatemanager/HttpClient.h"
 
 namespace Brivant::Updater
@@ -37,7 +37,7 @@ class UpdaterWindowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Testing::TolerateXErrors();
+        Brivant::Testing::TolerateXErrors();
         mSavedHome = std::getenv("HOME");
         setenv("HOME", mScenario.Home().c_str(), 1);
         mSavedCaFile = UM::HttpClient::GetCaFile();

@@ -30,8 +30,6 @@ list(APPEND UILIB_SOURCES
   src/DeclarativeUI/UIBuilderResolutions.cpp
   src/DeclarativeUI/UIBuilderUtils.cpp)
 list(APPEND UILIB_TEST_SOURCES
-  tests/support/GuiTestEnvironment.cpp
-  tests/support/LogCapture.cpp
   tests/DeclarativeUI/SignalsTest.cpp
   tests/DeclarativeUI/ExpressionEvaluatorTest.cpp
   tests/DeclarativeUI/SmartComponentTest.cpp

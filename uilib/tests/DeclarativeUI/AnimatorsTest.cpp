@@ -6,7 +6,7 @@
 #include "../support/BuilderFixture.h"
 #include "../support/ComponentTestTools.h"
 #include "../support/FakeClock.h"
-#include "../support/GuiTestEnvironment.h"
+#include "testing/GuiTestEnvironment.h"
 #include "DeclarativeUI/AboutPanel.h"
 #include "DeclarativeUI/AnimatedLayout.h"
 #include "DeclarativeUI/Animation.h"

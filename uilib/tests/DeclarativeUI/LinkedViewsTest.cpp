@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../support/LogCapture.h"
+#include "testing/LogCapture.h"
 #include "../support/ParameterFixture.h"
 #include "DeclarativeUI/ViewLinked.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/LogCapture.h"
+#include "testing/LogCapture.h"
 #include "DeclarativeUI/Signals.h"
 
 using namespace Brivant::JuceBrivantLib::DeclarativeUI;

@@ -2,7 +2,7 @@
 
 #include "../support/BuilderFixture.h"
 #include "../support/ComponentTestTools.h"
-#include "../support/GuiTestEnvironment.h"
+#include "testing/GuiTestEnvironment.h"
 #include "DeclarativeUI/CpuMeter.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 

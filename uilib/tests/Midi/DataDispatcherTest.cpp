@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "../support/BuilderFixture.h"
-#include "../support/LogCapture.h"
+#include "testing/LogCapture.h"
 #include "../support/ParameterFixture.h"
 #include "../support/XmlFragment.h"
 #include "DeclarativeUI/BuildContext.h"

@@ -7,7 +7,7 @@
 
 #include "../support/BuilderFixture.h"
 #include "../support/ComponentTestTools.h"
-#include "../support/LogCapture.h"
+#include "testing/LogCapture.h"
 #include "../support/ParameterFixture.h"
 #include "HostMidiManager.h"
 #include "Midi/ParamMidiAssignDialog.h"

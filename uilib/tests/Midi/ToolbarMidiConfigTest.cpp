@@ -9,8 +9,8 @@
 
 #include "../support/BuilderFixture.h"
 #include "../support/ComponentTestTools.h"
-#include "../support/GuiTestEnvironment.h"
-#include "../support/LogCapture.h"
+#include "testing/GuiTestEnvironment.h"
+#include "testing/LogCapture.h"
 #include "../support/ParameterFixture.h"
 #include "HostMidiManager.h"
 #include "Midi/BrivantToolbarMidiConfig.h"

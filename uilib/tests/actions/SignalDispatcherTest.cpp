@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "../support/BuilderFixture.h"
-#include "../support/LogCapture.h"
+#include "testing/LogCapture.h"
 #include "../support/XmlFragment.h"
 #include "DeclarativeUI/BuildContext.h"
 #include "DeclarativeUI/SmartComponent.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../support/LogCapture.h"
+#include "testing/LogCapture.h"
 #include "../support/XmlFragment.h"
 #include "DeclarativeUI/BuildContext.h"
 #include "colours/BColour.h"

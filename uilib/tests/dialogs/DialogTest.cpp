@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "../support/GuiTestEnvironment.h"
-#include "../support/LogCapture.h"
+#include "testing/GuiTestEnvironment.h"
+#include "testing/LogCapture.h"
 #include "../support/XmlFragment.h"
 #include "DeclarativeUI/BuildContext.h"
 #include "dialogs/OkCancelDialog.h"

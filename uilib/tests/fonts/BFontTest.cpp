@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/FontResources.h"
-#include "../support/LogCapture.h"
+#include "testing/LogCapture.h"
 #include "../support/XmlFragment.h"
 #include "fonts/BFont.h"
 #include "lookandfeel/BLookAndFeel.h"

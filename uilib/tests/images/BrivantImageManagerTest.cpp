@@ -5,7 +5,7 @@
 #include <fstream>
 #include <vector>
 
-#include "../support/LogCapture.h"
+#include "testing/LogCapture.h"
 #include "foundation/Resources.h"
 #include "images/BrivantImageManager.h"
 #include "lookandfeel/BLookAndFeel.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/BuilderFixture.h"
-#include "../support/LogCapture.h"
+#include "testing/LogCapture.h"
 #include "DeclarativeUI/Animation.h"
 #include "preferences/PreferencesManager.h"
 

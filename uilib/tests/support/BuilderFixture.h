@@ -7,7 +7,7 @@
 
 #include "DeclarativeUI/BasicUIBuilder.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "LogCapture.h"
+#include "testing/LogCapture.h"
 #include "ParameterFixture.h"
 #include "testing/TempFolder.h"
 

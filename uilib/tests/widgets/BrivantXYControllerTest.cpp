@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "../support/ComponentTestTools.h"
-#include "../support/GuiTestEnvironment.h"
+#include "testing/GuiTestEnvironment.h"
 #include "widgets/BrivantXYController.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/LogCapture.h"
+#include "testing/LogCapture.h"
 #include "CurveEditorTestFixture.h"
 #include "dialogs/OkCancelDialog.h"
 #include "foundation/Resources.h"

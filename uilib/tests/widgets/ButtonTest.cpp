@@ -5,7 +5,7 @@
 
 #include "../support/ComponentTestTools.h"
 #include "../support/FontResources.h"
-#include "../support/LogCapture.h"
+#include "testing/LogCapture.h"
 #include "../support/XmlFragment.h"
 #include "DeclarativeUI/BuildContext.h"
 #include "lookandfeel/BLookAndFeel.h"

@@ -6,8 +6,8 @@
 
 #include "../support/BuilderFixture.h"
 #include "../support/ComponentTestTools.h"
-#include "../support/GuiTestEnvironment.h"
-#include "../support/LogCapture.h"
+#include "testing/GuiTestEnvironment.h"
+#include "testing/LogCapture.h"
 #include "../support/PopupMenuDriver.h"
 #include "basictools/CException.h"
 #include "widgets/Button.h"

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "../support/BuilderFixture.h"
-#include "../support/GuiTestEnvironment.h"
-#include "../support/LogCapture.h"
+#include "testing/GuiTestEnvironment.h"
+#include "testing/LogCapture.h"
 #include "widgets/ComponentFlasher.h"
 
 namespace

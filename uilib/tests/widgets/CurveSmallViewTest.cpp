@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../support/BuilderFixture.h"
-#include "../support/LogCapture.h"
+#include "testing/LogCapture.h"
 #include "CurveTestTools.h"
 #include "widgets/CurveSmallView.h"
 

@@ -2,7 +2,7 @@
 
 #include "../support/BuilderFixture.h"
 #include "../support/ComponentTestTools.h"
-#include "../support/GuiTestEnvironment.h"
+#include "testing/GuiTestEnvironment.h"
 #include "widgets/DoubleSlider.h"
 
 namespace

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "../support/BuilderFixture.h"
-#include "../support/GuiTestEnvironment.h"
-#include "../support/LogCapture.h"
+#include "testing/GuiTestEnvironment.h"
+#include "testing/LogCapture.h"
 #include "widgets/InstrumentViewer.h"
 
 namespace

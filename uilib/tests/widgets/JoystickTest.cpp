@@ -4,8 +4,8 @@
 
 #include "../support/BuilderFixture.h"
 #include "../support/ComponentTestTools.h"
-#include "../support/GuiTestEnvironment.h"
-#include "../support/LogCapture.h"
+#include "testing/GuiTestEnvironment.h"
+#include "testing/LogCapture.h"
 #include "PanelTestPictures.h"
 #include "widgets/FrameStrip.h"
 #include "widgets/Joystick.h"

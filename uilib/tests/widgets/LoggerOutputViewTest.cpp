@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../support/BuilderFixture.h"
-#include "../support/GuiTestEnvironment.h"
+#include "testing/GuiTestEnvironment.h"
 #include "foundation/Log.h"
 #include "widgets/LoggerOutputView.h"
 

@@ -2,7 +2,7 @@
 
 #include "../support/BuilderFixture.h"
 #include "../support/ComponentTestTools.h"
-#include "../support/LogCapture.h"
+#include "testing/LogCapture.h"
 #include "widgets/MessageManager.h"
 #include "widgets/TooltipManager.h"
 

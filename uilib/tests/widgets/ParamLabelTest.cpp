@@ -3,8 +3,8 @@
 #include <climits>
 
 #include "../support/BuilderFixture.h"
-#include "../support/GuiTestEnvironment.h"
-#include "../support/LogCapture.h"
+#include "testing/GuiTestEnvironment.h"
+#include "testing/LogCapture.h"
 #include "widgets/ParamLabel.h"
 
 namespace

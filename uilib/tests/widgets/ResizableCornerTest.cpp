@@ -4,7 +4,7 @@
 #include <string>
 
 #include "../support/ComponentTestTools.h"
-#include "../support/LogCapture.h"
+#include "testing/LogCapture.h"
 #include "../support/XmlFragment.h"
 #include "DeclarativeUI/BuildContext.h"
 #include "DeclarativeUI/SmartComponent.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "../support/ComponentTestTools.h"
-#include "../support/LogCapture.h"
+#include "testing/LogCapture.h"
 #include "../support/XmlFragment.h"
 #include "DeclarativeUI/BuildContext.h"
 #include "DeclarativeUI/Signals.h"

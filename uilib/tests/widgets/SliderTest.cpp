@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "../support/ComponentTestTools.h"
-#include "../support/GuiTestEnvironment.h"
+#include "testing/GuiTestEnvironment.h"
 #include "../support/ParameterFixture.h"
 #include "basictools/CException.h"
 #include "testing/TempFolder.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "../support/BuilderFixture.h"
-#include "../support/GuiTestEnvironment.h"
+#include "testing/GuiTestEnvironment.h"
 #include "widgets/StatusBar.h"
 
 namespace

@@ -6,7 +6,7 @@
 
 #include "../support/BuilderFixture.h"
 #include "../support/ComponentTestTools.h"
-#include "../support/LogCapture.h"
+#include "testing/LogCapture.h"
 #include "../support/XmlFragment.h"
 #include "SlotCall.h"
 #include "widgets/TimeSliceLine.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "../support/BuilderFixture.h"
-#include "../support/LogCapture.h"
+#include "testing/LogCapture.h"
 #include "widgets/TooltipManager.h"
 
 namespace

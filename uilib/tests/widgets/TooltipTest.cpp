@@ -5,8 +5,8 @@
 
 #include "../support/BuilderFixture.h"
 #include "../support/ComponentTestTools.h"
-#include "../support/GuiTestEnvironment.h"
-#include "../support/LogCapture.h"
+#include "testing/GuiTestEnvironment.h"
+#include "testing/LogCapture.h"
 #include "widgets/Combobox.h"
 #include "widgets/MessageManager.h"
 #include "widgets/Slider.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "../support/BuilderFixture.h"
-#include "../support/GuiTestEnvironment.h"
+#include "testing/GuiTestEnvironment.h"
 #include "widgets/VoiceModulator.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "../../../tests/support/GuiTestEnvironment.h"
+#include "testing/GuiTestEnvironment.h"
 #include "../../../tests/support/ParameterFixture.h"
 #include "Preset/BasicPresetParamWrapper.h"
 #include "Preset/PresetFiles.h"

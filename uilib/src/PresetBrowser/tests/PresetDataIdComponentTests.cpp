@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../../../tests/support/ComponentTestTools.h"
-#include "../../../tests/support/GuiTestEnvironment.h"
+#include "testing/GuiTestEnvironment.h"
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "PresetBrowser/PresetDataIdComponent.h"
 

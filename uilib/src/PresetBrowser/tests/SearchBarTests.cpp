@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../../../tests/support/GuiTestEnvironment.h"
+#include "testing/GuiTestEnvironment.h"
 #include "../../../tests/support/XmlFragment.h"
 #include "DeclarativeUI/BuildContext.h"
 #include "DeclarativeUI/ElementRegistry.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace Brivant::Updater::Testing
+namespace Brivant::Testing
 {
 /**
     Makes X protocol errors non-fatal in this process. A JUCE application installs such a handler
@@ -9,4 +9,4 @@ namespace Brivant::Updater::Testing
     destroyed (common when many test processes share one X server).
 */
 void TolerateXErrors();
-} // namespace Brivant::Updater::Testing
+} // namespace Brivant::Testing

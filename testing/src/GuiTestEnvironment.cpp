@@ -1,4 +1,4 @@
-#include "GuiTestEnvironment.h"
+#include "testing/GuiTestEnvironment.h"
 
 #include <gtest/gtest.h>
 

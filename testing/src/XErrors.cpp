@@ -1,8 +1,8 @@
-#include "XErrors.h"
+#include "testing/XErrors.h"
 
 #include <dlfcn.h>
 
-namespace Brivant::Updater::Testing
+namespace Brivant::Testing
 {
 namespace
 {
@@ -29,4 +29,4 @@ void TolerateXErrors()
     }();
     (void)installed;
 }
-} // namespace Brivant::Updater::Testing
+} // namespace Brivant::Testing

@@ -1,4 +1,4 @@
-#include "XTestDisplay.h"
+#include "testing/XTestDisplay.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

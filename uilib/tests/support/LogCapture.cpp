@@ -1,1 +1,0 @@
-// The log capture is header-only (testing/LogCapture.h).
