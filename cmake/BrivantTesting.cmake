@@ -1,6 +1,7 @@
 # brivant_add_test(<name> LABEL <label> [GUI] SOURCES ... LIBS ...)
-# One test executable per library, discovered at test time so that GUI binaries list their
-# tests under the same display as they run.
+# One test executable per library, its tests discovered at test time. A GUI executable lists and
+# runs each of its tests on an X server of the test's own (testing/scripts/run-on-own-display.sh),
+# so that tests that open windows run side by side.
 function(brivant_add_test name)
   cmake_parse_arguments(T "GUI" "LABEL" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
@@ -8,6 +9,8 @@ function(brivant_add_test name)
   set(labels ${T_LABEL})
   if(T_GUI)
     list(APPEND labels gui)
+    set_target_properties(${name} PROPERTIES
+      CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/testing/scripts/run-on-own-display.sh)
   endif()
   include(GoogleTest)
   gtest_discover_tests(${name}
@@ -16,16 +19,10 @@ function(brivant_add_test name)
     PROPERTIES TIMEOUT 300)
   # The labels are set once the tests are discovered: a list value does not survive being passed
   # through the discovery's properties.
-  # Tests that open windows run one at a time: several processes drawing on one X server at once
-  # crash JUCE's snapshots now and then.
-  set(serial FALSE)
-  if(T_GUI)
-    set(serial TRUE)
-  endif()
   set(labels_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
   file(WRITE ${labels_script}
     "foreach(test IN LISTS ${name}_TESTS)\n"
-    "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${labels}\" RUN_SERIAL ${serial})\n"
+    "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${labels}\")\n"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
 endfunction()

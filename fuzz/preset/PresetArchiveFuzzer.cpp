@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     try
     {
-        IPresetManager::SPresetState state;
+        PresetManagerState state;
         DecodePresetManagerArchive(state, text);
     }
     catch (const boost::archive::archive_exception&)

@@ -7,7 +7,7 @@
 #include <regex>
 #include <set>
 
-#include "ComponentTestTools.h"
+#include "support/ComponentTestTools.h"
 #include "DeclarativeUI/BasicParametersDescriptors.h"
 #include "testing/GuiTestEnvironment.h"
 #include "PMComponent.h"

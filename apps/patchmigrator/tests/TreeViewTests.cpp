@@ -3,7 +3,7 @@
 #include <deque>
 #include <memory>
 
-#include "ComponentTestTools.h"
+#include "support/ComponentTestTools.h"
 #include "testing/GuiTestEnvironment.h"
 #include "TreeView.h"
 #include "basictools_xml/RapidXml.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "widgets/BTopLevelComponent.h"
+#include "DeclarativeUI/BTopLevelComponent.h"
 
 namespace Brivant::JuceBrivantLib
 {

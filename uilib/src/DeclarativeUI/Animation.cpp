@@ -10,7 +10,7 @@
 #include "basictools/CException.h"
 #include "foundation/Log.h"
 #include "images/BrivantImageManager.h"
-#include "widgets/Button.h"
+#include "DeclarativeUI/IToggleComponent.h"
 
 namespace Brivant::JuceBrivantLib::DeclarativeUI
 {
@@ -68,7 +68,7 @@ Animation* Animation::Create(const xml_tools::XmlNode* node, const std::string& 
     const std::string& type = attributes.type;
     if (type == "on" || type == "off")
     {
-        if (dynamic_cast<Button*>(component) == nullptr)
+        if (dynamic_cast<IToggleComponent*>(component) == nullptr)
             throw CException(component->getName().toStdString() + " should be a button to have access to type on or off",
                              "Create", 298);
     }
@@ -110,7 +110,7 @@ std::string Animation::GetImageKey(int frame) const
 
 void Animation::onSmartComponentToggleStateChanged(SmartComponent* component)
 {
-    auto* button = dynamic_cast<Button*>(component);
+    auto* button = dynamic_cast<IToggleComponent*>(component);
     if (button == nullptr)
         return;
     if (!(button->GetToggleState() ? mType == "on" : mType == "off"))

@@ -22,8 +22,8 @@ class UIBuilder;
                                                             UIBuilder& builder) { return Button::Create(node, name, builder.GetBuildContext()); });
         }
 
-    and adds `-Wl,--undefined=brivant_ui_registration_widgets` to UILIB_LINK_LIBRARIES in its
-    sources.cmake, so that the registering object file is linked from the static library.
+    The libraries holding such blocks are linked whole (uilib/CMakeLists.txt), so that every block
+    runs before main.
 */
 class ElementRegistry
 {
@@ -64,17 +64,8 @@ private:
 };
 } // namespace Brivant::JuceBrivantLib::DeclarativeUI
 
-/** Defines a registration block run at start-up; id names the symbol the linker must keep. */
-#define BRIVANT_UI_REGISTRATION(id)                                                   \
-    static int brivant_ui_register_##id();                                            \
-    extern "C" {                                                                      \
-    extern const int brivant_ui_registration_##id;                                    \
-    const int brivant_ui_registration_##id = brivant_ui_register_##id();              \
-    }                                                                                 \
-    static void brivant_ui_register_body_##id();                                      \
-    static int brivant_ui_register_##id()                                             \
-    {                                                                                 \
-        brivant_ui_register_body_##id();                                              \
-        return 1;                                                                     \
-    }                                                                                 \
-    static void brivant_ui_register_body_##id()
+/** Defines a registration block run at start-up; id names it uniquely within the library. */
+#define BRIVANT_UI_REGISTRATION(id)                                                                          \
+    static void brivant_ui_register_##id();                                                                  \
+    [[maybe_unused]] static const bool brivant_ui_registered_##id = (brivant_ui_register_##id(), true);      \
+    static void brivant_ui_register_##id()

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "DeclarativeUI/IParameterController.h"
-#include "Midi/MidiAssignable.h"
+#include "DeclarativeUI/MidiAssignable.h"
 
 namespace Brivant::JuceBrivantLib
 {

@@ -12,7 +12,6 @@
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "basictools/CException.h"
 #include "foundation/Log.h"
-#include "widgets/TabbedGroup.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -48,7 +47,9 @@ Layout::LayoutAttribute Layout::GetLayoutAttribute(const xml_tools::XmlNode* nod
     {
         const std::string name = DeclarativeUI::ReplaceAll(std::string(group->value()), context.mMacros);
         const auto it = context.mListeners.find(name);
-        result.tabbedGroup = it != context.mListeners.end() ? dynamic_cast<TabbedGroup*>(it->second) : nullptr;
+        // A tabbed group is the listener that reports the end of its page changes.
+        auto* source = it != context.mListeners.end() ? dynamic_cast<DeclarativeUI::Signals*>(it->second) : nullptr;
+        result.tabbedGroup = source != nullptr && source->HasSignal(kTabbedGroupChangeFinishedSignal) ? source : nullptr;
         if (result.tabbedGroup == nullptr)
             BRIVANT_THROW("The layout component " + name + " has not been found.");
     }
@@ -426,7 +427,7 @@ void Layout::onAllComponentsLoaded()
     if (mTabbedGroup != nullptr)
     {
         DeclarativeUI::SignalConnector connector(mTabbedGroup, this);
-        if (!connector.Connect("ChangeFinishedForComponent", "resize-end"))
+        if (!connector.Connect(kTabbedGroupChangeFinishedSignal, "resize-end"))
         {
             mIsInitialising = false;
             BRIVANT_THROW("Cannot connect signal ChangeFinishedForComponent from TabbedGroup to slot resize-end from Layout");

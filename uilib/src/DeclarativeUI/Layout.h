@@ -10,13 +10,15 @@
 
 namespace Brivant::JuceBrivantLib
 {
-class TabbedGroup;
 
 namespace DeclarativeUI
 {
 class SmartComponent;
 struct BuildContext;
 } // namespace DeclarativeUI
+
+/** The signal through which a tabbed group reports the end of a page change; a layout resizes then. */
+constexpr const char* kTabbedGroupChangeFinishedSignal = "ChangeFinishedForComponent";
 
 /**
     Lines up components one after another along one axis inside a container, sizes the container
@@ -38,7 +40,7 @@ public:
     {
         DeclarativeUI::SmartComponent* container = nullptr;
         std::vector<LayoutItem> items;
-        TabbedGroup* tabbedGroup = nullptr;
+        DeclarativeUI::Signals* tabbedGroup = nullptr; ///< the tabbed group whose page changes end a resize
         bool horizontal = false;
         bool listenComps = true;
         bool fitToScreen = false;
@@ -99,6 +101,6 @@ protected:
     bool mFitToScreen;
     DeclarativeUI::SmartComponent* mContainer;
     std::vector<LayoutItem> mItems;
-    TabbedGroup* mTabbedGroup;
+    DeclarativeUI::Signals* mTabbedGroup;
 };
 } // namespace Brivant::JuceBrivantLib

@@ -112,6 +112,9 @@ public:
         mSignals[name] = SignalSlotInfo{name, type, boost::any(signal)};
     }
 
+    /** True when a signal is registered under name. */
+    bool HasSignal(const std::string& name) const { return mSignals.count(name) != 0; }
+
     /** Copies the entry of name into info; false (with a warning) when the name is unknown. */
     bool GetSignal(const std::string& name, SignalSlotInfo& info) const;
 

@@ -69,7 +69,6 @@ public:
     bool BuildActionsArrayNode(const xml_tools::XmlNode* node);
     bool BuildConnectNode(const xml_tools::XmlNode* node, Signals* source = nullptr);
     bool BuildMultiConnectNode(const xml_tools::XmlNode* node);
-    ISmartComponentListener* BuildTabbedGroupNode(const xml_tools::XmlNode* node, const std::string& name);
 
     // Resolutions.
     std::vector<Resolution> GetResolutions() const { return mContext.mResolutions; }

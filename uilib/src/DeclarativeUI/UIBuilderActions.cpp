@@ -17,8 +17,6 @@
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "basictools/CException.h"
 #include "foundation/Log.h"
-#include "widgets/Button.h"
-#include "widgets/TabbedGroup.h"
 
 namespace Brivant::JuceBrivantLib::DeclarativeUI
 {
@@ -26,12 +24,6 @@ using UIBuilderUtils::NodeName;
 
 void RegisterEngineActionTags()
 {
-    const auto group = [](const xml_tools::XmlNode* node, const std::string& name, UIBuilder& builder) {
-        return builder.BuildTabbedGroupNode(node, name);
-    };
-    ElementRegistry::RegisterAction("tabbed_group", group);
-    ElementRegistry::RegisterAction("resizable_tabbed_group", group);
-    ElementRegistry::RegisterAction("sliding_tabbed_group", group);
     ElementRegistry::RegisterAction("view_linked", [](const xml_tools::XmlNode* node, const std::string& name,
                                                       UIBuilder& builder) -> ISmartComponentListener* {
         return ViewLinked::Create(node, name, builder.GetPresetManager(), builder.GetBuildContext());
@@ -123,60 +115,6 @@ bool UIBuilder::BuildActionsArrayNode(const xml_tools::XmlNode* node)
     return true;
 }
 
-ISmartComponentListener* UIBuilder::BuildTabbedGroupNode(const xml_tools::XmlNode* node, const std::string& name)
-{
-    const auto boolean = [&](const char* attribute, bool fallback) {
-        const xml_tools::XmlAttribute* a = node->first_attribute(attribute);
-        return a != nullptr ? xml_tools::ParseBoolAttribute(a->value(), name, attribute) : fallback;
-    };
-    const bool selectOnMouseEntry = boolean("select-on-mouse-entry", false);
-    const bool setActiveOnShow = boolean("set-active-on-show", true);
-    const std::string tag = NodeName(node);
-
-    const xml_tools::XmlNode* defaultNode = node->first_node("default");
-    const bool bound = defaultNode != nullptr && defaultNode->first_attribute("param") != nullptr;
-    uint32_t paramId = kNoParameter;
-    if (bound)
-        paramId = ReadParametersAttributes(defaultNode, name, mContext).id;
-    std::unique_ptr<TabbedGroup> group(TabbedGroup::CreateVariant(tag, bound, name, selectOnMouseEntry, this, paramId, node, *this));
-    group->SetActiveOnShow(setActiveOnShow);
-
-    for (const NodeAliasMap& copy : UIBuilderUtils::ReplaceNodeGetListOfAliasMap(node, mContext))
-    {
-        UIBuilderUtils::ReplaceConstants(copy, mContext.mMacros);
-        for (const xml_tools::XmlNode* controller = copy.node->first_node("controller"); controller != nullptr;
-             controller = controller->next_sibling("controller"))
-        {
-            SmartComponent* control = GetComponentFromAttribute(controller->first_attribute("control"), "control", name, !bound);
-            Button* button = nullptr;
-            if (control != nullptr)
-            {
-                button = dynamic_cast<Button*>(control);
-                if (button == nullptr)
-                    BRIVANT_THROW("Controller (" + control->getName().toStdString() + ") on group " + name +
-                                  " should be a toggle button");
-            }
-            SmartComponent* page = GetComponentFromAttribute(controller->first_attribute("component"), "component", name, false);
-            SmartComponent* offPage =
-                GetComponentFromAttribute(controller->first_attribute("component_off"), "component_off", name, false);
-            group->AddConnection(button, page, offPage);
-        }
-    }
-
-    if (defaultNode != nullptr)
-    {
-        if (const xml_tools::XmlAttribute* component = defaultNode->first_attribute("component"))
-            group->SetActiveComponent(GetComponentFromAttribute(component, "component", name, true));
-        else
-        {
-            const xml_tools::XmlAttribute* index = defaultNode->first_attribute("idx");
-            const int activeIndex = index != nullptr ? std::atoi(index->value()) : -1;
-            if (setActiveOnShow)
-                group->SetActive(activeIndex);
-        }
-    }
-    return group.release();
-}
 
 // Declared connections -----------------------------------------------------------------------
 

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "DeclarativeUI/AboutPanel.h"
+#include "DeclarativeUI/BTopLevelComponent.h"
 #include "DeclarativeUI/CpuMeter.h"
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/ParametersAttributes.h"
@@ -32,6 +33,10 @@ void RegisterEngineTags()
             const ParameterAttributes attributes = ReadParametersAttributes(node, name, builder.GetBuildContext());
             return new CpuMeter(name, &builder, attributes.id);
         });
+    ElementRegistry::RegisterComponent("toplevel", [](const xml_tools::XmlNode* node, const std::string& name,
+                                                      UIBuilder&) -> SmartComponent* {
+        return BTopLevelComponent::Create(node, name);
+    });
     ElementRegistry::RegisterComponent("aboutpanel", [](const xml_tools::XmlNode*, const std::string& name,
                                                         UIBuilder&) -> SmartComponent* { return new AboutPanel(name); });
     RegisterEngineActionTags();

@@ -7,8 +7,8 @@
 #include "Midi/IMidiAssignmentManager.h"
 #include "dialogs/OkCancelDialog.h"
 #include "foundation/Log.h"
-#include "widgets/Button.h"
-#include "widgets/ButtonControlled.h"
+#include "widgets/core/Button.h"
+#include "widgets/core/ButtonControlled.h"
 
 namespace Brivant::JuceBrivantLib
 {

@@ -7,7 +7,7 @@
 #include "basictools/ValueConversion.h"
 #include "foundation/Log.h"
 #include "images/BrivantImageManager.h"
-#include "widgets/Button.h"
+#include "widgets/core/Button.h"
 
 namespace Brivant::JuceBrivantLib
 {

@@ -29,11 +29,7 @@ class IPresetManager
 {
 public:
     /** The current preset and whether it has unsaved changes. */
-    struct SPresetState
-    {
-        PresetData preset;
-        bool modified = false;
-    };
+    using SPresetState = PresetManagerState;
 
     /** An observer of the manager, always called on the message thread. */
     class IListener

@@ -491,7 +491,7 @@ void DecodeFactoryModifiedArchive(PresetDataFactoryModified& record, std::string
     record.favorite = reader.Bool();
 }
 
-std::string EncodePresetManagerArchive(const IPresetManager::SPresetState& state)
+std::string EncodePresetManagerArchive(const PresetManagerState& state)
 {
     ArchiveWriter writer;
     writer.ClassInfo(kClassPresetManager, kContainerVersion);
@@ -501,7 +501,7 @@ std::string EncodePresetManagerArchive(const IPresetManager::SPresetState& state
     return writer.Finish();
 }
 
-void DecodePresetManagerArchive(IPresetManager::SPresetState& state, std::string_view text)
+void DecodePresetManagerArchive(PresetManagerState& state, std::string_view text)
 {
     ArchiveReader reader(text);
     reader.ClassInfo(kClassPresetManager);

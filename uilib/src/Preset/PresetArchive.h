@@ -4,7 +4,6 @@
 #include <string>
 #include <string_view>
 
-#include "Preset/IPresetManager.h"
 #include "Preset/PresetData.h"
 
 /*
@@ -40,8 +39,8 @@ std::string EncodeFactoryModifiedArchive(const PresetDataFactoryModified& record
 void DecodeFactoryModifiedArchive(PresetDataFactoryModified& record, std::string_view text);
 
 /** The complete archive text of a preset manager's state. */
-std::string EncodePresetManagerArchive(const IPresetManager::SPresetState& state);
+std::string EncodePresetManagerArchive(const PresetManagerState& state);
 
 /** Reads a preset manager archive text into state. */
-void DecodePresetManagerArchive(IPresetManager::SPresetState& state, std::string_view text);
+void DecodePresetManagerArchive(PresetManagerState& state, std::string_view text);
 } // namespace Brivant::JuceBrivantLib

@@ -81,6 +81,13 @@ struct PresetDataFactoryModified
     bool favorite = false;
 };
 
+/** The preset store manager's current preset and whether it has unsaved changes (IPresetManager::SPresetState). */
+struct PresetManagerState
+{
+    PresetData preset;
+    bool modified = false;
+};
+
 /** A preset read only up to its identity; never written. */
 struct PresetDataParseHelper : PresetData
 {

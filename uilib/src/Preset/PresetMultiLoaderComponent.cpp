@@ -9,7 +9,7 @@
 #include "Preset/PresetLoaderComponent.h"
 #include "basictools/CException.h"
 #include "foundation/Log.h"
-#include "widgets/Button.h"
+#include "widgets/core/Button.h"
 
 namespace Brivant::JuceBrivantLib
 {

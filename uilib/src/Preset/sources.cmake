@@ -1,37 +1,35 @@
-# The preset store: records, instrument table, text archives and preset files; the manager with its
-# parameter link, multi presets with slots and groups, and preset bundles.
-list(APPEND UILIB_SOURCES
-  src/Preset/BasicPresetManager.cpp
-  src/Preset/BasicPresetParamWrapper.cpp
+# Preset files: records and the instrument table, text archives, the presets root with its folders,
+# slot naming, the folder migration and bundles. The converters link these without the UI.
+list(APPEND brivant_presetfiles_SOURCES
   src/Preset/InstrumentTable.cpp
-  src/Preset/IPresetManager.cpp
-  src/Preset/IPresetManagerMessageListener.cpp
-  src/Preset/IPresetManagerSlots.cpp
-  src/Preset/IPresetParamWrapper.cpp
   src/Preset/PresetArchive.cpp
   src/Preset/PresetBundles.cpp
   src/Preset/PresetData.cpp
   src/Preset/PresetFiles.cpp
   src/Preset/PresetFolderMigration.cpp
+  src/Preset/PresetSlots.cpp)
+list(APPEND brivant_presetfiles_TESTS
+  src/Preset/tests/PresetArchiveTests.cpp
+  src/Preset/tests/PresetFilesTests.cpp)
+# The preset store: the manager with its parameter link, slots and groups, import and export, the
+# preset menu and loader components with their tags. The manager owns the catalogue's controller.
+list(APPEND brivant_ui_presets_SOURCES
+  src/Preset/BasicPresetManager.cpp
+  src/Preset/BasicPresetParamWrapper.cpp
+  src/Preset/IPresetManager.cpp
+  src/Preset/IPresetManagerBundles.cpp
+  src/Preset/IPresetManagerMessageListener.cpp
+  src/Preset/IPresetManagerSlots.cpp
+  src/Preset/IPresetParamWrapper.cpp
   src/Preset/PresetLoaderComponent.cpp
   src/Preset/PresetLoaderTags.cpp
   src/Preset/PresetMultiLoaderComponent.cpp
-  src/Preset/PresetPopupMenu.cpp
-  src/Preset/PresetSlots.cpp)
-list(APPEND UILIB_TEST_SOURCES
-  src/Preset/tests/PresetRecordTests.cpp
-  src/Preset/tests/PresetArchiveTests.cpp
-  src/Preset/tests/PresetFilesTests.cpp
-  src/Preset/tests/PresetManagerTests.cpp
-  src/Preset/tests/PresetSlotsTests.cpp
+  src/Preset/PresetPopupMenu.cpp)
+list(APPEND brivant_ui_presets_TESTS
   src/Preset/tests/PresetBundlesTests.cpp
-  src/Preset/tests/PresetPopupMenuTests.cpp
   src/Preset/tests/PresetLoaderComponentTests.cpp
-  src/Preset/tests/PresetMultiLoaderComponentTests.cpp)
-# Bundles are zip archives; the zip library comes along when its component was not chosen.
-if(NOT TARGET brivant_ziptool)
-  add_subdirectory(${PROJECT_SOURCE_DIR}/conversion/ziptool ${PROJECT_BINARY_DIR}/conversion/ziptool)
-endif()
-list(APPEND UILIB_LINK_LIBRARIES brivant_ziptool)
-# Keeps the object that registers the preset loader tags when the static library is linked.
-list(APPEND UILIB_LINK_LIBRARIES "-Wl,--undefined=brivant_ui_registration_preset_loaders")
+  src/Preset/tests/PresetManagerTests.cpp
+  src/Preset/tests/PresetMultiLoaderComponentTests.cpp
+  src/Preset/tests/PresetPopupMenuTests.cpp
+  src/Preset/tests/PresetRecordTests.cpp
+  src/Preset/tests/PresetSlotsTests.cpp)

@@ -11,8 +11,8 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "basictools/CException.h"
 #include "dialogs/OkCancelDialog.h"
-#include "widgets/Button.h"
-#include "widgets/TextBox.h"
+#include "widgets/core/Button.h"
+#include "widgets/core/TextBox.h"
 
 namespace Brivant::JuceBrivantLib
 {

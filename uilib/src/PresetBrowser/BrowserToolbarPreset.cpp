@@ -21,8 +21,8 @@
 #include "basictools/CException.h"
 #include "images/BrivantImageManager.h"
 #include "foundation/Log.h"
-#include "widgets/Button.h"
-#include "widgets/ButtonControlled.h"
+#include "widgets/core/Button.h"
+#include "widgets/core/ButtonControlled.h"
 
 namespace Brivant::JuceBrivantLib
 {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "widgets/Button.h"
-#include "widgets/TextBox.h"
+#include "widgets/core/Button.h"
+#include "widgets/core/TextBox.h"
 
 namespace Brivant::JuceBrivantLib
 {

@@ -15,8 +15,8 @@
 #include "PresetBrowser/SmartSearchBar.h"
 #include "colours/BColour.h"
 #include "foundation/Log.h"
-#include "widgets/Button.h"
-#include "widgets/ZoomableComponent.h"
+#include "widgets/core/Button.h"
+#include "widgets/core/ZoomableComponent.h"
 
 namespace Brivant::JuceBrivantLib
 {

@@ -11,8 +11,8 @@
 #include "basictools/CException.h"
 #include "fonts/BFont.h"
 #include "foundation/Log.h"
-#include "widgets/Button.h"
-#include "widgets/ZoomableComponent.h"
+#include "widgets/core/Button.h"
+#include "widgets/core/ZoomableComponent.h"
 
 namespace Brivant::JuceBrivantLib
 {

@@ -5,7 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "Preset/PresetData.h"
-#include "widgets/Button.h"
+#include "widgets/core/Button.h"
 
 namespace Brivant::JuceBrivantLib
 {

@@ -13,8 +13,8 @@
 #include "basictools/CException.h"
 #include "dialogs/OkCancelDialog.h"
 #include "foundation/Log.h"
-#include "widgets/Button.h"
-#include "widgets/TextBox.h"
+#include "widgets/core/Button.h"
+#include "widgets/core/TextBox.h"
 
 namespace Brivant::JuceBrivantLib
 {

@@ -5,7 +5,7 @@
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "Preset/PresetData.h"
 #include "basictools_xml/xml_tools.h"
-#include "widgets/BTopLevelComponent.h"
+#include "DeclarativeUI/BTopLevelComponent.h"
 
 namespace Brivant::JuceBrivantLib
 {

@@ -11,7 +11,7 @@
 #include "PresetBrowser/SqlCondition.h"
 #include "basictools_xml/xml_tools.h"
 #include "colours/BColour.h"
-#include "widgets/Button.h"
+#include "widgets/core/Button.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -48,11 +48,11 @@ public:
     /** The grid's settings from its description. */
     struct SFilledComponentData
     {
-        std::string table;
-        std::string column;
-        std::string filterColumn;
-        std::string filterValue;
-        std::string displayName;
+        std::string table{};
+        std::string column{};
+        std::string filterColumn{};
+        std::string filterValue{};
+        std::string displayName{};
         int elemByRow = 0;
         int itemHeight = 20;
         int padding = 1;
@@ -64,7 +64,7 @@ public:
         juce::Colour itemHoverColour{kNoColour};
         juce::Colour itemBackgroundColour{kNoColour};
         int notMatching = kObscureNotMatching;
-        Button::SIconAttribute icon;
+        Button::SIconAttribute icon{};
     };
 
     SmartFilledComponent(const std::string& name, const SFilledComponentData& data,

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "widgets/TextBox.h"
+#include "widgets/core/TextBox.h"
 
 namespace Brivant::JuceBrivantLib
 {

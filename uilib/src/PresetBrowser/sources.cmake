@@ -1,6 +1,6 @@
 # The preset catalogue: the SQLite layer (library loaded at run time), the schema and model, the
-# controller with its records, queries, lookups, playlists and rebuild, and the filter grids' data.
-list(APPEND UILIB_SOURCES
+# controller with its records, queries, lookups, playlists and rebuild.
+list(APPEND brivant_ui_presets_SOURCES
   src/PresetBrowser/SqliteLibrary.cpp
   src/PresetBrowser/Database.cpp
   src/PresetBrowser/PresetDatabaseModel.cpp
@@ -9,18 +9,45 @@ list(APPEND UILIB_SOURCES
   src/PresetBrowser/PresetBrowserControllerQueries.cpp
   src/PresetBrowser/PresetBrowserControllerLookups.cpp
   src/PresetBrowser/PresetBrowserControllerPlaylists.cpp
-  src/PresetBrowser/PresetBrowserControllerNavigation.cpp
-  src/PresetBrowser/SmartFilledComponent.cpp
-  src/PresetBrowser/PlaylistComponent.cpp)
-list(APPEND UILIB_TEST_SOURCES
+  src/PresetBrowser/PresetBrowserControllerNavigation.cpp)
+list(APPEND brivant_ui_presets_TESTS
   src/PresetBrowser/tests/PresetBrowserControllerTests.cpp
   src/PresetBrowser/tests/DatabaseTests.cpp
   src/PresetBrowser/tests/CatalogueTests.cpp
   src/PresetBrowser/tests/QueryTests.cpp
-  src/PresetBrowser/tests/RebuildTests.cpp
-  src/PresetBrowser/tests/PlaylistPanelTests.cpp)
-list(APPEND UILIB_LINK_LIBRARIES ${CMAKE_DL_LIBS})
-# The browser's widgets keep their own source lists beside this one.
-foreach(browser_group browser-1 browser-2)
-  include(${CMAKE_CURRENT_LIST_DIR}/${browser_group}.cmake)
-endforeach()
+  src/PresetBrowser/tests/RebuildTests.cpp)
+# The preset browser: filter grids, the playlist panel, the result list with its header and footer, the
+# search box, the browser panel, the browser combo box, the preset information viewer and its model, the
+# save popup, drop zones, the preset toolbar, with their tags.
+list(APPEND brivant_ui_presets_SOURCES
+  src/PresetBrowser/SmartFilledComponent.cpp
+  src/PresetBrowser/FilterGridTags.cpp
+  src/PresetBrowser/EditableButton.cpp
+  src/PresetBrowser/PlaylistComponent.cpp
+  src/PresetBrowser/PresetBrowserResultList.cpp
+  src/PresetBrowser/ResultListTags.cpp
+  src/PresetBrowser/SmartSearchBar.cpp
+  src/PresetBrowser/PresetBrowser.cpp
+  src/PresetBrowser/BrowserCombobox.cpp
+  src/PresetBrowser/PresetInfoModel.cpp
+  src/PresetBrowser/PresetDataIdComponent.cpp
+  src/PresetBrowser/ErrorMessageDialog.cpp
+  src/PresetBrowser/PresetSavePopup.cpp
+  src/PresetBrowser/DropPresetComponent.cpp
+  src/PresetBrowser/PresetInfoViewer.cpp
+  src/PresetBrowser/BrowserToolbarPreset.cpp)
+list(APPEND brivant_ui_presets_TESTS
+  src/PresetBrowser/tests/FilterGridTests.cpp
+  src/PresetBrowser/tests/EditableButtonTests.cpp
+  src/PresetBrowser/tests/PlaylistPanelTests.cpp
+  src/PresetBrowser/tests/ResultListTests.cpp
+  src/PresetBrowser/tests/SearchBarTests.cpp
+  src/PresetBrowser/tests/PresetBrowserPanelTests.cpp
+  src/PresetBrowser/tests/BrowserComboboxTests.cpp
+  src/PresetBrowser/tests/PresetInfoModelTests.cpp
+  src/PresetBrowser/tests/PresetDataIdComponentTests.cpp
+  src/PresetBrowser/tests/ErrorMessageDialogTests.cpp
+  src/PresetBrowser/tests/PresetSavePopupTests.cpp
+  src/PresetBrowser/tests/DropPresetComponentTests.cpp
+  src/PresetBrowser/tests/PresetInfoViewerTests.cpp
+  src/PresetBrowser/tests/BrowserToolbarPresetTests.cpp)

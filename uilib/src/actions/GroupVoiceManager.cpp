@@ -11,8 +11,8 @@
 #include "actions/ActionAttributes.h"
 #include "basictools/CException.h"
 #include "foundation/Log.h"
-#include "widgets/Button.h"
-#include "widgets/Combobox.h"
+#include "widgets/core/Button.h"
+#include "widgets/core/Combobox.h"
 
 namespace Brivant::JuceBrivantLib
 {

@@ -1,3 +1,5 @@
-# Boolean and required-attribute helpers and RapidXML document helpers.
-list(APPEND UILIB_SOURCES src/basictools_xml/xml_tools.cpp)
-list(APPEND UILIB_TEST_SOURCES tests/basictools_xml/XmlToolsTest.cpp)
+# XML helpers of the descriptions and the library's other XML files.
+list(APPEND brivant_ui_description_SOURCES
+  src/basictools_xml/xml_tools.cpp)
+list(APPEND brivant_ui_description_TESTS
+  tests/basictools_xml/XmlToolsTest.cpp)

@@ -1,3 +1,5 @@
-# The named colours of the UI library and the colour attribute parser.
-list(APPEND UILIB_SOURCES src/colours/BColour.cpp)
-list(APPEND UILIB_TEST_SOURCES tests/colours/BColourTest.cpp)
+# Named colours and the parser of colour attributes.
+list(APPEND brivant_ui_skin_SOURCES
+  src/colours/BColour.cpp)
+list(APPEND brivant_ui_skin_TESTS
+  tests/colours/BColourTest.cpp)

@@ -1,4 +1,7 @@
-# The library's modal dialogs and their description tags.
-list(APPEND UILIB_SOURCES src/dialogs/BrivantDialog.cpp src/dialogs/OkCancelDialog.cpp src/dialogs/DialogRegistration.cpp)
-list(APPEND UILIB_LINK_LIBRARIES -Wl,--undefined=brivant_ui_registration_dialogs)
-list(APPEND UILIB_TEST_SOURCES tests/dialogs/DialogTest.cpp)
+# Dialogs: the described dialog and the OK/Cancel dialog, with their tags.
+list(APPEND brivant_ui_dialogs_SOURCES
+  src/dialogs/BrivantDialog.cpp
+  src/dialogs/DialogRegistration.cpp
+  src/dialogs/OkCancelDialog.cpp)
+list(APPEND brivant_ui_dialogs_TESTS
+  tests/dialogs/DialogTest.cpp)

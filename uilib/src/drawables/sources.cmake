@@ -1,3 +1,6 @@
-# Description-driven decoration: background, border, text and lines.
-list(APPEND UILIB_SOURCES src/drawables/BDrawable.cpp src/drawables/DrawableLine.cpp)
-list(APPEND UILIB_TEST_SOURCES tests/drawables/BDrawableTest.cpp)
+# Background, border and text drawing of described elements, and drawn lines.
+list(APPEND brivant_ui_skin_SOURCES
+  src/drawables/BDrawable.cpp
+  src/drawables/DrawableLine.cpp)
+list(APPEND brivant_ui_skin_TESTS
+  tests/drawables/BDrawableTest.cpp)

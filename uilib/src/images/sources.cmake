@@ -1,3 +1,5 @@
-# The process-wide image and drawable cache.
-list(APPEND UILIB_SOURCES src/images/BrivantImageManager.cpp)
-list(APPEND UILIB_TEST_SOURCES tests/images/BrivantImageManagerTest.cpp)
+# The image and drawable cache with its skin and size placeholders.
+list(APPEND brivant_ui_skin_SOURCES
+  src/images/BrivantImageManager.cpp)
+list(APPEND brivant_ui_skin_TESTS
+  tests/images/BrivantImageManagerTest.cpp)

@@ -1,3 +1,6 @@
 # The look-and-feel read from the description.
-list(APPEND UILIB_SOURCES src/lookandfeel/BLookAndFeel.cpp)
-list(APPEND UILIB_TEST_SOURCES tests/lookandfeel/BLookAndFeelTest.cpp tests/lookandfeel/LookAndFeelScreenshotTest.cpp)
+list(APPEND brivant_ui_skin_SOURCES
+  src/lookandfeel/BLookAndFeel.cpp)
+list(APPEND brivant_ui_skin_TESTS
+  tests/lookandfeel/BLookAndFeelTest.cpp
+  tests/lookandfeel/LookAndFeelScreenshotTest.cpp)

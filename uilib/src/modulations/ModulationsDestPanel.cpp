@@ -9,9 +9,9 @@
 #include "foundation/Log.h"
 #include "modulations/ModulationsCache.h"
 #include "modulations/MultiModulationsCache.h"
-#include "widgets/ButtonControlled.h"
-#include "widgets/Combobox.h"
-#include "widgets/Slider.h"
+#include "widgets/core/ButtonControlled.h"
+#include "widgets/core/Combobox.h"
+#include "widgets/core/Slider.h"
 
 namespace Brivant::JuceBrivantLib
 {

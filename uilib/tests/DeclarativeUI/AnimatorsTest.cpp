@@ -3,9 +3,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "../support/BuilderFixture.h"
-#include "../support/ComponentTestTools.h"
-#include "../support/FakeClock.h"
+#include "support/BuilderFixture.h"
+#include "support/ComponentTestTools.h"
+#include "support/FakeClock.h"
 #include "testing/GuiTestEnvironment.h"
 #include "DeclarativeUI/AboutPanel.h"
 #include "DeclarativeUI/AnimatedLayout.h"
@@ -14,8 +14,8 @@
 #include "DeclarativeUI/Easing.h"
 #include "DeclarativeUI/FunctionGenerator.h"
 #include "DeclarativeUI/MultipleStepComponentAnimator.h"
-#include "widgets/Button.h"
-#include "widgets/ColorSelector.h"
+#include "widgets/core/Button.h"
+#include "widgets/core/ColorSelector.h"
 
 using namespace Brivant::JuceBrivantLib;
 using namespace Brivant::JuceBrivantLib::DeclarativeUI;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../support/BuilderFixture.h"
+#include "support/BuilderFixture.h"
 #include "DeclarativeUI/Layout.h"
 #include "basictools/CException.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/LogCapture.h"
-#include "../support/ParameterFixture.h"
+#include "support/ParameterFixture.h"
 #include "DeclarativeUI/ViewLinked.h"
 
 using namespace Brivant::JuceBrivantLib::DeclarativeUI;

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "../support/ParameterFixture.h"
+#include "support/ParameterFixture.h"
 
 using namespace Brivant::JuceBrivantLib::DeclarativeUI;
 using Brivant::Testing::ParameterFixture;

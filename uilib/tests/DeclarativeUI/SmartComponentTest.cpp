@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/ComponentTestTools.h"
+#include "support/ComponentTestTools.h"
 #include "testing/LogCapture.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "images/BrivantImageManager.h"

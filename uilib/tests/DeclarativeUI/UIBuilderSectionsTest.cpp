@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
-#include "../support/BuilderFixture.h"
-#include "../support/ComponentTestTools.h"
+#include "support/BuilderFixture.h"
+#include "support/ComponentTestTools.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "images/BrivantImageManager.h"
 #include "basictools/CException.h"
-#include "widgets/BTopLevelComponent.h"
-#include "widgets/Button.h"
-#include "widgets/TabbedGroup.h"
+#include "DeclarativeUI/BTopLevelComponent.h"
+#include "widgets/core/Button.h"
+#include "widgets/core/TabbedGroup.h"
 
 using namespace Brivant::JuceBrivantLib::DeclarativeUI;
 using Brivant::CException;

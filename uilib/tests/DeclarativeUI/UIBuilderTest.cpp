@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "../support/BuilderFixture.h"
-#include "../support/ComponentTestTools.h"
+#include "support/BuilderFixture.h"
+#include "support/ComponentTestTools.h"
 #include "testing/GuiTestEnvironment.h"
 #include "DeclarativeUI/CpuMeter.h"
 #include "DeclarativeUI/ParametersAttributes.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/LogCapture.h"
-#include "../support/ParameterFixture.h"
+#include "support/ParameterFixture.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "basictools/CException.h"
 

@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "../support/BuilderFixture.h"
-#include "../support/ComponentTestTools.h"
+#include "support/BuilderFixture.h"
+#include "support/ComponentTestTools.h"
 #include "testing/LogCapture.h"
-#include "../support/ParameterFixture.h"
+#include "support/ParameterFixture.h"
 #include "HostMidiManager.h"
 #include "Midi/ParamMidiAssignDialog.h"
-#include "widgets/Button.h"
+#include "widgets/core/Button.h"
 
 using Brivant::JuceBrivantLib::MidiAssignmentConfig;
 using Brivant::JuceBrivantLib::ParamMidiAssignDialog;

@@ -7,17 +7,17 @@
 #include <string>
 #include <vector>
 
-#include "../support/BuilderFixture.h"
-#include "../support/ComponentTestTools.h"
+#include "support/BuilderFixture.h"
+#include "support/ComponentTestTools.h"
 #include "testing/GuiTestEnvironment.h"
 #include "testing/LogCapture.h"
-#include "../support/ParameterFixture.h"
+#include "support/ParameterFixture.h"
 #include "HostMidiManager.h"
 #include "Midi/BrivantToolbarMidiConfig.h"
 #include "dialogs/OkCancelDialog.h"
 #include "testing/TempFolder.h"
-#include "widgets/Button.h"
-#include "widgets/ButtonControlled.h"
+#include "widgets/core/Button.h"
+#include "widgets/core/ButtonControlled.h"
 
 using Brivant::JuceBrivantLib::BrivantDialog;
 using Brivant::JuceBrivantLib::BrivantToolbarMidiConfig;

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "../support/BuilderFixture.h"
-#include "../support/ComponentTestTools.h"
-#include "../support/ParameterFixture.h"
-#include "../support/XmlFragment.h"
+#include "support/BuilderFixture.h"
+#include "support/ComponentTestTools.h"
+#include "support/ParameterFixture.h"
+#include "support/XmlFragment.h"
 #include "DeclarativeUI/BuildContext.h"
 #include "actions/DiscreteParamConverter.h"
 

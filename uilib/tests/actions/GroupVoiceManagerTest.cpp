@@ -4,16 +4,16 @@
 #include <string>
 #include <vector>
 
-#include "../support/ComponentTestTools.h"
+#include "support/ComponentTestTools.h"
 #include "testing/LogCapture.h"
-#include "../support/ParameterFixture.h"
-#include "../support/XmlFragment.h"
+#include "support/ParameterFixture.h"
+#include "support/XmlFragment.h"
 #include "DeclarativeUI/BuildContext.h"
 #include "Preset/BasicPresetParamWrapper.h"
 #include "Preset/IPresetManager.h"
 #include "actions/GroupVoiceManager.h"
-#include "widgets/Button.h"
-#include "widgets/Combobox.h"
+#include "widgets/core/Button.h"
+#include "widgets/core/Combobox.h"
 
 using namespace Brivant::JuceBrivantLib;
 using namespace Brivant::JuceBrivantLib::DeclarativeUI;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "../support/ComponentTestTools.h"
+#include "support/ComponentTestTools.h"
 #include "testing/LogCapture.h"
-#include "../support/ParameterFixture.h"
-#include "../support/XmlFragment.h"
+#include "support/ParameterFixture.h"
+#include "support/XmlFragment.h"
 #include "DeclarativeUI/BuildContext.h"
 #include "actions/LinkedComponentParamDispatcher.h"
 

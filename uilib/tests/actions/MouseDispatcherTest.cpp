@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/ComponentTestTools.h"
-#include "../support/XmlFragment.h"
+#include "support/ComponentTestTools.h"
+#include "support/XmlFragment.h"
 #include "DeclarativeUI/BuildContext.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "actions/MouseDispatcher.h"

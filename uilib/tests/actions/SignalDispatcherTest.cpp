@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "../support/BuilderFixture.h"
+#include "support/BuilderFixture.h"
 #include "testing/LogCapture.h"
-#include "../support/XmlFragment.h"
+#include "support/XmlFragment.h"
 #include "DeclarativeUI/BuildContext.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "actions/SignalDispatcher.h"

@@ -4,7 +4,7 @@
 
 #include "testing/GuiTestEnvironment.h"
 #include "testing/LogCapture.h"
-#include "../support/XmlFragment.h"
+#include "support/XmlFragment.h"
 #include "DeclarativeUI/BuildContext.h"
 #include "dialogs/OkCancelDialog.h"
 

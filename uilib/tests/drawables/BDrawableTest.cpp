@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "../support/FontResources.h"
-#include "../support/XmlFragment.h"
+#include "support/FontResources.h"
+#include "support/XmlFragment.h"
 #include "DeclarativeUI/BuildContext.h"
 #include "drawables/BDrawable.h"
 #include "drawables/DrawableLine.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "../support/FontResources.h"
+#include "support/FontResources.h"
 #include "testing/LogCapture.h"
-#include "../support/XmlFragment.h"
+#include "support/XmlFragment.h"
 #include "fonts/BFont.h"
 #include "lookandfeel/BLookAndFeel.h"
 

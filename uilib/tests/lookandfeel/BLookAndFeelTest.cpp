@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/LogCapture.h"
-#include "../support/XmlFragment.h"
+#include "support/XmlFragment.h"
 #include "DeclarativeUI/BuildContext.h"
 #include "colours/BColour.h"
 #include "lookandfeel/BLookAndFeel.h"

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "../support/FontResources.h"
+#include "support/FontResources.h"
 #include "testing/GuiTestEnvironment.h"
-#include "../support/Screenshot.h"
+#include "support/Screenshot.h"
 #include "colours/BColour.h"
 #include "lookandfeel/BLookAndFeel.h"
 

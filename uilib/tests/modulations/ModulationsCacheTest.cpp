@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/ComponentTestTools.h"
-#include "../support/XmlFragment.h"
+#include "support/ComponentTestTools.h"
+#include "support/XmlFragment.h"
 #include "ModulationsFixture.h"
 #include "modulations/ModulationsCache.h"
 

@@ -4,17 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "../support/BuilderFixture.h"
-#include "../support/ComponentTestTools.h"
+#include "support/BuilderFixture.h"
+#include "support/ComponentTestTools.h"
 #include "testing/LogCapture.h"
-#include "../support/XmlFragment.h"
+#include "support/XmlFragment.h"
 #include "ModulationsFixture.h"
 #include "modulations/ModulationsCache.h"
 #include "modulations/ModulationsDestPanel.h"
 #include "modulations/MultiModulationsCache.h"
-#include "widgets/ButtonControlled.h"
-#include "widgets/Combobox.h"
-#include "widgets/Slider.h"
+#include "widgets/core/ButtonControlled.h"
+#include "widgets/core/Combobox.h"
+#include "widgets/core/Slider.h"
 
 using namespace Brivant::JuceBrivantLib;
 using namespace Brivant::JuceBrivantLib::DeclarativeUI;

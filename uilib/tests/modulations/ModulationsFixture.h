@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/ParameterFixture.h"
+#include "support/ParameterFixture.h"
 #include "DeclarativeUI/BuildContext.h"
 
 namespace Brivant::Testing

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "../support/BuilderFixture.h"
-#include "../support/XmlFragment.h"
+#include "support/BuilderFixture.h"
+#include "support/XmlFragment.h"
 #include "DeclarativeUI/ViewLinked.h"
 #include "ModulationsFixture.h"
 #include "modulations/MultiModulationsCache.h"

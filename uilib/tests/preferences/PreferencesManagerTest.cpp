@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../support/BuilderFixture.h"
+#include "support/BuilderFixture.h"
 #include "testing/LogCapture.h"
 #include "DeclarativeUI/Animation.h"
 #include "preferences/PreferencesManager.h"

@@ -8,7 +8,7 @@
 #include "DeclarativeUI/BasicUIBuilder.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "testing/LogCapture.h"
-#include "ParameterFixture.h"
+#include "support/ParameterFixture.h"
 #include "testing/TempFolder.h"
 
 namespace Brivant::Testing

@@ -11,7 +11,7 @@
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "conversion/ConversionEngine.h"
-#include "widgets/Button.h"
+#include "widgets/core/Button.h"
 
 namespace Brivant
 {

@@ -8,7 +8,7 @@
 #include "DeclarativeUI/BuildContext.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "conversion/IConverter.h"
-#include "widgets/Button.h"
+#include "widgets/core/Button.h"
 
 namespace Brivant
 {

@@ -344,13 +344,13 @@ TEST(PresetArchive, SideFileAndManagerStateRecords)
     DecodeFactoryModifiedArchive(read, "22 serialization::archive 10 0 1 0\n");
     EXPECT_FALSE(read.favorite);
 
-    IPresetManager::SPresetState state;
+    PresetManagerState state;
     state.preset = RichPreset();
     state.modified = true;
     const std::string text = EncodePresetManagerArchive(state);
     EXPECT_EQ(text.rfind("22 serialization::archive 10 0 0 0 0 0 3 0 3 5 1 2 3 ", 0), 0u) << text;
     EXPECT_EQ(text.substr(text.size() - 3), " 1\n");
-    IPresetManager::SPresetState back;
+    PresetManagerState back;
     DecodePresetManagerArchive(back, text);
     EXPECT_TRUE(back.preset == state.preset);
     EXPECT_TRUE(back.modified);

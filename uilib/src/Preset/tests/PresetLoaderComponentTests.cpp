@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../tests/support/ComponentTestTools.h"
+#include "support/ComponentTestTools.h"
 #include "DeclarativeUI/ElementRegistry.h"
 #include "Preset/PresetLoaderComponent.h"
 #include "PresetMenuFixture.h"

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "testing/GuiTestEnvironment.h"
-#include "../../../tests/support/ParameterFixture.h"
+#include "support/ParameterFixture.h"
 #include "Preset/BasicPresetParamWrapper.h"
 #include "Preset/PresetFiles.h"
 #include "PresetStoreFixture.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../tests/support/ComponentTestTools.h"
+#include "support/ComponentTestTools.h"
 #include "DeclarativeUI/BuildContext.h"
 #include "DeclarativeUI/ElementRegistry.h"
 #include "Preset/IPresetParamWrapper.h"
@@ -13,7 +13,7 @@
 #include "Preset/PresetMultiLoaderComponent.h"
 #include "PresetMenuFixture.h"
 #include "basictools/CException.h"
-#include "widgets/Button.h"
+#include "widgets/core/Button.h"
 
 using namespace Brivant::JuceBrivantLib;
 using namespace Brivant::JuceBrivantLib::DeclarativeUI;

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "BrowserFixture.h"
-#include "../../../tests/support/PopupMenuDriver.h"
+#include "support/PopupMenuDriver.h"
 #include "PresetBrowser/BrowserCombobox.h"
-#include "../../../tests/support/ComponentTestTools.h"
-#include "widgets/Button.h"
-#include "widgets/TextBox.h"
+#include "support/ComponentTestTools.h"
+#include "widgets/core/Button.h"
+#include "widgets/core/TextBox.h"
 
 using namespace Brivant::JuceBrivantLib;
 using Brivant::Testing::BrowserFixture;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../tests/support/BuilderFixture.h"
+#include "support/BuilderFixture.h"
 #include "Preset/BasicPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "dialogs/BrivantDialog.h"

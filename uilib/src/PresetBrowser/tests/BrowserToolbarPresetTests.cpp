@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "BrowserFixture.h"
-#include "../../../tests/support/PopupMenuDriver.h"
+#include "support/PopupMenuDriver.h"
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetFiles.h"
 #include "PresetBrowser/BrowserToolbarPreset.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetSavePopup.h"
-#include "widgets/Button.h"
+#include "widgets/core/Button.h"
 
 using namespace Brivant::JuceBrivantLib;
 using Brivant::Testing::BrowserFixture;

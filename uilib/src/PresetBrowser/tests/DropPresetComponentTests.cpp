@@ -8,7 +8,7 @@
 #include "PresetBrowser/DropPresetComponent.h"
 #include "PresetBrowser/PresetBrowserResultList.h"
 #include "PresetBrowser/PresetDataIdComponent.h"
-#include "../../../tests/support/ComponentTestTools.h"
+#include "support/ComponentTestTools.h"
 
 using namespace Brivant::JuceBrivantLib;
 using Brivant::Testing::BrowserFixture;

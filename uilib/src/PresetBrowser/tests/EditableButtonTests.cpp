@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../../../tests/support/ComponentTestTools.h"
+#include "support/ComponentTestTools.h"
 #include "PresetBrowser/EditableButton.h"
 #include "colours/BColour.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "../../../tests/support/ComponentTestTools.h"
-#include "../../../tests/support/XmlFragment.h"
+#include "support/ComponentTestTools.h"
+#include "support/XmlFragment.h"
 #include "DeclarativeUI/BuildContext.h"
 #include "DeclarativeUI/ElementRegistry.h"
 #include "PresetBrowser/PresetBrowserController.h"

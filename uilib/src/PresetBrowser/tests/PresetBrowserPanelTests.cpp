@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "../../../tests/support/ComponentTestTools.h"
+#include "support/ComponentTestTools.h"
 #include "BrowserFixture.h"
 #include "Preset/PresetFiles.h"
 #include "PresetBrowser/PlaylistComponent.h"
@@ -11,8 +11,8 @@
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "PresetBrowser/SmartSearchBar.h"
 #include "testing/LogCapture.h"
-#include "widgets/Button.h"
-#include "widgets/ZoomableComponent.h"
+#include "widgets/core/Button.h"
+#include "widgets/core/ZoomableComponent.h"
 
 using namespace Brivant::JuceBrivantLib;
 using Brivant::Testing::BrowserFixture;

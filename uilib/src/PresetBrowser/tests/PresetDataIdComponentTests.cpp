@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../../../tests/support/ComponentTestTools.h"
+#include "support/ComponentTestTools.h"
 #include "testing/GuiTestEnvironment.h"
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "PresetBrowser/PresetDataIdComponent.h"

@@ -4,15 +4,15 @@
 #include <string>
 #include <vector>
 
-#include "../../../tests/support/ComponentTestTools.h"
+#include "support/ComponentTestTools.h"
 #include "BrowserFixture.h"
 #include "PresetBrowser/BrowserCombobox.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetInfoViewer.h"
 #include "dialogs/OkCancelDialog.h"
 #include "PresetBrowser/SmartFilledComponent.h"
-#include "widgets/Button.h"
-#include "widgets/TextBox.h"
+#include "widgets/core/Button.h"
+#include "widgets/core/TextBox.h"
 
 using namespace Brivant::JuceBrivantLib;
 using Brivant::Testing::BrowserFixture;

@@ -11,7 +11,7 @@
 #include "PresetBrowser/PresetSavePopup.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "dialogs/OkCancelDialog.h"
-#include "widgets/TextBox.h"
+#include "widgets/core/TextBox.h"
 
 using namespace Brivant::JuceBrivantLib;
 using Brivant::Testing::BrowserFixture;

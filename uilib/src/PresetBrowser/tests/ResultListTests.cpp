@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "../../../tests/support/ComponentTestTools.h"
-#include "../../../tests/support/XmlFragment.h"
+#include "support/ComponentTestTools.h"
+#include "support/XmlFragment.h"
 #include "DeclarativeUI/BuildContext.h"
 #include "DeclarativeUI/ElementRegistry.h"
 #include "PresetBrowser/PresetBrowserResultList.h"
 #include "testing/LogCapture.h"
-#include "widgets/Button.h"
-#include "widgets/ZoomableComponent.h"
+#include "widgets/core/Button.h"
+#include "widgets/core/ZoomableComponent.h"
 
 using namespace Brivant::JuceBrivantLib;
 using Brivant::Testing::LogCapture;

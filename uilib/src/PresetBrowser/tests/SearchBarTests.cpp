@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/GuiTestEnvironment.h"
-#include "../../../tests/support/XmlFragment.h"
+#include "support/XmlFragment.h"
 #include "DeclarativeUI/BuildContext.h"
 #include "DeclarativeUI/ElementRegistry.h"
 #include "PresetBrowser/SmartSearchBar.h"
