@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Starting the programs where they find no display to show a window on.
+namespace Brivant::Testing
+{
+/** One way of starting a program without a usable display. */
+struct MissingDisplay
+{
+    std::string mName;
+    /** The arguments of env(1) that make it: "-u" and a name to unset, or "NAME=value". */
+    std::vector<std::string> mEnvironment;
+    /** What the program's message says is missing. */
+    std::string mProblem;
+};
+
+/** DISPLAY not set, only WAYLAND_DISPLAY set, and DISPLAY naming an X display that does not exist. */
+std::vector<MissingDisplay> MissingDisplays();
+
+/**
+    The argument vector that runs command in missing's environment, for at most a minute, with
+    its standard output written to stdoutFile: what the vector's process writes is the command's
+    standard error alone.
+*/
+std::vector<std::string> WithoutDisplay(const MissingDisplay& missing, const std::vector<std::string>& command,
+                                        const std::string& stdoutFile);
+
+/** The lines of output that hold text. */
+std::vector<std::string> LinesWith(const std::vector<std::string>& output, const std::string& text);
+
+/**
+    An X server (Xvfb on a free display number) whose screen has 8-bit colour only: it opens, but
+    JUCE can make no window on it. Stopped with the object.
+*/
+class EightBitXServer
+{
+public:
+    EightBitXServer();
+    ~EightBitXServer();
+    EightBitXServer(const EightBitXServer&) = delete;
+    EightBitXServer& operator=(const EightBitXServer&) = delete;
+
+    /** The display's name, such as ":1234"; empty when the server did not start. */
+    const std::string& GetDisplayName() const { return mDisplayName; }
+    /** The way of starting a program on it. */
+    MissingDisplay AsMissingDisplay() const;
+
+private:
+    int mPid = 0;
+    std::string mDisplayName;
+};
+} // namespace Brivant::Testing
