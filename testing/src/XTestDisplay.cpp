@@ -5,10 +5,10 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <fcntl.h>
 #include <chrono>
 #include <csignal>
 #include <poll.h>
-#include <random>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -54,43 +54,39 @@ std::string WindowTitle(Display* display, Window window)
 }
 } // namespace
 
-PrivateXServer::PrivateXServer()
+PrivateXServer::PrivateXServer(const std::string& screen)
 {
-    // A display number that no other server uses (other tests start theirs too): a random one of
-    // a high range whose lock file and socket are absent, taken when the server says it is ready.
-    std::mt19937 random(std::random_device{}());
-    for (int attempt = 0; attempt < 8 && mDisplayName.empty(); ++attempt)
+    // Xvfb takes the first display number that no other server holds and writes it once it
+    // accepts connections.
+    int pipeEnds[2] = {-1, -1};
+    if (::pipe(pipeEnds) != 0)
+        return;
+    const std::string fd = std::to_string(pipeEnds[1]);
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const bool started = ::posix_spawnp(&pid, "Xvfb", &actions, nullptr, const_cast<char**>(argv), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeEnds[1]);
+    std::string written;
+    char c = 0;
+    pollfd wait{pipeEnds[0], POLLIN, 0};
+    while (started && ::poll(&wait, 1, 20000) == 1 && ::read(pipeEnds[0], &c, 1) == 1 && c != '\n')
+        written += c;
+    ::close(pipeEnds[0]);
+    if (started && !written.empty())
     {
-        const int number = 200 + static_cast<int>(random() % 800);
-        const std::string n = std::to_string(number);
-        if (::access(("/tmp/.X" + n + "-lock").c_str(), F_OK) == 0 || ::access(("/tmp/.X11-unix/X" + n).c_str(), F_OK) == 0)
-            continue;
-        int pipeEnds[2] = {-1, -1};
-        if (::pipe(pipeEnds) != 0)
-            return;
-        const std::string display = ":" + n;
-        const std::string fd = std::to_string(pipeEnds[1]);
-        const char* argv[] = {"Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
-                              "-nolisten", "tcp", nullptr};
-        pid_t pid = 0;
-        const bool started = ::posix_spawnp(&pid, "Xvfb", nullptr, nullptr, const_cast<char**>(argv), environ) == 0;
-        ::close(pipeEnds[1]);
-        std::string written;
-        char c = 0;
-        pollfd wait{pipeEnds[0], POLLIN, 0};
-        while (started && ::poll(&wait, 1, 20000) == 1 && ::read(pipeEnds[0], &c, 1) == 1 && c != '\n')
-            written += c;
-        ::close(pipeEnds[0]);
-        if (started && written == n)
-        {
-            mPid = pid;
-            mDisplayName = display;
-        }
-        else if (started)
-        {
-            ::kill(pid, SIGTERM);
-            ::waitpid(pid, nullptr, 0);
-        }
+        mPid = pid;
+        mDisplayName = ":" + written;
+    }
+    else if (started)
+    {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
     }
 }
 

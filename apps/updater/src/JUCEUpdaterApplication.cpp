@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "foundation/DisplayCheck.h"
 #include "UpdaterCommandLine.h"
 #include "foundation/Log.h"
 
@@ -14,10 +15,29 @@ int JUCEUpdaterApplication::sExitCode = 0;
 namespace
 {
 const int kFailureCode = 1;
+const char* const kProgramName = "updater";
 
 juce::JUCEApplicationBase* juce_CreateApplication()
 {
     return new JUCEUpdaterApplication();
+}
+
+/**
+    What a user without a display runs again on a virtual one: the caller when there is one (the
+    update starts from it), else this program with its arguments.
+*/
+std::vector<std::string> RestartCommand(const UpdaterCommandLine& commandLine)
+{
+    std::vector<std::string> command;
+    for (const std::string& argument : commandLine.mRelaunchArguments)
+        command.push_back(RelaunchPath(argument));
+    if (!command.empty())
+        return command;
+    command.push_back(
+        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName().toStdString());
+    for (const juce::String& parameter : juce::JUCEApplicationBase::getCommandLineParameterArray())
+        command.push_back(parameter.toStdString());
+    return command;
 }
 } // namespace
 
@@ -44,11 +64,23 @@ void JUCEUpdaterApplication::initialise(const juce::String&)
         return;
     }
 
+    // Before the window and the update service: the update cannot start without a display.
+    const std::vector<std::string> restart = RestartCommand(commandLine);
+    if (!RequireDisplay(kProgramName, restart))
+    {
+        sExitCode = kFailureCode;
+        quit();
+        return;
+    }
+
     mLookAndFeel = std::make_unique<UpdaterLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel(mLookAndFeel.get());
 
     mWindow = std::make_unique<UpdaterWindow>(commandLine.mSku, commandLine.mServer);
-    if (!mWindow->Init())
+    if (!RequireWindowOnDisplay(mWindow->getWindowHandle() != nullptr,
+                                juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr, kProgramName,
+                                restart) ||
+        !mWindow->Init())
     {
         sExitCode = kFailureCode;
         quit();

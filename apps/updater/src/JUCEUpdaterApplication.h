@@ -40,8 +40,8 @@ private:
 /**
     The process entry: runs the application, then starts the caller again when an install
     completed, or shuts the log down. The exit code: 0 after a completed update or a quit while
-    nothing had failed; 1 for a usage error, an update that could not start, a failed update or
-    install, and a relaunch that could not be executed.
+    nothing had failed; 1 for a usage error, an update that could not start (no display for its
+    window among the reasons), a failed update or install, and a relaunch that could not be executed.
 */
 int RunUpdater(int argc, const char* argv[]);
 } // namespace Brivant::Updater

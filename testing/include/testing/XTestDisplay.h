@@ -7,13 +7,14 @@
 namespace Brivant::Testing
 {
 /**
-    An X server of the test's own (Xvfb on a free display number, 1280 by 1024 pixels), so that the
-    windows of other tests never cover the program that the test drives; stopped with the object.
+    An X server of the test's own (Xvfb on a display number it finds free, one screen of 1280 by
+    1024 pixels of 24 bits unless another screen is given as "WxHxD"), so that the windows of
+    other tests never cover the program that the test drives; stopped with the object.
 */
 class PrivateXServer
 {
 public:
-    PrivateXServer();
+    explicit PrivateXServer(const std::string& screen = "1280x1024x24");
     ~PrivateXServer();
     PrivateXServer(const PrivateXServer&) = delete;
     PrivateXServer& operator=(const PrivateXServer&) = delete;

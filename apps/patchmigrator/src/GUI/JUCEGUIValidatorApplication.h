@@ -18,7 +18,8 @@ public:
     const juce::String getApplicationName() override { return "Patch Migrator"; }
     const juce::String getApplicationVersion() override { return "1.0.0"; }
     bool moreThanOneInstanceAllowed() override { return false; }
-    /** Sets the look-and-feel and opens the window (the command line is not read). */
+    /** Sets the look-and-feel and opens the window (the command line is not read); when the display
+        takes no window, says so and quits with the return value 1. */
     void initialise(const juce::String& commandLine) override;
     void shutdown() override {}
     void anotherInstanceStarted(const juce::String&) override {}

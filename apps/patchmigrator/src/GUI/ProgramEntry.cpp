@@ -3,6 +3,7 @@
 #include <string>
 
 #include "AutoUpdateLauncher.h"
+#include "foundation/DisplayCheck.h"
 #include "JUCEGUIValidatorApplication.h"
 #include "ProgramConstants.h"
 #include "ProgramEntry.h"
@@ -20,6 +21,12 @@ std::string UpdaterFolder()
     return GetParentFolder(GetDyLibFullPath()) + "/";
 }
 
+/** The full path of the running program. */
+std::string ExecutablePath()
+{
+    return juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName().toStdString();
+}
+
 /** True when a newer version exists and the hand-off to the update program failed (a working hand-off
     replaces the process and never returns). The program then ends without a window. */
 bool HandOffFailed(const std::string& server)
@@ -28,9 +35,7 @@ bool HandOffFailed(const std::string& server)
                                 PatchMigrator::kLocalVersion, server);
     if (!launcher.IsUpdateAvailable())
         return false;
-    const std::string relaunchPath =
-        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName().toStdString();
-    if (!launcher.LaunchUpdater(relaunchPath, {}))
+    if (!launcher.LaunchUpdater(ExecutablePath(), {}))
         BrivantLog("update", kLogError, "Update tool is missing");
     return true;
 }
@@ -57,11 +62,22 @@ int RunProgram(int argc, char* argv[], const std::string& server)
         return 1;
     ConfigureResourcesAndLog();
 
-    juce::JUCEApplicationBase::createInstance = &::juce_CreateApplication;
-    juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+    // Without a display the application does not start; with one, it returns other than 0 only
+    // when the display took no window after all.
+    int result = 1;
+    if (RequireDisplay(kProgramName, RestartCommand()))
+    {
+        juce::JUCEApplicationBase::createInstance = &::juce_CreateApplication;
+        result = juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv)) == 0 ? 0 : 1;
+    }
 
     CSingleton<CLog>::getInstance()->StopWorkingThread();
     CSingleton<CLog>::ReleaseInstance();
-    return 0;
+    return result;
+}
+
+std::vector<std::string> RestartCommand()
+{
+    return {ExecutablePath()};
 }
 } // namespace Brivant::PatchMigrator

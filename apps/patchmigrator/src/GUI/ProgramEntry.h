@@ -1,15 +1,23 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Brivant::PatchMigrator
 {
+/** The program's name in what it tells the user. */
+inline constexpr const char* kProgramName = "patchmigrator";
+
 /**
     The whole run of the conversion program: asks the update service at server for a newer
     release and hands over to the update program when there is one; otherwise sets up the
     resources folder and the log, runs the application with its window until it quits and shuts
     the log down. Returns 0 after the window closed, 1 when a newer release was found but the
-    hand-off failed (a working hand-off replaces the process and never returns).
+    hand-off failed (a working hand-off replaces the process and never returns) and 1 when there
+    is no display to show the window on (said on standard error and in the log).
 */
 int RunProgram(int argc, char* argv[], const std::string& server);
+
+/** The command that starts this program again, for a user told to start it another way. */
+std::vector<std::string> RestartCommand();
 } // namespace Brivant::PatchMigrator

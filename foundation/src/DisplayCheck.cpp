@@ -1,0 +1,131 @@
+#include "foundation/DisplayCheck.h"
+
+#include <dlfcn.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <iostream>
+
+#include "foundation/Log.h"
+
+namespace Brivant
+{
+namespace
+{
+// Xlib is loaded the way JUCE loads it, so that a machine without it still gets the message.
+const char* const kXlibFile = "libX11.so.6";
+using XInitThreadsFunction = int (*)();
+using XOpenDisplayFunction = void* (*)(const char*);
+using XCloseDisplayFunction = int (*)(void*);
+
+std::string Environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+std::string NamedDisplay()
+{
+    return "the X display \"" + Environment("DISPLAY") + "\"";
+}
+
+bool IsPlainWord(const std::string& word)
+{
+    if (word.empty())
+        return false;
+    for (const char c : word)
+        if (std::isalnum(static_cast<unsigned char>(c)) == 0 && std::string("@%+=:,./_-").find(c) == std::string::npos)
+            return false;
+    return true;
+}
+
+bool Report(const std::string& message)
+{
+    std::cerr << message << std::endl;
+    BrivantLog("gui", kLogError, message);
+    return false;
+}
+} // namespace
+
+std::string FindDisplayProblem()
+{
+    const std::string display = Environment("DISPLAY");
+    if (display.empty())
+    {
+        if (!Environment("WAYLAND_DISPLAY").empty())
+            return "DISPLAY is not set (WAYLAND_DISPLAY is, but the program draws through X11 only: in a Wayland "
+                   "session DISPLAY names the XWayland display)";
+        return "DISPLAY is not set";
+    }
+    void* xlib = dlopen(kXlibFile, RTLD_NOW | RTLD_LOCAL);
+    if (xlib == nullptr)
+        return std::string("the X11 library ") + kXlibFile + " cannot be loaded";
+    const auto initThreads = reinterpret_cast<XInitThreadsFunction>(dlsym(xlib, "XInitThreads"));
+    const auto openDisplay = reinterpret_cast<XOpenDisplayFunction>(dlsym(xlib, "XOpenDisplay"));
+    const auto closeDisplay = reinterpret_cast<XCloseDisplayFunction>(dlsym(xlib, "XCloseDisplay"));
+    std::string problem;
+    if (initThreads == nullptr || openDisplay == nullptr || closeDisplay == nullptr)
+        problem = std::string("the X11 library ") + kXlibFile + " lacks the functions to open a display";
+    else
+    {
+        // The first Xlib call of a program with threads, as JUCE makes it before its own.
+        initThreads();
+        if (void* connection = openDisplay(display.c_str()))
+            closeDisplay(connection);
+        else
+            problem = NamedDisplay() + " named by DISPLAY cannot be opened";
+    }
+    dlclose(xlib);
+    return problem;
+}
+
+std::string FindWindowProblem(bool hasNativeWindow, bool hasScreenArea)
+{
+    if (!hasNativeWindow)
+        return NamedDisplay() + " gives the program no window to draw in (it needs 16, 24 or 32-bit colour)";
+    if (!hasScreenArea)
+        return NamedDisplay() + " has no screen area to place a window in";
+    return {};
+}
+
+std::string ShellCommand(const std::vector<std::string>& command)
+{
+    std::string line;
+    for (const std::string& word : command)
+    {
+        if (!line.empty())
+            line += ' ';
+        if (IsPlainWord(word))
+        {
+            line += word;
+            continue;
+        }
+        line += '\'';
+        for (const char c : word)
+            line += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        line += '\'';
+    }
+    return line;
+}
+
+std::string NoDisplayMessage(const std::string& program, const std::string& problem,
+                             const std::vector<std::string>& command)
+{
+    return program + " needs a graphical display, but " + problem +
+           "; use a desktop session, or a virtual display: xvfb-run -a " +
+           (command.empty() ? program : ShellCommand(command));
+}
+
+bool RequireDisplay(const std::string& program, const std::vector<std::string>& command)
+{
+    const std::string problem = FindDisplayProblem();
+    return problem.empty() || Report(NoDisplayMessage(program, problem, command));
+}
+
+bool RequireWindowOnDisplay(bool hasNativeWindow, bool hasScreenArea, const std::string& program,
+                            const std::vector<std::string>& command)
+{
+    const std::string problem = FindWindowProblem(hasNativeWindow, hasScreenArea);
+    return problem.empty() || Report(NoDisplayMessage(program, problem, command));
+}
+} // namespace Brivant
