@@ -24,11 +24,6 @@ namespace Brivant
 {
 namespace
 {
-CLog& Log()
-{
-    return *CSingleton<CLog>::getInstance();
-}
-
 bool EndsWith(const std::string& text, const std::string& suffix)
 {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -47,13 +42,13 @@ Resources::Resources()
     if (!mProgramDataPath.empty() && mProgramDataPath[0] == '~')
         if (const char* home = std::getenv("HOME"))
             mProgramDataPath = home + mProgramDataPath.substr(1);
-    Log().buildLog("description", kLogInfo, "[CONF] ProgramData Path : ", mProgramDataPath);
+    BrivantLog("description", kLogInfo, "[CONF] ProgramData Path : ", mProgramDataPath);
 
     const auto last = mProgramDataPath.find_last_not_of("/\\");
     mProgramDataPath = last == std::string::npos ? std::string() : mProgramDataPath.substr(0, last + 1);
 
     const std::string imagePath = GetDyLibFullPath();
-    Log().buildLog("description", kLogNotice, "[CONF] GetDyLibFullPath filename:", imagePath);
+    BrivantLog("description", kLogNotice, "[CONF] GetDyLibFullPath filename:", imagePath);
     if (!imagePath.empty())
     {
         const auto slash = imagePath.rfind('/');
@@ -62,18 +57,18 @@ Resources::Resources()
         if (dot != std::string::npos)
             name = name.substr(0, dot);
         mProductName = name;
-        Log().buildLog("description", kLogNotice, "[CONF] productname:", mProductName);
+        BrivantLog("description", kLogNotice, "[CONF] productname:", mProductName);
     }
     else
     {
-        Log().buildLog("description", kLogNotice, "[CONF] DyLibFullPath not found - Path : ", imagePath);
+        BrivantLog("description", kLogNotice, "[CONF] DyLibFullPath not found - Path : ", imagePath);
     }
 }
 
 std::string Resources::GetResourcesFolder() const
 {
     if (mResourcesFolder.empty())
-        Log().buildLog("description", kLogError, "Resources Folder not yet defined");
+        BrivantLog("description", kLogError, "Resources Folder not yet defined");
     return mResourcesFolder;
 }
 
@@ -99,24 +94,24 @@ void Resources::InitResourcesPaths()
     const std::string bundleResources = GetParentFolder(GetParentFolder(executable)) + "/" + "Resources" + "/";
     const std::string programData = mProgramDataPath + "/" + "Brivant" + "/" + mProductName + "/";
 
-    Log().buildLog("description", kLogNotice, "[CONF] Get Current Binary Folder absolute path:", binaryFolder);
+    BrivantLog("description", kLogNotice, "[CONF] Get Current Binary Folder absolute path:", binaryFolder);
     mResourcesSearchList.push_back(binaryFolder);
     mResourcesSearchList.push_back(binaryFolder + "resources" + "/");
-    Log().buildLog("description", kLogNotice, "[CONF] Get Current Bundle absolute path:", bundleFolder);
+    BrivantLog("description", kLogNotice, "[CONF] Get Current Bundle absolute path:", bundleFolder);
     mResourcesSearchList.push_back(bundleFolder);
     mResourcesSearchList.push_back(bundleFolder + "resources" + "/");
-    Log().buildLog("description", kLogNotice, "[CONF] Get Current Bundle Resources path:", bundleResources);
+    BrivantLog("description", kLogNotice, "[CONF] Get Current Bundle Resources path:", bundleResources);
     mResourcesSearchList.push_back(bundleResources);
     mResourcesSearchList.push_back(bundleResources + "resources" + "/");
     mResourcesSearchList.push_back(std::string());
-    Log().buildLog("description", kLogNotice, "[CONF] Get Program Data Product Absolute path:", programData);
+    BrivantLog("description", kLogNotice, "[CONF] Get Program Data Product Absolute path:", programData);
     mResourcesSearchList.push_back(programData);
     mResourcesSearchList.push_back(programData + "resources" + "/");
 }
 
 void Resources::AddNewResourcesPath(const std::string& folder)
 {
-    Log().buildLog("description", kLogInfo, "AddNewResourcesPath : ", folder);
+    BrivantLog("description", kLogInfo, "AddNewResourcesPath : ", folder);
     if (mResourcesSearchList.empty())
         InitResourcesPaths();
     if (folder.empty())
@@ -138,7 +133,7 @@ bool Resources::FindFile(const std::string& fileName, std::string& folder, bool 
     if (OpensForReading(mResourcesFolder + fileName))
     {
         folder = mResourcesFolder;
-        Log().buildLog("description", kLogInfo, "[CONF] File found on ", mResourcesFolder + fileName);
+        BrivantLog("description", kLogInfo, "[CONF] File found on ", mResourcesFolder + fileName);
         return true;
     }
 
@@ -149,12 +144,12 @@ bool Resources::FindFile(const std::string& fileName, std::string& folder, bool 
         if (OpensForReading(path))
         {
             folder = entry;
-            Log().buildLog("description", kLogInfo, "[CONF] File found on ", path);
+            BrivantLog("description", kLogInfo, "[CONF] File found on ", path);
             return true;
         }
         tried += path + "\n";
     }
-    Log().buildLog("description", warnWhenMissing ? kLogWarning : kLogInfo, "[CONF] File not found on ", tried);
+    BrivantLog("description", warnWhenMissing ? kLogWarning : kLogInfo, "[CONF] File not found on ", tried);
     return false;
 }
 } // namespace Brivant
