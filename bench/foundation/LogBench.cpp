@@ -1,5 +1,6 @@
 // Log lines per second to /dev/null, one thread and eight, beside spdlog writing the same lines
-// synchronously to the same sink; and the cost of a message below its category's threshold.
+// synchronously to the same sink; and the cost of a message below its category's threshold, beside
+// spdlog's dropped message (a level compare).
 #include <benchmark/benchmark.h>
 #include <spdlog/sinks/basic_file_sink.h>
 #include <spdlog/spdlog.h>
@@ -54,7 +55,7 @@ std::shared_ptr<spdlog::logger> SpdLogger()
 void BM_CLogWritten(benchmark::State& state)
 {
     for (auto _ : state)
-        Log().buildLog("benchmark", kLogError, "value ", state.iterations(), " of ", "bench");
+        BrivantLog("benchmark", kLogError, "value ", state.iterations(), " of ", "bench");
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_CLogWritten)->Threads(1)->Threads(8)->UseRealTime();
@@ -68,17 +69,40 @@ void BM_SpdlogWritten(benchmark::State& state)
 }
 BENCHMARK(BM_SpdlogWritten)->Threads(1)->Threads(8)->UseRealTime();
 
-void BM_CLogDropped(benchmark::State& state)
+// Counts the allocations of the dropped messages that fn logs.
+template <typename Fn>
+void MeasureDropped(benchmark::State& state, Fn fn)
 {
-    Log().buildLog("benchmark_dropped", kLogInfo, "first use registers the category");
+    fn(); // the first use registers the category
     const long before = gAllocations.load();
     for (auto _ : state)
-        Log().buildLog("benchmark_dropped", kLogInfo, "value ", state.iterations(), " of ", "bench");
+        fn();
     const long allocations = gAllocations.load() - before;
     state.counters["allocs_per_msg"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.SetItemsProcessed(state.iterations());
 }
+
+void BM_CLogDropped(benchmark::State& state)
+{
+    MeasureDropped(state, [&] { BrivantLog("benchmark_dropped", kLogInfo, "value ", state.iterations(), " of ", "bench"); });
+}
 BENCHMARK(BM_CLogDropped);
+
+// The category held in a constant pointer, as many sources name theirs.
+const char* const kDroppedCategory = "benchmark_dropped";
+
+void BM_CLogDroppedPointerCategory(benchmark::State& state)
+{
+    MeasureDropped(state, [&] { BrivantLog(kDroppedCategory, kLogInfo, "value ", state.iterations(), " of ", "bench"); });
+}
+BENCHMARK(BM_CLogDroppedPointerCategory);
+
+void BM_SpdlogDropped(benchmark::State& state)
+{
+    auto logger = SpdLogger();
+    MeasureDropped(state, [&] { logger->debug("value {} of {}", state.iterations(), "bench"); });
+}
+BENCHMARK(BM_SpdlogDropped);
 
 class RatioReporter : public benchmark::ConsoleReporter
 {
@@ -91,6 +115,7 @@ public:
             const auto found = run.counters.find("items_per_second");
             if (found != run.counters.end())
                 mRates[run.benchmark_name()] = found->second;
+            mNanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime() * NanosecondsPer(run.time_unit);
         }
     }
 
@@ -103,10 +128,34 @@ public:
             if (ours != mRates.end() && theirs != mRates.end())
                 out << "CLog / spdlog lines per second" << suffix << ": " << ours->second / theirs->second << "\n";
         }
+        const auto theirs = mNanoseconds.find("BM_SpdlogDropped");
+        for (const char* name : {"BM_CLogDropped", "BM_CLogDroppedPointerCategory"})
+        {
+            const auto ours = mNanoseconds.find(name);
+            if (ours != mNanoseconds.end() && theirs != mNanoseconds.end())
+                out << name << ": " << ours->second << " ns, / spdlog's dropped message (" << theirs->second
+                    << " ns): " << ours->second / theirs->second << "\n";
+        }
     }
 
 private:
+    static double NanosecondsPer(benchmark::TimeUnit unit)
+    {
+        switch (unit)
+        {
+        case benchmark::kSecond:
+            return 1e9;
+        case benchmark::kMillisecond:
+            return 1e6;
+        case benchmark::kMicrosecond:
+            return 1e3;
+        default:
+            return 1.0;
+        }
+    }
+
     std::map<std::string, double> mRates;
+    std::map<std::string, double> mNanoseconds;
 };
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "foundation/Log.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -7,6 +9,7 @@
 #include <pthread.h>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "foundation/DyLibPath.h"
@@ -41,8 +44,13 @@ CLogBuffers::CLogBuffers() : mImagePath(GetDyLibFullPath()) {}
 
 void CLogBuffers::WriteToStdout(const std::string& text)
 {
+    WriteToStdout(text.data(), text.size());
+}
+
+void CLogBuffers::WriteToStdout(const char* text, std::size_t size)
+{
     std::lock_guard<std::mutex> lock(StdoutMutex());
-    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::cout.write(text, static_cast<std::streamsize>(size));
 }
 
 void WriteLineToStdout(const std::string& line)
@@ -80,9 +88,230 @@ void CLogBuffers::StopWorkingThread()
 }
 
 // ---------------------------------------------------------------------------------------------
+// Category thresholds
+
+namespace Brivant::LogDetail
+{
+namespace
+{
+/** Every category met so far, by name; the entries outlive every engine. */
+class CategoryTable
+{
+public:
+    CategoryEntry& Find(std::string_view name)
+    {
+        {
+            std::shared_lock<std::shared_mutex> lock(mMutex);
+            const auto found = mEntries.find(name);
+            if (found != mEntries.end())
+                return *found->second;
+        }
+        std::unique_lock<std::shared_mutex> lock(mMutex);
+        const auto found = mEntries.find(name);
+        if (found != mEntries.end())
+            return *found->second;
+        auto entry = std::make_unique<CategoryEntry>(name);
+        CategoryEntry& created = *entry;
+        mEntries.emplace(std::string_view(created.mName), std::move(entry));
+        return created;
+    }
+
+    /** Takes every category out of the table. */
+    void Clear()
+    {
+        std::shared_lock<std::shared_mutex> lock(mMutex);
+        for (auto& entry : mEntries)
+            entry.second->mLevel.store(CategoryEntry::kAbsent, std::memory_order_relaxed);
+    }
+
+private:
+    std::shared_mutex mMutex;
+    std::unordered_map<std::string_view, std::unique_ptr<CategoryEntry>> mEntries; // keys view the entries' names
+};
+
+CategoryTable& Categories()
+{
+    // Never destroyed: call sites keep pointers to its entries, and logging may go on at exit.
+    static CategoryTable* const table = new CategoryTable();
+    return *table;
+}
+} // namespace
+
+CategoryEntry& FindCategory(LogSite& site, const char* category)
+{
+    CategoryEntry& entry = Categories().Find(category);
+    site.mEntry.store(&entry, std::memory_order_release);
+    return entry;
+}
+
+int EnterCategory(CategoryEntry& entry)
+{
+    int level = CategoryEntry::kAbsent;
+    if (entry.mLevel.compare_exchange_strong(level, kLogWarning, std::memory_order_relaxed))
+        return kLogWarning;
+    return level;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Line text
+
+namespace
+{
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+constexpr bool HasZeroByte(std::uint64_t word)
+{
+    return ((word - kEveryByte) & ~word & kHighBits) != 0;
+}
+
+/** False when none of the eight bytes can start a control character (line break and tab included). */
+constexpr bool MayHoldControl(std::uint64_t word)
+{
+    const bool below = ((word - kEveryByte * 0x20) & ~word & kHighBits) != 0;
+    return below || HasZeroByte(word ^ (kEveryByte * 0x7f)) || HasZeroByte(word ^ (kEveryByte * 0xc2));
+}
+
+/**
+    The length of the control character at text that the line escapes (1, or 2 for a UTF-8 C1
+    control), or 0. Line breaks and tabs are the messages' own layout and stay.
+*/
+std::size_t ControlLength(const char* text, const char* end)
+{
+    const auto c = static_cast<unsigned char>(*text);
+    if ((c < 0x20 && c != '\n' && c != '\t') || c == 0x7f)
+        return 1;
+    if (c == 0xc2 && end - text > 1)
+    {
+        const auto next = static_cast<unsigned char>(text[1]);
+        if (next >= 0x80 && next <= 0x9f)
+            return 2;
+    }
+    return 0;
+}
+} // namespace
+
+void LineBuffer::AppendEscaped(const char* text, std::size_t size)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    const char* const end = text + size;
+    const char* copied = text; // text before this point is in the line
+    const char* p = text;
+    while (p < end)
+    {
+        if (end - p >= 8)
+        {
+            std::uint64_t word;
+            std::memcpy(&word, p, sizeof word);
+            if (!MayHoldControl(word))
+            {
+                p += 8;
+                continue;
+            }
+        }
+        const char* const wordEnd = end - p >= 8 ? p + 8 : end;
+        while (p < wordEnd)
+        {
+            const std::size_t length = ControlLength(p, end);
+            if (length == 0)
+            {
+                ++p;
+                continue;
+            }
+            Append(copied, static_cast<std::size_t>(p - copied));
+            for (std::size_t i = 0; i < length; ++i, ++p)
+            {
+                const auto c = static_cast<unsigned char>(*p);
+                const char escaped[4] = {'\\', 'x', kHex[c >> 4], kHex[c & 0xf]};
+                Append(escaped, sizeof escaped);
+            }
+            copied = p;
+        }
+    }
+    Append(copied, static_cast<std::size_t>(end - copied));
+}
+
+void LineBuffer::Grow(std::size_t size)
+{
+    const std::size_t used = Size();
+    const std::size_t capacity = std::max(2 * static_cast<std::size_t>(mEnd - mBegin), used + size);
+    auto grown = std::make_unique<char[]>(capacity);
+    std::memcpy(grown.get(), mBegin, used);
+    mHeap = std::move(grown);
+    mBegin = mHeap.get();
+    mPos = mBegin + used;
+    mEnd = mBegin + capacity;
+}
+
+void AppendFloating(LineBuffer& line, double value)
+{
+    constexpr std::size_t kRoom = 32; // "-1.23457e+308" and the like
+    char* first = line.Reserve(kRoom);
+    line.Commit(std::to_chars(first, first + kRoom, value, std::chars_format::general, 6).ptr);
+}
+
+void AppendQuoted(LineBuffer& line, std::string_view path)
+{
+    line.Append('"');
+    std::size_t copied = 0;
+    for (std::size_t i = path.find_first_of("\"&"); i != std::string_view::npos; i = path.find_first_of("\"&", i + 1))
+    {
+        line.AppendEscaped(path.substr(copied, i - copied));
+        line.Append('&');
+        line.Append(path[i]);
+        copied = i + 1;
+    }
+    line.AppendEscaped(path.substr(copied));
+    line.Append('"');
+}
+} // namespace Brivant::LogDetail
+
+// ---------------------------------------------------------------------------------------------
+
+using Brivant::LogDetail::Categories;
+using Brivant::LogDetail::LineBuffer;
+
+namespace
+{
+void AppendPadded(LineBuffer& line, std::string_view text, std::size_t width)
+{
+    line.Append(text);
+    if (text.size() < width)
+    {
+        char* blanks = line.Reserve(width - text.size());
+        std::memset(blanks, ' ', width - text.size());
+        line.Commit(blanks + (width - text.size()));
+    }
+}
+
+/** The calling thread's column, "0x" and the thread's identity in hexadecimal, as a pointer streams. */
+std::string_view ThreadColumn()
+{
+    struct Column
+    {
+        char text[24];
+        unsigned char size;
+    };
+    thread_local Column column{};
+    if (column.size == 0)
+    {
+        const auto id = reinterpret_cast<std::uintptr_t>(reinterpret_cast<const void*>(pthread_self()));
+        char* end = column.text;
+        if (id != 0)
+        {
+            *end++ = '0';
+            *end++ = 'x';
+        }
+        end = std::to_chars(end, column.text + sizeof column.text, id, 16).ptr;
+        column.size = static_cast<unsigned char>(end - column.text);
+    }
+    return {column.text, column.size};
+}
+} // namespace
 
 CLog::CLog()
 {
+    ClearCategoryLevels();
     std::cout.clear();
     WriteToStdout("#### Log engine initialization.\n");
     std::cout.flush();
@@ -103,36 +332,28 @@ CLog::~CLog()
     }
     if (mOutputFileStream.is_open())
         mOutputFileStream.close();
+    ClearCategoryLevels();
 }
 
 ELogLevel CLog::GetCategoryLevel(std::string_view category)
 {
-    {
-        std::shared_lock<std::shared_mutex> lock(mCategoriesMutex);
-        const auto found = mCategories.find(category);
-        if (found != mCategories.end())
-            return found->second;
-    }
-    std::unique_lock<std::shared_mutex> lock(mCategoriesMutex);
-    return mCategories.emplace(std::string(category), kLogWarning).first->second;
+    return static_cast<ELogLevel>(Brivant::LogDetail::ThresholdOf(Categories().Find(category)));
 }
 
 void CLog::SetCategoryLevel(const std::string& category, ELogLevel level)
 {
-    std::unique_lock<std::shared_mutex> lock(mCategoriesMutex);
-    mCategories[category] = level;
+    Categories().Find(category).mLevel.store(level, std::memory_order_relaxed);
 }
 
 bool CLog::SetCategoryLevelIfAbsent(const std::string& category, ELogLevel level)
 {
-    std::unique_lock<std::shared_mutex> lock(mCategoriesMutex);
-    return mCategories.emplace(category, level).second;
+    int absent = Brivant::LogDetail::CategoryEntry::kAbsent;
+    return Categories().Find(category).mLevel.compare_exchange_strong(absent, level, std::memory_order_relaxed);
 }
 
 void CLog::ClearCategoryLevels()
 {
-    std::unique_lock<std::shared_mutex> lock(mCategoriesMutex);
-    mCategories.clear();
+    Categories().Clear();
 }
 
 CLog::Output* CLog::SetOutput(Output* output)
@@ -148,33 +369,43 @@ bool CLog::RemoveOutput(Output* output)
     return output != nullptr && mOutput.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
 }
 
-std::string CLog::getLogMsg(const char* category, ELogLevel level, std::ostringstream& message) const
+void CLog::StartLine(LineBuffer& line, std::string_view category, ELogLevel level) const
 {
     const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now() - mStartTime).count();
-    std::ostringstream line;
-    line << std::left << std::setfill(' ');
-    line << "[LOG] ";
-    line << std::setw(6) << (elapsed / 1000);
-    line << " | ";
-    line << std::setw(5) << reinterpret_cast<const void*>(pthread_self());
-    line << " | ";
-    line << std::setw(15) << category;
-    line << " | ";
-    line << std::setw(6) << DicoLog[static_cast<int>(level) >= 0 && static_cast<int>(level) < 7 ? static_cast<int>(level) : 0];
-    line << " | ";
-    line << message.str();
-    line << '\n';
-    return line.str();
+    char number[24];
+    const char* numberEnd = std::to_chars(number, number + sizeof number, elapsed / 1000).ptr;
+    const int levelIndex = static_cast<int>(level) >= 0 && static_cast<int>(level) < 7 ? static_cast<int>(level) : 0;
+
+    line.Append("[LOG] ", 6);
+    AppendPadded(line, std::string_view(number, static_cast<std::size_t>(numberEnd - number)), 6);
+    line.Append(" | ", 3);
+    AppendPadded(line, ThreadColumn(), 5);
+    line.Append(" | ", 3);
+    AppendPadded(line, category, 15);
+    line.Append(" | ", 3);
+    AppendPadded(line, DicoLog[levelIndex], 6);
+    line.Append(" | ", 3);
 }
 
-void CLog::Emit(const std::string& line)
+std::string CLog::getLogMsg(const char* category, ELogLevel level, std::ostringstream& message) const
 {
-    WriteToStdout(line);
+    LineBuffer line;
+    StartLine(line, category, level);
+    line.AppendEscaped(message.str());
+    line.Append('\n');
+    return std::string(line.Data(), line.Size());
+}
+
+void CLog::Emit(LineBuffer& line)
+{
+    line.Append('\n');
+    WriteToStdout(line.Data(), line.Size());
     if (GetOutput() == nullptr)
         return;
+    const std::string text(line.Data(), line.Size());
     std::lock_guard<std::recursive_mutex> lock(mOutputMutex);
     if (Output* output = GetOutput())
-        output->Write(line);
+        output->Write(text);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -30,7 +30,7 @@ CTiming::CTiming(const std::string& name, bool inMilliseconds)
 CTiming::~CTiming()
 {
     const int64_t duration = GetDuration();
-    CSingleton<CLog>::getInstance()->buildLog("timing", kLogNotice, mName, " : ", duration, " ", GetUnit());
+    BrivantLog("timing", kLogNotice, mName, " : ", duration, " ", GetUnit());
 }
 
 int64_t CTiming::GetDuration()

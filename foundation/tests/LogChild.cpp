@@ -70,6 +70,19 @@ void Reinit()
     CSingleton<CLog>::ReleaseInstance();
 }
 
+// A call site keeps its category across engines; the fresh engine's table starts empty.
+void Rebuild()
+{
+    for (int round = 0; round < 2; ++round)
+    {
+        if (round == 0)
+            Log().SetCategoryLevel("rebuilt", kLogDebug);
+        BrivantLog("rebuilt", kLogInfo, "info in round ", round);
+        BrivantLog("rebuilt", kLogWarning, "warning in round ", round);
+        CSingleton<CLog>::ReleaseInstance();
+    }
+}
+
 void Assert()
 {
     try
@@ -130,6 +143,8 @@ int main(int argc, char** argv)
         StopTime();
     else if (scenario == "reinit")
         Reinit();
+    else if (scenario == "rebuild")
+        Rebuild();
     else if (scenario == "assert")
         Assert();
     else

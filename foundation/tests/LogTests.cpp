@@ -175,6 +175,15 @@ TEST(LogLifecycle, ReleaseThenUseBuildsAFreshEngine)
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "#### Log engine destruction."), 2);
 }
 
+TEST(LogLifecycle, AFreshEngineForgetsTheThresholdsItsCallSitesSaw)
+{
+    std::vector<std::string> messages;
+    for (const auto& line : LogLines(RunChild("rebuild")))
+        messages.push_back(line.message);
+    const std::vector<std::string> expected = {"info in round 0", "warning in round 0", "warning in round 1"};
+    EXPECT_EQ(messages, expected);
+}
+
 TEST(LogAssert, ThrowsUnlessTheCategoryIsAboveExcept)
 {
     const auto lines = RunChild("assert");
