@@ -363,10 +363,10 @@ long HttpClient::Read(std::ostream& out)
     if (mBodyStream == nullptr)
         return 0;
     // Hands out what has arrived, up to one block. It waits for more only while nothing has
-    // arrived or the stream keeps up (full buffers), so a trickle goes out byte by byte and a stop
-    // request is seen between blocks. Bytes taken before a failed read are kept.
+    // arrived or the bytes stream in (large fills of the stream's buffer), so a trickle goes out
+    // as it comes and a stop request is seen between blocks. Bytes taken before a failed read are kept.
     using Traits = std::istream::traits_type;
-    constexpr std::streamsize kFullFill = 4096;
+    constexpr std::streamsize kFullFill = 1024;
     std::streambuf& buffer = *mBodyStream->rdbuf();
     std::streamsize count = 0;
     std::streamsize lastFill = kFullFill;
