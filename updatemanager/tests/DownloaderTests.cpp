@@ -327,7 +327,7 @@ TEST_F(DownloadTest, StoppingOrEndingTheWorkerDuringAStalledTransferReturnsAtOnc
     TestHttpsServer server;
     const std::string content = Body(64 * 1024);
     Route stalling{content};
-    stalling.mBlockDelay = std::chrono::seconds(6);
+    stalling.mBlockDelay = std::chrono::seconds(3);
     server.SetRoute("/stall", stalling);
     HttpClient::SetTimeout(std::chrono::milliseconds(8000));
 

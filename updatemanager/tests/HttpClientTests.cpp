@@ -476,7 +476,7 @@ TEST_F(HttpClientTest, AbortEndsAWaitingReadAtOnceAndRefusesRequestsUntilCleared
 {
     TestHttpsServer server;
     Route stalling{Body(64 * 1024)};
-    stalling.mBlockDelay = std::chrono::seconds(5);
+    stalling.mBlockDelay = std::chrono::seconds(3);
     server.SetRoute("/stall", stalling);
     server.SetRoute("/x", Route{"x"});
     HttpClient::SetTimeout(std::chrono::milliseconds(8000));

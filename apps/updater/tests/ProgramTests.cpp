@@ -233,7 +233,7 @@ TEST_F(UpdaterProgramTest, QuittingDuringAStalledDownloadEndsAtOnce)
     const std::string package(64 * 1024, 's');
     mScenario.Publish("2.0", package);
     UM::Testing::Route stalled{package};
-    stalled.mBlockDelay = 30s; // the header comes, then nothing: each receive may wait its 10 s
+    stalled.mBlockDelay = 6s; // the header comes, then nothing for longer than a quit may take
     mScenario.Service().SetRoute("/dl/KS5-Installer.pkg", stalled);
     auto updater = StartUpdate({RECORDING_STUB_PATH});
     const auto end = std::chrono::steady_clock::now() + 30s;
