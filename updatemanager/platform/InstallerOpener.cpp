@@ -4,9 +4,9 @@
 
 namespace Brivant::UpdateManager::Platform
 {
-bool XdgInstallerOpener::Open(const std::string& path)
+OpenResult XdgInstallerOpener::Open(const std::string& path)
 {
-    return RunProcess({"/usr/bin/xdg-open", path}) == 0;
+    return RunProcess({mTool, path}) == 0 ? OpenResult::kHandedToUser : OpenResult::kFailed;
 }
 
 Replaceable<IInstallerOpener>& InstallerOpener()

@@ -63,13 +63,11 @@ void DownloaderBackgrounder::StartDownload(Data data)
 {
     auto order = std::make_shared<Data>(std::move(data));
     mState.exchange(kIdle);
-    if (StartsWithNoCase(order->mUrl, "ftp"))
-    {
-        mWorker->Send([this, order] { FtpDownload(order); });
-        return;
-    }
-    if (!StartsWithNoCase(order->mUrl, "http"))
+    // Every address goes to the client, which refuses any scheme but https at once (an ftp
+    // address too, so that the download fails instead of waiting for ever).
+    if (!HasScheme(order->mUrl))
         order->mUrl = "https://" + order->mUrl;
+    mClient.ClearAbort();
     mWorker->Send([this, order] { HttpDownload(order); });
 }
 
@@ -79,6 +77,8 @@ void DownloaderBackgrounder::StopDownload(bool wait)
         mStopRequests.Push(1);
     if (wait)
     {
+        // A read that waits on a silent server would hold the wait for its whole time-out.
+        mClient.Abort();
         std::lock_guard<std::mutex> lock(mDownloadMutex);
     }
 }
@@ -87,10 +87,6 @@ bool DownloaderBackgrounder::HasStopped() const
 {
     const int state = mState.load();
     return state != kIdle && state != kDownloading;
-}
-
-void DownloaderBackgrounder::FtpDownload(std::shared_ptr<Data>)
-{
 }
 
 std::string DownloaderBackgrounder::CreatePath(std::shared_ptr<Data> data)

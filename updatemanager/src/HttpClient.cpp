@@ -7,13 +7,16 @@
 #include <Poco/Net/HTTPResponse.h>
 #include <Poco/Net/HTTPSClientSession.h>
 #include <Poco/Net/NetSSL.h>
+#include <Poco/Net/SecureStreamSocket.h>
 #include <Poco/NumberParser.h>
 #include <Poco/URI.h>
 #include <boost/property_tree/json_parser.hpp>
+#include <algorithm>
 #include <cctype>
 #include <mutex>
 #include <sstream>
 
+#include "ConnectionWatch.h"
 #include "LogText.h"
 #include "foundation/Log.h"
 
@@ -26,19 +29,11 @@ const char* const kCategory = "web";
 std::mutex gSettingsMutex;
 std::string gCaFile;
 std::chrono::milliseconds gTimeout{10000};
+std::chrono::milliseconds gRequestDeadline{30000};
 
 CLog& Log()
 {
     return *CSingleton<CLog>::getInstance();
-}
-
-// Letters followed by "://".
-bool HasScheme(const std::string& url)
-{
-    size_t i = 0;
-    while (i < url.size() && std::isalpha(static_cast<unsigned char>(url[i])))
-        ++i;
-    return i > 0 && url.compare(i, 3, "://") == 0;
 }
 
 // A client context that verifies the chain (system CAs plus the CA file) and the host name.
@@ -67,6 +62,34 @@ Poco::Net::Context::Ptr CreateContext(const std::string& caFile)
     context->enableExtendedCertificateVerification(true);
     return context;
 }
+
+// A session whose connections are watched from their start: the handshake is put off to the
+// first write, so that it too runs under the watch.
+class WatchedSession : public Poco::Net::HTTPSClientSession
+{
+public:
+    WatchedSession(Poco::Net::Context::Ptr context, ConnectionWatch& watch)
+        : Poco::Net::HTTPSClientSession(context)
+        , mWatch(watch)
+    {
+    }
+
+protected:
+    void connect(const Poco::Net::SocketAddress& address) override
+    {
+        Poco::Net::SecureStreamSocket(socket()).setLazyHandshake(true);
+        Poco::Net::HTTPSClientSession::connect(address);
+        mWatch.Attach(socket().impl()->sockfd());
+    }
+
+private:
+    ConnectionWatch& mWatch;
+};
+
+std::string DeadlineText()
+{
+    return "no complete answer within " + std::to_string(HttpClient::GetRequestDeadline().count()) + " ms";
+}
 } // namespace
 
 void HttpClient::SetCaFile(const std::string& path)
@@ -93,8 +116,21 @@ std::chrono::milliseconds HttpClient::GetTimeout()
     return gTimeout;
 }
 
+void HttpClient::SetRequestDeadline(std::chrono::milliseconds deadline)
+{
+    std::lock_guard<std::mutex> lock(gSettingsMutex);
+    gRequestDeadline = deadline;
+}
+
+std::chrono::milliseconds HttpClient::GetRequestDeadline()
+{
+    std::lock_guard<std::mutex> lock(gSettingsMutex);
+    return gRequestDeadline;
+}
+
 HttpClient::HttpClient()
-    : mSession(std::make_unique<Poco::Net::HTTPSClientSession>(CreateContext(GetCaFile())))
+    : mWatch(std::make_unique<ConnectionWatch>())
+    , mSession(std::make_unique<WatchedSession>(CreateContext(GetCaFile()), *mWatch))
 {
     mSession->setTimeout(Poco::Timespan(static_cast<Poco::Timespan::TimeDiff>(GetTimeout().count()) * 1000));
     mSession->setKeepAlive(false);
@@ -108,10 +144,39 @@ HttpClient& HttpClient::StartingAt(long offset)
     return *this;
 }
 
+void HttpClient::Abort()
+{
+    mWatch->Abort();
+}
+
+void HttpClient::ClearAbort()
+{
+    mWatch->ClearAbort();
+}
+
 void HttpClient::ResetSession()
 {
     mBodyStream = nullptr;
     mSession->reset();
+    mWatch->Detach();
+}
+
+void HttpClient::EndReading()
+{
+    mBodyStream = nullptr;
+    mWatch->Disarm();
+    mWatch->Detach();
+}
+
+void HttpClient::LogInterruption()
+{
+    // Once per request; a stop asked by the owner is no failure to report.
+    if (mInterruptionLogged || mWatch->IsAborted())
+        return;
+    mInterruptionLogged = true;
+    const std::string reason = mWatch->HasExpired() ? DeadlineText() : mReadError;
+    BrivantLog(kCategory, kLogError, "Transfer from ", UrlForLog(mUrl), " interrupted after ", mBytesRead, " of ",
+               mContentLength.load(), " bytes", reason.empty() ? "" : ": ", reason);
 }
 
 HttpClient& HttpClient::Setup(const std::string& url)
@@ -122,6 +187,8 @@ HttpClient& HttpClient::Setup(const std::string& url)
     mSucceeded = false;
     mBodyStream = nullptr;
     mStatusCode = 0;
+    mReadError.clear();
+    mInterruptionLogged = false;
 
     std::string address = url;
     if (!StartsWithNoCase(url, "https://"))
@@ -135,8 +202,15 @@ HttpClient& HttpClient::Setup(const std::string& url)
     }
 
     const Poco::URI uri(address);
+    mUrl = address;
     BrivantLog(kCategory, kLogDebug, "Request URI: ", UrlForLog(address));
+    if (mWatch->IsAborted())
+    {
+        mResult = kResultNoConnection;
+        return *this;
+    }
 
+    mWatch->Arm(std::chrono::steady_clock::now() + GetRequestDeadline());
     try
     {
         if (mSession->getHost() != uri.getHost() || mSession->getPort() != uri.getPort())
@@ -173,6 +247,7 @@ HttpClient& HttpClient::Setup(const std::string& url)
         {
             mSucceeded = false;
             ResetSession();
+            mWatch->Disarm();
             mResult = kResultNoConnection;
             return *this;
         }
@@ -212,6 +287,9 @@ HttpClient& HttpClient::Setup(const std::string& url)
                 {
                     mContentLength = static_cast<int64_t>(total) - mStartOffset;
                     mSucceeded = mContentLength == 0;
+                    if (!mSucceeded)
+                        BrivantLog(kCategory, kLogError, "Range not satisfiable: ", UrlForLog(url), " holds ", total,
+                                   " bytes, the request started at byte ", mStartOffset.load());
                 }
             }
             break;
@@ -221,26 +299,35 @@ HttpClient& HttpClient::Setup(const std::string& url)
             break;
         }
         if (!mSucceeded)
+        {
             mBodyStream = nullptr;
+            mWatch->Detach();
+        }
 
         const int64_t total = mStartOffset + mContentLength;
         mProgress = total > 0 ? static_cast<double>(mPosition) / static_cast<double>(total) : 0.0;
     }
     catch (const Poco::Exception& error)
     {
-        BrivantLog(kCategory, kLogError, "Error connecting to ", UrlForLog(url), ": ", error.displayText());
-        mSucceeded = false;
-        ResetSession();
-        mResult = kResultNoConnection;
+        FailConnection(url, error.displayText());
     }
     catch (const std::exception& error)
     {
-        BrivantLog(kCategory, kLogError, "Error connecting to ", UrlForLog(url), ": ", error.what());
-        mSucceeded = false;
-        ResetSession();
-        mResult = kResultNoConnection;
+        FailConnection(url, error.what());
     }
+    if (!mSucceeded || !mDeadlineCoversBody)
+        mWatch->Disarm();
     return *this;
+}
+
+void HttpClient::FailConnection(const std::string& url, const std::string& error)
+{
+    const bool expired = mWatch->Disarm();
+    if (!mWatch->IsAborted())
+        BrivantLog(kCategory, kLogError, "Error connecting to ", UrlForLog(url), ": ", expired ? DeadlineText() : error);
+    mSucceeded = false;
+    ResetSession();
+    mResult = kResultNoConnection;
 }
 
 bool HttpClient::HasBytesToRead()
@@ -253,14 +340,20 @@ bool HttpClient::HasBytesToRead()
         const bool cutShort = mBytesRead < mContentLength;
         mResult = cutShort ? kResultInterrupted : kResultComplete;
         if (cutShort)
+        {
+            LogInterruption();
             ResetSession();
-        mBodyStream = nullptr;
+        }
+        EndReading();
         return false;
     }
     if (mBodyStream->good())
         return true;
     const bool cutShort = mPosition < mStartOffset + mContentLength;
+    if (cutShort)
+        LogInterruption();
     ResetSession();
+    EndReading();
     mResult = cutShort ? kResultInterrupted : kResultFailed;
     return false;
 }
@@ -269,18 +362,43 @@ long HttpClient::Read(std::ostream& out)
 {
     if (mBodyStream == nullptr)
         return 0;
-    // One block straight from the stream buffer: a short block is handed out at once and the end
-    // of the body shows as a read of nothing, which marks the stream at its end.
+    // Hands out what has arrived, up to one block. It waits for more only while nothing has
+    // arrived or the bytes stream in (large fills of the stream's buffer), so a trickle goes out
+    // as it comes and a stop request is seen between blocks. Bytes taken before a failed read are kept.
+    using Traits = std::istream::traits_type;
+    constexpr std::streamsize kFullFill = 1024;
+    std::streambuf& buffer = *mBodyStream->rdbuf();
     std::streamsize count = 0;
+    std::streamsize lastFill = kFullFill;
     try
     {
-        count = mBodyStream->rdbuf()->sgetn(mBuffer, static_cast<std::streamsize>(kBlockSize));
-        if (count <= 0)
-            mBodyStream->setstate(std::ios::eofbit);
+        while (count < static_cast<std::streamsize>(kBlockSize))
+        {
+            std::streamsize available = buffer.in_avail();
+            if (available <= 0)
+            {
+                if (count > 0 && lastFill < kFullFill)
+                    break;
+                if (Traits::eq_int_type(buffer.sgetc(), Traits::eof()))
+                {
+                    mBodyStream->setstate(std::ios::eofbit);
+                    break;
+                }
+                available = std::max<std::streamsize>(1, buffer.in_avail());
+                lastFill = available;
+            }
+            count += buffer.sgetn(mBuffer + count,
+                                  std::min<std::streamsize>(available, static_cast<std::streamsize>(kBlockSize) - count));
+        }
     }
-    catch (...)
+    catch (const Poco::Exception& error)
     {
-        count = 0;
+        mReadError = error.displayText();
+        mBodyStream->setstate(std::ios::badbit);
+    }
+    catch (const std::exception& error)
+    {
+        mReadError = error.what();
         mBodyStream->setstate(std::ios::badbit);
     }
     if (count > 0)
@@ -291,6 +409,8 @@ long HttpClient::Read(std::ostream& out)
         mProgress = total > 0 ? static_cast<double>(mPosition) / static_cast<double>(total) : 0.0;
         mBytesRead += count;
     }
+    if ((mBodyStream->eof() || mBodyStream->bad()) && mBytesRead < mContentLength)
+        LogInterruption();
     if (mBodyStream->bad())
         mSession->reset();
     return static_cast<long>(count);
@@ -299,11 +419,23 @@ long HttpClient::Read(std::ostream& out)
 bool HttpResourceClient::Get(const std::string& url, boost::property_tree::ptree& tree)
 {
     std::stringstream stream;
+    mDeadlineCoversBody = true;
     Setup(url);
+    mDeadlineCoversBody = false;
     if (!HasSetupSucceeded())
         return false;
+    if (GetTotalLenght() > kMaxReplySize)
+    {
+        BrivantLog(kCategory, kLogError, "Reply of ", UrlForLog(url), " refused: ", GetTotalLenght(),
+                   " bytes announced, at most ", kMaxReplySize, " accepted");
+        ResetSession();
+        EndReading();
+        mResult = kResultFailed;
+        return false;
+    }
     while (HasBytesToRead())
         Read(stream);
+    EndReading();
     if (GetResult() != kResultComplete)
         return false;
     return ParseJson(stream.str(), tree);

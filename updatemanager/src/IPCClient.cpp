@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "platform/HelperSocket.h"
@@ -82,12 +83,31 @@ public:
 
     void Disconnect()
     {
+        std::lock_guard<std::mutex> lock(mFdMutex);
         if (mFd >= 0)
         {
             shutdown(mFd, SHUT_RDWR);
             close(mFd);
             mFd = -1;
         }
+    }
+
+    void Connect(const std::string& serviceName)
+    {
+        const int fd = UpdateManager::Platform::ConnectToHelper(serviceName, mPrivileged);
+        std::lock_guard<std::mutex> lock(mFdMutex);
+        mFd = fd;
+        if (mFd >= 0 && mCancelled)
+            shutdown(mFd, SHUT_RDWR);
+    }
+
+    // Any thread: ends the pending request, and makes every later one fail.
+    void Cancel()
+    {
+        std::lock_guard<std::mutex> lock(mFdMutex);
+        mCancelled = true;
+        if (mFd >= 0)
+            shutdown(mFd, SHUT_RDWR);
     }
 
     // Reads the reply on a thread of its own and fulfils the promise.
@@ -113,6 +133,8 @@ public:
     }
 
     int mFd = -1;
+    std::mutex mFdMutex;
+    std::atomic<bool> mCancelled{false};
     std::atomic<bool> mConnected{false};
     std::future<IPCErrorCode> mPending;
     std::promise<IPCErrorCode> mPromise;
@@ -152,7 +174,7 @@ IPCErrorCode IPCClient::ReconnectIfNeeded()
     impl.mPending = std::future<IPCErrorCode>();
     impl.Disconnect();
     impl.mConnected.exchange(true);
-    impl.mFd = UpdateManager::Platform::ConnectToHelper(GetServiceName(), impl.mPrivileged);
+    impl.Connect(GetServiceName());
     if (impl.mFd < 0)
         impl.mConnected.exchange(false); // the service is missing: the next request fails and connects again
     return IPCErrorCode::ok;
@@ -178,7 +200,7 @@ IPCErrorCode IPCClient::AsyncSendWithReply(const std::string& message)
     impl.mPromise = std::promise<IPCErrorCode>();
     impl.mPending = impl.mPromise.get_future();
     impl.mReplyText.clear();
-    if (impl.mFd < 0 ||
+    if (impl.mCancelled || impl.mFd < 0 ||
         !UpdateManager::Platform::WriteHelperMessage(impl.mFd, {{kPropertySource, mClientName}, {kPropertyMessage, message}}))
     {
         impl.mConnected.exchange(false);
@@ -189,6 +211,11 @@ IPCErrorCode IPCClient::AsyncSendWithReply(const std::string& message)
     return IPCErrorCode::ok;
 }
 
+void IPCClient::Cancel()
+{
+    mImplementation->Cancel();
+}
+
 IPCErrorCode IPCClient::ReceiveReply(std::string& reply)
 {
     Implementation& impl = *mImplementation;
@@ -197,10 +224,14 @@ IPCErrorCode IPCClient::ReceiveReply(std::string& reply)
     if (impl.mTimeoutMs > 0 &&
         impl.mPending.wait_for(std::chrono::milliseconds(impl.mTimeoutMs)) != std::future_status::ready)
     {
-        // Deadline passed: cancelling the connection ends the request as failed; reply stays unchanged.
-        shutdown(impl.mFd, SHUT_RDWR);
+        // Deadline passed: cancelling the connection ends the request; reply stays unchanged.
+        {
+            std::lock_guard<std::mutex> lock(impl.mFdMutex);
+            shutdown(impl.mFd, SHUT_RDWR);
+        }
         impl.mConnected.exchange(false);
-        return impl.TakePending();
+        impl.TakePending();
+        return IPCErrorCode(kTimeout);
     }
     const IPCErrorCode code = impl.TakePending();
     reply = impl.mReplyText;

@@ -38,6 +38,9 @@ Installer* InstallThread::PopOutputCommand()
 void InstallThread::ExitAndJoin()
 {
     mExit.exchange(true);
+    // A helper request may wait for minutes: the program is ending, so it ends now.
+    if (Installer* running = mRunning.load())
+        running->Cancel();
     if (mWorker.joinable() && mWorker.get_id() != std::this_thread::get_id())
         mWorker.join();
 }
@@ -59,7 +62,11 @@ void InstallThread::Run()
         }
         if (installer == nullptr)
             continue;
+        mRunning.store(installer);
+        if (mExit.load())
+            installer->Cancel();
         installer->Run();
+        mRunning.store(nullptr);
         mOutput.Push(installer);
     }
 }

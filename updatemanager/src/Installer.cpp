@@ -4,12 +4,15 @@
 #include <boost/property_tree/json_parser.hpp>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "JsonFile.h"
+#include "LogText.h"
 #include "foundation/Log.h"
 #include "platform/DiskImages.h"
 #include "platform/HelperAuthorizer.h"
 #include "platform/InstallerOpener.h"
+#include "platform/VolumeLock.h"
 #include "updatemanager/DownloaderBackgrounder.h"
 #include "updatemanager/IPCClient.h"
 #include "updatemanager/InstallThread.h"
@@ -25,17 +28,46 @@ const std::string kHelperClient = "updater";
 const std::string kHelperDestination = "UpdaterHelper";
 constexpr int kHelperAttempts = 5;
 
+std::mutex gSettingsMutex;
+std::chrono::milliseconds gHelperReplyTimeout{10 * 60 * 1000};
+
 namespace fs = boost::filesystem;
+
+// "base" or "base-<number>".
+bool IsVolumeName(const std::string& name, const std::string& base)
+{
+    if (name == base)
+        return true;
+    if (name.size() <= base.size() + 1 || name.compare(0, base.size() + 1, base + "-") != 0)
+        return false;
+    return name.find_first_not_of("0123456789", base.size() + 1) == std::string::npos;
+}
 } // namespace
 
 const std::string Installer::kConfirmExtension = ".confirm";
 const std::string Installer::kVolumeName = "updatemanager";
 const std::string Installer::kInstallCommand = "/usr/sbin/installer -verboseR -target / -pkg ";
 
-Installer::Installer() = default;
+void Installer::SetHelperReplyTimeout(std::chrono::milliseconds timeout)
+{
+    std::lock_guard<std::mutex> lock(gSettingsMutex);
+    gHelperReplyTimeout = timeout;
+}
+
+std::chrono::milliseconds Installer::GetHelperReplyTimeout()
+{
+    std::lock_guard<std::mutex> lock(gSettingsMutex);
+    return gHelperReplyTimeout;
+}
+
+Installer::Installer()
+    : mVolumeLock(std::make_unique<Platform::VolumeLock>())
+{
+}
 
 Installer::Installer(const std::string& downloadUrl, const fs::path& file, UpdateStatus status,
                      const std::string& localVersion, const std::string& latestVersion)
+    : Installer()
 {
     Init(downloadUrl, file, status, localVersion, latestVersion);
 }
@@ -46,9 +78,13 @@ Installer::Installer(const std::string& downloadUrl, const fs::path& file, Updat
 }
 
 Installer::Installer(const Installer& other)
+    : Installer()
 {
     *this = other;
 }
+
+// A mount point kept for an installer handed to the user stays: the next run removes it.
+Installer::~Installer() = default;
 
 Installer& Installer::operator=(const Installer& other)
 {
@@ -174,6 +210,25 @@ void Installer::ExitInstall()
     CSingleton<InstallThread>::getInstance()->ExitAndJoin();
 }
 
+void Installer::Cancel()
+{
+    mCancelled = true;
+    std::lock_guard<std::mutex> lock(mHelperMutex);
+    if (mHelperClient != nullptr)
+        mHelperClient->Cancel();
+}
+
+void Installer::ReleaseVolumeKeptForUser()
+{
+    if (!mVolumeLock->IsHeld())
+        return;
+    const fs::path mountPoint(mVolumeLock->GetMountPoint());
+    boost::system::error_code error;
+    if (fs::exists(mountPoint, error))
+        UnmountVolume(mountPoint);
+    mVolumeLock->Release(!fs::exists(mountPoint, error));
+}
+
 bool Installer::VerifyAgainstConfirmFile()
 {
     boost::property_tree::ptree confirm;
@@ -192,6 +247,8 @@ void Installer::Run()
 {
     BrivantLog(kInstall, kLogInfo, "Run ", mFile.string());
     mProgress.store(-1.0);
+    // An image still mounted for an installer handed to the user is opened afresh.
+    ReleaseVolumeKeptForUser();
     fs::path mountPoint;
     try
     {
@@ -213,8 +270,14 @@ void Installer::Run()
         bool mounted = false;
         if (mFile.extension().string() == ".dmg")
         {
-            mountPoint = FindAvailableVolume(fs::path(Platform::GetVolumesFolder()) / kVolumeName);
-            mounted = MountVolume(mFile, mountPoint);
+            const fs::path base = fs::path(Platform::GetVolumesFolder()) / kVolumeName;
+            RemoveStaleVolumes(base);
+            mountPoint = FindAvailableVolume(base);
+            fs::create_directories(mountPoint.parent_path());
+            if (!mVolumeLock->Acquire(mountPoint.string()))
+                BrivantLog(kInstall, kLogError, "Could not reserve the mount point ", mountPoint);
+            else
+                mounted = MountVolume(mFile, mountPoint);
             if (mounted)
                 installerPath = FindFileWithExtension(mountPoint, "pkg");
             else
@@ -224,9 +287,18 @@ void Installer::Run()
             }
         }
 
-        if (!installerPath.empty() && fs::exists(installerPath) && OpenInstaller(installerPath, mSilent))
+        const Platform::OpenResult outcome = !installerPath.empty() && fs::exists(installerPath)
+                                                 ? OpenInstaller(installerPath, mSilent)
+                                                 : Platform::OpenResult::kFailed;
+        if (outcome == Platform::OpenResult::kInstallerEnded)
         {
             mStatus.store(kInstallComplete);
+        }
+        else if (outcome == Platform::OpenResult::kHandedToUser)
+        {
+            // Nothing is known to be installed: the files stay for the user's installer.
+            BrivantLog(kInstall, kLogNotice, "Installer ", installerPath, " opened for the user, who completes the install");
+            mStatus.store(kInstallerAvailable);
         }
         else
         {
@@ -234,12 +306,46 @@ void Installer::Run()
             mStatus.store(kError);
         }
 
-        if (mounted && fs::exists(mountPoint))
-            UnmountVolume(mountPoint);
+        if (outcome != Platform::OpenResult::kHandedToUser)
+        {
+            if (mounted && fs::exists(mountPoint))
+                UnmountVolume(mountPoint);
+            mVolumeLock->Release(!fs::exists(mountPoint));
+        }
     }
     catch (const fs::filesystem_error& error)
     {
         BrivantLog(kInstall, kLogError, "Failed to run installer: ", error.what());
+        // The mount point stays; with its lock free, the next run removes it.
+        mVolumeLock->Release(false);
+    }
+}
+
+void Installer::RemoveStaleVolumes(const fs::path& base)
+{
+    const fs::path folder = base.parent_path();
+    const std::string baseName = base.filename().string();
+    std::vector<fs::path> candidates;
+    boost::system::error_code error;
+    for (fs::directory_iterator entry(folder, error); !error && entry != fs::directory_iterator(); entry.increment(error))
+    {
+        const std::string name = entry->path().filename().string();
+        const std::string suffix = ".lock";
+        if (name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0 &&
+            IsVolumeName(name.substr(0, name.size() - suffix.size()), baseName))
+            candidates.push_back(folder / name.substr(0, name.size() - suffix.size()));
+    }
+    for (const fs::path& mountPoint : candidates)
+    {
+        Platform::VolumeLock probe;
+        if (!probe.Acquire(mountPoint.string()))
+            continue; // in use by a running install
+        if (fs::exists(mountPoint, error))
+        {
+            BrivantLog(kInstall, kLogNotice, "Removing the mount point ", mountPoint, " left by an earlier run");
+            UnmountVolume(mountPoint);
+        }
+        probe.Release(!fs::exists(mountPoint, error));
     }
 }
 
@@ -327,8 +433,9 @@ std::string Installer::FindFileWithExtension(const fs::path& folder, const std::
 
 bool HasExtensionPredicate::operator()(const fs::directory_entry& entry) const
 {
+    // The entry itself, not what a symbolic link names: a package is never taken from outside the image.
     boost::system::error_code error;
-    if (!fs::is_regular_file(entry.path(), error) || error)
+    if (fs::symlink_status(entry.path(), error).type() != fs::regular_file || error)
         return false;
     const std::string path = entry.path().string();
     const size_t dot = path.rfind('.');
@@ -337,27 +444,54 @@ bool HasExtensionPredicate::operator()(const fs::directory_entry& entry) const
     return matches;
 }
 
-bool Installer::OpenInstaller(const std::string& path, bool silent)
+Platform::OpenResult Installer::OpenInstaller(const std::string& path, bool silent)
 {
     BrivantLog(kInstall, kLogInfo, "Open", silent ? " silent" : "", " installer ", path);
     if (silent)
-        return ExecuteWithPriviledges(kInstallCommand + path);
+        return ExecuteWithPriviledges(kInstallCommand + path) ? Platform::OpenResult::kInstallerEnded
+                                                              : Platform::OpenResult::kFailed;
     return Platform::InstallerOpener().Get().Open(path);
 }
 
 bool Installer::ExecuteWithPriviledges(const std::string& commandLine)
 {
-    if (!Platform::HelperAuthorizer().Get().AuthorizeHelper(IPC::kMacDomainName + kHelperDestination))
+    if (mCancelled || !Platform::HelperAuthorizer().Get().AuthorizeHelper(IPC::kMacDomainName + kHelperDestination))
         return false;
-    IPC::IPCClient client(kHelperClient, kHelperDestination, 0, true);
+    const auto timeout = GetHelperReplyTimeout();
+    IPC::IPCClient client(kHelperClient, kHelperDestination, static_cast<unsigned int>(timeout.count()), true);
+    {
+        std::lock_guard<std::mutex> lock(mHelperMutex);
+        mHelperClient = &client;
+    }
+    struct Unregister
+    {
+        Installer& mInstaller;
+        ~Unregister()
+        {
+            std::lock_guard<std::mutex> lock(mInstaller.mHelperMutex);
+            mInstaller.mHelperClient = nullptr;
+        }
+    } unregister{*this};
+
     IPC::IPCErrorCode code(IPC::kUnknownError);
     std::string reply;
-    for (int attempt = 0; attempt < kHelperAttempts && code; ++attempt)
+    for (int attempt = 0; attempt < kHelperAttempts && code && !mCancelled; ++attempt)
     {
         reply.clear();
         code = client.SyncSendWithReply("run " + commandLine, reply);
+        // No reply in time: the helper may still be installing, so the request is not sent again.
+        if (code.GetValue() == IPC::kTimeout)
+            break;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return !code && reply == "ok";
+    if (mCancelled)
+        BrivantLog(kInstall, kLogError, "Install through the installer helper stopped: the program is quitting");
+    else if (code.GetValue() == IPC::kTimeout)
+        BrivantLog(kInstall, kLogError, "The installer helper did not answer within ", timeout.count(), " ms");
+    else if (code)
+        BrivantLog(kInstall, kLogError, "The installer helper could not be reached: ", code.GetErrorMessage());
+    else if (reply != "ok")
+        BrivantLog(kInstall, kLogError, "The installer helper answered '", TextForLog(reply), "'");
+    return !mCancelled && !code && reply == "ok";
 }
 } // namespace Brivant::UpdateManager

@@ -15,6 +15,40 @@ std::string UrlForLog(const std::string& url)
     return url.substr(0, authorityStart) + url.substr(at + 1);
 }
 
+std::string TextForLog(const std::string& text, size_t maxLength)
+{
+    std::string shown = text.substr(0, maxLength);
+    for (char& c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return text.size() > maxLength ? shown + "..." : shown;
+}
+
+bool HasScheme(const std::string& url)
+{
+    size_t i = 0;
+    while (i < url.size() && std::isalpha(static_cast<unsigned char>(url[i])))
+        ++i;
+    return i > 0 && url.compare(i, 3, "://") == 0;
+}
+
+std::string SafeFileName(const std::string& name, size_t maxLength)
+{
+    if (name == "." || name == "..")
+        return {};
+    std::string safe = name.size() > maxLength ? name.substr(name.size() - maxLength) : name;
+    for (char& c : safe)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool kept = byte < 0x80 && (std::isalnum(byte) || c == '.' || c == '_' || c == '-' || c == '+' || c == '%');
+        if (!kept)
+            c = '_';
+    }
+    if (!safe.empty() && safe[0] == '-')
+        safe[0] = '_';
+    return safe;
+}
+
 bool StartsWithNoCase(const std::string& text, const std::string& prefix)
 {
     if (text.size() < prefix.size())

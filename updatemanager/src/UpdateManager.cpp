@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "LogText.h"
 #include "foundation/Log.h"
 #include "foundation/Timing.h"
 #include "updatemanager/HttpClient.h"
@@ -111,11 +112,11 @@ void UpdateManager::ProcessProductInfo(const std::map<ProductKey, std::string>& 
 
 fs::path UpdateManager::GetOutputFileFromUrl(const std::string& url) const
 {
-    const size_t slash = url.rfind('/');
-    std::string name = slash == std::string::npos ? url : url.substr(slash + 1);
-    // The name comes from the service: "." and ".." never lead out of the download folder.
-    if (name == "." || name == "..")
-        name.clear();
+    // The name comes from the service but the file is ours: no user information, and only
+    // characters that can neither leave the folder nor add words to a command line.
+    const std::string address = UrlForLog(url);
+    const size_t slash = address.rfind('/');
+    const std::string name = SafeFileName(slash == std::string::npos ? address : address.substr(slash + 1));
     return name.empty() ? fs::path(mDownloadFolder) : fs::path(mDownloadFolder) / name;
 }
 
@@ -473,7 +474,7 @@ void UpdateManager::LogData() const
     for (const auto& [key, product] : mProducts)
     {
         const ProductDescription& d = product.mDescription;
-        BrivantLog(kCategory, kLogDebug, "Data for ", d.mName, ":", "\n[LOG] ## ", "  URL:            ", d.mPermalink,
+        BrivantLog(kCategory, kLogDebug, "Data for ", d.mName, ":", "\n[LOG] ## ", "  URL:            ", UrlForLog(d.mPermalink),
                    "\n[LOG] ## ", "  SKU:            ", d.mSku, "\n[LOG] ## ", "  Type:           ", d.mType,
                    "\n[LOG] ## ", "  Local version:  ", d.mLocalVersion, "\n[LOG] ## ",
                    "  Latest Version: ", d.mVersion, "\n[LOG] ## ",

@@ -274,7 +274,7 @@ TEST_F(DownloadTest, AStalledTransferPausesAfterTheTimeOut)
     EXPECT_LT(Check::ComputeSize(mFile), content.size());
 }
 
-TEST_F(DownloadTest, AddressesWithoutSchemeGetHttpsAndFtpAddressesAreLeftIdle)
+TEST_F(DownloadTest, AddressesWithoutSchemeGetHttpsAndOtherSchemesFailAtOnce)
 {
     TestHttpsServer server;
     const std::string content = Body(3000);
@@ -283,10 +283,74 @@ TEST_F(DownloadTest, AddressesWithoutSchemeGetHttpsAndFtpAddressesAreLeftIdle)
     downloader.StartDownload(Order("127.0.0.1:" + std::to_string(server.Port()) + "/setup", content));
     EXPECT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kDownloaded);
 
-    downloader.StartDownload(Order("FTP://127.0.0.1/setup", content));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_EQ(downloader.mState.load(), DownloaderBackgrounder::kIdle);
-    EXPECT_FALSE(downloader.HasStopped());
+    for (const std::string url : {"FTP://127.0.0.1/setup", "ftp://user:pw@127.0.0.1/setup", "file:///etc/passwd"})
+    {
+        LogCapture log;
+        const auto start = std::chrono::steady_clock::now();
+        downloader.StartDownload(Order(url, content));
+        EXPECT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kFailed) << url;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << url;
+        ASSERT_EQ(log.Messages("web", "error").size(), 1u) << url;
+        EXPECT_EQ(log.Messages("web", "error")[0].rfind("Refused request to ", 0), 0u);
+        EXPECT_EQ(log.Messages("web", "error")[0].find("pw@"), std::string::npos);
+    }
+    EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+TEST_F(DownloadTest, AbruptCutsAtSeveralOffsetsResumeFromTheLastByteToAVerifiedFile)
+{
+    TestHttpsServer server;
+    const std::string content = Body(300000, 7);
+    Route flaky{content};
+    flaky.mCutAt = {5000, 100000, 100001, 250000};
+    server.SetRoute("/setup", flaky);
+
+    DownloaderBackgrounder downloader("soft/test");
+    int64_t kept = 0;
+    for (const long cut : flaky.mCutAt)
+    {
+        downloader.StartDownload(Order(server.Url("/setup"), content, kept));
+        ASSERT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kPaused) << cut;
+        EXPECT_EQ(server.Requests().back().mRange, kept > 0 ? "bytes=" + std::to_string(kept) + "-" : "") << cut;
+        kept = static_cast<int64_t>(Check::ComputeSize(mFile));
+        EXPECT_EQ(kept, cut);
+        EXPECT_TRUE(ReadFile(mFile) == content.substr(0, static_cast<size_t>(kept))) << cut;
+    }
+    downloader.StartDownload(Order(server.Url("/setup"), content, kept));
+    ASSERT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kDownloaded);
+    EXPECT_EQ(server.Requests().back().mRange, "bytes=250000-");
+    EXPECT_EQ(downloader.mComputedChecksum, Md5(content));
+}
+
+TEST_F(DownloadTest, StoppingOrEndingTheWorkerDuringAStalledTransferReturnsAtOnce)
+{
+    TestHttpsServer server;
+    const std::string content = Body(64 * 1024);
+    Route stalling{content};
+    stalling.mBlockDelay = std::chrono::seconds(3);
+    server.SetRoute("/stall", stalling);
+    HttpClient::SetTimeout(std::chrono::milliseconds(8000));
+
+    for (const bool destroy : {false, true})
+    {
+        auto downloader = std::make_unique<DownloaderBackgrounder>("soft/test");
+        downloader->StartDownload(Order(server.Url("/stall"), content));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (server.Requests().size() < (destroy ? 2u : 1u) && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ASSERT_EQ(downloader->mState.load(), DownloaderBackgrounder::kDownloading);
+        const auto start = std::chrono::steady_clock::now();
+        if (destroy)
+            downloader.reset();
+        else
+            downloader->StopDownload(true);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << destroy;
+        if (!destroy)
+        {
+            EXPECT_EQ(downloader->mState.load(), DownloaderBackgrounder::kPaused);
+        }
+    }
 }
 
 TEST_F(DownloadTest, StartLineNamesTheOrderWithoutPassword)

@@ -2,6 +2,7 @@
 
 #include <Poco/Base64Decoder.h>
 #include <sstream>
+#include <thread>
 
 #include "HttpFixture.h"
 #include "testing/LogCapture.h"
@@ -152,7 +153,9 @@ TEST_F(HttpClientTest, RangeNotSatisfiableAnswersAreReadByTheirTotal)
     };
     const std::vector<Case> cases = {
         {"total equals offset", 500, "bytes */500", true, HttpClient::kResultNone, ""},
-        {"other total", 600, "bytes */500", false, HttpClient::kResultNone, ""},
+        {"other total", 600, "bytes */500", false, HttpClient::kResultNone,
+         "Range not satisfiable: https://127.0.0.1:" + std::to_string(server.Port()) +
+             "/r holds 500 bytes, the request started at byte 600"},
         {"no slash", 500, "bytes *", false, HttpClient::kResultNone, ""},
         {"total not a number", 500, "bytes */many", false, HttpClient::kResultFailed,
          "Bad response header: Content-Range: bytes */many"},
@@ -356,5 +359,149 @@ TEST_F(HttpClientTest, ResourceRequestsParseCompleteJsonBodies)
     boost::property_tree::ptree tree;
     EXPECT_FALSE(client.Get(server.Url("/missing"), tree));
     EXPECT_EQ(client.GetResult(), HttpClient::kResultNone);
+}
+TEST_F(HttpClientTest, ResourceRepliesAboveTheLimitAreRefusedUnread)
+{
+    TestHttpsServer server;
+    // A long JSON text value: the size of a reply, not its nesting, is what is bounded.
+    const std::string below = "{\"a\": \"" + std::string(3 * 1024 * 1024, 'x') + "\"}";
+    Route huge{"{}"};
+    huge.mAnnouncedLength = 6000000000LL;
+    Route justAbove{std::string(static_cast<size_t>(HttpResourceClient::kMaxReplySize) + 1, ' ')};
+    server.SetRoute("/below", Route{below});
+    server.SetRoute("/huge", huge);
+    server.SetRoute("/above", justAbove);
+    struct Case
+    {
+        std::string path;
+        bool parsed;
+        std::string announced;
+    };
+    for (const Case& c : {Case{"/below", true, ""}, Case{"/huge", false, "6000000000"},
+                          Case{"/above", false, std::to_string(HttpResourceClient::kMaxReplySize + 1)}})
+    {
+        LogCapture log;
+        HttpResourceClient client;
+        boost::property_tree::ptree tree;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(client.Get(server.Url(c.path), tree), c.parsed) << c.path;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.path;
+        if (c.parsed)
+        {
+            EXPECT_EQ(tree.get<std::string>("a").size(), 3u * 1024u * 1024u);
+            continue;
+        }
+        EXPECT_EQ(client.GetResult(), HttpClient::kResultFailed) << c.path;
+        EXPECT_EQ(log.Messages("web", "error"),
+                  std::vector<std::string>{"Reply of " + server.Url(c.path) + " refused: " + c.announced +
+                                           " bytes announced, at most 4194304 accepted"});
+    }
+}
+
+TEST_F(HttpClientTest, ABodyCutAbruptlyKeepsEveryByteReadBeforeTheCut)
+{
+    TestHttpsServer server;
+    const std::string body = Body(200000);
+    for (const long cut : {1L, 5000L, 8191L, 8192L, 8193L, 100000L, 199999L})
+    {
+        Route route{body};
+        route.mCutAt = {cut};
+        server.SetRoute("/cut", route);
+        LogCapture log;
+        HttpClient client;
+        client.Setup(server.Url("/cut"));
+        ASSERT_TRUE(client.HasSetupSucceeded()) << cut;
+        const std::string received = ReadAll(client);
+        EXPECT_EQ(received.size(), static_cast<size_t>(cut));
+        EXPECT_TRUE(received == body.substr(0, received.size())) << cut;
+        EXPECT_EQ(client.GetResult(), HttpClient::kResultInterrupted) << cut;
+        EXPECT_EQ(client.GetPosition(), cut);
+        const auto errors = log.Messages("web", "error");
+        ASSERT_EQ(errors.size(), 1u) << cut;
+        const std::string start = "Transfer from " + server.Url("/cut") + " interrupted after " + std::to_string(cut) +
+                                  " of 200000 bytes";
+        EXPECT_EQ(errors[0].rfind(start, 0), 0u) << errors[0];
+    }
+}
+
+TEST_F(HttpClientTest, ARequestEndsAtItsDeadlineHoweverSlowlyTheServerAnswers)
+{
+    TestHttpsServer server;
+    // One byte every 50 ms: no receive ever waits for the time-out, the whole takes ten seconds.
+    Route trickle{"{\"resources\": \"" + std::string(200, 't') + "\"}"};
+    trickle.mBlockSize = 1;
+    trickle.mBlockDelay = std::chrono::milliseconds(50);
+    Route lateHeader{"{}"};
+    lateHeader.mHeaderDelay = std::chrono::milliseconds(2500);
+    server.SetRoute("/trickle", trickle);
+    server.SetRoute("/late", lateHeader);
+    HttpClient::SetTimeout(std::chrono::milliseconds(2000));
+    HttpClient::SetRequestDeadline(std::chrono::milliseconds(600));
+    struct Case
+    {
+        std::string path;
+        int result;
+        std::string error;
+    };
+    for (const Case& c : {Case{"/trickle", HttpClient::kResultInterrupted, "Transfer from "},
+                          Case{"/late", HttpClient::kResultNoConnection, "Error connecting to "}})
+    {
+        LogCapture log;
+        HttpResourceClient client;
+        boost::property_tree::ptree tree;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(client.Get(server.Url(c.path), tree)) << c.path;
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(elapsed, std::chrono::milliseconds(550)) << c.path;
+        EXPECT_LT(elapsed, std::chrono::milliseconds(1500)) << c.path;
+        EXPECT_EQ(client.GetResult(), c.result) << c.path;
+        const auto errors = log.Messages("web", "error");
+        ASSERT_EQ(errors.size(), 1u) << c.path;
+        EXPECT_EQ(errors[0].rfind(c.error + server.Url(c.path), 0), 0u) << errors[0];
+        EXPECT_NE(errors[0].find("no complete answer within 600 ms"), std::string::npos) << errors[0];
+    }
+
+    // A download reads its body without a deadline, block by block as the bytes come.
+    HttpClient download;
+    download.Setup(server.Url("/trickle"));
+    ASSERT_TRUE(download.HasSetupSucceeded());
+    std::ostringstream out;
+    for (int i = 0; i < 3 && download.HasBytesToRead(); ++i)
+        EXPECT_EQ(download.Read(out), 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    EXPECT_TRUE(download.HasBytesToRead());
+}
+
+TEST_F(HttpClientTest, AbortEndsAWaitingReadAtOnceAndRefusesRequestsUntilCleared)
+{
+    TestHttpsServer server;
+    Route stalling{Body(64 * 1024)};
+    stalling.mBlockDelay = std::chrono::seconds(3);
+    server.SetRoute("/stall", stalling);
+    server.SetRoute("/x", Route{"x"});
+    HttpClient::SetTimeout(std::chrono::milliseconds(8000));
+    LogCapture log;
+    HttpClient client;
+    client.Setup(server.Url("/stall"));
+    ASSERT_TRUE(client.HasSetupSucceeded());
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        client.Abort();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    std::ostringstream out;
+    while (client.HasBytesToRead())
+        client.Read(out);
+    stopper.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(client.GetResult(), HttpClient::kResultInterrupted);
+    EXPECT_TRUE(log.Messages("web", "error").empty());
+
+    client.Setup(server.Url("/x"));
+    EXPECT_FALSE(client.HasSetupSucceeded());
+    EXPECT_EQ(client.GetResult(), HttpClient::kResultNoConnection);
+    client.ClearAbort();
+    client.Setup(server.Url("/x"));
+    EXPECT_EQ(ReadAll(client), "x");
 }
 } // namespace Brivant::UpdateManager

@@ -9,7 +9,7 @@
 
 namespace Brivant::UpdateManager::Testing
 {
-/** Trusts the test CA and shortens the client time-out for the length of a test. */
+/** Trusts the test CA and shortens the client time-out for the length of a test (its request deadline is restored too). */
 class TrustTestCa : public ::testing::Test
 {
 protected:
@@ -17,6 +17,7 @@ protected:
     {
         mSavedCaFile = HttpClient::GetCaFile();
         mSavedTimeout = HttpClient::GetTimeout();
+        mSavedDeadline = HttpClient::GetRequestDeadline();
         HttpClient::SetCaFile(TestCertificates::Get().mCaFile);
         HttpClient::SetTimeout(std::chrono::milliseconds(3000));
     }
@@ -25,10 +26,12 @@ protected:
     {
         HttpClient::SetCaFile(mSavedCaFile);
         HttpClient::SetTimeout(mSavedTimeout);
+        HttpClient::SetRequestDeadline(mSavedDeadline);
     }
 
 private:
     std::string mSavedCaFile;
     std::chrono::milliseconds mSavedTimeout{10000};
+    std::chrono::milliseconds mSavedDeadline{30000};
 };
 } // namespace Brivant::UpdateManager::Testing

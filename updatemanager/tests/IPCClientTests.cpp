@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "PlatformFakes.h"
 #include "platform/HelperSocket.h"
@@ -85,7 +86,7 @@ TEST_F(HelperClientTest, RepliesAreReadByTheirMessageEntry)
     }
 }
 
-TEST_F(HelperClientTest, OneRequestAtATimeAndADeadlineCancelsTheConnection)
+TEST_F(HelperClientTest, OneRequestAtATimeAndADeadlineEndsItAsATimeOut)
 {
     TestHelperDaemon daemon(Runtime(), Target(), "silent");
     ASSERT_TRUE(daemon.IsRunning());
@@ -96,11 +97,29 @@ TEST_F(HelperClientTest, OneRequestAtATimeAndADeadlineCancelsTheConnection)
 
     std::string reply = "untouched";
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(client.ReceiveReply(reply).GetValue(), kConnectionFailed);
+    EXPECT_EQ(client.ReceiveReply(reply).GetValue(), kTimeout);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(elapsed, std::chrono::milliseconds(190));
     EXPECT_LT(elapsed, std::chrono::milliseconds(2000));
     EXPECT_EQ(reply, "untouched");
     EXPECT_EQ(client.ReceiveReply(reply).GetValue(), kNoMessageSent);
+}
+
+TEST_F(HelperClientTest, ACancelFromAnotherThreadEndsAWaitWithoutDeadlineAndLaterRequests)
+{
+    TestHelperDaemon daemon(Runtime(), Target(), "silent");
+    ASSERT_TRUE(daemon.IsRunning());
+    IPCClient client("updater", "UpdaterHelper", 0, true);
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        client.Cancel();
+    });
+    std::string reply = "before";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.SyncSendWithReply("run x", reply).GetValue(), kConnectionFailed);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    canceller.join();
+    EXPECT_EQ(client.SyncSendWithReply("run y", reply).GetValue(), kConnectionFailed);
+    EXPECT_EQ(daemon.Requests(), std::vector<std::string>{"updater\trun x"});
 }
 } // namespace Brivant::IPC

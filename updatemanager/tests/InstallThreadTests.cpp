@@ -7,6 +7,7 @@
 
 #include "testing/LogCapture.h"
 #include "PlatformFakes.h"
+#include "platform/HelperSocket.h"
 #include "testing/TempFolder.h"
 #include "updatemanager/InstallThread.h"
 #include "updatemanager/Installer.h"
@@ -140,6 +141,28 @@ TEST_F(InstallThreadTest, DestructionWaitsForTheQueuedInstalls)
     releaser.join();
     EXPECT_EQ(opener.Paths().size(), 2u);
     EXPECT_EQ(second.GetStatus(), kInstallComplete);
+}
+
+TEST_F(InstallThreadTest, EndingTheThreadCancelsAnInstallWaitingForASilentHelper)
+{
+    Platform::SetHelperRuntimeFolder((mFolder.Path() / "run").string());
+    Testing::FakeAuthorizer authorizer;
+    Testing::TestHelperDaemon helper((mFolder.Path() / "run").string(), (mFolder.Path() / "root").string(), "silent");
+    ASSERT_TRUE(helper.IsRunning());
+    Installer installer("u", mFile, kUnknown);
+    installer.SetSilent(true);
+    installer.SetStatus(kInstallInProgress);
+    auto thread = std::make_unique<InstallThread>();
+    thread->ScheduleInstall(&installer);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (helper.Requests().empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(helper.Requests().size(), 1u);
+    const auto start = std::chrono::steady_clock::now();
+    thread.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(installer.GetStatus(), kError);
+    Platform::SetHelperRuntimeFolder("/run/brivant");
 }
 
 TEST(InstallThreadLifetime, AManagerThatNeverInstalledStillStartsAndEndsTheThread)

@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <boost/filesystem.hpp>
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 #include "Archives.h"
 #include "testing/LogCapture.h"
 #include "PlatformFakes.h"
 #include "platform/HelperSocket.h"
 #include "platform/DiskImages.h"
+#include "platform/VolumeLock.h"
 #include "testing/TempFolder.h"
 #include "updatemanager/DownloaderBackgrounder.h"
 #include "updatemanager/Installer.h"
@@ -215,15 +223,18 @@ TEST_F(InstallerTest, HelperFailuresEndInError)
         std::string mode; // empty: no helper
         int requests;
         int minimumMs;
+        std::string error; // the helper's line, empty for none
     };
+    const std::string unreachable = "The installer helper could not be reached: Connection to server process failed. ";
     const std::vector<Case> cases = {
-        {"helper answers OK", true, "wrong", 1, 100},
-        {"no helper", true, "", 0, 500},
-        {"helper dies", true, "die", 1, 100},
-        {"authorization refused", false, "ok", 0, 0},
+        {"helper answers OK", true, "wrong", 1, 100, "The installer helper answered 'OK'"},
+        {"no helper", true, "", 0, 500, unreachable},
+        {"helper dies", true, "die", 1, 100, unreachable},
+        {"authorization refused", false, "ok", 0, 0, ""},
     };
     for (const auto& c : cases)
     {
+        LogCapture log;
         FakeAuthorizer authorizer(c.authorize);
         std::unique_ptr<TestHelperDaemon> helper;
         if (!c.mode.empty())
@@ -235,6 +246,10 @@ TEST_F(InstallerTest, HelperFailuresEndInError)
         const auto elapsed = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(installer->GetStatus(), kError) << c.name;
         EXPECT_GE(elapsed, std::chrono::milliseconds(c.minimumMs)) << c.name;
+        std::vector<std::string> expected = c.error.empty() ? std::vector<std::string>{}
+                                                            : std::vector<std::string>{c.error};
+        expected.push_back("Error during install of " + image.string());
+        EXPECT_EQ(log.Messages("install", "error"), expected) << c.name;
         if (helper)
         {
             EXPECT_EQ(static_cast<int>(helper->Requests().size()), c.requests) << c.name;
@@ -260,6 +275,12 @@ TEST_F(InstallerTest, WhatTheImageHoldsDecidesTheOutcome)
         {"package that is a folder", [&](const fs::path& c) { fs::create_directories(c / "KS5.pkg"); }, kError},
         {"package in capitals", [&](const fs::path& c) { MakePackage(c / "KS5.PKG", "a", "a"); }, kError},
         {"no package", [&](const fs::path& c) { Write(c / "readme.txt", "r"); }, kError},
+        {"package that is a symbolic link out of the image",
+         [&](const fs::path& c) {
+             MakePackage(mFolder.Path() / "outside" / "Evil.pkg", "a", "a");
+             fs::create_symlink(mFolder.Path() / "outside" / "Evil.pkg", c / "KS5.pkg");
+         },
+         kError},
         {"one package among files",
          [&](const fs::path& c) {
              Write(c / "readme.txt", "r");
@@ -341,5 +362,129 @@ TEST_F(InstallerTest, VolumeNamesAndPackageSearch)
     EXPECT_EQ(installer.FindFileWithExtension(mFolder.Path() / "pkgs", "pkg"), "");
     Write(mFolder.Path() / "pkgs" / "c.pkg", "x");
     EXPECT_EQ(installer.FindFileWithExtension(mFolder.Path() / "pkgs", "pkg"), (mFolder.Path() / "pkgs" / "c.pkg").string());
+}
+
+TEST_F(InstallerTest, TheHelperSocketMissingIsReported)
+{
+    LogCapture log;
+    auto installer = Confirmed(MakeImage("Setup.dmg", [&](const fs::path& c) { MakePackage(c / "KS5.pkg", "a", "a"); }),
+                               true);
+    installer->Run();
+    EXPECT_EQ(installer->GetStatus(), kError);
+    const auto errors = log.Messages("install", "error");
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors[0], "The installer helper is not running: no socket \"" +
+                             (mFolder.Path() / "run" / "com.Brivant.UpdaterHelper.sock").string() + "\"");
+}
+
+TEST_F(InstallerTest, ASilentHelperIsGivenUpAfterTheReplyTimeOutOrAtOnceWhenCancelled)
+{
+    FakeAuthorizer authorizer;
+    TestHelperDaemon helper((mFolder.Path() / "run").string(), (mFolder.Path() / "root").string(), "silent");
+    ASSERT_TRUE(helper.IsRunning());
+    const fs::path image = MakeImage("Setup.dmg", [&](const fs::path& c) { MakePackage(c / "KS5.pkg", "a", "a"); });
+    const auto saved = Installer::GetHelperReplyTimeout();
+
+    // No reply within the time-out: the helper may still be installing, so nothing is sent again.
+    Installer::SetHelperReplyTimeout(std::chrono::milliseconds(300));
+    LogCapture log;
+    auto installer = Confirmed(image, true);
+    auto start = std::chrono::steady_clock::now();
+    installer->Run();
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(installer->GetStatus(), kError);
+    EXPECT_GE(elapsed, std::chrono::milliseconds(300));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(2000));
+    EXPECT_EQ(helper.Requests().size(), 1u);
+    EXPECT_TRUE(log.Contains("install", "The installer helper did not answer within 300 ms"));
+
+    // Without a time-out worth waiting for, a cancel from another thread ends the wait.
+    TestHelperDaemon second((mFolder.Path() / "run").string(), (mFolder.Path() / "root").string(), "silent");
+    ASSERT_TRUE(second.IsRunning());
+    Installer::SetHelperReplyTimeout(std::chrono::minutes(10));
+    auto waiting = Confirmed(image, true);
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        waiting->Cancel();
+    });
+    start = std::chrono::steady_clock::now();
+    waiting->Run();
+    elapsed = std::chrono::steady_clock::now() - start;
+    canceller.join();
+    Installer::SetHelperReplyTimeout(saved);
+    EXPECT_EQ(waiting->GetStatus(), kError);
+    EXPECT_LT(elapsed, std::chrono::milliseconds(2000));
+    EXPECT_EQ(second.Requests().size(), 1u);
+    EXPECT_TRUE(log.Contains("install", "Install through the installer helper stopped: the program is quitting"));
+    EXPECT_EQ(fs::directory_iterator(Volumes()), fs::directory_iterator());
+}
+
+TEST_F(InstallerTest, AnInstallerHandedToTheUserKeepsItsFilesAndIsNotCountedAsInstalled)
+{
+    FakeOpener opener(Platform::OpenResult::kHandedToUser);
+    const fs::path image = MakeImage("Setup.dmg", [&](const fs::path& c) { MakePackage(c / "KS5.pkg", "a", "a"); });
+    auto installer = Confirmed(image, false);
+    installer->Run();
+    EXPECT_EQ(installer->GetStatus(), kInstallerAvailable);
+    const fs::path package = Volumes() / "updatemanager" / "KS5.pkg";
+    EXPECT_EQ(opener.Paths(), std::vector<std::string>{package.string()});
+    EXPECT_TRUE(fs::is_regular_file(package));
+    EXPECT_TRUE(fs::exists(image));
+    EXPECT_TRUE(fs::exists(installer->GetConfirmFile()));
+    installer->ComputeStatus("1.0", "2.0");
+    EXPECT_EQ(installer->GetStatus(), kInstallerAvailable);
+
+    // Another install leaves the mount point in use alone; opening again reuses the place.
+    auto other = Confirmed(image, false);
+    other->Run();
+    EXPECT_TRUE(fs::is_regular_file(package));
+    EXPECT_EQ(opener.Paths().back(), (Volumes() / "updatemanager-1" / "KS5.pkg").string());
+    installer->SetStatus(kInstallInProgress);
+    installer->Run();
+    EXPECT_EQ(opener.Paths().back(), package.string());
+
+    // The real opener hands every installer it opened to the user; a tool that fails is a failure.
+    EXPECT_EQ(Platform::XdgInstallerOpener("/bin/true").Open(image.string()), Platform::OpenResult::kHandedToUser);
+    EXPECT_EQ(Platform::XdgInstallerOpener("/bin/false").Open(image.string()), Platform::OpenResult::kFailed);
+}
+
+TEST_F(InstallerTest, MountPointsLeftByACrashAreRemovedByTheNextRun)
+{
+    fs::create_directories(Volumes());
+    // A process that crashes while it holds a mount point: the system lets its lock go.
+    const fs::path crashed = Volumes() / "updatemanager";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        Platform::VolumeLock lock;
+        if (lock.Acquire(crashed.string()) && mkdir(crashed.c_str(), 0700) == 0)
+            raise(SIGKILL);
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    Write(crashed / "KS5.pkg", "left behind");
+    // A mount point in use by a running install, and a folder that is not the installer's.
+    Platform::VolumeLock running;
+    ASSERT_TRUE(running.Acquire((Volumes() / "updatemanager-1").string()));
+    fs::create_directories(Volumes() / "updatemanager-1");
+    fs::create_directories(Volumes() / "updatemanager-2");
+
+    FakeOpener opener;
+    LogCapture log;
+    log.SetLevel("install", kLogNotice);
+    auto installer = Confirmed(MakeImage("Setup.dmg", [&](const fs::path& c) { MakePackage(c / "KS5.pkg", "a", "a"); }),
+                               false);
+    installer->Run();
+    EXPECT_EQ(installer->GetStatus(), kInstallComplete);
+    EXPECT_EQ(opener.Paths(), std::vector<std::string>{(crashed / "KS5.pkg").string()});
+    EXPECT_TRUE(log.Contains("install", "Removing the mount point \"" + crashed.string() + "\" left by an earlier run"));
+    std::vector<std::string> left;
+    for (fs::directory_iterator entry(Volumes()); entry != fs::directory_iterator(); ++entry)
+        left.push_back(entry->path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"updatemanager-1", "updatemanager-1.lock", "updatemanager-2"}));
 }
 } // namespace Brivant::UpdateManager

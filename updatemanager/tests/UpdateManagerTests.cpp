@@ -4,6 +4,7 @@
 #include <boost/filesystem.hpp>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "Archives.h"
@@ -169,17 +170,23 @@ TEST_F(UpdateManagerTest, TheDownloadFolderFollowsHome)
     EXPECT_EQ(unexpanded, "~/Downloads/");
 }
 
-TEST_F(UpdateManagerTest, InstallerFilesAreTheLastSegmentOfTheAddressInTheDownloadFolder)
+TEST_F(UpdateManagerTest, InstallerFilesAreTheLastSegmentOfTheAddressMadeSafeInTheDownloadFolder)
 {
     TestHttpsServer service;
     const std::string folder = Downloads().string() + "/";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"https://example.invalid/dl/Setup%20KS5.dmg", folder + "Setup%20KS5.dmg"},
-        {"https://example.invalid/dl/Setup.dmg?id=3", folder + "Setup.dmg?id=3"},
+        {"https://example.invalid/dl/Setup.dmg?id=3", folder + "Setup.dmg_id_3"},
         {"Setup.dmg", folder + "Setup.dmg"},
         {"https://example.invalid/dl/", folder},
         {"", folder},
         {"https://example.invalid/dl/..", folder},
+        {"https://example.invalid/dl/KS5 -target /elsewhere -allowUntrusted x.pkg", folder + "elsewhere_-allowUntrusted_x.pkg"},
+        {"https://example.invalid/dl/-allowUntrusted x.pkg", folder + "_allowUntrusted_x.pkg"},
+        {"https://example.invalid/dl/Setup\\tKS5\\n.pkg", folder + "Setup_KS5_.pkg"},
+        {"https://example.invalid/dl/Sétup.pkg", folder + "S__tup.pkg"},
+        {"https://joe:secret@example.invalid", folder + "example.invalid"},
+        {"https://example.invalid/dl/" + std::string(300, 'a') + ".dmg", folder + std::string(124, 'a') + ".dmg"},
     };
     auto manager = Manager(service.Url(""));
     for (size_t i = 0; i < cases.size(); ++i)
@@ -375,5 +382,53 @@ TEST_F(UpdateManagerTest, AProductGoesFromUpdateNeededThroughDownloadAndHelperIn
         EXPECT_NE(std::find(info.begin(), info.end(), line), info.end()) << line;
     EXPECT_EQ(log.Messages("update_manager", "notice"),
               std::vector<std::string>{"Install of product 'soft/" + kSku + "' succeeded"});
+}
+
+TEST_F(UpdateManagerTest, APermalinkOfAnotherSchemeFailsTheDownloadAtOnce)
+{
+    TestHttpsServer service;
+    service.SetRoute(ResourcePath(kSku), Route{Reply(kSku, "2.0", "ftp://127.0.0.1/dl/Setup.dmg", "x")});
+    auto manager = Manager(service.Url(""));
+    manager->AddProduct(kKey, "1.0");
+    ASSERT_EQ(manager->GetProduct(kKey).mInstaller.GetStatus(), kUpdateNeeded);
+    ASSERT_TRUE(manager->LaunchDownload(kKey, false));
+    EXPECT_TRUE(PollUntil(*manager, kDownloadError, std::chrono::seconds(2)));
+}
+
+TEST_F(UpdateManagerTest, AHostilePermalinkNameAddsNoWordToTheHelperCommandLine)
+{
+    const fs::path root = mFolder.Path() / "root";
+    const fs::path payload = mFolder.Path() / "payload";
+    fs::create_directories(payload / "opt");
+    std::ofstream((payload / "opt" / "KS5.txt").string()) << "installed";
+    ASSERT_TRUE(Testing::MakeTar(payload, mFolder.Path() / "package.tar"));
+    const std::string package = ReadFile(mFolder.Path() / "package.tar");
+
+    TestHttpsServer service;
+    const std::string hostile = "/dl/KS5 -target /elsewhere -allowUntrusted x.pkg";
+    service.SetRoute(ResourcePath(kSku), Route{Reply(kSku, "2.0", service.Url(hostile), package)});
+    service.SetRoute(hostile, Route{package});
+    Testing::FakeAuthorizer authorizer;
+    Testing::TestHelperDaemon helper((mFolder.Path() / "run").string(), root.string(), "ok");
+    ASSERT_TRUE(helper.IsRunning());
+    auto manager = Manager(service.Url(""));
+    Events events(*manager);
+    manager->AddProduct(kKey, "1.0");
+    ASSERT_TRUE(manager->LaunchDownload(kKey, false));
+    ASSERT_TRUE(PollUntil(*manager, kInstallerAvailable));
+    ASSERT_TRUE(manager->LaunchInstall(kKey, true));
+    ASSERT_TRUE(PollUntilInstalled(*manager, events));
+
+    ASSERT_EQ(helper.Requests().size(), 1u);
+    const std::string request = helper.Requests()[0];
+    const std::string file = (Downloads() / "elsewhere_-allowUntrusted_x.pkg").string();
+    ASSERT_EQ(file.find(' '), std::string::npos) << "the test folder must have no blank";
+    EXPECT_EQ(request, "updater\trun /usr/sbin/installer -verboseR -target / -pkg " + file);
+    std::vector<std::string> words;
+    std::istringstream split(request.substr(request.find('\t') + 1));
+    for (std::string word; split >> word;)
+        words.push_back(word);
+    EXPECT_EQ(words, (std::vector<std::string>{"run", "/usr/sbin/installer", "-verboseR", "-target", "/", "-pkg", file}));
+    EXPECT_EQ(ReadFile(root / "opt" / "KS5.txt"), "installed");
 }
 } // namespace Brivant::UpdateManager

@@ -1,5 +1,6 @@
 #include "JUCEUpdaterApplication.h"
 
+#include <cstdio>
 #include <iostream>
 
 #include "foundation/DisplayCheck.h"
@@ -101,6 +102,8 @@ void JUCEUpdaterApplication::shutdown()
 
 int RunUpdater(int argc, const char* argv[])
 {
+    // Line by line, so that the log up to the last line survives a process that is killed.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
     juce::JUCEApplicationBase::main(argc, argv);
 

@@ -39,9 +39,10 @@ private:
 
 /**
     The process entry: runs the application, then starts the caller again when an install
-    completed, or shuts the log down. The exit code: 0 after a completed update or a quit while
-    nothing had failed; 1 for a usage error, an update that could not start (no display for its
-    window among the reasons), a failed update or install, and a relaunch that could not be executed.
+    completed, or shuts the log down. The exit code: 0 after a completed update and whenever the
+    user quits; 1 for a usage error, an update that could not start (no display for its window
+    among the reasons), an update that failed and was ended by the window ("Update failed."), and
+    a relaunch that could not be executed.
 */
 int RunUpdater(int argc, const char* argv[]);
 } // namespace Brivant::Updater

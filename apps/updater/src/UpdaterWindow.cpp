@@ -13,6 +13,7 @@ const char* const kDownloading = "Downloading latest version...";
 const char* const kInstalling = "Install in progress...";
 const char* const kUpdateFailed = "Update failed.";
 const char* const kInstallFailed = "Install failed.";
+const char* const kInstallerOpened = "Installer opened.";
 // Resumes of one download before a further pause ends the update.
 const int32_t kMaxResumes = 5;
 const int kTimerMilliseconds = 50;
@@ -118,6 +119,14 @@ void UpdaterWindow::notify(const UM::ProductChangedEvent&)
                     mPanel.SetMessage(kInstalling);
                     mPanel.SetProgress(-1.0);
                 }
+                else if (mManualInstallLaunched)
+                {
+                    // The installer was opened by a tool that cannot wait for it: the user
+                    // installs, nothing is relaunched, the buttons stay.
+                    mManualInstallLaunched = false;
+                    mPanel.SetMessage(kInstallerOpened);
+                    mPanel.ShowManualInstall(true);
+                }
                 break;
             case UM::kInstallInProgress:
             {
@@ -201,7 +210,10 @@ void UpdaterWindow::LaunchManualInstall()
     {
         mUpdateManager.Update(mProductKey);
         if (mUpdateManager.LaunchInstall(mProductKey, false))
+        {
+            mManualInstallLaunched = true;
             setAlwaysOnTop(false);
+        }
     }
     catch (const std::exception&)
     {
@@ -211,7 +223,8 @@ void UpdaterWindow::LaunchManualInstall()
 
 void UpdaterWindow::ShowInstallFailed()
 {
-    mFailed = true;
+    // The user decides from here: quitting is no failure of the program.
+    mManualInstallLaunched = false;
     mPanel.SetMessage(kInstallFailed);
     mPanel.ShowManualInstall(true);
 }

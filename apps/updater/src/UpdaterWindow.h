@@ -15,7 +15,8 @@ namespace Brivant::Updater
     The update program's window and the owner of its update logic: registers the one product with
     an update manager of its own, downloads its installer (resuming a paused download five times),
     installs it silently, offers a manual install when that fails, and asks the application to quit,
-    with a relaunch of the caller only after a completed install.
+    with a relaunch of the caller only after a completed install. A manual install whose installer
+    was handed to the user ("Installer opened.") relaunches nothing and keeps the buttons.
 */
 class UpdaterWindow : public juce::DocumentWindow,
                       public IEventListener<UpdateManager::ProductChangedEvent>,
@@ -43,7 +44,7 @@ public:
 
     /** True once an install completed: the caller is to be started again. */
     bool ShouldRelaunch() const { return mShouldRelaunch; }
-    /** True once the update or the install failed (the window showed "Update failed." or "Install failed."). */
+    /** True once the update failed and the window ended it ("Update failed."); not after "Install failed.", where the user decides. */
     bool HasFailed() const { return mFailed; }
 
     UpdaterPanel& GetPanel() { return mPanel; }
@@ -63,6 +64,7 @@ private:
     bool mInstallLaunched = false;
     int32_t mRetryCount = 0;
     bool mFailed = false;
+    bool mManualInstallLaunched = false;
 
     JUCE_DECLARE_NON_COPYABLE(UpdaterWindow)
 };

@@ -127,7 +127,7 @@ TEST_F(UpdaterProgramTest, SixPausesOfTheDownloadEndWithOneAndNoRelaunch)
     EXPECT_TRUE(Starts().empty());
 }
 
-TEST_F(UpdaterProgramTest, ARefusedInstallWaitsForTheUserAndEndsWithOne)
+TEST_F(UpdaterProgramTest, ARefusedInstallWaitsForTheUserAndEndsWithZeroWhenTheUserQuits)
 {
     mScenario.Publish("2.0", std::string(5000, 'n'));
     ASSERT_TRUE(mScenario.StartHelper("ok"));
@@ -140,7 +140,7 @@ TEST_F(UpdaterProgramTest, ARefusedInstallWaitsForTheUserAndEndsWithOne)
     EXPECT_FALSE(updater->Wait(1500ms));
     updater->Signal(SIGINT); // the system asks the application to quit
     ASSERT_TRUE(updater->Wait(20s));
-    EXPECT_EQ(updater->ExitCode(), 1);
+    EXPECT_EQ(updater->ExitCode(), 0);
     EXPECT_TRUE(Starts().empty());
     EXPECT_TRUE(fs::exists(mScenario.InstallerFile()));
 }
@@ -183,6 +183,88 @@ TEST_F(UpdaterProgramTest, ACompletedUpdateWithoutRelaunchArgumentsEndsWithZero)
     EXPECT_EQ(updater->ExitCode(), 0);
     EXPECT_TRUE(fs::exists(mScenario.ProgramInRoot()));
     EXPECT_TRUE(Starts().empty());
+}
+
+TEST_F(UpdaterProgramTest, AbruptCutsAtSeveralOffsetsEndInAVerifiedInstallAfterResumes)
+{
+    const std::string package = mScenario.StubPackage();
+    ASSERT_GT(package.size(), 15000u);
+    mScenario.Publish("2.0", package);
+    UM::Testing::Route flaky{package};
+    flaky.mCutAt = {5000, 12000, static_cast<long>(package.size()) - 1};
+    mScenario.Service().SetRoute("/dl/KS5-Installer.pkg", flaky);
+    ASSERT_TRUE(mScenario.StartHelper("ok"));
+    const std::string program = mScenario.ProgramInRoot().string();
+
+    auto updater = StartUpdate({program});
+    ASSERT_TRUE(updater->Wait(60s)) << Testing::ReadFile(Output());
+    EXPECT_EQ(updater->ExitCode(), 42) << Testing::ReadFile(Output());
+    std::vector<std::string> ranges;
+    for (const auto& request : mScenario.DownloadRequests())
+        ranges.push_back(request.mRange);
+    EXPECT_EQ(ranges, (std::vector<std::string>{"", "bytes=5000-", "bytes=12000-",
+                                                "bytes=" + std::to_string(package.size() - 1) + "-"}));
+    EXPECT_EQ(mScenario.HelperRequests().size(), 1u);
+    EXPECT_EQ(Starts(), (std::vector<std::vector<std::string>>{{"\"" + program + "\""}}));
+}
+
+TEST_F(UpdaterProgramTest, QuittingWhileASilentHelperInstallsEndsAtOnce)
+{
+    mScenario.Publish("2.0", mScenario.StubPackage());
+    ASSERT_TRUE(mScenario.StartHelper("silent"));
+    auto updater = StartUpdate({RECORDING_STUB_PATH});
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (mScenario.HelperRequests().empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(mScenario.HelperRequests().size(), 1u);
+    std::this_thread::sleep_for(300ms);
+    const auto start = std::chrono::steady_clock::now();
+    updater->Signal(SIGINT);
+    ASSERT_TRUE(updater->Wait(10s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_EQ(updater->ExitCode(), 0);
+    EXPECT_TRUE(Starts().empty());
+    EXPECT_NE(Testing::ReadFile(Output()).find("Install through the installer helper stopped: the program is quitting"),
+              std::string::npos);
+}
+
+TEST_F(UpdaterProgramTest, QuittingDuringAStalledDownloadEndsAtOnce)
+{
+    const std::string package(64 * 1024, 's');
+    mScenario.Publish("2.0", package);
+    UM::Testing::Route stalled{package};
+    stalled.mBlockDelay = 6s; // the header comes, then nothing for longer than a quit may take
+    mScenario.Service().SetRoute("/dl/KS5-Installer.pkg", stalled);
+    auto updater = StartUpdate({RECORDING_STUB_PATH});
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (mScenario.DownloadRequests().empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(500ms);
+    const auto start = std::chrono::steady_clock::now();
+    updater->Signal(SIGINT);
+    ASSERT_TRUE(updater->Wait(15s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    EXPECT_EQ(updater->ExitCode(), 0);
+}
+
+TEST_F(UpdaterProgramTest, AKilledUpdaterKeepsTheLogLinesWrittenBeforeItsEnd)
+{
+    const std::string package(2 * 1000 * 1000, 'k');
+    mScenario.Publish("2.0", package);
+    UM::Testing::Route cutThenSlow{package};
+    cutThenSlow.mCutAt = {20000};
+    cutThenSlow.mBlockDelay = 100ms;
+    cutThenSlow.mBlockSize = 1000;
+    mScenario.Service().SetRoute("/dl/KS5-Installer.pkg", cutThenSlow);
+    auto updater = StartUpdate({RECORDING_STUB_PATH});
+    const std::string line = "interrupted after 20000 of 2000000 bytes";
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (Testing::ReadFile(Output()).find(line) == std::string::npos && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    updater->Signal(SIGKILL);
+    ASSERT_TRUE(updater->Wait(10s));
+    EXPECT_NE(Testing::ReadFile(Output()).find(line), std::string::npos) << Testing::ReadFile(Output());
+    EXPECT_EQ(updater->TermSignal(), SIGKILL);
 }
 } // namespace
 } // namespace Brivant::Updater

@@ -10,6 +10,7 @@
 #include "TestCertificates.h"
 #include "UpdateService.h"
 #include "UpdaterWindow.h"
+#include "testing/LogCapture.h"
 #include "testing/XErrors.h"
 #include "updatemanager/HttpClient.h"
 
@@ -187,7 +188,8 @@ TEST_F(UpdaterWindowTest, ARefusedInstallOffersTheManualInstallWhichOpensTheInst
     ASSERT_TRUE(window.Init());
     ASSERT_TRUE(PumpMessageLoopUntil([&] { return Message() == "Install failed."; }, 20000)) << Message();
     EXPECT_TRUE(ManualInstallShown());
-    EXPECT_TRUE(window.HasFailed());
+    // The user decides from here: quitting now is no failure.
+    EXPECT_FALSE(window.HasFailed());
     EXPECT_EQ(mScenario.HelperRequests().size(), 1u);
 
     // The offer stays: nothing quits, nothing is installed again.
@@ -246,6 +248,85 @@ TEST_F(UpdaterWindowTest, QuittingWhileDownloadingAsksForNoRelaunch)
     EXPECT_FALSE(window.ShouldRelaunch());
     EXPECT_FALSE(window.HasFailed());
     EXPECT_EQ(Status(), UM::kDownloadInProgress);
+}
+
+TEST_F(UpdaterWindowTest, AStartUpCheckAgainstATricklingServiceEndsWithinTheDeadline)
+{
+    // One byte every 100 ms: no receive waits for the time-out, the reply would take a minute.
+    UM::Testing::Route trickle{Testing::ReleaseReply(Testing::kSku, "2.0", "https://example.invalid/x.pkg", "x")};
+    trickle.mBlockSize = 1;
+    trickle.mBlockDelay = std::chrono::milliseconds(100);
+    mScenario.Service().SetRoute(Testing::ResourcePath(Testing::kSku), trickle);
+    const auto saved = UM::HttpClient::GetRequestDeadline();
+    UM::HttpClient::SetRequestDeadline(std::chrono::milliseconds(1000));
+    TestWindow& window = Window();
+    const auto start = std::chrono::steady_clock::now();
+    const bool started = window.Init();
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    UM::HttpClient::SetRequestDeadline(saved);
+    EXPECT_FALSE(started);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_LT(elapsed, std::chrono::milliseconds(2500));
+}
+
+TEST_F(UpdaterWindowTest, APermalinkOfAnotherSchemeEndsTheUpdateAtOnce)
+{
+    const std::string package = mScenario.StubPackage();
+    mScenario.Service().SetRoute(
+        Testing::ResourcePath(Testing::kSku),
+        UM::Testing::Route{Testing::ReleaseReply(Testing::kSku, "2.0", "ftp://127.0.0.1/dl/KS5-Installer.pkg", package)});
+    TestWindow& window = Window();
+    ASSERT_TRUE(window.Init());
+    ASSERT_TRUE(PumpMessageLoopUntil([&] { return Message() == "Update failed."; }, 3000)) << Message();
+    EXPECT_TRUE(window.HasFailed());
+    EXPECT_GE(window.mQuitRequests, 1);
+    EXPECT_FALSE(window.ShouldRelaunch());
+}
+
+TEST_F(UpdaterWindowTest, AnInstallerHandedToTheUserRelaunchesNothingAndKeepsTheFiles)
+{
+    mScenario.Publish("2.0", std::string(5000, 'n'));
+    ASSERT_TRUE(mScenario.StartHelper("ok"));
+    TestWindow& window = Window();
+    ASSERT_TRUE(window.Init());
+    ASSERT_TRUE(PumpMessageLoopUntil([&] { return Message() == "Install failed."; }, 20000)) << Message();
+
+    UM::Testing::FakeOpener opener(UM::Platform::OpenResult::kHandedToUser);
+    window.GetPanel().GetLaunchInstallerButton().triggerClick();
+    ASSERT_TRUE(PumpMessageLoopUntil([&] { return Message() == "Installer opened."; }, 20000)) << Message();
+    EXPECT_EQ(opener.Paths(), std::vector<std::string>{mScenario.InstallerFile().string()});
+    EXPECT_TRUE(ManualInstallShown());
+    Brivant::Testing::PumpMessageLoop(300);
+    EXPECT_EQ(Status(), UM::kInstallerAvailable);
+    EXPECT_EQ(Message(), "Installer opened.");
+    EXPECT_FALSE(window.ShouldRelaunch());
+    EXPECT_FALSE(window.HasFailed());
+    EXPECT_EQ(window.mQuitRequests, 0);
+    EXPECT_TRUE(fs::exists(mScenario.InstallerFile()));
+    EXPECT_TRUE(fs::exists(mScenario.ConfirmFile()));
+}
+
+TEST_F(UpdaterWindowTest, TheDebugLogOfAnUpdateFromACredentialedPermalinkHoldsNoPassword)
+{
+    const std::string package = mScenario.StubPackage();
+    mScenario.Publish("2.0", package);
+    const std::string port = std::to_string(mScenario.Service().Port());
+    mScenario.Service().SetRoute(
+        Testing::ResourcePath(Testing::kSku),
+        UM::Testing::Route{Testing::ReleaseReply(
+            Testing::kSku, "2.0", "https://joe:pw-s3cret@127.0.0.1:" + port + "/dl/KS5-Installer.pkg", package)});
+    ASSERT_TRUE(mScenario.StartHelper("ok"));
+    Brivant::Testing::LogCapture log({"update_manager", "web", "download", "install", "description", "timing"});
+    TestWindow& window = Window();
+    ASSERT_TRUE(window.Init());
+    ASSERT_TRUE(PumpMessageLoopUntil([&] { return window.ShouldRelaunch(); }, 20000)) << Status();
+    EXPECT_NE(mScenario.DownloadRequests().at(0).mAuthorization, "");
+    EXPECT_TRUE(log.Contains("update_manager", "  URL:            https://127.0.0.1:" + port + "/dl/KS5-Installer.pkg"));
+    EXPECT_TRUE(log.Contains("web", "Authenticate with joe"));
+    const auto lines = log.Lines();
+    EXPECT_GT(lines.size(), 20u);
+    for (const auto& line : lines)
+        EXPECT_EQ(line.find("s3cret"), std::string::npos) << line;
 }
 } // namespace
 } // namespace Brivant::Updater

@@ -61,7 +61,7 @@ public:
     /** Starts a download of data on the worker thread. */
     void StartDownload(Data data);
 
-    /** Asks a running download to stop; with wait, returns once no download job runs. */
+    /** Asks a running download to stop; with wait, also cuts its transfer short and returns once no download job runs. */
     void StopDownload(bool wait);
 
     /** True when the state is neither idle nor downloading. */
@@ -74,7 +74,6 @@ public:
 
 private:
     void HttpDownload(std::shared_ptr<Data> data);
-    void FtpDownload(std::shared_ptr<Data> data);
     std::string CreatePath(std::shared_ptr<Data> data);
     State CheckDownload(std::shared_ptr<Data> data, const boost::filesystem::path& file);
 

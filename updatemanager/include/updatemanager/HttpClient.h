@@ -15,10 +15,15 @@ class HTTPSClientSession;
 
 namespace Brivant::UpdateManager
 {
+class ConnectionWatch;
+
 /**
     One HTTPS GET at a time over a session kept between requests, with resume by "Range" and the
     body handed out in blocks of at most 8192 bytes. The server's chain is verified against the
     system's trusted certificates (plus the CA file setting) and its name against the host.
+    Besides the time-out of each receive, a request has an overall deadline from connecting to
+    the response header (to the end of the body for resource requests), and can be stopped from
+    another thread.
 */
 class HttpClient
 {
@@ -43,6 +48,10 @@ public:
     /** Time-out of connecting and of every receive for new clients (10 seconds by default). */
     static void SetTimeout(std::chrono::milliseconds timeout);
     static std::chrono::milliseconds GetTimeout();
+
+    /** Overall deadline of a request for new requests (30 seconds by default). */
+    static void SetRequestDeadline(std::chrono::milliseconds deadline);
+    static std::chrono::milliseconds GetRequestDeadline();
 
     HttpClient();
     ~HttpClient();
@@ -82,8 +91,27 @@ public:
     /** The resume offset that the current request was sent with. */
     long GetStartOffset() const { return static_cast<long>(mStartOffset.load()); }
 
-private:
+    /**
+        Ends the request in progress at once, from any thread: a waiting read returns, and the
+        request ends as interrupted or without connection. Requests fail so until ClearAbort.
+    */
+    void Abort();
+    void ClearAbort();
+
+protected:
+    /** Whether the request deadline also covers reading the body. */
+    bool mDeadlineCoversBody = false;
+    /** The watch of the current connection. */
+    std::unique_ptr<ConnectionWatch> mWatch;
+
     void ResetSession();
+    /** Reading ended: the deadline and the watch of the connection end. */
+    void EndReading();
+
+private:
+    friend class HttpResourceClient;
+    void LogInterruption();
+    void FailConnection(const std::string& url, const std::string& error);
 
     std::unique_ptr<Poco::Net::HTTPSClientSession> mSession;
     std::istream* mBodyStream = nullptr;
@@ -96,13 +124,20 @@ private:
     std::atomic<int64_t> mContentLength{0};
     std::atomic<int64_t> mStartOffset{0};
     int mStatusCode = 0;
+    /** The address of the current request, and why its last read failed. */
+    std::string mUrl;
+    std::string mReadError;
+    bool mInterruptionLogged = false;
 };
 
 /** The update service's JSON request: one whole body parsed into a property tree. */
 class HttpResourceClient : public HttpClient
 {
 public:
-    /** True when the body of url arrived completely and parsed as JSON into tree. */
+    /** Largest reply body accepted: far above any real reply. */
+    static constexpr int64_t kMaxReplySize = 4 * 1024 * 1024;
+
+    /** True when the body of url arrived completely, within the deadline and the size limit, and parsed as JSON into tree. */
     bool Get(const std::string& url, boost::property_tree::ptree& tree);
 
     /** Parses a reply body as JSON into tree (nesting bounded); false, with an error line, otherwise. */

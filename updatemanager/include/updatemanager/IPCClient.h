@@ -90,7 +90,8 @@ protected:
 
 /**
     The helper client over the service's Unix-domain socket in the helper runtime folder. A lost
-    connection, a refusal or the end of the stream ends a request with kConnectionFailed.
+    connection, a refusal or the end of the stream ends a request with kConnectionFailed; a reply
+    that does not come within the time-out (when one is set) ends it with kTimeout.
 */
 class IPCClient : public IMessageClient
 {
@@ -103,6 +104,12 @@ public:
     IPCErrorCode Send(const std::string& message) override;
     IPCErrorCode AsyncSendWithReply(const std::string& message) override;
     IPCErrorCode ReceiveReply(std::string& reply) override;
+
+    /**
+        Ends the pending request at once (kConnectionFailed) and makes every later one fail; the
+        one operation that may be called from another thread while a request is pending.
+    */
+    void Cancel();
 
     /** Opens a new connection when the current one is gone; always ok. */
     virtual IPCErrorCode ReconnectIfNeeded();

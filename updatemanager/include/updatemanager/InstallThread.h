@@ -68,7 +68,10 @@ public:
     /** The oldest finished installer; null when none. */
     Installer* PopOutputCommand();
 
-    /** Makes the worker end after the installs already queued and waits for it. */
+    /**
+        Makes the worker end after the installs already queued and waits for it; a helper request
+        of a running or queued install is cancelled rather than waited for.
+    */
     void ExitAndJoin();
 
 private:
@@ -76,6 +79,7 @@ private:
 
     std::thread mWorker;
     std::atomic<bool> mExit{false};
+    std::atomic<Installer*> mRunning{nullptr};
     RingQueue<Installer*, kQueueCapacity + 1> mInput;
     RingQueue<Installer*, kQueueCapacity + 1> mOutput;
 };

@@ -2,14 +2,28 @@
 
 #include <atomic>
 #include <boost/filesystem/path.hpp>
+#include <chrono>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 
+#include "platform/InstallerOpener.h"
 #include "updatemanager/UpdateStatus.h"
 
 namespace boost::filesystem
 {
 class directory_entry;
+}
+
+namespace Brivant::IPC
+{
+class IPCClient;
+}
+
+namespace Brivant::UpdateManager::Platform
+{
+class VolumeLock;
 }
 
 namespace Brivant::UpdateManager
@@ -18,7 +32,8 @@ namespace Brivant::UpdateManager
     One product's installer file, its status and its installation: works the status out from the
     versions and the files on disk, confirms verified downloads, and installs on the install thread
     (a disk image is mounted and its package installed through the privileged helper, or opened
-    for the user).
+    for the user). An installer opened for the user by a tool that cannot wait for it is handed
+    to the user: the status goes back to kInstallerAvailable and the files it needs stay.
 */
 class Installer
 {
@@ -36,7 +51,11 @@ public:
     Installer(const std::string& downloadUrl, const boost::filesystem::path& file, UpdateStatus status);
     Installer(const Installer& other);
     Installer& operator=(const Installer& other);
-    virtual ~Installer() = default;
+    virtual ~Installer();
+
+    /** How long a helper request waits for the reply (10 minutes by default: a package install takes minutes). */
+    static void SetHelperReplyTimeout(std::chrono::milliseconds timeout);
+    static std::chrono::milliseconds GetHelperReplyTimeout();
 
     /** Stores address, file and status, computes the status and marks the installer initialised. */
     void Init(const std::string& downloadUrl, const boost::filesystem::path& file, UpdateStatus status,
@@ -66,6 +85,9 @@ public:
     /** Stops the install thread and waits for it. */
     void ExitInstall();
 
+    /** Ends a helper request in progress at once and refuses later ones (the program is quitting). Any thread. */
+    void Cancel();
+
     /** Installs (on the install thread) and sets the status. */
     void Run();
 
@@ -77,17 +99,21 @@ public:
 
     static void UnmountVolume(const boost::filesystem::path& mountPoint);
 
+    /** Unmounts the mount points base, base-1, ... that an earlier process left behind (their lock is free). */
+    static void RemoveStaleVolumes(const boost::filesystem::path& base);
+
     /** The first regular file of folder (not its sub-folders) with extension (no dot); empty when none. */
     std::string FindFileWithExtension(const boost::filesystem::path& folder, const std::string& extension);
 
-    /** Installs path through the helper (silent) or opens it for the user; true when done. */
-    bool OpenInstaller(const std::string& path, bool silent);
+    /** Installs path through the helper (silent) or opens it for the user; kInstallerEnded when done. */
+    Platform::OpenResult OpenInstaller(const std::string& path, bool silent);
 
     /** True when the privileged helper ran commandLine and answered "ok". */
     bool ExecuteWithPriviledges(const std::string& commandLine);
 
 private:
     bool VerifyAgainstConfirmFile();
+    void ReleaseVolumeKeptForUser();
 
     bool mInitialized = false;
     std::string mDownloadUrl;
@@ -96,6 +122,13 @@ private:
     std::atomic<UpdateStatus> mStatus{kError};
     bool mSilent = false;
     std::atomic<double> mProgress{-1.0};
+
+    // Not copied: the state of a running install.
+    std::atomic<bool> mCancelled{false};
+    std::mutex mHelperMutex;
+    IPC::IPCClient* mHelperClient = nullptr;
+    /** The mount point in use: held while mounted, and afterwards while an installer handed to the user may read it. */
+    std::unique_ptr<Platform::VolumeLock> mVolumeLock;
 };
 
 /** Whether a directory entry is a regular file with one extension (no dot, case-sensitive). */

@@ -32,6 +32,11 @@ bool FakeAuthorizer::AuthorizeHelper(const std::string& label)
 }
 
 FakeOpener::FakeOpener(bool result, bool hold)
+    : FakeOpener(result ? Platform::OpenResult::kInstallerEnded : Platform::OpenResult::kFailed, hold)
+{
+}
+
+FakeOpener::FakeOpener(Platform::OpenResult result, bool hold)
     : mResult(result)
     , mHold(hold)
 {
@@ -44,7 +49,7 @@ FakeOpener::~FakeOpener()
     Platform::InstallerOpener().Set(nullptr);
 }
 
-bool FakeOpener::Open(const std::string& path)
+Platform::OpenResult FakeOpener::Open(const std::string& path)
 {
     std::unique_lock<std::mutex> lock(mMutex);
     mPaths.push_back(path);

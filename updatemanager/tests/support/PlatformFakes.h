@@ -25,13 +25,17 @@ public:
     std::string mLabel;
 };
 
-/** Records the installers opened for the user; answers mResult; can hold the caller until Release. */
+/**
+    Records the installers opened for the user; answers mResult (true: the installer ended, as
+    a tool that waits reports it); can hold the caller until Release.
+*/
 class FakeOpener : public Platform::IInstallerOpener
 {
 public:
     explicit FakeOpener(bool result = true, bool hold = false);
+    explicit FakeOpener(Platform::OpenResult result, bool hold = false);
     ~FakeOpener() override;
-    bool Open(const std::string& path) override;
+    Platform::OpenResult Open(const std::string& path) override;
 
     /** Lets every held and later call return. */
     void Release();
@@ -45,7 +49,7 @@ private:
     mutable std::mutex mMutex;
     std::condition_variable mChanged;
     std::vector<std::string> mPaths;
-    bool mResult;
+    Platform::OpenResult mResult;
     bool mHold;
     size_t mPermits = 0;
 };

@@ -6,11 +6,15 @@
 #include <Poco/Net/HTTPServer.h>
 #include <Poco/Net/HTTPServerParams.h>
 #include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerRequestImpl.h>
 #include <Poco/Net/HTTPServerResponse.h>
 #include <Poco/Net/NetSSL.h>
 #include <Poco/Net/SecureServerSocket.h>
 #include <Poco/NumberParser.h>
 #include <Poco/URI.h>
+
+#include <signal.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <thread>
@@ -41,9 +45,11 @@ public:
             response.send();
             return;
         }
+        const int hit = mServer.CountHit(path);
         std::this_thread::sleep_for(route.mHeaderDelay);
 
         std::string body = route.mBody;
+        size_t bodyStart = 0;
         int status = route.mStatus != 0 ? route.mStatus : 200;
         const std::string range = request.get("Range", "");
         if (route.mStatus == 0 && route.mHonourRange && range.rfind("bytes=", 0) == 0)
@@ -62,6 +68,7 @@ public:
                 else
                 {
                     status = 206;
+                    bodyStart = static_cast<size_t>(start);
                     body = route.mBody.substr(start);
                     response.set("Content-Range", "bytes " + std::to_string(start) + "-" +
                                                       std::to_string(route.mBody.size() - 1) + "/" + total);
@@ -74,17 +81,32 @@ public:
         if (route.mChunked)
             response.setChunkedTransferEncoding(true);
         else if (!route.mNoContentLength)
-            response.setContentLength64(static_cast<Poco::Int64>(body.size()));
+            response.setContentLength64(route.mAnnouncedLength >= 0 ? static_cast<Poco::Int64>(route.mAnnouncedLength)
+                                                                    : static_cast<Poco::Int64>(body.size()));
 
         std::ostream& out = response.send();
         out.flush();
-        const size_t limit = route.mDropAfter >= 0 ? std::min(body.size(), static_cast<size_t>(route.mDropAfter))
-                                                   : body.size();
-        for (size_t offset = 0; offset < limit && out.good(); offset += 8192)
+        size_t limit = route.mDropAfter >= 0 ? std::min(body.size(), static_cast<size_t>(route.mDropAfter))
+                                             : body.size();
+        const bool cut = static_cast<size_t>(hit) < route.mCutAt.size();
+        if (cut)
+        {
+            const long offset = route.mCutAt[static_cast<size_t>(hit)] - static_cast<long>(bodyStart);
+            limit = std::min(limit, static_cast<size_t>(std::max(0L, offset)));
+        }
+        const size_t blockSize = std::max<size_t>(1, route.mBlockSize);
+        for (size_t offset = 0; offset < limit && out.good(); offset += blockSize)
         {
             std::this_thread::sleep_for(route.mBlockDelay);
-            out.write(body.data() + offset, static_cast<std::streamsize>(std::min<size_t>(8192, limit - offset)));
+            out.write(body.data() + offset, static_cast<std::streamsize>(std::min(blockSize, limit - offset)));
             out.flush();
+        }
+        if (cut)
+        {
+            // Everything written so far reaches the client, then the stream ends without the TLS
+            // closing alert; the session's later writes fail (SIGPIPE is ignored).
+            const int fd = static_cast<Poco::Net::HTTPServerRequestImpl&>(request).socket().impl()->sockfd();
+            ::shutdown(fd, SHUT_RDWR);
         }
     }
 
@@ -119,6 +141,8 @@ TestHttpsServer::TestHttpsServer()
 
 TestHttpsServer::TestHttpsServer(const std::string& certFile, const std::string& keyFile)
 {
+    // Cut connections make writes of the server's session fail; they must not end the tests.
+    signal(SIGPIPE, SIG_IGN);
     Poco::Net::initializeSSL();
     Poco::Net::Context::Ptr context = new Poco::Net::Context(Poco::Net::Context::TLS_SERVER_USE, keyFile, certFile, "",
                                                              Poco::Net::Context::VERIFY_NONE);
@@ -145,6 +169,7 @@ void TestHttpsServer::SetRoute(const std::string& path, Route route)
 {
     std::lock_guard<std::mutex> lock(mMutex);
     mRoutes[path] = std::move(route);
+    mHits.erase(path);
 }
 
 std::vector<SeenRequest> TestHttpsServer::Requests() const
@@ -161,6 +186,12 @@ bool TestHttpsServer::FindRoute(const std::string& path, Route& route) const
         return false;
     route = found->second;
     return true;
+}
+
+int TestHttpsServer::CountHit(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mHits[path]++;
 }
 
 void TestHttpsServer::Record(SeenRequest request)

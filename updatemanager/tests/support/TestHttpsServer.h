@@ -29,6 +29,16 @@ struct Route
     bool mHonourRange = true;
     /** Body bytes sent before the connection is dropped; -1 sends everything. */
     long mDropAfter = -1;
+    /**
+        Abrupt cuts, one for each request of this path in turn: the resource offset after which
+        the TCP connection is shut down under the TLS session (no close_notify, as a broken link
+        does it). Requests beyond the list are not cut.
+    */
+    std::vector<long> mCutAt;
+    /** The Content-Length announced; -1 announces the body's size. */
+    long long mAnnouncedLength = -1;
+    /** Size of each body write. */
+    size_t mBlockSize = 8192;
     bool mChunked = false;
     bool mNoContentLength = false;
     /** Pause before every 8 KB block. */
@@ -62,6 +72,7 @@ public:
     /** "https://127.0.0.1:<port>" followed by path. */
     std::string Url(const std::string& path) const;
 
+    /** Serves path with route from now on (its cuts count from the next request). */
     void SetRoute(const std::string& path, Route route);
 
     /** The requests received so far. */
@@ -74,8 +85,12 @@ private:
     bool FindRoute(const std::string& path, Route& route) const;
     void Record(SeenRequest request);
 
+    /** The number of requests of path seen before this one. */
+    int CountHit(const std::string& path);
+
     mutable std::mutex mMutex;
     std::map<std::string, Route> mRoutes;
+    std::map<std::string, int> mHits;
     std::vector<SeenRequest> mRequests;
     std::unique_ptr<Poco::Net::HTTPServer> mServer;
     int mPort = 0;
