@@ -10,24 +10,22 @@ JOBS="${JOBS:-$(nproc)}"
 
 bash scripts/install-deps.sh
 
-LAUNCHER=()
-if command -v ccache >/dev/null 2>&1; then
-  LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-fi
+source scripts/compiler-cache.sh
 
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "${LAUNCHER[@]}"
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "${CACHE_OPTIONS[@]}"
 cmake --build "$BUILD" -j "$JOBS"
-(cd "$BUILD" && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j "$JOBS")
+# Tests that open windows run each on an X server of its own (testing/scripts/run-on-own-display.sh).
+(cd "$BUILD" && ctest --output-on-failure -j "$JOBS")
 
 # The synthesis engine's and the processor library's tests once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer (among them ten thousand whole and damaged state blobs).
 SANITIZE_BUILD="${SANITIZE_BUILD_DIR:-$ROOT/build-sanitize}"
 cmake -S . -B "$SANITIZE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIVANT_COMPONENTS="engine;processor" \
-  -DBRIVANT_BUILD_BENCH=OFF -DSANITIZE=ON "${LAUNCHER[@]}"
+  -DBRIVANT_BUILD_BENCH=OFF -DSANITIZE=ON "${CACHE_OPTIONS[@]}"
 cmake --build "$SANITIZE_BUILD" -j "$JOBS" \
   --target engine_tests processor_tests processor_mapper_tests processor_instrument_tests
 (cd "$SANITIZE_BUILD" && ctest --output-on-failure -j "$JOBS" -L "engine|processor")
 
-CC=clang CXX=clang++ cmake -S . -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIVANT_FUZZ=ON "${LAUNCHER[@]}"
+CC=clang CXX=clang++ cmake -S . -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIVANT_FUZZ=ON "${CACHE_OPTIONS[@]}"
 cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_all
 (cd "$FUZZ_BUILD" && ctest --output-on-failure -j "$JOBS")
