@@ -18,7 +18,7 @@ public:
     ScopedDenormalsDisabled& operator=(const ScopedDenormalsDisabled&) = delete;
 
 private:
-    std::fenv_t mSavedEnvironment {};
+    [[maybe_unused]] std::fenv_t mSavedEnvironment {}; // the environment where the control words are not set directly
     uint32_t mSavedControl = 0;
     uint16_t mSavedX87Control = 0;
 };

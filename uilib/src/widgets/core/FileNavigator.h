@@ -16,7 +16,7 @@ class Button;
 
 namespace DeclarativeUI
 {
-class BuildContext;
+struct BuildContext;
 }
 
 /**

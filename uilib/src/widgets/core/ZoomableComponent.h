@@ -15,7 +15,7 @@ class Button;
 
 namespace DeclarativeUI
 {
-class BuildContext;
+struct BuildContext;
 }
 
 /**

@@ -14,7 +14,7 @@ namespace Brivant::JuceBrivantLib
 {
 namespace DeclarativeUI
 {
-class BuildContext;
+struct BuildContext;
 }
 
 /**

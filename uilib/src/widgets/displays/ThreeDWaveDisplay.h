@@ -16,7 +16,7 @@ namespace Brivant::JuceBrivantLib
 {
 namespace DeclarativeUI
 {
-class BuildContext;
+struct BuildContext;
 }
 
 /**

@@ -101,9 +101,9 @@ private:
     float mRangeX = 1.16f;
     float mRangeY = 1.16f;
     float mMinX = -0.08f;
-    float mMaxX = 1.08f;
+    [[maybe_unused]] float mMaxX = 1.08f;
     float mMinY = -0.08f;
-    float mMaxY = 1.08f;
+    [[maybe_unused]] float mMaxY = 1.08f;
     juce::Point<float> mPointImageRatio;
     bool mComputeCoeff;
 };

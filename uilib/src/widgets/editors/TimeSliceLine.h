@@ -21,7 +21,7 @@ namespace Brivant::JuceBrivantLib
 {
 namespace DeclarativeUI
 {
-class BuildContext;
+struct BuildContext;
 }
 
 /**

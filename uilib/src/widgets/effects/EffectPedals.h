@@ -14,7 +14,7 @@ namespace Brivant::JuceBrivantLib
 {
 namespace DeclarativeUI
 {
-class BuildContext;
+struct BuildContext;
 }
 
 /** The cable images and slot width of an "effect-pedals" element. */

@@ -12,7 +12,7 @@ namespace Brivant::JuceBrivantLib
 {
 namespace DeclarativeUI
 {
-class BuildContext;
+struct BuildContext;
 }
 
 /** One key of a bitmap keyboard: a bound toggle whose parameter receives the note's velocity. */

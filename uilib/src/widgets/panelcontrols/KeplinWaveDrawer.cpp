@@ -131,7 +131,7 @@ int KeplinWaveDrawer::FindNearestBar(int mx, int my) const
     return juce::jlimit(0, static_cast<int>(mBarIds.size()) - 1, best);
 }
 
-void KeplinWaveDrawer::Draw(const juce::MouseEvent& event)
+void KeplinWaveDrawer::DrawStroke(const juce::MouseEvent& event)
 {
     // Before the bars exist there is nothing to draw on.
     if (mInert || !mBuilt)
@@ -164,12 +164,12 @@ void KeplinWaveDrawer::Draw(const juce::MouseEvent& event)
 
 void KeplinWaveDrawer::mouseDown(const juce::MouseEvent& event)
 {
-    Draw(event);
+    DrawStroke(event);
 }
 
 void KeplinWaveDrawer::mouseDrag(const juce::MouseEvent& event)
 {
-    Draw(event);
+    DrawStroke(event);
 }
 
 void KeplinWaveDrawer::mouseDoubleClick(const juce::MouseEvent& event)

@@ -63,7 +63,7 @@ public:
     DeclarativeUI::SmartComponent* GetBar(int barId) const;
 
 private:
-    void Draw(const juce::MouseEvent& event);
+    void DrawStroke(const juce::MouseEvent& event);
     float Scale() const;
 
     std::vector<int32_t> mBarIds;
