@@ -6,13 +6,13 @@
 #include "ConversionExpectations.h"
 #include "ConversionTestSupport.h"
 #include "Preset/InstrumentTable.h"
-#include "RiffPresetBytes.h"
 #include "conversion/riff/GashelConverter.h"
 #include "conversion/riff/VantorConverter.h"
+#include "legacyfixtures/RiffPresetBytes.h"
 
 using namespace Brivant;
 using namespace ConversionTesting;
-using namespace ConversionTesting::RiffPresetBytes;
+using namespace Brivant::LegacyFixtures::RiffPresetBytes;
 using JuceBrivantLib::PresetData;
 using Values = std::map<std::string, float>;
 

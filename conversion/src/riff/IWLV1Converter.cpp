@@ -145,61 +145,44 @@ void IWLV1Converter::ScanCandidate(const std::string& path)
 
 void IWLV1Converter::Convert()
 {
-    const std::string productFolder = GetProductFolder();
-    if (!Exists(productFolder))
-        return;
-    const std::uint64_t now = JuceBrivantLib::GetCurrentTimeInSeconds();
-    const std::string version =
-        std::to_string(JuceBrivantLib::GetInstrumentVersion(static_cast<JuceBrivantLib::InstrumentIndex>(GetProductId())));
+    ConvertEntries();
+}
 
-    for (ConversionEntry& entry : mPresets)
+ConversionState IWLV1Converter::ConvertEntry(ConversionEntry& entry, const ConversionRun& run)
+{
+    const std::string& source = entry.mSourcePath;
+    try
     {
-        const std::string& source = entry.mSourcePath;
-        if (!entry.mSelected || !Exists(source))
+        if (!NeedsTemporaryCopy(source))
+            LoadPresetFile(source, "");
+        else
         {
-            entry.mState = kNotConverted;
-            continue;
+            PrivateTemporaryCopy copy;
+            copy.Make(source);
+            LoadPresetFile(source, copy.GetPath());
+            copy.Remove();
         }
-        try
-        {
-            if (!NeedsTemporaryCopy(source))
-                LoadPresetFile(source, "");
-            else
-            {
-                PrivateTemporaryCopy copy;
-                copy.Make(source);
-                LoadPresetFile(source, copy.GetPath());
-                copy.Remove();
-            }
-        }
-        catch (const fs::filesystem_error& error)
-        {
-            BrivantLog("preset", kLogError, "Something went wrong with file manipulation ", source, " : ", error.what());
-            entry.mState = kFailed;
-            continue;
-        }
-        catch (const std::exception& error)
-        {
-            BrivantLog("preset", kLogError, "Something went wrong while converting ", source, " : ", error.what());
-            entry.mState = kFailed;
-            continue;
-        }
+    }
+    catch (const std::exception& error)
+    {
+        LogPresetError(source, error, "Something went wrong while converting ");
+        return kFailed;
+    }
 
-        JuceBrivantLib::PresetDataId& id = mWorkingPreset.id;
-        id.factory = false;
-        id.bank = entry.mBank.empty() ? std::string(kDefaultBank) : entry.mBank;
-        id.timestamp = now;
-        id.version = version;
-        id.comment = kDefaultComment;
-        try
-        {
-            entry.mState = SavePreset(productFolder, entry.mOverwrite);
-        }
-        catch (const std::exception& error)
-        {
-            BrivantLog("preset", kLogError, "Something went wrong while saving ", source, " : ", error.what());
-            entry.mState = kFailed;
-        }
+    JuceBrivantLib::PresetDataId& id = mWorkingPreset.id;
+    id.factory = false;
+    id.bank = entry.mBank.empty() ? std::string(kDefaultBank) : entry.mBank;
+    id.timestamp = run.time;
+    id.version = run.version;
+    id.comment = kDefaultComment;
+    try
+    {
+        return SavePreset(run.productFolder, entry.mOverwrite);
+    }
+    catch (const std::exception& error)
+    {
+        BrivantLog("preset", kLogError, "Something went wrong while saving ", source, " : ", error.what());
+        return kFailed;
     }
 }
 

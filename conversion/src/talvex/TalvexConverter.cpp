@@ -114,6 +114,11 @@ bool IsSkippedFile(const std::string& path)
 }
 } // namespace
 
+const TalvexConverter::Naming TalvexConverter::kMultiNaming = {JuceBrivantLib::Multi, "Default", "", "None",
+                                                               &TalvexConverter::mUsedMultiNames};
+const TalvexConverter::Naming TalvexConverter::kProgramNaming = {JuceBrivantLib::Single, "PROGRAMS", "PROG__", "",
+                                                                 &TalvexConverter::mUsedProgramNames};
+
 TalvexConverter::TalvexConverter(const std::string& legacyRoot, const std::string& newRoot,
                                  const std::string& libraryPath)
     : IConverter(legacyRoot, newRoot)
@@ -252,39 +257,25 @@ void TalvexConverter::ScanFile(const std::string& path, bool listMultis)
 
 void TalvexConverter::Convert()
 {
-    if (mProcessor == nullptr)
+    if (mProcessor == nullptr || !ConvertEntries())
         return;
-    mConversionTime = JuceBrivantLib::GetCurrentTimeInSeconds();
-    const std::string version = std::to_string(JuceBrivantLib::GetInstrumentVersion(7));
-    const std::string productFolder = GetProductFolder();
-    if (!Exists(productFolder))
-        return;
-
-    for (ConversionEntry& entry : mPresets)
-    {
-        if (!entry.mSelected || !Exists(entry.mSourcePath))
-        {
-            entry.mState = kNotConverted;
-            continue;
-        }
-        BrivantLog("preset", kLogInfo, "Converting  ", entry.mName);
-        entry.mState = kNotConverted;
-        try
-        {
-            ConvertMulti(entry.mSourcePath, productFolder, entry, mConversionTime, version);
-        }
-        catch (const std::exception& error)
-        {
-            entry.mState = kFailed;
-            BrivantLog("preset", kLogError, "Failed to convert ", entry.mSourcePath, " (", entry.mName,
-                       ") with error : ", error.what());
-        }
-        if (entry.mState == kNotConverted)
-            entry.mState = kConverted;
-    }
-
     for (const auto& [name, value] : GetTalvexWrongValues())
         BrivantLog("preset", kLogError, "Talvex parameter with wrong value :: ", name, " : ", value);
+}
+
+ConversionState TalvexConverter::ConvertEntry(ConversionEntry& entry, const ConversionRun& run)
+{
+    mConversionTime = run.time;
+    BrivantLog("preset", kLogInfo, "Converting  ", entry.mName);
+    entry.mState = kNotConverted;
+    ConvertMulti(entry.mSourcePath, run.productFolder, entry, run.time, run.version);
+    return entry.mState == kNotConverted ? kConverted : static_cast<ConversionState>(entry.mState);
+}
+
+void TalvexConverter::LogConversionError(const ConversionEntry& entry, const std::exception& error) const
+{
+    BrivantLog("preset", kLogError, "Failed to convert ", entry.mSourcePath, " (", entry.mName, ") with error : ",
+               error.what());
 }
 
 ByteVector TalvexConverter::LoadChunkStream(BrivantPreset& preset)
@@ -334,23 +325,9 @@ void TalvexConverter::ConvertMulti(const std::string& sourcePath, const std::str
     const PresetData secondResult = ConvertProgram(1, *second.preset, entry);
 
     mWorkingPreset = PresetData();
-    mWorkingPreset.id.timestamp = time;
-    mWorkingPreset.id.version = version;
-    FillPresetIdentity(multi);
-
-    std::string name = Text(multi.mName);
-    if (name.empty())
+    if (!StampIdentity(multi, kMultiNaming))
         throw std::runtime_error("The multi has no name");
-    std::string bank = AttributeOr(multi, "Project", "Default");
-    KeepValidCharacters(bank);
-    KeepValidCharacters(name);
-
     JuceBrivantLib::PresetDataId& id = mWorkingPreset.id;
-    id.name = UniqueName(mUsedMultiNames, bank, name);
-    id.soundDesigner = bank;
-    id.factory = false;
-    id.type = AttributeOr(multi, "Type", "None");
-    id.mode = JuceBrivantLib::Multi;
     mWorkingPreset.children = {firstResult.id, secondResult.id};
 
     ReadMultiValues(entry);
@@ -479,6 +456,23 @@ void TalvexConverter::FillPresetIdentity(const BrivantPreset& preset)
     id.timestamp = mConversionTime;
 }
 
+bool TalvexConverter::StampIdentity(const BrivantPreset& preset, const Naming& naming)
+{
+    JuceBrivantLib::PresetDataId& id = mWorkingPreset.id;
+    id.mode = naming.mode;
+    FillPresetIdentity(preset);
+    std::string name = Text(preset.mName);
+    if (name.empty())
+        return false;
+    std::string bank = AttributeOr(preset, "Project", naming.fallbackBank);
+    KeepValidCharacters(bank);
+    KeepValidCharacters(name);
+    id.name = naming.prefix + UniqueName(this->*naming.used, bank, name);
+    id.soundDesigner = bank;
+    id.type = AttributeOr(preset, "Type", naming.fallbackType);
+    return true;
+}
+
 PresetData TalvexConverter::ConvertProgram(int slot, const BrivantPreset& program, ConversionEntry& entry)
 {
     mWorkingPreset = PresetData();
@@ -491,20 +485,8 @@ PresetData TalvexConverter::ConvertProgram(int slot, const BrivantPreset& progra
             return cached->second;
     }
 
-    JuceBrivantLib::PresetDataId& id = mWorkingPreset.id;
-    id.mode = JuceBrivantLib::Single;
-    FillPresetIdentity(program);
-    std::string name = Text(program.mName);
-    if (name.empty())
+    if (!StampIdentity(program, kProgramNaming))
         return mWorkingPreset;
-    std::string bank = AttributeOr(program, "Project", "PROGRAMS");
-    KeepValidCharacters(bank);
-    KeepValidCharacters(name);
-    id.name = "PROG__" + UniqueName(mUsedProgramNames, bank, name);
-    id.soundDesigner = bank;
-    id.instrument = 7;
-    id.factory = false;
-    id.type = Text(program.GetAttribute("Type"));
 
     const auto s = static_cast<std::uint32_t>(slot);
     const std::pair<std::uint32_t, std::uint32_t> ranges[] = {

@@ -83,8 +83,24 @@ public:
     TalvexConverter(const TalvexConverter&) = delete;
     TalvexConverter& operator=(const TalvexConverter&) = delete;
 
+protected:
+    ConversionState ConvertEntry(ConversionEntry& entry, const ConversionRun& run) override;
+    void LogConversionError(const ConversionEntry& entry, const std::exception& error) const override;
+
 private:
     using NameList = std::set<std::pair<std::string, std::string>>;
+
+    /** How a legacy multi or program names the preset made of it. */
+    struct Naming
+    {
+        JuceBrivantLib::PresetMode mode;
+        const char* fallbackBank; ///< the bank when the preset gives no "Project"
+        const char* prefix;       ///< put before the unique name
+        const char* fallbackType; ///< the type when the preset gives no "Type"
+        NameList TalvexConverter::*used; ///< the names already given
+    };
+    static const Naming kMultiNaming;
+    static const Naming kProgramNaming;
 
     /** A program file opened for one multi, with its re-framed chunk stream. */
     struct OpenedProgram
@@ -94,6 +110,12 @@ private:
     };
 
     static std::string UniqueName(NameList& used, const std::string& bank, const std::string& base);
+    /**
+        The working preset's identity from a legacy multi or program: FillPresetIdentity, then
+        the mode, a name made unique in its bank, the bank as sound designer and the type, as
+        naming gives them. False (identity filled, no name) when the preset has no name.
+    */
+    bool StampIdentity(const BrivantPreset& preset, const Naming& naming);
     void IndexPrograms(const std::string& folder, bool listMultis);
     void ScanFile(const std::string& path, bool listMultis);
     OpenedProgram OpenProgram(const std::string& id);
