@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <set>
@@ -105,8 +106,17 @@ private:
     /** A program file opened for one multi, with its re-framed chunk stream. */
     struct OpenedProgram
     {
+        std::string path;
         std::unique_ptr<BrivantPreset> preset;
         ByteVector stream;
+    };
+
+    /** The three blocks of one multi's state blob, in the blob's order. */
+    struct StateBlocks
+    {
+        const ByteVector& multi;
+        const OpenedProgram& second;
+        const OpenedProgram& first;
     };
 
     static std::string UniqueName(NameList& used, const std::string& bank, const std::string& base);
@@ -120,8 +130,10 @@ private:
     void ScanFile(const std::string& path, bool listMultis);
     OpenedProgram OpenProgram(const std::string& id);
     ByteVector LoadChunkStream(BrivantPreset& preset);
-    void RunProcessor(const ByteVector& blob);
-    std::vector<float> ReadBackValues(bool requireNames) const;
+    /** Sets the state, reads every parameter and processes one block; the answer of SetState. */
+    bool RunProcessor(const ByteVector& blob);
+    /** Logs which slots of a refused state the processor could not read, and marks them. */
+    void ReportUnreadSlots(const ConversionEntry& entry, const StateBlocks& blocks);
     std::pair<std::string, float> ReadParameter(std::uint32_t index) const;
     void ReadMultiValues(ConversionEntry& entry);
 
@@ -131,10 +143,13 @@ private:
     NameList mUsedProgramNames;
     SharedLibrary mLibrary;
     std::unique_ptr<Processor::IProcessor> mProcessor;
-    std::vector<float> mDefaultValues;
     BrivantPresetManagerInterface mPresetManager;
     std::string mVersion;
     std::uint64_t mConversionTime = 0;
     bool mValueClamped = false;
+    /** Per program slot: the processor read the slot's block of the current multi's state. */
+    std::array<bool, 2> mSlotRead{{true, true}};
+    /** Ids of the programs that the current multi read from slots the processor could not read. */
+    std::vector<std::string> mUnreadPrograms;
 };
 } // namespace Brivant
