@@ -12,18 +12,18 @@
 #include <chrono>
 
 #include "Preset/PresetFiles.h"
-#include "RiffPresetBytes.h"
-#include "TalvexFiles.h"
 #include "conversion/ConversionEngine.h"
 #include "conversion/riff/GashelConverter.h"
 #include "conversion/riff/VantorConverter.h"
 #include "conversion/talvex/TalvexConverter.h"
 #include "foundation/Resources.h"
+#include "legacyfixtures/RiffPresetBytes.h"
+#include "legacyfixtures/TalvexFiles.h"
 #include "processor/IProcessorFactory.h"
 
 namespace fs = boost::filesystem;
 using namespace Brivant;
-using namespace ConversionTesting;
+using namespace Brivant::LegacyFixtures;
 
 namespace
 {

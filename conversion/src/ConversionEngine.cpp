@@ -1,5 +1,6 @@
 #include "conversion/ConversionEngine.h"
 
+#include <functional>
 #include <iostream>
 
 #include "DenormalsDisabled.h"
@@ -40,13 +41,14 @@ private:
     std::atomic<bool>& mDone;
 };
 
-// Runs step; an exception leaving it is logged with what and ends only that step.
+// Runs step; an exception leaving it is logged with what and ends only that step. False when it did.
 template <typename Step>
-void RunLogged(const std::string& what, Step step)
+bool RunLogged(const std::string& what, Step step)
 {
     try
     {
         step();
+        return true;
     }
     catch (const std::exception& error)
     {
@@ -56,6 +58,7 @@ void RunLogged(const std::string& what, Step step)
     {
         BrivantLog("preset", kLogError, what, "unknown error");
     }
+    return false;
 }
 } // namespace
 
@@ -100,9 +103,10 @@ void ConversionEngine::Convert()
 {
     DoneOnExit done(mDone);
     DenormalsDisabled denormalsDisabled;
+    mRecordWriteFailed = false;
     ConvertAll();
     // Written also after a product failed: the record must name every preset that was saved.
-    RunLogged("Failed to write CSV with error : ", [] { WriteConvertedCsv(); });
+    mRecordWriteFailed = !RunLogged("Failed to write CSV with error : ", [] { WriteConvertedCsv(); });
 }
 
 int ConversionEngine::GetNbSelectedPresets() const
@@ -133,19 +137,23 @@ void ConversionEngine::ResetConversionStates()
 
 void ConversionEngine::PrintReport() const
 {
-    PrintReport(std::cout);
+    // Through the log's own writer of standard-output lines, which the program's log file receives.
+    ForEachReportLine([](const std::string& line) { WriteLineToStdout(line); });
 }
 
 void ConversionEngine::PrintReport(std::ostream& stream) const
 {
+    ForEachReportLine([&](const std::string& line) { stream << line << '\n' << std::flush; });
+}
+
+void ConversionEngine::ForEachReportLine(const std::function<void(const std::string&)>& write) const
+{
     for (const IConverter* converter : mConverters)
     {
-        stream << kReportRule << '\n' << std::flush;
+        write(kReportRule);
         for (const ConversionEntry& entry : converter->GetPresets())
-            stream << "- " << entry.mBank << " :: " << entry.mType << " :: " << entry.mName << " :: "
-                   << StateText(entry.mState) << '\n'
-                   << std::flush;
-        stream << kReportRule << '\n' << std::flush;
+            write("- " + entry.mBank + " :: " + entry.mType + " :: " + entry.mName + " :: " + StateText(entry.mState));
+        write(kReportRule);
     }
 }
 } // namespace Brivant

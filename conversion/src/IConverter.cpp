@@ -6,6 +6,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "Preset/InstrumentTable.h"
 #include "Preset/PresetFiles.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
@@ -161,6 +162,74 @@ IConverter::IConverter(const std::string& legacyRoot, const std::string& newRoot
 std::string IConverter::GetProductFolder() const
 {
     return AppendPath(mNewRoot, GetNewProductName());
+}
+
+bool IConverter::ConvertEntries()
+{
+    ConversionRun run;
+    run.productFolder = GetProductFolder();
+    if (!SourceExists(run.productFolder))
+        return false;
+    run.time = JuceBrivantLib::GetCurrentTimeInSeconds();
+    run.version = std::to_string(
+        JuceBrivantLib::GetInstrumentVersion(static_cast<JuceBrivantLib::InstrumentIndex>(GetProductId())));
+
+    for (ConversionEntry& entry : mPresets)
+    {
+        // A preset that cannot be read, converted or saved fails alone.
+        try
+        {
+            if (!entry.mSelected || !SourceExists(entry.mSourcePath))
+            {
+                entry.mState = kNotConverted;
+                continue;
+            }
+            entry.mState = ConvertEntry(entry, run);
+        }
+        catch (const std::exception& error)
+        {
+            entry.mState = kFailed;
+            LogConversionError(entry, error);
+        }
+    }
+    return true;
+}
+
+ConversionState IConverter::ConvertEntry(ConversionEntry&, const ConversionRun&)
+{
+    return kNotConverted;
+}
+
+bool IConverter::SourceExists(const std::string& sourcePath) const
+{
+    boost::system::error_code error;
+    return fs::exists(sourcePath, error);
+}
+
+void IConverter::LogConversionError(const ConversionEntry& entry, const std::exception& error) const
+{
+    BrivantLog("preset", kLogError, "Something went wrong while converting ", entry.mSourcePath, " : ", error.what());
+}
+
+void IConverter::StampIdentity(const ConversionEntry& entry, const ConversionRun& run)
+{
+    PresetDataId& id = mWorkingPreset.id;
+    id.factory = false;
+    id.name = entry.mName;
+    id.type = entry.mType;
+    id.soundDesigner = entry.mBank;
+    id.bank = entry.mBank;
+    id.timestamp = run.time;
+    id.version = run.version;
+    id.instrument = static_cast<JuceBrivantLib::InstrumentIndex>(GetProductId());
+    id.comment = kDefaultComment;
+}
+
+void IConverter::LogPresetError(const std::string& sourcePath, const std::exception& error, const char* what)
+{
+    if (dynamic_cast<const fs::filesystem_error*>(&error) != nullptr)
+        what = "Something went wrong with file manipulation ";
+    BrivantLog("preset", kLogError, what, sourcePath, " : ", error.what());
 }
 
 void IConverter::ClearPresets()

@@ -135,6 +135,13 @@ TEST_F(Engine, RecordWriteFailureIsLoggedAndDoneIsSet)
     EXPECT_TRUE(engine.IsDone());
     EXPECT_TRUE(mLog.HasPrefix("Failed to write CSV with error : "));
     EXPECT_EQ(engine.GetNbConvertedPresets(), 3);
+    EXPECT_TRUE(engine.RecordWriteFailed());
+
+    // Once the record can be written again, the next conversion says so.
+    fs::remove_all(mResources + "/converted.csv");
+    RunOnWorker([&] { engine.Convert(); });
+    EXPECT_FALSE(engine.RecordWriteFailed());
+    EXPECT_TRUE(fs::is_regular_file(mResources + "/converted.csv"));
 }
 
 TEST_F(Engine, CountersSumTheConverters)

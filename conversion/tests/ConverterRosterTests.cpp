@@ -1,14 +1,15 @@
 #include <thread>
 
 #include "LegacyTestSupport.h"
-#include "RiffPresetBytes.h"
 #include "TalvexTestSupport.h"
 #include "conversion/ConversionEngine.h"
 #include "conversion/ConverterRoster.h"
+#include "legacyfixtures/RiffPresetBytes.h"
 
 using namespace Brivant;
 using namespace ConversionTesting;
 using JuceBrivantLib::PresetData;
+namespace RiffPresetBytes = LegacyFixtures::RiffPresetBytes;
 
 namespace
 {

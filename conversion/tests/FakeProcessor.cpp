@@ -47,21 +47,27 @@ public:
         }
     }
 
-    /** Walks one chunk stream up to its end chunk, handing each chunk's tag and body to visit. */
+    /**
+        Walks one chunk stream up to its end chunk, handing each chunk's tag and body to visit;
+        false when the stream ended otherwise.
+    */
     template <typename Visit>
-    void Stream(Visit visit)
+    bool Stream(Visit visit)
     {
         while (mPosition + 12 <= mSize)
         {
             if (Word() != kChunkMagic)
-                return;
+                return false;
             const std::uint32_t tag = Word();
             const std::uint32_t length = Word();
-            if (tag == kTagEnd || length > mSize - mPosition)
-                return;
+            if (tag == kTagEnd)
+                return true;
+            if (length > mSize - mPosition)
+                return false;
             visit(tag, mData + mPosition, length);
             mPosition += length;
         }
+        return false;
     }
 
 private:
@@ -106,27 +112,32 @@ public:
             return false;
         if (gMode == kIgnoreState)
             return true;
+        // As the real processor: the blocks by position, each up to its end chunk; a block that
+        // ends otherwise leaves the blob's reading out of step and the answer false.
         Reset();
         BlobReader reader(data, size);
         reader.Word();
         reader.SkipText();
-        reader.Stream([&](std::uint32_t tag, const std::uint8_t* body, std::uint32_t length) {
+        bool whole = reader.Stream([&](std::uint32_t tag, const std::uint8_t* body, std::uint32_t length) {
             if (tag == kTagMulti)
                 Apply(body, length, [](std::uint32_t index) { return index; });
         });
+        if (!whole)
+            return false;
         reader.Word();
         reader.SkipText();
-        reader.Stream([&](std::uint32_t tag, const std::uint8_t* body, std::uint32_t length) {
+        whole = reader.Stream([&](std::uint32_t tag, const std::uint8_t* body, std::uint32_t length) {
             if (tag == kTagProgram)
                 Apply(body, length, SecondSlotIndex);
         });
+        if (!whole)
+            return false;
         reader.Word();
         reader.SkipText();
-        reader.Stream([&](std::uint32_t tag, const std::uint8_t* body, std::uint32_t length) {
+        return reader.Stream([&](std::uint32_t tag, const std::uint8_t* body, std::uint32_t length) {
             if (tag == kTagProgram)
                 Apply(body, length, [](std::uint32_t index) { return SecondSlotIndex(index) < kNbParameters ? index : kNbParameters; });
         });
-        return true;
     }
     bool GetState(uint8_t*, size_t& size) const override
     {

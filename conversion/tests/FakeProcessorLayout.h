@@ -14,7 +14,8 @@
     A state is decoded by position, as the real processor takes it: the multi block's 'mult' chunk
     and each program block's 'prog' chunk hold (32-bit index, float value) pairs, little-endian.
     Multi pairs name processor indices; program pairs name first-slot indices and land in the slot
-    that the block fills. Every other parameter keeps its default.
+    that the block fills. Every other parameter keeps its default. A block that does not end with
+    its end chunk stops the decoding there, and SetState answers false.
 */
 namespace FakeProcessorLayout
 {

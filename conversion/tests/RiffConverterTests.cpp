@@ -6,13 +6,13 @@
 #include "ConversionExpectations.h"
 #include "ConversionTestSupport.h"
 #include "Preset/InstrumentTable.h"
-#include "RiffPresetBytes.h"
 #include "conversion/riff/GashelConverter.h"
 #include "conversion/riff/VantorConverter.h"
+#include "legacyfixtures/RiffPresetBytes.h"
 
 using namespace Brivant;
 using namespace ConversionTesting;
-using namespace ConversionTesting::RiffPresetBytes;
+using namespace Brivant::LegacyFixtures::RiffPresetBytes;
 using JuceBrivantLib::PresetData;
 using Values = std::map<std::string, float>;
 
@@ -343,7 +343,7 @@ TEST_F(RiffConversion, ScanListsOnlyBankFolderFilesOfTheExactExtension)
     for (const char* path : {"Direct.vtrp", "Bank/Capitals.VTRP", "Bank/Other.gshp", "Bank/Deeper/Deep.vtrp"})
         Write(mVantor, path, PresetFile("VTRP", VantorPreset()));
     const std::string broken = Write(mVantor, "Bank/Broken.vtrp", Concat({Text("RIFF"), Le32(400), Text("VTRP")}));
-    Write(mVantor, "Bank/Bris\xC3\xA9.vtrp", Text("RIFX0000"));
+    const std::string accented = Write(mVantor, "Bank/Bris\xC3\xA9.vtrp", Text("RIFX0000"));
 
     mVantor.Scan();
     ASSERT_EQ(mVantor.GetPresets().size(), 1u);
@@ -354,7 +354,8 @@ TEST_F(RiffConversion, ScanListsOnlyBankFolderFilesOfTheExactExtension)
     EXPECT_EQ(entry.mSourcePath, listed);
     EXPECT_TRUE(entry.mSelected);
 
-    // Unreadable files are logged and left out; the accented one was read from a private copy.
+    // Unreadable files are logged under their own paths and left out; the accented one was read
+    // from a private copy, which the line names too.
     std::vector<std::string> unableToLoad;
     for (const std::string& message : mLog.Messages())
         if (message.rfind("Error: Unable to load : ", 0) == 0)
@@ -365,7 +366,9 @@ TEST_F(RiffConversion, ScanListsOnlyBankFolderFilesOfTheExactExtension)
                              [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
     };
     EXPECT_EQ(loggedFor("Error: Unable to load : " + broken + " - Error: could not load invalid data "), 1);
-    EXPECT_EQ(loggedFor("Error: Unable to load : " + mTemporaryFolder + "/PatchMigTemp-"), 1);
+    EXPECT_EQ(loggedFor("Error: Unable to load : " + accented + " (read from its copy \"" + mTemporaryFolder +
+                        "/PatchMigTemp-"),
+              1);
     EXPECT_EQ(TemporaryEntries(), std::vector<std::string>{});
 
     // Without the current product's folder nothing is listed, and a conversion changes nothing.
@@ -473,9 +476,10 @@ TEST_F(RiffConversion, FilesChangedAfterTheScan)
     EXPECT_EQ(states, (std::map<std::string, ConversionState>{{"Gone", kNotConverted}, {"D\xC3\xA9j\xC3\xA0", kConvertedModified}}));
 
     // What could be read of the cut file, through its private copy, is converted.
-    const std::string prefix = "Error: Unable to load : " + mTemporaryFolder + "/PatchMigTemp-";
+    const std::string prefix = "Error: Unable to load : " + accented + " (read from its copy \"" + mTemporaryFolder +
+                               "/PatchMigTemp-";
     EXPECT_EQ(output.rfind(prefix, 0), 0u) << output;
-    EXPECT_NE(output.find("/PatchMigTemp - Error: could not load invalid data "), std::string::npos) << output;
+    EXPECT_NE(output.find("/PatchMigTemp\") - Error: could not load invalid data "), std::string::npos) << output;
     EXPECT_NE(output.find("\nError: Unable to find the subchunk\nError: Unable to find the subchunk\n"), std::string::npos)
         << output;
     const PresetData preset = Load(mNewRoot + "/Vantor V2/User/Bank/Dj");

@@ -86,6 +86,17 @@ protected:
         mConverter->Convert();
     }
 
+    /** The entries after a scan and a conversion by a converter of its own, the test processor in mode. */
+    std::vector<ConversionEntry> ConvertWithMode(FakeProcessorLayout::Mode mode)
+    {
+        TalvexConverter converter(mLegacyRoot, mNewRoot, FAKE_PROCESSOR_PATH);
+        mFake.SetMode(mode);
+        converter.Scan();
+        converter.Convert();
+        mFake.SetMode(FakeProcessorLayout::kNormal);
+        return converter.GetPresets();
+    }
+
     /** Selects the entries named, or every entry when none is named. */
     static void SelectOnly(TalvexConverter& converter, const std::set<std::string>& names)
     {
@@ -434,7 +445,7 @@ TEST_F(TalvexConversion, TheDefaultProgramStandsInForMissingOrEmptyPrograms)
               1);
 }
 
-TEST_F(TalvexConversion, ReadBackThatDoesNotReflectTheStateFailsThePreset)
+TEST_F(TalvexConversion, ANamelessProcessorOrMultiFailsThePreset)
 {
     struct Case
     {
@@ -443,31 +454,99 @@ TEST_F(TalvexConversion, ReadBackThatDoesNotReflectTheStateFailsThePreset)
         const char* error;
     };
     const Case cases[] = {
-        {FakeProcessorLayout::kIgnoreState, "Ignored", "The processor still shows its defaults after the state was set"},
-        {FakeProcessorLayout::kRefuseState, "Refused", "The processor refused the state"},
         {FakeProcessorLayout::kNoNames, "Nameless", "The processor gives no name for parameter 0"},
         {FakeProcessorLayout::kNormal, "", "The multi has no name"},
     };
-    Program("User", "Lead", "U_LEAD", "Lead", {{3, 0.9f}});
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.error);
         fs::remove_all(mLegacyRoot + "/Talvex V2/Save/User");
         Program("User", "Lead", "U_LEAD", "Lead", {{3, 0.9f}});
         const std::string path = Multi("Multi", c.name, "Lead", "Lead", {{185, 0.9f}});
-        TalvexConverter converter(mLegacyRoot, mNewRoot, FAKE_PROCESSOR_PATH);
-        mFake.SetMode(c.mode);
-        converter.Scan();
-        converter.Convert();
-        mFake.SetMode(FakeProcessorLayout::kNormal);
-        ASSERT_EQ(converter.GetPresets().size(), 1u);
-        EXPECT_EQ(converter.GetPresets()[0].mState, kFailed);
+        const std::vector<ConversionEntry> entries = ConvertWithMode(c.mode);
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].mState, kFailed);
         EXPECT_TRUE(FilesBelow(mNewRoot + "/Talvex V3").empty());
         const std::vector<std::string> messages = mLog.Messages();
         EXPECT_EQ(std::count(messages.begin(), messages.end(),
                              "Failed to convert " + path + " (" + c.name + ") with error : " + c.error),
                   1);
     }
+}
+
+TEST_F(TalvexConversion, TheAnswerToTheStateDoesNotDecideTheConversion)
+{
+    // A processor that refuses or ignores the state shows its defaults: the multi is saved with them.
+    struct Case
+    {
+        FakeProcessorLayout::Mode mode;
+        const char* name;
+        bool warned;
+    };
+    for (const Case& c : {Case{FakeProcessorLayout::kRefuseState, "Refused", true},
+                          Case{FakeProcessorLayout::kIgnoreState, "Ignored", false}})
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(mLegacyRoot + "/Talvex V2/Save/User");
+        Program("User", "Lead", "U_LEAD", "Lead", {{3, 0.9f}});
+        Program("User", "Pad", "U_PAD", "Pad", {{4, 0.8f}});
+        const std::string path = Multi(c.name, c.name, "Lead", "Pad", {{185, 0.9f}});
+        const std::vector<ConversionEntry> entries = ConvertWithMode(c.mode);
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].mState, kConverted);
+        ExpectValues(Load(mNewRoot + "/Talvex V3/User/From KS4/" + c.name).values, ExpectedValues({}, {}, {}));
+        const std::vector<std::string> messages = mLog.Messages();
+        EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                             "The processor refused the state of \"" + path + "\" (" + c.name + ")"),
+                  c.warned ? 1 : 0);
+    }
+}
+
+TEST_F(TalvexConversion, SlotsThatTheProcessorCouldNotReadAreNamedAndNotKeptForOtherMultis)
+{
+    const std::string lead = Program("User", "Lead", "U_LEAD", "Lead", {{3, 0.9f}});
+    const std::string pad = Program("User", "Pad", "U_PAD", "Pad", {{4, 0.6f}});
+    Bytes brokenStream = ProgramStream({{3, 0.4f}});
+    brokenStream[0] ^= 0xFF;
+    const std::string broken =
+        WriteLegacy("User", "Broken.tpr", PresetFile("TalvexProgram", "U_BROKEN", "Broken", {}, brokenStream));
+    // A multi cut inside its 'mult' chunk: its 'info' chunk alone is whole.
+    const Bytes whole = MultiStream({{185, 0.9f}});
+    const Bytes cut(whole.begin(), whole.begin() + 16 + 12 + 6);
+    const std::string cutPath = WriteLegacy(
+        "User", "Cut.tmu", PresetFile("TalvexMulti", "M_CUT", "Cut", {{"Program1", "Lead"}, {"Program2", "Pad"}}, cut));
+    Program("User", "Keys", "U_KEYS", "Keys", {{5, 0.3f}});
+    const std::string badFirst = Multi("BadFirst", "BadFirst", "Broken", "Keys", {{186, 0.8f}});
+    Multi("Later", "Later", "Lead", "Pad", {{187, 0.7f}});
+    const std::string ending = ": its values are those the processor held before";
+
+    mConverter->Scan();
+    SelectOnly(*mConverter, {"Cut", "BadFirst"});
+    mConverter->Convert();
+    const std::vector<std::string> messages = mLog.Messages();
+    const auto count = [&](const std::string& line) { return std::count(messages.begin(), messages.end(), line); };
+    const std::string ofCut = " of \"" + cutPath + "\" (Cut)" + ending;
+    EXPECT_EQ(count("The processor could not read the multi's own settings" + ofCut), 1);
+    EXPECT_EQ(count("The processor could not read Program2 \"" + pad + "\"" + ofCut), 1);
+    EXPECT_EQ(count("The processor could not read Program1 \"" + lead + "\"" + ofCut), 1);
+    EXPECT_EQ(count("The processor could not read Program1 \"" + broken + "\" of \"" + badFirst + "\" (BadFirst)" + ending),
+              1);
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& line) { return line.find("could not read") != std::string::npos; }),
+              4);
+
+    // Both are saved as the processor read them back: the intact second slot of BadFirst is Keys.
+    EXPECT_EQ(EntryNamed(*mConverter, "Cut").mState, kConverted);
+    EXPECT_EQ(EntryNamed(*mConverter, "BadFirst").mState, kConverted);
+    const PresetData badFirstPreset = Load(mNewRoot + "/Talvex V3/User/From KS4/BadFirst");
+    ExpectValues(badFirstPreset.values, ExpectedValues({{186, 0.8f}}, {}, {{5, 0.3f}}));
+    EXPECT_EQ(badFirstPreset.children.at(0).name, "PROG__Broken");
+
+    // Lead and Pad were read from unread slots of Cut only: a later multi reads them again.
+    SelectOnly(*mConverter, {"Later"});
+    mConverter->Convert();
+    ExpectValues(Load(mNewRoot + "/Talvex V3/User/From KS4/Later").values,
+                 ExpectedValues({{187, 0.7f}}, {{3, 0.9f}}, {{4, 0.6f}}));
 }
 
 TEST_F(TalvexConversion, LibraryChoice)

@@ -4,11 +4,13 @@
 
 #include "ConversionTestSupport.h"
 #include "FakeProcessorControl.h"
-#include "TalvexFiles.h"
 #include "conversion/talvex/TalvexConverter.h"
+#include "legacyfixtures/TalvexFiles.h"
 
 namespace ConversionTesting
 {
+namespace TalvexFiles = Brivant::LegacyFixtures::TalvexFiles;
+
 /** A legacy root, a "Talvex V3" product folder and a resources folder two levels below the temporary folder. */
 class TalvexFixture : public ConversionFixture
 {

@@ -265,14 +265,14 @@ TEST_F(ProgramWindow, AScanFillsTheTreeAndAConversionShowsTheCounts)
     TreeViewItem* product = root->GetSubTreeItem(0);
     TreeViewItem* bank = product->GetSubTreeItem(0);
     TreeViewItem* preset = bank->GetSubTreeItem(0);
-    preset->itemClicked(MakeMouseEvent(preset));
+    preset->itemClicked(MakeMouseEvent(preset->getOwnerView()));
     EXPECT_EQ(Text("infobox"), Count(total - 1) + " presets selected for conversion");
     EXPECT_TRUE(bank->IsPartiallySelected());
     EXPECT_TRUE(root->IsPartiallySelected());
-    root->itemClicked(MakeMouseEvent(root));
+    root->itemClicked(MakeMouseEvent(root->getOwnerView()));
     EXPECT_EQ(Panel().GetEngine().GetNbSelectedPresets(), 0);
     EXPECT_EQ(Text("infobox"), Count(total - 1) + " presets selected for conversion");
-    root->itemClicked(MakeMouseEvent(root));
+    root->itemClicked(MakeMouseEvent(root->getOwnerView()));
     EXPECT_EQ(Panel().GetEngine().GetNbSelectedPresets(), total);
 
     Press("convert");
@@ -306,7 +306,7 @@ TEST_F(ProgramWindow, AScanFillsTheTreeAndAConversionShowsTheCounts)
     EXPECT_EQ(states, (std::set<ConversionState>{kConverted, kConvertedModified, kFailed}));
 
     // A check box change hides the boxes; a box stays as it was otherwise.
-    preset->itemClicked(MakeMouseEvent(preset));
+    preset->itemClicked(MakeMouseEvent(preset->getOwnerView()));
     EXPECT_FALSE(Find("warningbox")->isVisible());
     EXPECT_FALSE(Find("errorbox")->isVisible());
 }
@@ -321,6 +321,47 @@ TEST_F(ProgramWindow, AScanThatFindsNothingSaysSo)
     EXPECT_EQ(Tree().GetRootItem()->GetItemName(), "Presets to convert");
     EXPECT_EQ(Tree().GetRootItem()->getNumSubItems(), 0);
     EXPECT_TRUE(Find("convert")->isEnabled());
+}
+
+TEST_F(ProgramWindow, ARecordThatCannotBeWrittenIsShownAsAFailure)
+{
+    const auto counts = WriteTree(2, false);
+    // The record's temporary file cannot be created (for any user): the record is not written.
+    fs::create_directories(mResources.Path() / "converted-temp.csv" / "inside");
+    ASSERT_TRUE(Open());
+    Press("scan");
+    WaitForResults();
+    Press("convert");
+    WaitForResults();
+    const int converted = Panel().GetEngine().GetNbConvertedPresets();
+    EXPECT_EQ(converted, counts.presets);
+    EXPECT_EQ(Text("infobox"), Count(converted) + " / " + Count(counts.presets) + " presets successfully converted");
+    EXPECT_TRUE(Find("errorbox")->isVisible());
+    EXPECT_EQ(Text("errorbox"), "Failed to write the conversion record: the converted presets will be offered again");
+    EXPECT_FALSE(fs::exists(mResources.Path() / "converted.csv"));
+
+    // With failed presets as well, the line names both.
+    WriteTree(25, true);
+    Press("scan");
+    WaitForResults();
+    Press("convert");
+    WaitForResults();
+    const int failed = Panel().GetEngine().GetNbFailedPresets();
+    ASSERT_GT(failed, 0);
+    EXPECT_EQ(Text("errorbox"), "Failed to convert " + Count(failed) + " / " +
+                                    Count(Panel().GetEngine().GetNbSelectedPresets()) +
+                                    " presets, and to write the conversion record");
+
+    // Once the record is written again, the line goes with the next conversion that fails nothing.
+    fs::remove_all(mResources.Path() / "converted-temp.csv");
+    fs::remove_all(DataFolder());
+    WriteTree(2, false);
+    Press("scan");
+    WaitForResults();
+    Press("convert");
+    WaitForResults();
+    EXPECT_FALSE(Find("errorbox")->isVisible());
+    EXPECT_TRUE(fs::exists(mResources.Path() / "converted.csv"));
 }
 
 TEST_F(ProgramWindow, ANewScanReplacesTheTreeThatStaysOnScreenMeanwhile)
@@ -343,7 +384,7 @@ TEST_F(ProgramWindow, ANewScanReplacesTheTreeThatStaysOnScreenMeanwhile)
         // Clicks and painting on the old tree while the scan replaces the entries it showed.
         for (int click = 0; click < 20 && Panel().IsWorkerRunning(); ++click)
         {
-            oldPreset->itemClicked(MakeMouseEvent(oldPreset));
+            oldPreset->itemClicked(MakeMouseEvent(oldPreset->getOwnerView()));
             juce::Image image(juce::Image::ARGB, 200, 20, true);
             juce::Graphics g(image);
             oldPreset->paintItem(g, 200, 20);
@@ -378,7 +419,7 @@ TEST_F(ProgramWindow, RepeatedScansConversionsAndTogglesWhileTheWorkersRun)
         for (int pass = 0; pass < 50 && touching() && !items.empty(); ++pass)
             for (std::size_t i = static_cast<std::size_t>(pass) % 7; i < items.size() && touching(); i += 7)
             {
-                items[i]->itemClicked(MakeMouseEvent(items[i]));
+                items[i]->itemClicked(MakeMouseEvent(items[i]->getOwnerView()));
                 items[i]->paintItem(g, 200, 20);
                 Panel().GetEngine().GetNbSelectedPresets();
                 Testing::PumpMessageLoop(1);

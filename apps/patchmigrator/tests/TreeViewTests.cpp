@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <malloc.h>
 #include <memory>
 
 #include "support/ComponentTestTools.h"
@@ -62,7 +63,7 @@ protected:
 
     std::string AllStates() const { return States({mRoot, mProduct, mBankA, mBankB, mA1, mA2, mA3, mB1}); }
 
-    static void Click(TreeViewItem* item) { item->itemClicked(MakeMouseEvent(item)); }
+    static void Click(TreeViewItem* item) { item->itemClicked(MakeMouseEvent(item->getOwnerView())); }
 
     std::deque<ConversionEntry> mEntries;
     TreeViewStyle mStyle;
@@ -115,13 +116,18 @@ TEST_F(TreeFixture, ClicksToggleThreeStateCheckBoxes)
 
 TEST_F(TreeFixture, ClicksReachTheItemsListeners)
 {
+    struct Recorder : TreeViewItem::Listener
+    {
+        void TreeItemToggled(TreeViewItem& item) override { mToggled.push_back(item.GetItemName() + (item.IsChecked() ? " on" : " off")); }
+        std::vector<std::string> mToggled;
+    } recorder;
     BuildTree();
-    Testing::RecordingListener listener("probe");
-    mA1->AddListener(&listener);
+    mA1->SetListener(&recorder);
     Click(mA1);
-    ASSERT_FALSE(listener.mJournal.empty());
-    EXPECT_EQ(listener.mJournal.front(), "clicked a1");
-    mA1->RemoveListener(&listener);
+    Click(mA2);
+    Click(mA1);
+    // Rows without a listener report nothing.
+    EXPECT_EQ(recorder.mToggled, (std::vector<std::string>{"a1 off", "a1 on"}));
 }
 
 TEST_F(TreeFixture, ItemsAreSortedByTheBytesOfTheirNames)
@@ -139,6 +145,24 @@ TEST_F(TreeFixture, ItemsAreSortedByTheBytesOfTheirNames)
     mView.SetRootItem(root, true);
 }
 
+TEST_F(TreeFixture, ATreeOfThousandsOfPresetsHoldsLittleMoreThanTheirNames)
+{
+    // A row is no component: tens of thousands of them fit in a few megabytes.
+    constexpr int kRows = 5000;
+    mEntries.resize(kRows);
+    const auto heap = [] { return mallinfo2().uordblks; };
+    const std::size_t before = heap();
+    auto* root = new TreeViewItem("Presets to convert", nullptr, &mStyle);
+    auto* bank = new TreeViewItem("Bank", nullptr, &mStyle);
+    root->addSubItem(bank);
+    for (int n = 0; n < kRows; ++n)
+        bank->addSubItem(new TreeViewItem("Preset with a name of 24", &mEntries[static_cast<std::size_t>(n)], &mStyle));
+    mView.SetRootItem(root, true);
+    const std::size_t perRow = (heap() - before) / kRows;
+    EXPECT_LT(perRow, 512u);
+    mView.SetRootItem(nullptr, true);
+}
+
 TEST_F(TreeFixture, RowsAreTwentyPixelsAndNotSelectable)
 {
     TreeViewItem item("x", nullptr);
@@ -147,8 +171,6 @@ TEST_F(TreeFixture, RowsAreTwentyPixelsAndNotSelectable)
     EXPECT_FALSE(item.canBeSelected());
     EXPECT_EQ(item.getUniqueName(), "x");
     EXPECT_FALSE(item.mightContainSubItems());
-    EXPECT_EQ(item.GetCheckbox().getName(), "Checkbox_x");
-    EXPECT_EQ(item.GetCheckbox().getBounds(), juce::Rectangle<int>(10, 10, 10, 10));
 }
 
 TEST_F(TreeFixture, TextsTakeTheColourOfTheirConversionState)

@@ -5,17 +5,17 @@
 #include <cstdio>
 #include <vector>
 
-#include "LegacyTestSupport.h"
 #include "Preset/PresetFiles.h"
-#include "RiffPresetBytes.h"
 #include "conversion/ConverterRoster.h"
+#include "legacyfixtures/LegacyTreeWriter.h"
+#include "legacyfixtures/RiffPresetBytes.h"
 
 namespace Brivant::PatchMigrator
 {
 namespace
 {
 namespace fs = boost::filesystem;
-using namespace ConversionTesting;
+using namespace LegacyFixtures;
 
 const char* const kBanks[] = {"Leads", "Pads", "Basses", "Keys", "Effects"};
 const char* const kTypes[] = {"Lead", "Pad", "Bass", "Keys", "FX"};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <string>
@@ -47,6 +48,12 @@ public:
     /** Converts every product whose product entry is selected. */
     void ConvertAll();
 
+    /**
+        True when the last conversion could not write the conversion record: its presets are
+        saved, but the next start of the program offers them again. Read once done is set.
+    */
+    bool RecordWriteFailed() const { return mRecordWriteFailed; }
+
     int GetNbSelectedPresets() const;
     int GetNbConvertedPresets() const;
     int GetNbModifiedPresets() const;
@@ -68,6 +75,9 @@ public:
     ConverterRoster* GetRoster() const { return mRoster.get(); }
 
 private:
+    /** Hands every line of the report, without its line feed, to write. */
+    void ForEachReportLine(const std::function<void(const std::string&)>& write) const;
+
     template <typename Count>
     int Sum(Count count) const
     {
@@ -81,5 +91,7 @@ private:
     std::atomic<bool> mDone{false};
     std::atomic<bool> mStop{false};
     std::vector<IConverter*> mConverters;
+    /** Written by the convert body before it sets done. */
+    bool mRecordWriteFailed = false;
 };
 } // namespace Brivant

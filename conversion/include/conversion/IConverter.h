@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <map>
 #include <mutex>
 #include <string>
@@ -146,6 +147,45 @@ public:
 
 protected:
     ~IConverter() = default;
+
+    /** What every preset of one conversion run shares. */
+    struct ConversionRun
+    {
+        std::string productFolder; ///< the new preset root joined with the new product name
+        std::uint64_t time = 0;    ///< the new presets' timestamp, taken once per run
+        std::string version;       ///< the current product's version text
+    };
+
+    /**
+        The conversion loop of every family: when the product folder exists, takes the run's time
+        and version once, then gives each selected entry whose source still exists to
+        ConvertEntry and stores the state it returns; the other entries get state 0. A standard
+        exception out of ConvertEntry (or SourceExists) fails that entry alone, logged through
+        LogConversionError. False when the product folder does not exist (no entry changes).
+    */
+    bool ConvertEntries();
+
+    /**
+        The family's conversion of one entry's source into a saved preset; returns its state.
+        Families that run ConvertEntries supply it; the base converts nothing.
+    */
+    virtual ConversionState ConvertEntry(ConversionEntry& entry, const ConversionRun& run);
+
+    /** True when the entry's source is still there; a source that cannot be examined reads as gone. */
+    virtual bool SourceExists(const std::string& sourcePath) const;
+
+    /** Logs a standard exception that failed one entry's conversion. */
+    virtual void LogConversionError(const ConversionEntry& entry, const std::exception& error) const;
+
+    /** Sets the working preset's identity from the entry as found by the scan, with the run's time and version. */
+    void StampIdentity(const ConversionEntry& entry, const ConversionRun& run);
+
+    /**
+        Logs an exception raised while the preset at sourcePath was read or saved: a file-system
+        error as "Something went wrong with file manipulation ", any other with what, then the
+        path, " : " and the error's text.
+    */
+    static void LogPresetError(const std::string& sourcePath, const std::exception& error, const char* what);
 
     /** Empties the entry list (a scan's first step). */
     void ClearPresets();

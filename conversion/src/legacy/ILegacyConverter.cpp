@@ -126,13 +126,6 @@ void ReportOutOfBounds(const std::string& name)
     WriteLineToStdout("Error: Param " + name + " is out of bounds");
 }
 
-// Logs an exception raised while the preset at sourcePath was read or saved.
-void LogPresetError(const std::string& sourcePath, const std::exception& error, const char* what)
-{
-    if (dynamic_cast<const fs::filesystem_error*>(&error) != nullptr)
-        what = "Something went wrong with file manipulation ";
-    BrivantLog("preset", kLogError, what, sourcePath, " : ", error.what());
-}
 } // namespace
 
 ILegacyConverter::ILegacyConverter(const std::string& legacyRoot, const std::string& newRoot)
@@ -179,64 +172,40 @@ void ILegacyConverter::Scan()
 
 void ILegacyConverter::Convert()
 {
-    const std::string productFolder = GetProductFolder();
-    if (!fs::exists(productFolder))
-        return;
-    const std::uint64_t now = JuceBrivantLib::GetCurrentTimeInSeconds();
-    const auto instrument = static_cast<JuceBrivantLib::InstrumentIndex>(GetProductId());
-    const std::string version = std::to_string(JuceBrivantLib::GetInstrumentVersion(instrument));
+    ConvertEntries();
+}
 
-    for (ConversionEntry& entry : mPresets)
+ConversionState ILegacyConverter::ConvertEntry(ConversionEntry& entry, const ConversionRun& run)
+{
+    bool read = false;
+    try
     {
-        boost::system::error_code error;
-        if (!entry.mSelected || !fs::exists(entry.mSourcePath, error))
-        {
-            entry.mState = kNotConverted;
-            continue;
-        }
+        read = ConvertPreset(entry.mSourcePath);
+        if (read)
+            OnPresetParsed();
+    }
+    catch (const std::exception& error)
+    {
+        LogPresetError(entry.mSourcePath, error, "Something went wrong while converting ");
+        return kFailed;
+    }
+    if (!read)
+    {
+        BrivantLog("preset", kLogError, "Failed to convert preset ", entry.mSourcePath);
+        return kFailed;
+    }
 
-        bool read = false;
-        try
-        {
-            read = ConvertPreset(entry.mSourcePath);
-            if (read)
-                OnPresetParsed();
-        }
-        catch (const std::exception& error)
-        {
-            LogPresetError(entry.mSourcePath, error, "Something went wrong while converting ");
-            entry.mState = kFailed;
-            continue;
-        }
-        if (!read)
-        {
-            BrivantLog("preset", kLogError, "Failed to convert preset ", entry.mSourcePath);
-            entry.mState = kFailed;
-            continue;
-        }
-
-        // A failing save fails this preset only.
-        ConversionState state = kFailed;
-        try
-        {
-            JuceBrivantLib::PresetDataId& id = mWorkingPreset.id;
-            id.factory = false;
-            id.name = entry.mName;
-            id.type = entry.mType;
-            id.soundDesigner = entry.mBank;
-            id.bank = entry.mBank;
-            id.timestamp = now;
-            id.version = version;
-            id.instrument = instrument;
-            id.comment = kDefaultComment;
-            id.mode = JuceBrivantLib::Single;
-            state = SavePreset(productFolder, entry.mOverwrite);
-        }
-        catch (const std::exception& error)
-        {
-            LogPresetError(entry.mSourcePath, error, "Something went wrong while saving ");
-        }
-        entry.mState = state;
+    // A failing save fails this preset only.
+    try
+    {
+        StampIdentity(entry, run);
+        mWorkingPreset.id.mode = JuceBrivantLib::Single;
+        return SavePreset(run.productFolder, entry.mOverwrite);
+    }
+    catch (const std::exception& error)
+    {
+        LogPresetError(entry.mSourcePath, error, "Something went wrong while saving ");
+        return kFailed;
     }
 }
 

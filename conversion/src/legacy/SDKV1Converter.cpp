@@ -58,57 +58,28 @@ void SDKV1Converter::Scan()
 
 void SDKV1Converter::Convert()
 {
-    const std::string productFolder = GetProductFolder();
-    if (!fs::exists(productFolder))
-        return;
-    const std::uint64_t now = JuceBrivantLib::GetCurrentTimeInSeconds();
-    const auto instrument = static_cast<JuceBrivantLib::InstrumentIndex>(GetProductId());
-    const std::string version = std::to_string(JuceBrivantLib::GetInstrumentVersion(instrument));
+    ConvertEntries();
+}
 
-    for (ConversionEntry& entry : mPresets)
-    {
-        // A preset that cannot be read, merged or saved fails alone.
-        try
-        {
-            if (!entry.mSelected || !fs::exists(entry.mSourcePath))
-            {
-                entry.mState = kNotConverted;
-                continue;
-            }
-            mWorkingPreset = PresetData();
-            if (!JuceBrivantLib::LoadPresetFile(entry.mSourcePath, mWorkingPreset, false))
-            {
-                entry.mState = kFailed;
-                continue;
-            }
-            ProcessLoadedPreset(mWorkingPreset);
-            bool modified = false;
-            if (mWorkingPreset.id.mode == JuceBrivantLib::Multi && !MergeChildren(modified))
-            {
-                entry.mState = kFailed;
-                continue;
-            }
+bool SDKV1Converter::SourceExists(const std::string& sourcePath) const
+{
+    // A path that cannot be examined fails the preset.
+    return fs::exists(sourcePath);
+}
 
-            JuceBrivantLib::PresetDataId& id = mWorkingPreset.id;
-            id.factory = false;
-            id.name = entry.mName;
-            id.type = entry.mType;
-            id.soundDesigner = entry.mBank;
-            id.bank = entry.mBank;
-            id.timestamp = now;
-            id.version = version;
-            id.instrument = instrument;
-            id.comment = kDefaultComment;
-            const ConversionState saved = SavePreset(productFolder, entry.mOverwrite);
-            entry.mState = modified && saved == kConverted ? kConvertedModified : saved;
-        }
-        catch (const std::exception& error)
-        {
-            BrivantLog("preset", kLogError, "Something went wrong while converting ", entry.mSourcePath, " : ",
-                       error.what());
-            entry.mState = kFailed;
-        }
-    }
+ConversionState SDKV1Converter::ConvertEntry(ConversionEntry& entry, const ConversionRun& run)
+{
+    mWorkingPreset = PresetData();
+    if (!JuceBrivantLib::LoadPresetFile(entry.mSourcePath, mWorkingPreset, false))
+        return kFailed;
+    ProcessLoadedPreset(mWorkingPreset);
+    bool modified = false;
+    if (mWorkingPreset.id.mode == JuceBrivantLib::Multi && !MergeChildren(modified))
+        return kFailed;
+
+    StampIdentity(entry, run);
+    const ConversionState saved = SavePreset(run.productFolder, entry.mOverwrite);
+    return modified && saved == kConverted ? kConvertedModified : saved;
 }
 
 bool SDKV1Converter::MergeChildren(bool& modified)

@@ -4,6 +4,7 @@
 
 #include "Preset/InstrumentTable.h"
 #include "JuceFilePath.h"
+#include "legacy/FolderWalk.h"
 #include "Preset/PresetFiles.h"
 #include "PrivateTemporaryCopy.h"
 #include "QuotedText.h"
@@ -21,6 +22,12 @@ namespace
 bool NeedsTemporaryCopy(const std::string& path)
 {
     return KeepAllowedCharacters(path, true) != path;
+}
+
+// The preset's own path for a message, with the copy it was read from when there was one.
+std::string PresetPathText(const std::string& path, const std::string& readPath)
+{
+    return readPath == path ? path : path + " (read from its copy " + QuotedText(readPath) + ")";
 }
 
 bool Exists(const std::string& path)
@@ -89,15 +96,17 @@ void IWLV1Converter::Scan()
     if (!Exists(userFolder) || !Exists(GetProductFolder()))
         return;
     const std::string extension = "." + GetPresetFileExtension();
-    // Presets lie exactly one folder below "User"; errors of the walk itself reach the engine.
-    for (fs::directory_iterator bank(userFolder), end; bank != end; ++bank)
-    {
-        if (!fs::is_directory(bank->status()))
-            continue;
-        for (fs::directory_iterator file(bank->path()); file != end; ++file)
-            if (fs::is_regular_file(file->status()) && file->path().extension().string() == extension)
-                ScanCandidate(file->path().string());
-    }
+    // Presets lie exactly one folder below "User"; a bank folder that cannot be read is left out alone.
+    ForEachEntry(userFolder, [&](const fs::directory_entry& bank) {
+        boost::system::error_code error;
+        if (!fs::is_directory(bank.status(error)))
+            return;
+        ForEachEntry(bank.path(), [&](const fs::directory_entry& file) {
+            boost::system::error_code fileError;
+            if (fs::is_regular_file(file.status(fileError)) && file.path().extension().string() == extension)
+                ScanCandidate(file.path().string());
+        });
+    });
 }
 
 void IWLV1Converter::ScanCandidate(const std::string& path)
@@ -130,7 +139,7 @@ void IWLV1Converter::ScanCandidate(const std::string& path)
     }
     catch (const std::exception& error)
     {
-        BrivantLog("preset", kLogError, "Error: Unable to load : ", readPath, " - ", error.what());
+        BrivantLog("preset", kLogError, "Error: Unable to load : ", PresetPathText(path, readPath), " - ", error.what());
         return;
     }
 
@@ -145,61 +154,44 @@ void IWLV1Converter::ScanCandidate(const std::string& path)
 
 void IWLV1Converter::Convert()
 {
-    const std::string productFolder = GetProductFolder();
-    if (!Exists(productFolder))
-        return;
-    const std::uint64_t now = JuceBrivantLib::GetCurrentTimeInSeconds();
-    const std::string version =
-        std::to_string(JuceBrivantLib::GetInstrumentVersion(static_cast<JuceBrivantLib::InstrumentIndex>(GetProductId())));
+    ConvertEntries();
+}
 
-    for (ConversionEntry& entry : mPresets)
+ConversionState IWLV1Converter::ConvertEntry(ConversionEntry& entry, const ConversionRun& run)
+{
+    const std::string& source = entry.mSourcePath;
+    try
     {
-        const std::string& source = entry.mSourcePath;
-        if (!entry.mSelected || !Exists(source))
+        if (!NeedsTemporaryCopy(source))
+            LoadPresetFile(source, "");
+        else
         {
-            entry.mState = kNotConverted;
-            continue;
+            PrivateTemporaryCopy copy;
+            copy.Make(source);
+            LoadPresetFile(source, copy.GetPath());
+            copy.Remove();
         }
-        try
-        {
-            if (!NeedsTemporaryCopy(source))
-                LoadPresetFile(source, "");
-            else
-            {
-                PrivateTemporaryCopy copy;
-                copy.Make(source);
-                LoadPresetFile(source, copy.GetPath());
-                copy.Remove();
-            }
-        }
-        catch (const fs::filesystem_error& error)
-        {
-            BrivantLog("preset", kLogError, "Something went wrong with file manipulation ", source, " : ", error.what());
-            entry.mState = kFailed;
-            continue;
-        }
-        catch (const std::exception& error)
-        {
-            BrivantLog("preset", kLogError, "Something went wrong while converting ", source, " : ", error.what());
-            entry.mState = kFailed;
-            continue;
-        }
+    }
+    catch (const std::exception& error)
+    {
+        LogPresetError(source, error, "Something went wrong while converting ");
+        return kFailed;
+    }
 
-        JuceBrivantLib::PresetDataId& id = mWorkingPreset.id;
-        id.factory = false;
-        id.bank = entry.mBank.empty() ? std::string(kDefaultBank) : entry.mBank;
-        id.timestamp = now;
-        id.version = version;
-        id.comment = kDefaultComment;
-        try
-        {
-            entry.mState = SavePreset(productFolder, entry.mOverwrite);
-        }
-        catch (const std::exception& error)
-        {
-            BrivantLog("preset", kLogError, "Something went wrong while saving ", source, " : ", error.what());
-            entry.mState = kFailed;
-        }
+    JuceBrivantLib::PresetDataId& id = mWorkingPreset.id;
+    id.factory = false;
+    id.bank = entry.mBank.empty() ? std::string(kDefaultBank) : entry.mBank;
+    id.timestamp = run.time;
+    id.version = run.version;
+    id.comment = kDefaultComment;
+    try
+    {
+        return SavePreset(run.productFolder, entry.mOverwrite);
+    }
+    catch (const std::exception& error)
+    {
+        BrivantLog("preset", kLogError, "Something went wrong while saving ", source, " : ", error.what());
+        return kFailed;
     }
 }
 
@@ -215,7 +207,7 @@ void IWLV1Converter::LoadPresetFile(const std::string& path, const std::string& 
     catch (const std::exception& error)
     {
         // What could be read is converted.
-        WriteLineToStdout("Error: Unable to load : " + toRead + " - " + error.what());
+        WriteLineToStdout("Error: Unable to load : " + PresetPathText(path, toRead) + " - " + error.what());
     }
     const PresetRiffChunk* content = root.FindContentChunk();
 

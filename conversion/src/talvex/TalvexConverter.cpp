@@ -114,6 +114,11 @@ bool IsSkippedFile(const std::string& path)
 }
 } // namespace
 
+const TalvexConverter::Naming TalvexConverter::kMultiNaming = {JuceBrivantLib::Multi, "Default", "", "None",
+                                                               &TalvexConverter::mUsedMultiNames};
+const TalvexConverter::Naming TalvexConverter::kProgramNaming = {JuceBrivantLib::Single, "PROGRAMS", "PROG__", "",
+                                                                 &TalvexConverter::mUsedProgramNames};
+
 TalvexConverter::TalvexConverter(const std::string& legacyRoot, const std::string& newRoot,
                                  const std::string& libraryPath)
     : IConverter(legacyRoot, newRoot)
@@ -162,16 +167,6 @@ void TalvexConverter::LoadProcessorFactory(const std::string& path)
     if (mProcessor == nullptr)
         return;
     mProcessor->Init(nullptr);
-    // What the processor shows before any state: a read-back equal to it did not take its state.
-    Processor::ProcessData data;
-    float left[kBlockSize] = {};
-    float right[kBlockSize] = {};
-    float* outputs[2] = {left, right};
-    data.outputs = outputs;
-    data.numOutputs = 2;
-    data.numSamples = kBlockSize;
-    mProcessor->Process(data);
-    mDefaultValues = ReadBackValues(false);
 }
 
 void TalvexConverter::KeepValidCharacters(std::string& text)
@@ -252,39 +247,25 @@ void TalvexConverter::ScanFile(const std::string& path, bool listMultis)
 
 void TalvexConverter::Convert()
 {
-    if (mProcessor == nullptr)
+    if (mProcessor == nullptr || !ConvertEntries())
         return;
-    mConversionTime = JuceBrivantLib::GetCurrentTimeInSeconds();
-    const std::string version = std::to_string(JuceBrivantLib::GetInstrumentVersion(7));
-    const std::string productFolder = GetProductFolder();
-    if (!Exists(productFolder))
-        return;
-
-    for (ConversionEntry& entry : mPresets)
-    {
-        if (!entry.mSelected || !Exists(entry.mSourcePath))
-        {
-            entry.mState = kNotConverted;
-            continue;
-        }
-        BrivantLog("preset", kLogInfo, "Converting  ", entry.mName);
-        entry.mState = kNotConverted;
-        try
-        {
-            ConvertMulti(entry.mSourcePath, productFolder, entry, mConversionTime, version);
-        }
-        catch (const std::exception& error)
-        {
-            entry.mState = kFailed;
-            BrivantLog("preset", kLogError, "Failed to convert ", entry.mSourcePath, " (", entry.mName,
-                       ") with error : ", error.what());
-        }
-        if (entry.mState == kNotConverted)
-            entry.mState = kConverted;
-    }
-
     for (const auto& [name, value] : GetTalvexWrongValues())
         BrivantLog("preset", kLogError, "Talvex parameter with wrong value :: ", name, " : ", value);
+}
+
+ConversionState TalvexConverter::ConvertEntry(ConversionEntry& entry, const ConversionRun& run)
+{
+    mConversionTime = run.time;
+    BrivantLog("preset", kLogInfo, "Converting  ", entry.mName);
+    entry.mState = kNotConverted;
+    ConvertMulti(entry.mSourcePath, run.productFolder, entry, run.time, run.version);
+    return entry.mState == kNotConverted ? kConverted : static_cast<ConversionState>(entry.mState);
+}
+
+void TalvexConverter::LogConversionError(const ConversionEntry& entry, const std::exception& error) const
+{
+    BrivantLog("preset", kLogError, "Failed to convert ", entry.mSourcePath, " (", entry.mName, ") with error : ",
+               error.what());
 }
 
 ByteVector TalvexConverter::LoadChunkStream(BrivantPreset& preset)
@@ -304,6 +285,7 @@ TalvexConverter::OpenedProgram TalvexConverter::OpenProgram(const std::string& i
     if (found == mProgramIndex.end())
         throw std::runtime_error("Failed to find Default preset");
     OpenedProgram program;
+    program.path = found->second;
     program.preset = std::make_unique<BrivantPreset>(mPresetManager, JuceFileAt(found->second), kProgramType);
     program.stream = LoadChunkStream(*program.preset);
     return program;
@@ -316,6 +298,7 @@ void TalvexConverter::ConvertMulti(const std::string& sourcePath, const std::str
     if (!Exists(sourcePath))
         return;
     mValueClamped = false;
+    mSlotRead = {true, true};
 
     BrivantPreset multi(mPresetManager, JuceFileAt(sourcePath), kMultiType);
     const ByteVector multiStream = LoadChunkStream(multi);
@@ -328,29 +311,33 @@ void TalvexConverter::ConvertMulti(const std::string& sourcePath, const std::str
     if (second.stream.empty())
         second = OpenProgram(kDefaultProgramId);
 
-    RunProcessor(BuildStateBlob(multiStream, second.stream, first.stream));
+    if (!RunProcessor(BuildStateBlob(multiStream, second.stream, first.stream)))
+        ReportUnreadSlots(entry, {multiStream, second, first});
 
-    const PresetData firstResult = ConvertProgram(0, *first.preset, entry);
-    const PresetData secondResult = ConvertProgram(1, *second.preset, entry);
+    // Programs read from slots the processor could not read serve this multi only.
+    const auto forgetUnreadPrograms = [this] {
+        for (const std::string& id : mUnreadPrograms)
+            mConvertedPrograms.erase(id);
+        mUnreadPrograms.clear();
+    };
+    PresetData firstResult;
+    PresetData secondResult;
+    try
+    {
+        firstResult = ConvertProgram(0, *first.preset, entry);
+        secondResult = ConvertProgram(1, *second.preset, entry);
+    }
+    catch (...)
+    {
+        forgetUnreadPrograms();
+        throw;
+    }
+    forgetUnreadPrograms();
 
     mWorkingPreset = PresetData();
-    mWorkingPreset.id.timestamp = time;
-    mWorkingPreset.id.version = version;
-    FillPresetIdentity(multi);
-
-    std::string name = Text(multi.mName);
-    if (name.empty())
+    if (!StampIdentity(multi, kMultiNaming))
         throw std::runtime_error("The multi has no name");
-    std::string bank = AttributeOr(multi, "Project", "Default");
-    KeepValidCharacters(bank);
-    KeepValidCharacters(name);
-
     JuceBrivantLib::PresetDataId& id = mWorkingPreset.id;
-    id.name = UniqueName(mUsedMultiNames, bank, name);
-    id.soundDesigner = bank;
-    id.factory = false;
-    id.type = AttributeOr(multi, "Type", "None");
-    id.mode = JuceBrivantLib::Multi;
     mWorkingPreset.children = {firstResult.id, secondResult.id};
 
     ReadMultiValues(entry);
@@ -368,13 +355,46 @@ void TalvexConverter::ConvertMulti(const std::string& sourcePath, const std::str
     entry.mState = saved == kConverted && mValueClamped ? kConvertedModified : saved;
 }
 
-void TalvexConverter::RunProcessor(const ByteVector& blob)
+void TalvexConverter::ReportUnreadSlots(const ConversionEntry& entry, const StateBlocks& blocks)
 {
+    // The processor reads the blocks in the blob's order and has no lengths to find the next one:
+    // from the first damaged block on, none is read.
+    const std::string preset = QuotedText(entry.mSourcePath) + " (" + entry.mName + ")";
+    const auto report = [&](const std::string& slot) {
+        BrivantLog("preset", kLogWarning, "The processor could not read ", slot, " of ", preset,
+                   ": its values are those the processor held before");
+    };
+    bool unread = !IsWholeChunkStream(blocks.multi);
+    if (unread)
+        report("the multi's own settings");
+    unread = unread || !IsWholeChunkStream(blocks.second.stream);
+    if (unread)
+        report("Program2 " + QuotedText(blocks.second.path));
+    mSlotRead[1] = !unread;
+    unread = unread || !IsWholeChunkStream(blocks.first.stream);
+    if (unread)
+        report("Program1 " + QuotedText(blocks.first.path));
+    mSlotRead[0] = !unread;
+    if (mSlotRead[0])
+        BrivantLog("preset", kLogWarning, "The processor refused the state of ", preset);
+}
+
+bool TalvexConverter::RunProcessor(const ByteVector& blob)
+{
+    // The answer does not decide the conversion: a damaged state loads as far as it goes.
     const bool taken = mProcessor->SetState(blob.data(), blob.size());
     const Processor::ProcessorInfo* info = mProcessor->GetInfo();
     const std::uint32_t count = info != nullptr ? info->numParameters : 0;
+    std::uint32_t nameless = count;
     for (std::uint32_t index = 0; index < count; ++index)
-        ReadParameter(index);
+    {
+        float value = 0.0f;
+        mProcessor->GetParameter(index, value);
+        Processor::ParamInfo parameter;
+        mProcessor->GetParameterInfo(index, parameter);
+        if (nameless == count && index < kNbReadBackParameters && parameter.name[0] == '\0')
+            nameless = index;
+    }
 
     Processor::ProcessData data;
     data.context.sampleRate = 44100.0f;
@@ -388,14 +408,13 @@ void TalvexConverter::RunProcessor(const ByteVector& blob)
     data.numSamples = kBlockSize;
     mProcessor->Process(data);
 
-    // A processor that did not decode the state would have every preset saved with its defaults.
-    if (!taken)
-        throw std::runtime_error("The processor refused the state");
+    // Parameters read back without a name would be saved under none.
     if (count < kNbReadBackParameters)
         throw std::runtime_error("The processor has " + std::to_string(count) + " parameters, fewer than " +
                                  std::to_string(kNbReadBackParameters));
-    if (ReadBackValues(true) == mDefaultValues)
-        throw std::runtime_error("The processor still shows its defaults after the state was set");
+    if (nameless < count)
+        throw std::runtime_error("The processor gives no name for parameter " + std::to_string(nameless));
+    return taken;
 }
 
 std::pair<std::string, float> TalvexConverter::ReadParameter(std::uint32_t index) const
@@ -405,20 +424,6 @@ std::pair<std::string, float> TalvexConverter::ReadParameter(std::uint32_t index
     float value = 0.0f;
     mProcessor->GetParameter(index, value);
     return {std::string(info.name, strnlen(info.name, sizeof(info.name))), value};
-}
-
-std::vector<float> TalvexConverter::ReadBackValues(bool requireNames) const
-{
-    std::vector<float> values;
-    values.reserve(kNbReadBackParameters);
-    for (std::uint32_t index = 0; index < kNbReadBackParameters; ++index)
-    {
-        const auto [name, value] = ReadParameter(index);
-        if (requireNames && name.empty())
-            throw std::runtime_error("The processor gives no name for parameter " + std::to_string(index));
-        values.push_back(value);
-    }
-    return values;
 }
 
 float TalvexConverter::TransformProgramValue(std::uint32_t index, float value)
@@ -479,6 +484,23 @@ void TalvexConverter::FillPresetIdentity(const BrivantPreset& preset)
     id.timestamp = mConversionTime;
 }
 
+bool TalvexConverter::StampIdentity(const BrivantPreset& preset, const Naming& naming)
+{
+    JuceBrivantLib::PresetDataId& id = mWorkingPreset.id;
+    id.mode = naming.mode;
+    FillPresetIdentity(preset);
+    std::string name = Text(preset.mName);
+    if (name.empty())
+        return false;
+    std::string bank = AttributeOr(preset, "Project", naming.fallbackBank);
+    KeepValidCharacters(bank);
+    KeepValidCharacters(name);
+    id.name = naming.prefix + UniqueName(this->*naming.used, bank, name);
+    id.soundDesigner = bank;
+    id.type = AttributeOr(preset, "Type", naming.fallbackType);
+    return true;
+}
+
 PresetData TalvexConverter::ConvertProgram(int slot, const BrivantPreset& program, ConversionEntry& entry)
 {
     mWorkingPreset = PresetData();
@@ -491,20 +513,8 @@ PresetData TalvexConverter::ConvertProgram(int slot, const BrivantPreset& progra
             return cached->second;
     }
 
-    JuceBrivantLib::PresetDataId& id = mWorkingPreset.id;
-    id.mode = JuceBrivantLib::Single;
-    FillPresetIdentity(program);
-    std::string name = Text(program.mName);
-    if (name.empty())
+    if (!StampIdentity(program, kProgramNaming))
         return mWorkingPreset;
-    std::string bank = AttributeOr(program, "Project", "PROGRAMS");
-    KeepValidCharacters(bank);
-    KeepValidCharacters(name);
-    id.name = "PROG__" + UniqueName(mUsedProgramNames, bank, name);
-    id.soundDesigner = bank;
-    id.instrument = 7;
-    id.factory = false;
-    id.type = Text(program.GetAttribute("Type"));
 
     const auto s = static_cast<std::uint32_t>(slot);
     const std::pair<std::uint32_t, std::uint32_t> ranges[] = {
@@ -518,8 +528,14 @@ PresetData TalvexConverter::ConvertProgram(int slot, const BrivantPreset& progra
             AcceptValue(parameter, TransformProgramValue(index, value), entry);
         }
 
+    // A slot the processor could not read shows no program of its own: this multi uses what it
+    // read, other multis read the program again.
     if (!programId.empty())
+    {
         mConvertedPrograms[programId] = mWorkingPreset;
+        if (!mSlotRead[static_cast<std::size_t>(slot)])
+            mUnreadPrograms.push_back(programId);
+    }
     return mWorkingPreset;
 }
 

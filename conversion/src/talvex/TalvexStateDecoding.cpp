@@ -98,6 +98,21 @@ void ReadChunkStream(ByteVector& bytes, juce::InputStream& stream, std::int64_t 
     }
 }
 
+bool IsWholeChunkStream(const ByteVector& stream)
+{
+    if (stream.size() < 12)
+        return false;
+    const auto word = [&](std::size_t at) {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4; ++i)
+            value |= static_cast<std::uint32_t>(stream[at + i]) << (8 * i);
+        return value;
+    };
+    const std::size_t header = stream.size() - 12;
+    return word(header) == static_cast<std::uint32_t>(kChunkMagic) &&
+           word(header + 4) == static_cast<std::uint32_t>(kChunkTagEnd) && word(header + 8) == 0;
+}
+
 void AppendStateBlock(const std::string& name, const ByteVector& data, ByteVector& blob)
 {
     blob.insert(blob.end(), name.begin(), name.end());

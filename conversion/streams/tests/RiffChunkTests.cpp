@@ -2,8 +2,8 @@
 #include <streams/PresetRiffChunk.h>
 
 #include "MemoryBStream.h"
-#include "RiffBytes.h"
 #include "ZlibPeer.h"
+#include "legacyfixtures/RiffBytes.h"
 
 #include <testing/TempFolder.h>
 
@@ -27,7 +27,7 @@ using Brivant::PresetRiffChunk;
 using Brivant::RiffChunk;
 using Brivant::Testing::MemoryBStream;
 using Brivant::Testing::TempFolder;
-using namespace Brivant::Testing::RiffBytes;
+using namespace Brivant::LegacyFixtures::RiffBytes;
 namespace ChunkIds = Brivant::ChunkIds;
 
 /** The code that loading `bytes` throws, or -1 when it loads. */

@@ -1,11 +1,10 @@
 #include "PMComponent.h"
 
-#include <map>
 #include <stdexcept>
 
 #include "ProgramConstants.h"
+#include "ProductTree.h"
 #include "TreeView.h"
-#include "conversion/ConverterRoster.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
 
@@ -34,15 +33,6 @@ T* FindMandatory(const SmartComponent& panel, const std::string& name, const std
         throw std::runtime_error("Failed to load mandatory component " + what);
     return found;
 }
-
-std::unique_ptr<ConversionEntry> NodeEntry()
-{
-    auto entry = std::make_unique<ConversionEntry>();
-    entry->mSelected = true;
-    entry->mState = kNotConverted;
-    entry->mBank = "Unknown";
-    return entry;
-}
 } // namespace
 
 SmartComponent* PMComponent::Create(const xml_tools::XmlNode* /*node*/, const std::string& name)
@@ -64,7 +54,7 @@ PMComponent::~PMComponent()
         mScanButton->RemoveListener(this);
     mEngine.RequestStop();
     JoinWorker();
-    // The items report their destruction to their listeners: they go while this panel still exists.
+    // The items refer to this panel as their listener: they go while it still exists.
     if (mTreeView != nullptr)
         mTreeView->SetRootItem(nullptr, true);
 }
@@ -111,12 +101,13 @@ void PMComponent::onSmartComponentClicked(SmartComponent* component, const juce:
         mTreeView->repaint();
         startTimer(100);
     }
-    else if (dynamic_cast<TreeViewItem*>(component) != nullptr)
-    {
-        ShowSelectedCount();
-        mWarningBox->setVisible(false);
-        mErrorBox->setVisible(false);
-    }
+}
+
+void PMComponent::TreeItemToggled(TreeViewItem& /*item*/)
+{
+    ShowSelectedCount();
+    mWarningBox->setVisible(false);
+    mErrorBox->setVisible(false);
 }
 
 void PMComponent::timerCallback()
@@ -149,21 +140,13 @@ void PMComponent::ShowResults()
     const std::string selected = std::to_string(mEngine.GetNbSelectedPresets());
     if (mShowScanResults)
     {
-        std::vector<std::unique_ptr<ConversionEntry>> entries;
-        entries.push_back(NodeEntry());
-        auto* root = new TreeViewItem("Presets to convert", entries.back().get(), &mTreeView->GetStyle());
-        root->setOpen(true);
-        mNodeEntries.swap(entries);
-        // The synthesizer's converter first, then the others in the engine's order.
-        IConverter* synthesizer = mEngine.GetRoster() != nullptr ? &mEngine.GetRoster()->mTalvex : nullptr;
-        if (synthesizer != nullptr)
-            AddProductItems(root, synthesizer);
-        for (IConverter* converter : mEngine.GetConverters())
-            if (converter != synthesizer)
-                AddProductItems(root, converter);
+        // The previous tree and the entries of its root and banks go before the new tree is
+        // built, within this one call: never are both held at once.
+        mTreeView->SetRootItem(nullptr, true);
+        mNodeEntries.clear();
+        mNodeEntries.shrink_to_fit();
+        TreeViewItem* root = BuildProductTree(mEngine, &mTreeView->GetStyle(), this, mNodeEntries);
         mTreeView->SetRootItem(root, true);
-        // The previous tree is gone: so are the entries of its root and banks.
-        entries.clear();
 
         if (mEngine.GetNbSelectedPresets() <= 0)
             SetText(mInfoBox, "No preset that require conversion has been detected on your system");
@@ -185,10 +168,17 @@ void PMComponent::ShowResults()
             SetText(mWarningBox, std::to_string(modified) + " / " + selected + " presets modified or renamed");
         }
         const int failed = mEngine.GetNbFailedPresets();
+        // Presets saved without their record would be offered again at the next start: a failure too.
+        std::string error;
         if (failed > 0)
+            error = "Failed to convert " + std::to_string(failed) + " / " + selected + " presets";
+        if (mEngine.RecordWriteFailed())
+            error = failed > 0 ? error + ", and to write the conversion record"
+                               : "Failed to write the conversion record: the converted presets will be offered again";
+        if (!error.empty())
         {
             mErrorBox->setVisible(true);
-            SetText(mErrorBox, "Failed to convert " + std::to_string(failed) + " / " + selected + " presets");
+            SetText(mErrorBox, error);
         }
         // The report of every entry goes to the log file.
         mEngine.PrintReport();
@@ -199,33 +189,7 @@ void PMComponent::ShowResults()
 
 void PMComponent::AddProductItems(TreeViewItem* root, IConverter* converter)
 {
-    std::vector<ConversionEntry>& presets = converter->GetPresets();
-    if (presets.empty())
-        return;
-    TreeViewStyle* style = &mTreeView->GetStyle();
-    TreeViewItem::NameOrder order;
-    auto* product = new TreeViewItem(converter->GetOldProductName(), &converter->GetProductEntry(), style);
-    std::map<std::string, TreeViewItem*> banks;
-    for (ConversionEntry& entry : presets)
-    {
-        TreeViewItem*& bank = banks[entry.mBank];
-        if (bank == nullptr)
-        {
-            mNodeEntries.push_back(NodeEntry());
-            bank = new TreeViewItem(entry.mBank, mNodeEntries.back().get(), style);
-        }
-        auto* preset = new TreeViewItem(entry.mName, &entry, style);
-        preset->AddListener(this);
-        bank->addSubItemSorted(order, preset);
-    }
-    for (const auto& [name, bank] : banks)
-    {
-        bank->AddListener(this);
-        product->addSubItemSorted(order, bank);
-    }
-    product->AddListener(this);
-    product->setOpen(true);
-    root->addSubItemSorted(order, product);
+    Brivant::AddProductItems(root, *converter, &mTreeView->GetStyle(), this, mNodeEntries);
 }
 
 void PMComponent::StartWorker(Body body)

@@ -10,13 +10,13 @@
 
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "ProductTree.h"
+#include "TreeView.h"
 #include "conversion/ConversionEngine.h"
 #include "widgets/core/Button.h"
 
 namespace Brivant
 {
-class TreeView;
-class TreeViewItem;
 
 /**
     The element "pmcomponent", the conversion program's main panel: it owns the conversion engine,
@@ -26,7 +26,8 @@ class TreeViewItem;
 */
 class PMComponent : public JuceBrivantLib::DeclarativeUI::SmartComponent,
                     public JuceBrivantLib::DeclarativeUI::ISmartComponentListener,
-                    public juce::Timer
+                    public juce::Timer,
+                    private TreeViewItem::Listener
 {
 public:
     /** The tag of the element in the UI description. */
@@ -42,7 +43,7 @@ public:
 
     /** Finds the named children (throwing for a missing mandatory one) and shows the first hint. */
     void UpdateAfterChildrenLoading() override;
-    /** Scan and convert buttons start their workers; a tree item's toggle updates the selected count. */
+    /** Scan and convert buttons start their workers. */
     void onSmartComponentClicked(JuceBrivantLib::DeclarativeUI::SmartComponent* component,
                                  const juce::MouseEvent& event) override;
     /** The progress while a worker runs, the results once it ended. */
@@ -60,6 +61,8 @@ public:
 private:
     using Body = void (ConversionEngine::*)();
 
+    /** A tree item's toggle updates the selected count and hides the results of the last conversion. */
+    void TreeItemToggled(TreeViewItem& item) override;
     void StartWorker(Body body);
     void JoinWorker();
     static void SetText(JuceBrivantLib::DeclarativeUI::SmartComponent* component, const std::string& text);
@@ -73,7 +76,7 @@ private:
     JuceBrivantLib::DeclarativeUI::SmartComponent* mWarningBox = nullptr;
     JuceBrivantLib::DeclarativeUI::SmartComponent* mErrorBox = nullptr;
     /** The entries of the root and bank items of the tree on screen. */
-    std::vector<std::unique_ptr<ConversionEntry>> mNodeEntries;
+    NodeEntries mNodeEntries;
     ConversionEngine mEngine;
     std::thread mWorker;
     /** Set by the worker when its body has returned; cleared before each start. */

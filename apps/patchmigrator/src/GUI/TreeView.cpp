@@ -4,6 +4,7 @@
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "colours/BColour.h"
 #include "images/BrivantImageManager.h"
+#include "widgets/core/Button.h"
 
 namespace Brivant
 {
@@ -38,20 +39,6 @@ std::string ResolvedImage(const std::string& name)
     return path.empty() ? name : path;
 }
 
-/** Registers an already resolved image path under key (the items share the style's resolved paths). */
-void SetResolvedImage(SmartComponent& component, const std::string& key, const std::string& path)
-{
-    if (path.empty())
-        return;
-    for (auto& entry : component.mImagePaths)
-        if (entry.first == key)
-        {
-            entry.second = path;
-            return;
-        }
-    component.mImagePaths.emplace_back(key, path);
-}
-
 void DrawWholeImage(juce::Graphics& g, const juce::Image* image, int x, int y, int width, int height)
 {
     if (image == nullptr || !image->isValid())
@@ -63,25 +50,8 @@ void DrawWholeImage(juce::Graphics& g, const juce::Image* image, int x, int y, i
 // TreeViewItem ---------------------------------------------------------------------------------
 
 TreeViewItem::TreeViewItem(const std::string& name, ConversionEntry* entry, TreeViewStyle* style)
-    : SmartComponent(name), mName(name), mEntry(entry), mStyle(style), mCheckbox("Checkbox_" + name, true)
+    : mName(name), mEntry(entry), mStyle(style), mChecked(entry != nullptr && entry->mSelected)
 {
-    mCheckbox.setBounds(10, 10, 10, 10);
-    if (mStyle != nullptr)
-    {
-        SetResolvedImage(mCheckbox, JuceBrivantLib::Button::kImageOn, mStyle->mCheckOnImage);
-        SetResolvedImage(mCheckbox, JuceBrivantLib::Button::kImageOff, mStyle->mCheckOffImage);
-        SetResolvedImage(mCheckbox, JuceBrivantLib::Button::kImageHoverOn, mStyle->mCheckPartialImage);
-        SetResolvedImage(mCheckbox, JuceBrivantLib::Button::kImageHoverOff, mStyle->mCheckOffImage);
-        SetResolvedImage(*this, "img-closed", mStyle->mClosedImage);
-        SetResolvedImage(*this, "img-opened", mStyle->mOpenedImage);
-    }
-    else
-    {
-        mCheckbox.mBackgroundColour = juce::Colours::black;
-        mCheckbox.mBorderColour = juce::Colours::red;
-    }
-    if (mEntry != nullptr)
-        mCheckbox.SetToggleState(mEntry->mSelected);
 }
 
 TreeViewItem::TreeViewItem(const std::string& name, ConversionEntry* entry) : TreeViewItem(name, entry, nullptr) {}
@@ -91,6 +61,13 @@ TreeViewItem::~TreeViewItem() = default;
 bool TreeViewItem::mightContainSubItems()
 {
     return getNumSubItems() > 0;
+}
+
+void TreeViewStyle::LoadImages()
+{
+    const BrivantImageManager* images = BrivantImageManager::GetInstance();
+    mImages = {images->LoadImage(mCheckOnImage), images->LoadImage(mCheckOffImage),
+               images->LoadImage(mCheckPartialImage), images->LoadImage(mOpenedImage), images->LoadImage(mClosedImage)};
 }
 
 juce::String TreeViewItem::getUniqueName() const
@@ -147,25 +124,33 @@ void TreeViewItem::paintItem(juce::Graphics& g, int width, int height)
     g.drawText(getUniqueName(), 25, 0, width, height, juce::Justification::centredLeft, true);
     g.restoreState();
 
-    using JuceBrivantLib::Button;
-    const char* key = mIsPartiallySelected ? Button::kImageHoverOn : (mCheckbox.GetToggleState() ? Button::kImageOn : Button::kImageOff);
-    DrawWholeImage(g, mCheckbox.GetImage(key), 10, height / 4, height / 2, height / 2);
+    if (mStyle != nullptr)
+    {
+        const TreeViewStyle::Images& images = mStyle->mImages;
+        const juce::Image& check =
+            mIsPartiallySelected ? images.checkPartial : (mChecked ? images.checkOn : images.checkOff);
+        DrawWholeImage(g, &check, 10, height / 4, height / 2, height / 2);
+    }
 }
 
 void TreeViewItem::paintOpenCloseButton(juce::Graphics& g, const juce::Rectangle<float>& area,
                                         juce::Colour /*backgroundColour*/, bool /*isMouseOver*/)
 {
+    if (mStyle == nullptr)
+        return;
     const float h = area.getHeight();
-    DrawWholeImage(g, GetImage(isOpen() ? "img-opened" : "img-closed"), static_cast<int>(area.getX() + h / 2),
-                   static_cast<int>(h / 4), static_cast<int>(h / 2), static_cast<int>(h / 2));
+    DrawWholeImage(g, isOpen() ? &mStyle->mImages.opened : &mStyle->mImages.closed,
+                   static_cast<int>(area.getX() + h / 2), static_cast<int>(h / 4), static_cast<int>(h / 2),
+                   static_cast<int>(h / 2));
 }
 
-void TreeViewItem::itemClicked(const juce::MouseEvent& event)
+void TreeViewItem::itemClicked(const juce::MouseEvent& /*event*/)
 {
     if (mEntry != nullptr)
-        SetSelectedRecursively(!mCheckbox.GetToggleState());
+        SetSelectedRecursively(!mChecked);
     UpdateSelectionStates();
-    SmartComponent::mouseUp(event);
+    if (mListener != nullptr)
+        mListener->TreeItemToggled(*this);
 }
 
 void TreeViewItem::SetSelectedRecursively(bool selected)
@@ -173,7 +158,7 @@ void TreeViewItem::SetSelectedRecursively(bool selected)
     if (mEntry != nullptr)
     {
         mEntry->mSelected = selected;
-        mCheckbox.SetToggleState(selected);
+        mChecked = selected;
     }
     repaintItem();
     for (int i = 0; i < getNumSubItems(); ++i)
@@ -188,7 +173,7 @@ void TreeViewItem::UpdateSelectionStates()
 {
     for (TreeViewItem* item = this; item != nullptr; item = dynamic_cast<TreeViewItem*>(item->getParentItem()))
     {
-        bool state = item->mCheckbox.GetToggleState();
+        bool state = item->mChecked;
         bool partial = false;
         bool seenSelected = false;
         bool seenUnselected = false;
@@ -197,7 +182,7 @@ void TreeViewItem::UpdateSelectionStates()
             const TreeViewItem* sub = item->GetSubTreeItem(i);
             if (sub == nullptr)
                 break;
-            state = sub->mCheckbox.GetToggleState();
+            state = sub->mChecked;
             (state ? seenSelected : seenUnselected) = true;
             if (sub->mIsPartiallySelected || (seenSelected && seenUnselected))
             {
@@ -210,7 +195,7 @@ void TreeViewItem::UpdateSelectionStates()
         {
             const bool selected = partial || state;
             item->mEntry->mSelected = selected;
-            item->mCheckbox.SetToggleState(selected);
+            item->mChecked = selected;
         }
         item->repaintItem();
     }
@@ -268,6 +253,7 @@ SmartComponent* TreeView::Create(const xml_tools::XmlNode* node, const std::stri
     for (std::string* image : {&look.mOpenedImage, &look.mClosedImage, &look.mCheckOnImage, &look.mCheckOffImage,
                                &look.mCheckPartialImage})
         *image = ResolvedImage(*image);
+    look.LoadImages();
     return view.release();
 }
 

@@ -8,7 +8,6 @@
 #include "DeclarativeUI/BuildContext.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "conversion/IConverter.h"
-#include "widgets/core/Button.h"
 
 namespace Brivant
 {
@@ -24,20 +23,50 @@ struct TreeViewStyle
     std::string mCheckPartialImage;
     std::string mOpenedImage;
     std::string mClosedImage;
+
+    /** The images of the paths above, loaded once for every item (null images where none is found). */
+    struct Images
+    {
+        juce::Image checkOn;
+        juce::Image checkOff;
+        juce::Image checkPartial;
+        juce::Image opened;
+        juce::Image closed;
+    };
+    Images mImages;
+
+    /** Loads mImages from the paths. */
+    void LoadImages();
 };
 
 /**
     One row of the product tree (the root, a product, a bank or a preset) with a three-state check
     box bound to a conversion entry's selected flag; a click on the row toggles it for the row and
-    everything below, and is then reported to the row's listeners.
+    everything below, and is then reported to the row's listener.
+
+    A row holds no component of its own: the tree shows tens of thousands of them, and JUCE's tree
+    paints them through these calls. The check box is the row's state and the style's images.
 */
-class TreeViewItem : public juce::TreeViewItem, public JuceBrivantLib::DeclarativeUI::SmartComponent
+class TreeViewItem : public juce::TreeViewItem
 {
 public:
+    /** Told when the user toggled a row's check box; never owned by the row. */
+    class Listener
+    {
+    public:
+        virtual void TreeItemToggled(TreeViewItem& item) = 0;
+
+    protected:
+        ~Listener() = default;
+    };
+
     /** An item named name over entry (may be null, not owned) drawn with style (may be null, not owned). */
     TreeViewItem(const std::string& name, ConversionEntry* entry, TreeViewStyle* style);
     TreeViewItem(const std::string& name, ConversionEntry* entry);
     ~TreeViewItem() override;
+
+    TreeViewItem(const TreeViewItem&) = delete;
+    TreeViewItem& operator=(const TreeViewItem&) = delete;
 
     // juce::TreeViewItem
     bool mightContainSubItems() override;
@@ -51,6 +80,9 @@ public:
                               bool isMouseOver) override;
     void itemClicked(const juce::MouseEvent& event) override;
     void itemDoubleClicked(const juce::MouseEvent&) override {}
+
+    /** The row's listener (null for none); a row without one reports nothing. */
+    void SetListener(Listener* listener) { mListener = listener; }
 
     /** Selects or unselects this item and every item below it. */
     void SetSelectedRecursively(bool selected);
@@ -68,9 +100,8 @@ public:
     const std::string& GetItemName() const { return mName; }
     bool IsPartiallySelected() const { return mIsPartiallySelected; }
     /** The check box's state: selected (also when partially selected). */
-    bool IsChecked() const { return mCheckbox.GetToggleState(); }
+    bool IsChecked() const { return mChecked; }
     ConversionEntry* GetEntry() const { return mEntry; }
-    const JuceBrivantLib::Button& GetCheckbox() const { return mCheckbox; }
     /** The sub-item at index when it is a TreeViewItem, else null. */
     TreeViewItem* GetSubTreeItem(int index) const;
 
@@ -82,11 +113,12 @@ public:
 
 private:
     std::string mName;
-    bool mIsPartiallySelected = false;
     ConversionEntry* mEntry;
     TreeViewStyle* mStyle;
-    JuceBrivantLib::Button mCheckbox;
+    Listener* mListener = nullptr;
     std::unique_ptr<ConversionEntry> mDetachedEntry;
+    bool mIsPartiallySelected = false;
+    bool mChecked = false;
 };
 
 /** The element "treeview": the product tree of the main panel, with the style its items share. */

@@ -89,6 +89,8 @@ public:
     const Lines& GetLines() const { return mLines; }
 
 protected:
+    ConversionState ConvertEntry(ConversionEntry& entry, const ConversionRun& run) override;
+
     /** Appends the lines of a parameter file's text (header lines dropped) to the line list. */
     void AppendParametresLines(std::istream& stream);
 

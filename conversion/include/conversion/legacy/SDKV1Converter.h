@@ -23,6 +23,10 @@ public:
     /** legacy root / old product name / "preset" / kind ("User" or "Factory"). */
     std::string GetLegacyPresetFolder(const std::string& kind) const;
 
+protected:
+    bool SourceExists(const std::string& sourcePath) const override;
+    ConversionState ConvertEntry(ConversionEntry& entry, const ConversionRun& run) override;
+
 private:
     // Merges the "Voice1_" values of the working preset's children; false when a child cannot be read.
     // modified is set when a child value was left out.

@@ -65,6 +65,8 @@ public:
 protected:
     ~IWLV1Converter() = default;
 
+    ConversionState ConvertEntry(ConversionEntry& entry, const ConversionRun& run) override;
+
     /** The table of a chunk type among a product's three; another type prints "Error: Bad ChunkType" and gives vstp. */
     static const std::vector<std::string>& SelectChunkTable(int type, const std::vector<std::string>& vstp,
                                                             const std::vector<std::string>& prui,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <map>
 #include <memory>
 #include <set>
@@ -83,23 +84,56 @@ public:
     TalvexConverter(const TalvexConverter&) = delete;
     TalvexConverter& operator=(const TalvexConverter&) = delete;
 
+protected:
+    ConversionState ConvertEntry(ConversionEntry& entry, const ConversionRun& run) override;
+    void LogConversionError(const ConversionEntry& entry, const std::exception& error) const override;
+
 private:
     using NameList = std::set<std::pair<std::string, std::string>>;
+
+    /** How a legacy multi or program names the preset made of it. */
+    struct Naming
+    {
+        JuceBrivantLib::PresetMode mode;
+        const char* fallbackBank; ///< the bank when the preset gives no "Project"
+        const char* prefix;       ///< put before the unique name
+        const char* fallbackType; ///< the type when the preset gives no "Type"
+        NameList TalvexConverter::*used; ///< the names already given
+    };
+    static const Naming kMultiNaming;
+    static const Naming kProgramNaming;
 
     /** A program file opened for one multi, with its re-framed chunk stream. */
     struct OpenedProgram
     {
+        std::string path;
         std::unique_ptr<BrivantPreset> preset;
         ByteVector stream;
     };
 
+    /** The three blocks of one multi's state blob, in the blob's order. */
+    struct StateBlocks
+    {
+        const ByteVector& multi;
+        const OpenedProgram& second;
+        const OpenedProgram& first;
+    };
+
     static std::string UniqueName(NameList& used, const std::string& bank, const std::string& base);
+    /**
+        The working preset's identity from a legacy multi or program: FillPresetIdentity, then
+        the mode, a name made unique in its bank, the bank as sound designer and the type, as
+        naming gives them. False (identity filled, no name) when the preset has no name.
+    */
+    bool StampIdentity(const BrivantPreset& preset, const Naming& naming);
     void IndexPrograms(const std::string& folder, bool listMultis);
     void ScanFile(const std::string& path, bool listMultis);
     OpenedProgram OpenProgram(const std::string& id);
     ByteVector LoadChunkStream(BrivantPreset& preset);
-    void RunProcessor(const ByteVector& blob);
-    std::vector<float> ReadBackValues(bool requireNames) const;
+    /** Sets the state, reads every parameter and processes one block; the answer of SetState. */
+    bool RunProcessor(const ByteVector& blob);
+    /** Logs which slots of a refused state the processor could not read, and marks them. */
+    void ReportUnreadSlots(const ConversionEntry& entry, const StateBlocks& blocks);
     std::pair<std::string, float> ReadParameter(std::uint32_t index) const;
     void ReadMultiValues(ConversionEntry& entry);
 
@@ -109,10 +143,13 @@ private:
     NameList mUsedProgramNames;
     SharedLibrary mLibrary;
     std::unique_ptr<Processor::IProcessor> mProcessor;
-    std::vector<float> mDefaultValues;
     BrivantPresetManagerInterface mPresetManager;
     std::string mVersion;
     std::uint64_t mConversionTime = 0;
     bool mValueClamped = false;
+    /** Per program slot: the processor read the slot's block of the current multi's state. */
+    std::array<bool, 2> mSlotRead{{true, true}};
+    /** Ids of the programs that the current multi read from slots the processor could not read. */
+    std::vector<std::string> mUnreadPrograms;
 };
 } // namespace Brivant

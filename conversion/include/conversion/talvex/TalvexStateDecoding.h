@@ -25,6 +25,9 @@ constexpr std::int64_t kMaxChunkStreamBytes = 1 << 20;
 */
 void ReadChunkStream(ByteVector& bytes, juce::InputStream& stream, std::int64_t maxBytes = kMaxChunkStreamBytes);
 
+/** True when a re-framed chunk stream ends with an empty closing 'end ' chunk, as a whole stream does. */
+bool IsWholeChunkStream(const ByteVector& stream);
+
 /** Appends name, one NUL byte, data and a 32-bit zero to blob. */
 void AppendStateBlock(const std::string& name, const ByteVector& data, ByteVector& blob);
 
