@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
+  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev python3
   juce-modules-source
   libboost-dev libboost-filesystem-dev libboost-system-dev libboost-serialization-dev
   libpoco-dev libssl-dev openssl nginx-light curl

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <iostream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -181,6 +182,20 @@ TEST_F(Engine, ReportNamesEveryEntryState)
     std::ostringstream second;
     ConversionEngine({&mSecond}).PrintReport(second);
     EXPECT_EQ(second.str(), rule + "- Bank B ::  :: Bass :: Not converted\n" + rule);
+}
+
+TEST_F(Engine, ReportInTheLogShowsControlCharactersOfLegacyNamesEscaped)
+{
+    ConversionEngine engine({&mSecond});
+    RunOnWorker([&] { engine.Scan(); });
+    mSecond.GetPresets()[0].mName = "Bass\x1b]0;owned\a\x1b[2J";
+    mSecond.GetPresets()[0].mState = kConverted;
+    std::ostringstream log;
+    std::streambuf* previous = std::cout.rdbuf(log.rdbuf());
+    engine.PrintReport(); // the program's standard output is its log file
+    std::cout.rdbuf(previous);
+    const std::string rule = "------------------------------------------\n";
+    EXPECT_EQ(log.str(), rule + "- Bank B ::  :: Bass\\x1b]0;owned\\x07\\x1b[2J :: Success\n" + rule);
 }
 
 #if defined(__x86_64__)

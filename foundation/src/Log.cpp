@@ -55,9 +55,11 @@ void CLogBuffers::WriteToStdout(const char* text, std::size_t size)
 
 void WriteLineToStdout(const std::string& line)
 {
+    Brivant::LogDetail::LineBuffer escaped;
+    escaped.AppendEscaped(line);
+    escaped.Append('\n');
     std::lock_guard<std::mutex> lock(StdoutMutex());
-    std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
-    std::cout.put('\n');
+    std::cout.write(escaped.Data(), static_cast<std::streamsize>(escaped.Size()));
     std::cout.flush();
 }
 

@@ -168,6 +168,13 @@ TEST(LogMessageText, ControlCharactersAreEscapedButLineBreaksAndTabsKept)
     message << "name \x1b[2J";
     const std::string line = Log().getLogMsg("message-test", kLogError, message);
     EXPECT_EQ(line.substr(line.size() - 15), "| name \\x1b[2J\n");
+
+    // So does a line written straight to standard output, as the conversion report's lines are.
+    std::ostringstream out;
+    std::streambuf* previous = std::cout.rdbuf(out.rdbuf());
+    WriteLineToStdout("Converted \x1b[2Jname\rtwo");
+    std::cout.rdbuf(previous);
+    EXPECT_EQ(out.str(), "Converted \\x1b[2Jname\\x0dtwo\n");
 }
 
 TEST(LogMessageText, ALineBreakStartsAContinuationLineOfTheSameMessage)

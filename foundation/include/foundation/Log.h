@@ -41,7 +41,10 @@ extern const char* const DicoLog[7];
 /** The level named name ("debug" ... "assert"), or -1. */
 int LogLevelFromName(const std::string& name);
 
-/** Writes line and a line feed to standard output and flushes, serialised with the log's own lines. */
+/**
+    Writes line, its control characters escaped as in log lines, and a line feed to standard output
+    and flushes, serialised with the log's own lines.
+*/
 void WriteLineToStdout(const std::string& line);
 
 /** The log worker: started with the engine, stopped (with its acknowledgement lines) on request. */
