@@ -115,11 +115,15 @@ void SoftwareKernel::Interpret(const KernelMessage& message)
 int SoftwareKernel::ProcessCommandsInFifo(int max)
 {
     int processed = 0;
-    KernelMessage message;
-    while (processed < max && mToKernel.Pop(message))
+    // Each message is read where it lies in the ring; its slot is given back once it is done.
+    while (processed < max)
     {
-        Interpret(message);
-        mDone.Push(message); // dropped when the done ring is full
+        const KernelMessage* message = mToKernel.Front();
+        if (!message)
+            break;
+        Interpret(*message);
+        mDone.Push(*message); // dropped when the done ring is full
+        mToKernel.Discard();
         ++processed;
     }
     return processed;
