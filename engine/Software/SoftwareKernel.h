@@ -27,13 +27,13 @@ class IHostClock;
     programs.
 
     Threads: PostMessage, idle and the settings run on the control side (one thread at a time);
-    processAudio and the MIDI entry points on the rendering thread. Only one thread at a time
-    works on the audio side: a block, or a MIDI entry point. When the to-kernel ring
-    is full, PostMessage waits for room while another thread renders blocks; when nothing renders
-    (the caller renders itself, nothing has rendered yet, or the renderer has stopped) it takes
-    the audio side and interprets the oldest message itself, so that no message is lost and their
-    order is kept. A block that finds the audio side taken renders silence, and a MIDI event on
-    the rendering thread that finds it taken waits in a ring until the next block.
+    processAudio and the MIDI entry points on the rendering thread. One thread at a time works on
+    the audio side: a block, or a MIDI entry point. When the to-kernel ring is full, PostMessage
+    waits for room while another thread renders blocks; when nothing renders (the caller renders
+    itself, nothing has rendered yet, or the renderer has stopped) it takes the audio side and
+    interprets the oldest message itself, so that no message is lost and their order is kept. A
+    block that finds the audio side taken renders silence, and a MIDI event on the rendering
+    thread that finds it taken waits in a ring until the next block.
 */
 class SoftwareKernel : public KernelBase
 {
@@ -60,7 +60,7 @@ public:
     void PostMessage(const KernelMessage& message);
     /** The calling thread renders from now on (the host's processing call marks itself). */
     void MarkRenderingThread();
-    /** Interprets up to max queued messages (audio thread). */
+    /** Interprets up to max queued messages (on the audio side). */
     virtual int ProcessCommandsInFifo(int max);
     /** Reserves size bytes for one report (audio thread); nullptr when there is no room. */
     void* ReserveMessage(int size) override;

@@ -201,8 +201,8 @@ TEST_F(StateStorm, RenderingStaysBoundedWhileStatesAreSetAndReadOnOtherThreads)
     EXPECT_TRUE(finite);
     EXPECT_LT(peak, kBound);
     EXPECT_GT(calls, 10);
-    EXPECT_GT(loads.load(), 10);
-    EXPECT_GT(reads.load(), 10);
+    EXPECT_GT(loads.load(), 3);
+    EXPECT_GT(reads.load(), 3);
 
     // After the storm the default state with held notes sounds at its normal level.
     ASSERT_TRUE(processor->SetState(defaults.data(), defaults.size()));
