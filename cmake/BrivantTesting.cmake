@@ -1,9 +1,10 @@
-# brivant_add_test(<name> LABEL <label> [GUI] SOURCES ... LIBS ...)
+# brivant_add_test(<name> LABEL <label> [GUI] SOURCES ... LIBS ... [LOCK <resource> <test name regex>])
 # One test executable per library, its tests discovered at test time. A GUI executable lists and
 # runs each of its tests on an X server of the test's own (testing/scripts/run-on-own-display.sh),
-# so that tests that open windows run side by side.
+# so that tests that open windows run side by side. LOCK keeps the tests whose names match from
+# running at the same time as any other test holding the same resource.
 function(brivant_add_test name)
-  cmake_parse_arguments(T "GUI" "LABEL" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "LABEL" "SOURCES;LIBS;LOCK" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE brivant_testmain ${T_LIBS} brivant_warnings)
   set(labels ${T_LABEL})
@@ -20,9 +21,16 @@ function(brivant_add_test name)
   # The labels are set once the tests are discovered: a list value does not survive being passed
   # through the discovery's properties.
   set(labels_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  set(lock "")
+  if(T_LOCK)
+    list(GET T_LOCK 0 resource)
+    list(GET T_LOCK 1 pattern)
+    set(lock "  if(test MATCHES \"${pattern}\")\n    set_tests_properties(\"\${test}\" PROPERTIES RESOURCE_LOCK ${resource})\n  endif()\n")
+  endif()
   file(WRITE ${labels_script}
     "foreach(test IN LISTS ${name}_TESTS)\n"
     "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${labels}\")\n"
+    "${lock}"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})
 endfunction()

@@ -23,8 +23,16 @@ SANITIZE_BUILD="${SANITIZE_BUILD_DIR:-$ROOT/build-sanitize}"
 cmake -S . -B "$SANITIZE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIVANT_COMPONENTS="engine;processor" \
   -DBRIVANT_BUILD_BENCH=OFF -DSANITIZE=ON "${CACHE_OPTIONS[@]}"
 cmake --build "$SANITIZE_BUILD" -j "$JOBS" \
-  --target engine_tests processor_tests processor_mapper_tests processor_instrument_tests
+  --target engine_tests processor_tests processor_mapper_tests processor_instrument_tests processor_stress_tests
 (cd "$SANITIZE_BUILD" && ctest --output-on-failure -j "$JOBS" -L "engine|processor")
+
+# The processor library under a host's threads, with ThreadSanitizer: the library and its stress
+# test (states set and read on two threads while a third renders); any report fails the stage.
+TSAN_BUILD="${TSAN_BUILD_DIR:-$ROOT/build-tsan}"
+cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIVANT_COMPONENTS="engine;processor" \
+  -DBRIVANT_BUILD_BENCH=OFF -DSANITIZE_THREAD=ON "${CACHE_OPTIONS[@]}"
+cmake --build "$TSAN_BUILD" -j "$JOBS" --target processor_stress_tests
+TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$TSAN_BUILD/processor/processor_stress_tests"
 
 CC=clang CXX=clang++ cmake -S . -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIVANT_FUZZ=ON "${CACHE_OPTIONS[@]}"
 cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_all

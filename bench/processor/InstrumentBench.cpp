@@ -1,6 +1,7 @@
 // The instrument through its shared library: states decoded per second (set a state, read every
 // parameter, render one 32-frame block), the cost of a block with 16 held voices through the
-// processor interface against the bare kernel, and the memory a processor takes.
+// processor interface against the bare kernel, the blocks right after a state load and after an
+// effect type change against a steady block, and the memory a processor takes.
 
 #include <processor/IProcessorFactory.h>
 
@@ -11,6 +12,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <memory>
@@ -204,6 +206,125 @@ void BM_SixteenVoicesInterfaceAgainstKernel(benchmark::State& state)
     state.counters["overhead_percent"] = 100.0 * (interfaceUs - kernelUs) / kernelUs;
 }
 
+/** Microseconds of one Process call. */
+double TimedProcess(IProcessor& processor, Block& block)
+{
+    const auto start = std::chrono::steady_clock::now();
+    processor.Process(block.Data());
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+/**
+    32-frame blocks with four held notes: steady, and the eight after a state load (which releases
+    the notes), after a state load with the notes struck again in the first block, and after a
+    change of the first global effect's type. A state holds a delay and a reverb as global effects
+    and a chorus in part 1's first effect line; the loads alternate two such states and the changes
+    alternate delay and reverb. For each: the median of the first block after it and the worst of
+    all blocks after it, beside the median and the worst of the steady blocks (the worst steady
+    block shows what the machine adds). The budget of a block is 32 / 44100 s = 725.6 us.
+*/
+void BM_BlocksAfterStateLoadAndEffectChange(benchmark::State& state)
+{
+    std::vector<std::vector<uint8_t>> states;
+    for (float chorusDepth : {0.3f, 0.7f})
+    {
+        auto source = NewProcessor();
+        source->SetParameter(980, 0.5f);  // delay
+        source->SetParameter(995, 0.75f); // reverb
+        source->SetParameter(249, 0.2f);  // chorus in part 1's first line
+        source->SetParameter(55, chorusDepth);
+        states.push_back(StateOf(*source));
+    }
+    auto processor = NewProcessor();
+    processor->SetState(states[0].data(), states[0].size());
+    Block block;
+    auto notes = [&](uint8_t status) {
+        block.midi.clear();
+        for (uint8_t key : {48, 55, 60, 64})
+        {
+            MIDIPacket note;
+            note.midiData[0] = status;
+            note.midiData[1] = key;
+            note.midiData[2] = status == 0x90 ? 100 : 0;
+            note.length = 3;
+            block.midi.push_back(note);
+        }
+    };
+
+    /** The first block and the worst block after each change of one kind. */
+    struct After
+    {
+        std::vector<double> first;
+        double worst = 0.0;
+
+        void Measure(IProcessor& processor, Block& block)
+        {
+            for (int b = 0; b < 8; ++b)
+            {
+                const double us = TimedProcess(processor, block);
+                if (b == 0)
+                    first.push_back(us);
+                worst = std::max(worst, us);
+                block.midi.clear();
+            }
+        }
+    };
+    std::vector<double> steady;
+    After load;
+    After loadAndNotes;
+    After change;
+    auto strikeAfresh = [&] {
+        notes(0x80);
+        processor->Process(block.Data());
+        notes(0x90);
+        processor->Process(block.Data());
+        block.midi.clear();
+        for (int b = 0; b < 200; ++b) // past the attacks
+            processor->Process(block.Data());
+    };
+    size_t n = 0;
+    for (auto _ : state)
+    {
+        strikeAfresh();
+        for (int b = 0; b < 64; ++b)
+            steady.push_back(TimedProcess(*processor, block));
+
+        const std::vector<uint8_t>& first = states[++n % states.size()];
+        processor->SetState(first.data(), first.size());
+        load.Measure(*processor, block);
+
+        strikeAfresh();
+        const std::vector<uint8_t>& second = states[++n % states.size()];
+        processor->SetState(second.data(), second.size());
+        notes(0x90);
+        loadAndNotes.Measure(*processor, block);
+
+        for (int b = 0; b < 64; ++b)
+            processor->Process(block.Data());
+        processor->SetParameter(980, n % 4 == 0 ? 0.5f : 0.75f);
+        change.Measure(*processor, block);
+    }
+    const double steadyUs = Median(steady);
+    state.counters["steady_us"] = steadyUs;
+    state.counters["steady_worst_us"] = *std::max_element(steady.begin(), steady.end());
+    auto report = [&](const std::string& name, const After& after) {
+        state.counters[name + "_first_us"] = Median(after.first);
+        state.counters[name + "_first_ratio"] = Median(after.first) / steadyUs;
+        state.counters[name + "_worst_us"] = after.worst;
+        state.counters[name + "_worst_ratio"] = after.worst / steadyUs;
+    };
+    report("load", load);
+    report("load_notes", loadAndNotes);
+    report("change", change);
+    state.counters["budget_us"] = 32.0e6 / 44100.0;
+}
+
 void BM_ProcessorMemory(benchmark::State& state)
 {
     for (auto _ : state)
@@ -226,5 +347,6 @@ void BM_ProcessorMemory(benchmark::State& state)
 BENCHMARK(BM_ProcessorMemory)->Iterations(1);
 BENCHMARK(BM_StatesDecoded)->MinTime(2.0);
 BENCHMARK(BM_SixteenVoicesInterfaceAgainstKernel)->MinTime(4.0);
+BENCHMARK(BM_BlocksAfterStateLoadAndEffectChange)->Iterations(300);
 
 BENCHMARK_MAIN();

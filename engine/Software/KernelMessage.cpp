@@ -30,6 +30,7 @@ std::int16_t Word16(int value)
 void KernelMessageBase::CopyFrom(const KernelMessageBase& other)
 {
     mWordCount = other.mWordCount;
+    mTarget = other.mTarget;
     std::memcpy(mWords, other.mWords, sizeof(std::int16_t) * std::size_t(mWordCount));
 }
 
@@ -145,6 +146,13 @@ KernelMessageAllNotesOff::KernelMessageAllNotesOff(int program)
 {
     write(Word16(18 + 256 * (0xB0 + program)));
     write(std::uint16_t(123));
+}
+
+KernelMessageHoldMode::KernelMessageHoldMode(int program, int mode)
+{
+    mTarget = Target::kHoldMode;
+    write(Word16(program));
+    write(Word16(mode));
 }
 
 } // namespace talvexsynth

@@ -31,11 +31,21 @@ public:
     /** Sets the number of words in use (0 ... kMaxWords). */
     void SetWordCount(int count) { mWordCount = count < 0 ? 0 : (count > kMaxWords ? kMaxWords : count); }
 
+    /** What reads the words: the command interpreter, or the kernel's own hold setting. */
+    enum class Target : std::int32_t
+    {
+        kCommands,
+        /** Word 0 the kernel program, word 1 its hold mode. */
+        kHoldMode
+    };
+    Target GetTarget() const { return mTarget; }
+
 protected:
     void CopyFrom(const KernelMessageBase& other);
 
     std::int16_t mWords[kMaxWords] = {};
     std::int32_t mWordCount = 0;
+    Target mTarget = Target::kCommands;
 };
 
 /** A message with its writers; the builders below derive from it and add no data. */
@@ -122,6 +132,13 @@ class KernelMessageAllNotesOff : public KernelMessage
 {
 public:
     explicit KernelMessageAllNotesOff(int program);
+};
+
+/** The hold mode of a kernel program, set by the side that renders when it reads the message. */
+class KernelMessageHoldMode : public KernelMessage
+{
+public:
+    KernelMessageHoldMode(int program, int mode);
 };
 
 } // namespace talvexsynth

@@ -55,6 +55,15 @@ public:
         return true;
     }
 
+    /** Consumer: the oldest entry in place, nullptr when the ring is empty; valid until it is dropped. */
+    const T* Front() const
+    {
+        const int head = mHead.load(std::memory_order_acquire);
+        if (head == mTail.load(std::memory_order_acquire))
+            return nullptr;
+        return &mSlots[head];
+    }
+
     /** Consumer: drops the oldest entry; false when the ring is empty. */
     bool Discard()
     {

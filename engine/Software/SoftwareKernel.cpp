@@ -31,6 +31,11 @@ void ClearBuffer(float* buffer, int samples)
     if (buffer && samples > 0)
         std::memset(buffer, 0, sizeof(float) * std::size_t(samples));
 }
+
+std::int64_t SteadyNanoseconds(std::chrono::steady_clock::time_point time)
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
+}
 } // namespace
 
 SoftwareKernel::SoftwareKernel(IHostClock* clock)
@@ -51,27 +56,74 @@ SoftwareKernel::~SoftwareKernel()
 void SoftwareKernel::PostMessage(const KernelMessage& message)
 {
     if (mToKernel.IsFull())
-    {
-        // The audio side has not run for 255 messages: the oldest is interpreted here, so that
-        // no message is lost and the order of all of them is kept.
-        KernelMessage oldest;
-        if (mToKernel.Pop(oldest))
-            ProcessCommands(oldest.Words(), oldest.WordCount());
-    }
+        MakeRoom();
     mToKernel.Push(message);
     while (mDone.Discard())
     {
     }
 }
 
+void SoftwareKernel::MarkRenderingThread()
+{
+    mRenderThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+}
+
+bool SoftwareKernel::OnRenderingSide() const
+{
+    const std::thread::id renderer = mRenderThread.load(std::memory_order_relaxed);
+    return renderer == std::this_thread::get_id() || renderer == std::thread::id();
+}
+
+bool SoftwareKernel::RendererWillDrain(std::chrono::steady_clock::time_point start) const
+{
+    if (OnRenderingSide())
+        return false;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - start > kRoomWait)
+        return false;
+    const std::int64_t last = mLastBlockEnd.load(std::memory_order_acquire);
+    return last != 0 && SteadyNanoseconds(now) - last < std::chrono::nanoseconds(kRendererIdle).count();
+}
+
+void SoftwareKernel::MakeRoom()
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int attempt = 0; mToKernel.IsFull(); ++attempt)
+    {
+        // With nothing rendering, the oldest message is interpreted here, while no block can run:
+        // no message is lost and the order of all of them is kept.
+        if (!RendererWillDrain(start) && mAccess.TryTake())
+        {
+            KernelMessage oldest;
+            if (mToKernel.Pop(oldest))
+                Interpret(oldest);
+            mAccess.Give();
+            return;
+        }
+        ExclusiveAccess::Pause(attempt);
+    }
+}
+
+void SoftwareKernel::Interpret(const KernelMessage& message)
+{
+    if (message.GetTarget() == KernelMessage::Target::kHoldMode)
+        ApplyHold(message.Word(0), message.Word(1), false);
+    else
+        ProcessCommands(message.Words(), message.WordCount());
+}
+
 int SoftwareKernel::ProcessCommandsInFifo(int max)
 {
     int processed = 0;
-    KernelMessage message;
-    while (processed < max && mToKernel.Pop(message))
+    // Each message is read where it lies in the ring; its slot is given back once it is done.
+    while (processed < max)
     {
-        ProcessCommands(message.Words(), message.WordCount());
-        mDone.Push(message); // dropped when the done ring is full
+        const KernelMessage* message = mToKernel.Front();
+        if (!message)
+            break;
+        Interpret(*message);
+        mDone.Push(*message); // dropped when the done ring is full
+        mToKernel.Discard();
         ++processed;
     }
     return processed;
@@ -213,11 +265,24 @@ void SoftwareKernel::processAudio(int, float**, int numOutputs, float** outputs,
         blockSize = 0;
     if (blockSize > kBlockLength)
         blockSize = kBlockLength;
-    mGlobals.blockTime = mGlobals.CurrentHostTime();
     for (int o = 0; outputs && o < numOutputs; ++o)
         ClearBuffer(outputs[o], blockSize);
+    MarkRenderingThread();
+    if (!mAccess.TryTake())
+    {
+        mSilentBlocks.fetch_add(1, std::memory_order_relaxed);
+        return;
+    }
+    mGlobals.blockTime = mGlobals.CurrentHostTime();
 
     ProcessCommandsInFifo(kRingSlots);
+    // MIDI that came while another thread worked on the audio side, in the order it came.
+    while (mEventsHead != mEventsTail)
+    {
+        const DirectEvent event = mEvents[mEventsHead];
+        mEventsHead = (mEventsHead + 1) % kDirectEventSlots;
+        RunDirectEvent(event);
+    }
     ProcessTopModulesToRenderFirst();
 
     std::uint32_t words[2] = {};
@@ -319,6 +384,8 @@ void SoftwareKernel::processAudio(int, float**, int numOutputs, float** outputs,
             if (Program* program = GetProgram(voice.ProgramIndex()))
                 program->RemoveVoice(voice);
     flushReservedMessages();
+    mLastBlockEnd.store(SteadyNanoseconds(std::chrono::steady_clock::now()), std::memory_order_release);
+    mAccess.Give();
 }
 
 std::uint32_t SoftwareKernel::TestTonePhase()
@@ -332,8 +399,45 @@ void SoftwareKernel::RunCommand(std::uint32_t command)
     ProcessCommands(words, 2);
 }
 
+bool SoftwareKernel::EnterDirect(const DirectEvent& event)
+{
+    if (!mAccess.TryTake())
+    {
+        if (mRenderThread.load(std::memory_order_relaxed) == std::this_thread::get_id())
+        {
+            // The rendering thread never waits: the event is kept for the next block (dropped
+            // when that many are already waiting).
+            const int next = (mEventsTail + 1) % kDirectEventSlots;
+            if (next != mEventsHead)
+            {
+                mEvents[mEventsTail] = event;
+                mEventsTail = next;
+            }
+            return false;
+        }
+        mAccess.Take();
+    }
+    ProcessCommandsInFifo(kRingSlots);
+    return true;
+}
+
+void SoftwareKernel::RunDirectEvent(const DirectEvent& event)
+{
+    switch (event.kind)
+    {
+        case DirectKind::kNote: processMidiNoteEvent(event.status, event.data1, event.data2); break;
+        case DirectKind::kPitchWheel: processMidiPitchWheel(event.status, event.data1, event.data2); break;
+        case DirectKind::kAftertouch: processAftertouch(event.status, event.data1, event.data2); break;
+        case DirectKind::kAllNotesOff: processAllNoteOff(); break;
+        case DirectKind::kMidiStart: handleMidiStart(); break;
+        case DirectKind::kMidiStop: handleMidiStop(); break;
+    }
+}
+
 void SoftwareKernel::processMidiNoteEvent(int status, int note, int velocity)
 {
+    if (!EnterDirect({DirectKind::kNote, std::uint8_t(status), std::uint8_t(note), std::uint8_t(velocity)}))
+        return;
     const bool noteOn = (status & 0xF0) == 0x90 && velocity > 0;
     for (int k = 0; k < kNumKernelPrograms; ++k)
     {
@@ -347,14 +451,14 @@ void SoftwareKernel::processMidiNoteEvent(int status, int note, int velocity)
             const ProgramHeaderParameters& header = program->Header();
             if (note < header.LowKey() || note > header.HighKey())
                 continue;
-            if (mHoldMode[k] == 2 && !deferred.IsEmpty())
+            if (mHoldMode[k].load(std::memory_order_relaxed) == 2 && !deferred.IsEmpty())
             {
                 deferred.tail = (deferred.tail + kDeferredSlots - 1) % kDeferredSlots;
                 RunCommand(deferred.entries[deferred.tail]);
             }
             RunCommand(command);
         }
-        else if (mHoldMode[k] != 0)
+        else if (mHoldMode[k].load(std::memory_order_relaxed) != 0)
         {
             if (deferred.IsFull())
             {
@@ -368,31 +472,52 @@ void SoftwareKernel::processMidiNoteEvent(int status, int note, int velocity)
         else
             RunCommand(command);
     }
+    LeaveDirect();
 }
 
 void SoftwareKernel::HoldProg(int program, int mode)
 {
     if (program < 0 || program >= kNumKernelPrograms)
         return;
-    mHoldMode[program] = mode;
+    if (OnRenderingSide() && mAccess.TryTake())
+    {
+        ApplyHold(program, mode, true);
+        mAccess.Give();
+        return;
+    }
+    PostMessage(KernelMessageHoldMode(program, mode));
+}
+
+void SoftwareKernel::ApplyHold(int program, int mode, bool postReleases)
+{
+    if (program < 0 || program >= kNumKernelPrograms)
+        return;
+    mHoldMode[program].store(mode, std::memory_order_relaxed);
     if (mode != 0)
         return;
+    // The releases reach the program at the next block, in the order they were played: posted
+    // from the rendering thread, run now when the audio side reads the setting at a block.
     DeferredRing& deferred = mDeferred[program];
     while (!deferred.IsEmpty())
     {
         const std::uint32_t command = deferred.entries[deferred.head];
         deferred.head = (deferred.head + 1) % kDeferredSlots;
-        PostMessage(KernelMessageRaw(&command, 1, 1));
+        if (postReleases)
+            PostMessage(KernelMessageRaw(&command, 1, 1));
+        else
+            RunCommand(command);
     }
 }
 
 int SoftwareKernel::HoldProg(int program) const
 {
-    return (program >= 0 && program < kNumKernelPrograms) ? mHoldMode[program] : 0;
+    return (program >= 0 && program < kNumKernelPrograms) ? mHoldMode[program].load(std::memory_order_relaxed) : 0;
 }
 
-void SoftwareKernel::processMidiPitchWheel(int, int lsb, int msb)
+void SoftwareKernel::processMidiPitchWheel(int status, int lsb, int msb)
 {
+    if (!EnterDirect({DirectKind::kPitchWheel, std::uint8_t(status), std::uint8_t(lsb), std::uint8_t(msb)}))
+        return;
     const auto v = std::int16_t(msb * 128 + lsb - 8192);
     const int w = int((double(v) * (1.0 / 8192.0) + 1.0) * 16384.0);
     for (int p = 1; p <= 2; ++p)
@@ -400,6 +525,7 @@ void SoftwareKernel::processMidiPitchWheel(int, int lsb, int msb)
         const std::int16_t words[2] = {std::int16_t(kCmdPitchBend + 256 * p), std::int16_t(w)};
         ProcessCommands(words, 2);
     }
+    LeaveDirect();
 }
 
 void SoftwareKernel::postPitchWheel(float bend)
@@ -417,6 +543,10 @@ void SoftwareKernel::postPitchWheel(float bend)
 
 void SoftwareKernel::processAftertouch(int status, int data1, int data2)
 {
+    if ((status & 0xF0) != 0xD0 && (status & 0xF0) != 0xA0)
+        return;
+    if (!EnterDirect({DirectKind::kAftertouch, std::uint8_t(status), std::uint8_t(data1), std::uint8_t(data2)}))
+        return;
     int code;
     int word1;
     switch (status & 0xF0)
@@ -429,7 +559,7 @@ void SoftwareKernel::processAftertouch(int status, int data1, int data2)
             code = kCmdPolyPressure;
             word1 = (data2 & 0xFF) * 256 + (data1 & 0xFF);
             break;
-        default: return;
+        default: LeaveDirect(); return;
     }
     for (int k = 0; k < kNumKernelPrograms; ++k)
     {
@@ -439,15 +569,19 @@ void SoftwareKernel::processAftertouch(int status, int data1, int data2)
         const std::int16_t words[2] = {std::int16_t(code + 256 * k), std::int16_t(std::uint16_t(word1))};
         ProcessCommands(words, 2);
     }
+    LeaveDirect();
 }
 
 void SoftwareKernel::processAllNoteOff()
 {
+    if (!EnterDirect({DirectKind::kAllNotesOff, 0, 0, 0}))
+        return;
     for (int k = 0; k < kNumKernelPrograms; ++k)
     {
         const std::int16_t words[2] = {std::int16_t(std::uint16_t(kCmdMidiEvent + 256 * (0xB0 + k))), 123};
         ProcessCommands(words, 2);
     }
+    LeaveDirect();
 }
 
 float SoftwareKernel::SetGlobalTune(float hz)

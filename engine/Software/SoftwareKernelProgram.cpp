@@ -494,6 +494,8 @@ int SoftwareKernelProgram::LoadProgram(int p, PresetInputStream& in)
         std::copy(words + 3, words + std::max(common, 3), chunk + 3);
         if (w2 > length)
             in.skipNextBytes(2 * (w2 - length));
+        if (mChunkLimiter)
+            mChunkLimiter->LimitChunk(p, slot, chunk, length);
         SendChunk(p, slot);
     }
     PresetEnd(p);

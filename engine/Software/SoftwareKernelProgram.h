@@ -23,6 +23,21 @@ class SoftwareKernel;
 class SoftwareKernelProgram
 {
 public:
+    /**
+        Holds the words of every chunk a load takes in to what they may be, before the chunk is
+        stored for good and sent: values read from a stream are limited to the ranges a host
+        value can give. Implemented by whoever knows those ranges (the host parameter table).
+    */
+    class ChunkLimiter
+    {
+    public:
+        /** Limits the words 3 ... length - 1 of the chunk of (p, slot) in place. */
+        virtual void LimitChunk(int p, int slot, std::int16_t* chunk, int length) = 0;
+
+    protected:
+        ~ChunkLimiter() = default;
+    };
+
     static constexpr int kNumStorePrograms = 4;
     static constexpr int kConnectionPiece = 31;
     /** Top-level slots with a stored chunk, in the order of the multi area. */
@@ -96,6 +111,8 @@ public:
     const ConnectionManager& Connections(int p) const { return mManagers[p - 1]; }
     int ResetValue() const { return mResetValue; }
     void SetNotifier(IHostNotifier* notifier) { mNotifier = notifier; }
+    /** The limiter of loaded chunks (not owned; none by default). */
+    void SetChunkLimiter(ChunkLimiter* limiter) { mChunkLimiter = limiter; }
     IHostNotifier* Notifier() const { return mNotifier; }
     SoftwareKernel& Kernel() const { return mKernel; }
 
@@ -107,6 +124,7 @@ protected:
     static bool ValidProgram(int p) { return p >= 1 && p <= kNumStorePrograms; }
 
     IHostNotifier* mNotifier = nullptr;
+    ChunkLimiter* mChunkLimiter = nullptr;
     SoftwareKernel& mKernel;
 
 private:

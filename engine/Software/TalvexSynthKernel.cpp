@@ -301,14 +301,20 @@ void TalvexSynthKernel::GetVcaAccumulationFloatBuffers(float* table[kNumKernelPr
 
 void TalvexSynthKernel::handleMidiStart()
 {
+    if (!EnterDirect({DirectKind::kMidiStart, 0, 0, 0}))
+        return;
     const std::int16_t words[6] = {12, 0x0102, 0x0500, 16384, -1, -1};
     ProcessCommands(words, 6);
+    LeaveDirect();
 }
 
 void TalvexSynthKernel::handleMidiStop()
 {
+    if (!EnterDirect({DirectKind::kMidiStop, 0, 0, 0}))
+        return;
     const std::int16_t words[6] = {12, 0x0102, 0x0500, 0, -1, -1};
     ProcessCommands(words, 6);
+    LeaveDirect();
 }
 
 } // namespace talvexsynth

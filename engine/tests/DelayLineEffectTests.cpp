@@ -167,10 +167,17 @@ TEST(Chorus, DelayLinesKeepTheirTailAcrossConfiguresAndClearOnCleanUp)
     EffectRun run(rig, {in}, {out});
     run.Blocks(2, [](int, long) { return 0.5f; });
     rig.Configure();
-    const double* line = rig.Module().lines[0];
-    EXPECT_NE(std::accumulate(line, line + CChorus::kLineLength, 0.0), 0.0);
+    // What the voices read: a cleared line reads 0 without its memory being wiped.
+    auto heard = [&] {
+        const CChorus& chorus = rig.Module();
+        double sum = 0.0;
+        for (int i = 0; i < CChorus::kLineLength; ++i)
+            sum += std::fabs(chorus.written.Read(chorus.lines[0], i));
+        return sum;
+    };
+    EXPECT_NE(heard(), 0.0);
     rig.Module().CleanUp();
-    EXPECT_EQ(std::accumulate(line, line + CChorus::kLineLength, 0.0), 0.0);
+    EXPECT_EQ(heard(), 0.0);
 }
 
 // ---------------------------------------------------------------------------------------------

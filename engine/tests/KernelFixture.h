@@ -34,6 +34,8 @@ public:
     std::vector<KernelMessage> TakeQueued();
 
     using SoftwareKernel::SetReportPositions;
+    /** Who works on the audio side (a test holds it to stand for another thread's work). */
+    ExclusiveAccess& AudioSide() { return mAccess; }
 };
 
 /** A kernel built and post-constructed at 44.1 kHz with a manual clock. */

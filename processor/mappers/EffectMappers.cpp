@@ -4,6 +4,7 @@
 #include "mappers/ParameterMapping.h"
 #include "mappers/ParameterRows.h"
 
+#include <Common/Parameters/ModulesConf.h>
 #include <Software/SoftwareKernelProgram.h>
 
 #include <algorithm>
@@ -202,6 +203,34 @@ juce::String LineSuffix(int local)
 }
 } // namespace
 
+bool EffectParameter::WordRange(int& low, int& high) const
+{
+    switch (kind)
+    {
+        case kLevel: low = 0, high = kFullLevelWord; return true;
+        case kSwitch: low = 0, high = 1; return true;
+        case kStep4:
+        case kChorusType: low = 0, high = 3; return true;
+        case kPhaserStages: low = 2, high = 6; return true;
+        case kAmount:
+        case kSource: break;
+    }
+    return false;
+}
+
+const EffectParameter* EffectModuleParameters(int kind, int& count)
+{
+    switch (kind)
+    {
+        case talvexsynth::kKindChorus: count = CountOf(kChorusFlanger); return kChorusFlanger;
+        case talvexsynth::kKindDistortion: count = CountOf(kDistortion); return kDistortion;
+        case talvexsynth::kKindParamEQ: count = CountOf(kParamEQ); return kParamEQ;
+        case talvexsynth::kKindAnalogPhaser: count = CountOf(kPhaser); return kPhaser;
+        case talvexsynth::kKindRingMod: count = CountOf(kRingMod); return kRingMod;
+        default: count = 0; return nullptr;
+    }
+}
+
 int EffectLineLocalIndex(int hostIndex)
 {
     const int local = LocalIndex(hostIndex);
@@ -329,7 +358,7 @@ int EffectLineMapper::Word(int word) const
 
 void EffectLineMapper::setEffectParam(int word, float value)
 {
-    mProgram->setParameter(ProgramIndex(), mModuleSlot, word, AmountWord(value), -1, -1);
+    mProgram->setParameter(ProgramIndex(), mModuleSlot, word, LevelWord(value), -1, -1);
 }
 
 float EffectLineMapper::getEffectValue(int word) const

@@ -115,7 +115,13 @@ struct EffectParameter
     bool ownText;
     /** For kSource: the local index of the paired amount ("Md") parameter. */
     int amountLocal = -1;
+
+    /** The range of the module word that host values 0 ... 1 give; false when no module word is set. */
+    bool WordRange(int& low, int& high) const;
 };
+
+/** The table of the effect line mapper of a voice effect module kind; nullptr (count 0) for others. */
+const EffectParameter* EffectModuleParameters(int kind, int& count);
 
 /**
     The base of the effect-type mappers of one part and line: a table of parameters of the line's
@@ -142,6 +148,7 @@ public:
     int ModuleSlot() const { return mModuleSlot; }
 
 protected:
+    /** A level: the value limited to 0 ... 1. */
     void setEffectParam(int word, float value);
     float getEffectValue(int word) const;
     void setEffectOnOffParam(int word, float value);

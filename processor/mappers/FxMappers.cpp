@@ -4,6 +4,7 @@
 #include "mappers/ParameterMapping.h"
 #include "mappers/ParameterRows.h"
 
+#include <Common/Parameters/ModulesConf.h>
 #include <Software/TalvexKernelProgram.h>
 
 namespace Brivant::Processor
@@ -16,7 +17,6 @@ const int FxSelectorMapper::sEffectKind2Index[kNumKinds] = {0, 1, 2, 3, 4};
 namespace
 {
 constexpr int kMultiProgram = 0;
-constexpr int kWordOffset = 10;
 constexpr int kGenericFirst = 189;
 constexpr int kGenericLast = 199;
 constexpr int kSwitchFirst = 981;
@@ -102,6 +102,32 @@ juce::String FxSuffix(int local)
 }
 } // namespace
 
+bool FxParameter::WordRange(int& low, int& high) const
+{
+    switch (kind)
+    {
+        case kLevel:
+        case kLevelTwice: low = 0, high = kFullLevelWord; return true;
+        case kSwitch:
+        case kSwitchBlind: low = 0, high = 1; return true;
+        case kStep4: low = 0, high = 3; return true;
+        case kNone: break;
+    }
+    return false;
+}
+
+const FxParameter* FxBodyParameters(int bodyKind, int& count)
+{
+    switch (bodyKind)
+    {
+        case talvexsynth::kKindChorus: count = CountOf(kChorus); return kChorus;
+        case talvexsynth::kKindDelay: count = CountOf(kDelay); return kDelay;
+        case talvexsynth::kKindReverb: count = CountOf(kReverb); return kReverb;
+        case talvexsynth::kKindAnalogDualPhaser: count = CountOf(kPhaser); return kPhaser;
+        default: count = 0; return nullptr;
+    }
+}
+
 int FxLocalIndex(int hostIndex)
 {
     if (hostIndex >= 200 && hostIndex <= 210)
@@ -131,17 +157,17 @@ const FxParameter* FxMapper::Find(int hostIndex) const
 
 void FxMapper::Write(int p, int word)
 {
-    mProgram->setParameter(kMultiProgram, Slot(), p, word, p + kWordOffset, -1);
+    mProgram->setParameter(kMultiProgram, Slot(), p, word, FxChunkWord(p), -1);
 }
 
 void FxMapper::setFxValue(int p, float value)
 {
-    Write(p, AmountWord(value));
+    Write(p, LevelWord(value));
 }
 
 float FxMapper::getFxValue(int p) const
 {
-    return WordValue(mProgram->getParameter(kMultiProgram, Slot(), p + kWordOffset));
+    return WordValue(mProgram->getParameter(kMultiProgram, Slot(), FxChunkWord(p)));
 }
 
 void FxMapper::setFxOnOff(int p, float value)
@@ -151,7 +177,7 @@ void FxMapper::setFxOnOff(int p, float value)
 
 float FxMapper::getFxOnOff(int p) const
 {
-    return float(mProgram->getParameter(kMultiProgram, Slot(), p + kWordOffset));
+    return float(mProgram->getParameter(kMultiProgram, Slot(), FxChunkWord(p)));
 }
 
 void FxMapper::setFxEnum(int n, int p, float value)
@@ -161,7 +187,7 @@ void FxMapper::setFxEnum(int n, int p, float value)
 
 float FxMapper::getFxEnum(int n, int p) const
 {
-    return StepValue(mProgram->getParameter(kMultiProgram, Slot(), p + kWordOffset), n);
+    return StepValue(mProgram->getParameter(kMultiProgram, Slot(), FxChunkWord(p)), n);
 }
 
 void FxMapper::SetParameter(int index, float value)

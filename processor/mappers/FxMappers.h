@@ -46,7 +46,19 @@ struct FxParameter
     Text text;
     bool ownText;
     int second = -1;
+
+    /** The range of the words that host values 0 ... 1 give; false when no word is set. */
+    bool WordRange(int& low, int& high) const;
 };
+
+/** The chunk word of an effect slot that holds its body's parameter p. */
+constexpr int FxChunkWord(int p)
+{
+    return p + 10;
+}
+
+/** The table of the kind mapper of an effect body kind (chorus, delay, reverb, stereo phaser); nullptr (count 0) for others. */
+const FxParameter* FxBodyParameters(int bodyKind, int& count);
 
 /**
     The base of the kind mappers of one global effect: a table of the effect slot's parameters.
@@ -66,6 +78,7 @@ public:
     juce::String GetValueText(int index, float value) override;
 
 protected:
+    /** A level: the value limited to 0 ... 1. */
     void setFxValue(int p, float value);
     float getFxValue(int p) const;
     void setFxOnOff(int p, float value);

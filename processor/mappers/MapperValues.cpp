@@ -1,5 +1,6 @@
 #include "mappers/MapperValues.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -76,6 +77,11 @@ int AmountWord(float value)
     if (x > 32767.0)
         return 32767;
     return int(x);
+}
+
+int LevelWord(float value)
+{
+    return std::clamp(AmountWord(value), 0, kFullLevelWord);
 }
 
 float WordValue(int word)

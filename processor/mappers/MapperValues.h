@@ -36,6 +36,12 @@ float StepValue(int i, int n);
 /** int16(trunc(value x 16384)), clamped to the 16-bit range instead of wrapping; NaN gives 0. */
 int AmountWord(float value);
 
+/** The full level as a word (1.0). */
+constexpr int kFullLevelWord = 16384;
+
+/** The word of a level: AmountWord of the value limited to 0 ... 1 (a level's range). */
+int LevelWord(float value);
+
 /** A word read back as a value: word / 16384. */
 float WordValue(int word);
 

@@ -4,13 +4,16 @@
 #include "mappers/EffectMappers.h"
 #include "mappers/FxMappers.h"
 #include "mappers/LfoMappers.h"
+#include "mappers/MapperValues.h"
 #include "mappers/OscillatorMappers.h"
 #include "mappers/PlayModeMapper.h"
 #include "mappers/SequencerMappers.h"
 #include "mappers/TalvexMultiParameters.h"
 
+#include <Common/Parameters/ModulesConf.h>
 #include <Software/TalvexKernelProgram.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -335,6 +338,57 @@ void TalvexParameters::InitSpecific()
 {
     constructMappers();
     initMappers();
+    mKernelProgram->SetChunkLimiter(this);
+}
+
+namespace
+{
+constexpr int kSlotFxMixer = 34;
+constexpr int kFirstFxSlot = 35;
+constexpr int kLastFxSlot = 36;
+constexpr int kFirstMixerLevel = 7;
+constexpr int kLastMixerLevel = 28;
+/** The chunk word of an effect slot whose high byte names the body kind. */
+constexpr int kBodyKindWord = 11;
+
+void Limit(std::int16_t* chunk, int length, int word, int low, int high)
+{
+    if (word >= 3 && word < length)
+        chunk[word] = std::int16_t(std::clamp(int(chunk[word]), low, high));
+}
+} // namespace
+
+void TalvexParameters::LimitChunk(int p, int slot, std::int16_t* chunk, int length)
+{
+    if (chunk == nullptr || slot < 0 || slot >= talvexsynth::kNumSlots)
+        return;
+    int low = 0;
+    int high = 0;
+    if (p == 0 && slot == kSlotFxMixer)
+    {
+        for (int word = kFirstMixerLevel; word <= kLastMixerLevel; ++word)
+            Limit(chunk, length, word, 0, kFullLevelWord);
+    }
+    else if (p == 0 && slot >= kFirstFxSlot && slot <= kLastFxSlot && length > kBodyKindWord)
+    {
+        int count = 0;
+        const FxParameter* rows = FxBodyParameters((std::uint16_t(chunk[kBodyKindWord]) >> 8) & 0xFF, count);
+        for (int i = 0; i < count; ++i)
+            if (rows[i].WordRange(low, high))
+            {
+                Limit(chunk, length, FxChunkWord(rows[i].parameter), low, high);
+                if (rows[i].second >= 0)
+                    Limit(chunk, length, FxChunkWord(rows[i].second), low, high);
+            }
+    }
+    else if (p != 0)
+    {
+        int count = 0;
+        const EffectParameter* rows = EffectModuleParameters(talvexsynth::ModulesConf::sModuleKind[slot], count);
+        for (int i = 0; i < count; ++i)
+            if (rows[i].WordRange(low, high))
+                Limit(chunk, length, rows[i].word, low, high);
+    }
 }
 
 void TalvexParameters::checkMappers()

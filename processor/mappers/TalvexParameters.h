@@ -4,6 +4,8 @@
 
 #include "mappers/ParameterMapping.h"
 
+#include <Software/SoftwareKernelProgram.h>
+
 #include <juce_core/juce_core.h>
 
 namespace talvexsynth
@@ -17,8 +19,11 @@ namespace Brivant::Processor
     Part 1 uses kernel program 1 and the names "PROG1_...", part 2 program 2 and "PROG2_...". Each
     part has block A (0-91 / 92-183), block B (211-221 / 222-232) and block C (249-609 / 610-970);
     the multi indices are 184-210, 233-248, 971-1010, 1012 and 1025-1029.
+
+    It limits the effect words of the chunks a load takes in (the kernel program's chunk
+    limiter): a word that an effect parameter sets is held to what host values 0 ... 1 give.
 */
-class TalvexParameters : public ParameterMapping
+class TalvexParameters : public ParameterMapping, public talvexsynth::SoftwareKernelProgram::ChunkLimiter
 {
 public:
     /** Program cache records per part (blocks A, B and C). */
@@ -28,8 +33,13 @@ public:
 
     TalvexParameters(talvexsynth::TalvexKernelProgram* program, MapperManagerListener* listener);
 
-    /** Creates the mappers, then reports 0.0 for every index 0-1010. */
+    /** Creates the mappers, reports 0.0 for every index 0-1010 and limits the program's loads from now on. */
     void InitSpecific() override;
+    /**
+        The voice effect modules (slots 10-19 of programs 1-4), the bodies of the global effects
+        (slots 35, 36) and the effects mixer's levels (slot 34): words held to their ranges.
+    */
+    void LimitChunk(int p, int slot, std::int16_t* chunk, int length) override;
     /** Creates every mapper and registers it at its indices. */
     void constructMappers();
     /** Reports 0.0 for every index 0-1010 (the notices of InitSpecific). */

@@ -4,6 +4,7 @@
 
 #include <mappers/MapperValues.h>
 
+#include <Software/ExclusiveAccess.h>
 #include <Software/SoftwareKernel.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace Brivant::Processor
 {
@@ -122,10 +124,62 @@ struct TalvexSynthProcessor::Reports
     }
 };
 
+/** Who uses the control side, and what Process calls without it keep for later. */
+struct TalvexSynthProcessor::ControlSide
+{
+    /** Parameter changes and pedal moves kept at most; later ones are dropped. */
+    static constexpr int kWaitingCapacity = 16384;
+    /** The index of a kept hold pedal move (value 1 down, 0 up). */
+    static constexpr uint32_t kHoldPedal = 0xFFFFFFFFu;
+
+    talvexsynth::ExclusiveAccess access;
+    /** The thread inside Process; none outside it. */
+    std::atomic<std::thread::id> processThread{};
+    /** Whether the running Process call holds the access; only that call's thread uses it. */
+    bool processHasControl = false;
+    std::unique_ptr<ParameterPacket[]> waiting{new ParameterPacket[kWaitingCapacity]};
+    int waitingCount = 0;
+
+    /** A call from inside a Process call that runs without the control side. */
+    bool InProcessWithoutIt() const
+    {
+        return !processHasControl && processThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+    }
+    void Keep(uint32_t index, float value)
+    {
+        if (waitingCount < kWaitingCapacity)
+            waiting[std::size_t(waitingCount++)] = ParameterPacket{index, 0, value};
+    }
+};
+
+namespace
+{
+/** Holds the control side for one host call; waits while another thread holds it. */
+class ControlScope
+{
+public:
+    explicit ControlScope(talvexsynth::ExclusiveAccess& access) : mAccess(access) { mAccess.Take(); }
+    ~ControlScope() { mAccess.Give(); }
+    ControlScope(const ControlScope&) = delete;
+    ControlScope& operator=(const ControlScope&) = delete;
+
+private:
+    talvexsynth::ExclusiveAccess& mAccess;
+};
+
+constexpr int kControllerHold = 64;
+
+bool IsHoldPedal(uint8_t status, uint8_t controller)
+{
+    return (status & 0xF0) == 0xB0 && controller == kControllerHold;
+}
+} // namespace
+
 TalvexSynthProcessor::TalvexSynthProcessor()
     : NKSHostNotifier(nullptr, nullptr),
       mFilter(std::make_unique<TalvexAudioFilter>()),
-      mReports(std::make_unique<Reports>())
+      mReports(std::make_unique<Reports>()),
+      mControl(std::make_unique<ControlSide>())
 {
     mFilter->PostConstruct();
     mFilter->SetNoteNotifier(this);
@@ -137,6 +191,46 @@ TalvexSynthProcessor::~TalvexSynthProcessor()
     mFilter.reset();
 }
 
+bool TalvexSynthProcessor::Process(const ProcessData& data)
+{
+    ControlSide& control = *mControl;
+    mFilter->GetKernel()->MarkRenderingThread();
+    /** Marks the call and holds the control side when it is free, for the call's whole length. */
+    struct Call
+    {
+        explicit Call(ControlSide& side) : control(side)
+        {
+            control.processThread.store(std::this_thread::get_id(), std::memory_order_relaxed);
+            control.processHasControl = control.access.TryTake();
+        }
+        ~Call()
+        {
+            if (control.processHasControl)
+                control.access.Give();
+            control.processHasControl = false;
+            control.processThread.store(std::thread::id(), std::memory_order_relaxed);
+        }
+        ControlSide& control;
+    } call(control);
+    if (control.processHasControl)
+        ApplyWaitingChanges();
+    return IHighLevelProcessor::Process(data);
+}
+
+void TalvexSynthProcessor::ApplyWaitingChanges()
+{
+    ControlSide& control = *mControl;
+    for (int i = 0; i < control.waitingCount; ++i)
+    {
+        const ParameterPacket& change = control.waiting[std::size_t(i)];
+        if (change.index == ControlSide::kHoldPedal)
+            mFilter->processHold(change.value != 0.0f);
+        else
+            ApplyParameter(change.index, change.value);
+    }
+    control.waitingCount = 0;
+}
+
 bool TalvexSynthProcessor::SetUpProcessing(const SetUp& setup)
 {
     mFilter->prepareToPlay(double(setup.sampleRate), 0);
@@ -145,6 +239,7 @@ bool TalvexSynthProcessor::SetUpProcessing(const SetUp& setup)
 
 bool TalvexSynthProcessor::GetState(uint8_t* data, size_t& size) const
 {
+    const ControlScope scope(mControl->access);
     juce::MemoryBlock blob;
     mFilter->getStateInformation(blob);
     if (size == 0)
@@ -163,6 +258,7 @@ bool TalvexSynthProcessor::GetState(uint8_t* data, size_t& size) const
 
 bool TalvexSynthProcessor::SetState(const uint8_t* data, size_t size)
 {
+    const ControlScope scope(mControl->access);
     return mFilter->setStateInformation(data, size);
 }
 
@@ -188,6 +284,7 @@ bool TalvexSynthProcessor::GetParameter(uint32_t index, float& value) const
 {
     if (index >= kNumParameters)
         return false;
+    const ControlScope scope(mControl->access);
     if (index >= kFirstColourIndex)
         value = float(mReports->noteColours[index - kFirstColourIndex]);
     else
@@ -197,10 +294,23 @@ bool TalvexSynthProcessor::GetParameter(uint32_t index, float& value) const
 
 bool TalvexSynthProcessor::SetParameter(uint32_t index, float value)
 {
+    if (mControl->InProcessWithoutIt())
+    {
+        if (index < kNumParameters)
+            mControl->Keep(index, value);
+        return true;
+    }
+    const ControlScope scope(mControl->access);
+    ApplyParameter(index, value);
+    return true;
+}
+
+void TalvexSynthProcessor::ApplyParameter(uint32_t index, float value)
+{
     if (index >= kFirstColourIndex && index < kNumParameters)
     {
         mReports->noteColours[index - kFirstColourIndex] = uint8_t(TruncToInt(value) & 0xFF);
-        return true;
+        return;
     }
     const float v = Scale(index, value);
     mFilter->setParameter(int(index), v);
@@ -222,14 +332,13 @@ bool TalvexSynthProcessor::SetParameter(uint32_t index, float value)
             break;
         case kPanic: mFilter->GetKernel()->processAllNoteOff(); break;
         case kPresetLoading:
-            if (!mSuspended && value == 1.0f)
-                mSuspended = true;
-            else if (mSuspended && value == 0.0f)
-                mSuspended = false;
+            if (!IsSuspended() && value == 1.0f)
+                mSuspended.store(true, std::memory_order_relaxed);
+            else if (IsSuspended() && value == 0.0f)
+                mSuspended.store(false, std::memory_order_relaxed);
             break;
         default: break;
     }
-    return true;
 }
 
 void TalvexSynthProcessor::RequestText(float value)
@@ -262,6 +371,7 @@ bool TalvexSynthProcessor::GetParameterInfoByIdx(uint32_t index, uint32_t& id, P
 {
     if (index >= kNumParameters)
         return false;
+    const ControlScope scope(mControl->access);
     id = index;
     if (index == kUnusedIndex)
     {
@@ -285,7 +395,7 @@ bool TalvexSynthProcessor::GetParameterInfoByIdx(uint32_t index, uint32_t& id, P
 
 void TalvexSynthProcessor::ProcessReplacing(float**, float** outputs, int32_t frames, const ProcessContext& context)
 {
-    if (mSuspended || outputs == nullptr)
+    if (IsSuspended() || outputs == nullptr)
         return;
     mFilter->GetKernel()->SetGlobalBpm(context.tempo);
     juce::AudioBuffer<float> buffer(outputs, 2, frames);
@@ -308,8 +418,14 @@ int32_t TalvexSynthProcessor::ProcessEvents(Vst2::VstEvents* events)
             continue;
         const auto* midiEvent = reinterpret_cast<const Vst2::VstMidiEvent*>(event);
         const auto status = uint8_t(midiEvent->midiData[0]);
-        if (mSuspended && (status & 0xF0) == 0x90)
+        if (IsSuspended() && (status & 0xF0) == 0x90)
             continue;
+        // The pedal sets parameters: without the control side it waits for the next call.
+        if (!mControl->processHasControl && IsHoldPedal(status, uint8_t(midiEvent->midiData[1])))
+        {
+            mControl->Keep(ControlSide::kHoldPedal, uint8_t(midiEvent->midiData[2]) > 63 ? 1.0f : 0.0f);
+            continue;
+        }
         const juce::MidiMessage message(status, uint8_t(midiEvent->midiData[1]), uint8_t(midiEvent->midiData[2]));
         midi.clear();
         midi.addEvent(message, 0);
@@ -320,9 +436,11 @@ int32_t TalvexSynthProcessor::ProcessEvents(Vst2::VstEvents* events)
 
 bool TalvexSynthProcessor::SendOutputParameterChange(ParameterPacket*& packets, int32_t& count)
 {
-    mFilter->GetKernel()->idle();
     count = 0;
-    if (mSuspended)
+    if (!mControl->processHasControl)
+        return false;
+    mFilter->GetKernel()->idle();
+    if (IsSuspended())
         return false;
 
     Reports& reports = *mReports;
@@ -391,6 +509,8 @@ bool TalvexSynthProcessor::SendOutputParameterChange(ParameterPacket*& packets, 
 
 bool TalvexSynthProcessor::SendOutputMessageChange(MessagePacket*& packets, int32_t& count)
 {
+    if (!mControl->processHasControl)
+        return false;
     Reports& reports = *mReports;
     reports.message.id = kMessageId;
     reports.message.size = kMessageSize;
@@ -405,6 +525,8 @@ bool TalvexSynthProcessor::SendOutputMessageChange(MessagePacket*& packets, int3
 
 bool TalvexSynthProcessor::SendOutputMidiChange(MIDIPacket*& packets, int32_t& count)
 {
+    if (!mControl->processHasControl)
+        return false;
     Reports& reports = *mReports;
     if (reports.noteReportCount == 0)
         return false;

@@ -3,6 +3,7 @@
 
 #include "BufferPool.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace talvexsynth
@@ -18,6 +19,31 @@ constexpr int kNumKernelPrograms = 4;
 extern const float kSlotSpreadTable[41];
 extern const float kVoiceSpreadTable[kNumVoices];
 
+/**
+    A setting that another thread may store while a block reads it: whole 32-bit loads and
+    stores, no ordering; a block sees the old or the new value.
+*/
+class SharedFloat
+{
+public:
+    SharedFloat(float value = 0.0f) : mValue(value) {}
+    SharedFloat(const SharedFloat& other) : mValue(float(other)) {}
+    SharedFloat& operator=(const SharedFloat& other)
+    {
+        *this = float(other);
+        return *this;
+    }
+    SharedFloat& operator=(float value)
+    {
+        mValue.store(value, std::memory_order_relaxed);
+        return *this;
+    }
+    operator float() const { return mValue.load(std::memory_order_relaxed); }
+
+private:
+    std::atomic<float> mValue;
+};
+
 struct KernelGlobals
 {
     SampleBlockPool* blockPool = nullptr;   ///< where modules take their output blocks
@@ -32,14 +58,14 @@ struct KernelGlobals
     float inverseDoubleSampleRate = 1.0f / 88200.0f;
     float samplesPerMs = 44.1f;
     float msPerSample = 1000.0f / 44100.0f;
-    float tempo = 120.0f;                   ///< beats per minute
+    SharedFloat tempo = 120.0f;             ///< beats per minute
     float blockLength = 32.0f;
     float inverseBlockLength = 0.03125f;
     float blockDuration = 32.0f / 44100.0f; ///< seconds per block
-    float detuneGain = 0.0f;                ///< linear gain of the global detune
+    SharedFloat detuneGain = 0.0f;          ///< linear gain of the global detune
     const float* slotSpread = kSlotSpreadTable;
     const float* voiceSpread = kVoiceSpreadTable;
-    float tuningReference = 440.0f;         ///< Hz of A
+    SharedFloat tuningReference = 440.0f;   ///< Hz of A
     std::int32_t processingVariant = 1;
     IHostClock* hostClock = nullptr;        ///< the clock block times and start phases come from
 

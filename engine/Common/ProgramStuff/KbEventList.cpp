@@ -5,6 +5,10 @@ namespace talvexsynth
 
 void KbEventList::Clear()
 {
+    // Nothing was taken from the free chain since the last clear: the list is as a clear leaves it.
+    if (mCleared)
+        return;
+    mCleared = true;
     for (int k = 0; k < kCapacity; ++k)
     {
         mItems[k].next = std::uint8_t(k + 1 < kCapacity ? k + 1 : kNone);
@@ -33,6 +37,7 @@ bool KbEventList::HasEventForNote(int note, int* velocity) const
 
 std::uint8_t KbEventList::TakeFree()
 {
+    mCleared = false;
     const std::uint8_t index = mFreeHead;
     if (index != kNone)
     {

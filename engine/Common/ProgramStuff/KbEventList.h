@@ -66,6 +66,8 @@ private:
     std::uint8_t mHead;
     std::uint8_t mTail;
     std::uint8_t mCount;
+    /** No item left the free chain since the last Clear. */
+    bool mCleared = false;
     Item mItems[kCapacity];
 };
 

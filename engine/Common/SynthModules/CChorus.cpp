@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <iterator>
 
 namespace talvexsynth
@@ -22,7 +21,7 @@ constexpr double kDepthSamples = 800.0;
 
 void CChorus::ClearLines()
 {
-    std::memset(lines, 0, sizeof(lines));
+    written.Clear();
 }
 
 void CChorus::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals)
@@ -139,13 +138,14 @@ void CChorus::DoProcess(const ConnectionDescriptor* connections, ConnectionBuffe
 namespace
 {
 /** Sum of the voices 0 ... heard reading line at distances; states are their allpass states. */
-inline double ReadVoices(const double* line, int w, const double* distances, double* states, int heard)
+inline double ReadVoices(const double* line, const LineExtent& written, int w, const double* distances, double* states,
+                         int heard)
 {
     double sum = 0.0;
     for (int v = 0; v < CChorus::kNumVoices; ++v)
     {
         int whole;
-        const double y = Flush(AllpassRead<CChorus::kLineLength>(line, w, distances[v], states[v], whole));
+        const double y = Flush(AllpassRead<CChorus::kLineLength>(line, written, w, distances[v], states[v], whole));
         states[v] = y;
         if (v <= heard)
             sum += y;
@@ -156,7 +156,8 @@ inline double ReadVoices(const double* line, int w, const double* distances, dou
 
 double CChorus::FeedbackTap(int side) const
 {
-    return lines[side][Wrap<kLineLength>(std::int64_t(SafeDistance(double(float(writeIndex) - smoothedDistance))))];
+    return written.Read(lines[side],
+                        Wrap<kLineLength>(std::int64_t(SafeDistance(double(float(writeIndex) - smoothedDistance)))));
 }
 
 void CChorus::ProcessMono(const float* in, float gain, double spreadFactor)
@@ -181,9 +182,10 @@ void CChorus::ProcessMono(const float* in, float gain, double spreadFactor)
                                               kBaseDistance + step + depth * spreadFactor * u2,
                                               kBaseDistance + 2.0 * step + depth * u1,
                                               kBaseDistance + 3.0 * step + depth * spreadFactor * u2};
-        const double wet = ReadVoices(line, writeIndex, distances, states, heard);
+        const double wet = ReadVoices(line, written, writeIndex, distances, states, heard);
         const double gf = Flush(g * FeedbackTap(0));
         line[writeIndex] = x - g * gf;
+        written.Wrote(writeIndex);
         writeIndex = (writeIndex + 1) & (kLineLength - 1);
         if (out)
             out[n] = float((x * (1.0 - mix) + wet * mix) * double(p.outputGain));
@@ -217,7 +219,8 @@ void CChorus::ProcessStereo(const float* inLeft, float gainLeft, const float* in
         double wet[2];
         for (int side = 0; side < 2; ++side)
         {
-            wet[side] = Flush(0.5 * ReadVoices(lines[side], writeIndex, distances[side], states[side], kNumVoices - 1));
+            wet[side] = Flush(
+                0.5 * ReadVoices(lines[side], written, writeIndex, distances[side], states[side], kNumVoices - 1));
             const double f = FeedbackTap(side);
             const double z = Flush(0.5 * (f + previousTap[side]) - 0.7 * filtered[side]);
             previousTap[side] = f;
@@ -225,6 +228,7 @@ void CChorus::ProcessStereo(const float* inLeft, float gainLeft, const float* in
             const double term = Flush(g * Flush(1.6 * g * z));
             lines[side][writeIndex] = x[side] - term;
         }
+        written.Wrote(writeIndex);
         writeIndex = (writeIndex + 1) & (kLineLength - 1);
         for (int side = 0; side < 2; ++side)
             if (out[side])

@@ -4,6 +4,7 @@
 // path as a multi-effect (audio input 1 connected too).
 
 #include "../ModuleParamMapFunct/ChorusParamMap.h"
+#include "EffectTools.h"
 #include "ModuleBase.h"
 
 namespace talvexsynth
@@ -30,6 +31,7 @@ struct CChorus : ModuleBase
     float smoothedDepth;
     float smoothedFeedback;
     float smoothedSpread;
+    LineExtent written; ///< what both lines hold since they were last cleared
     /**
         One line per channel (0 mono or left, 1 right). The four voices of a channel each have a
         line of their own in the classic layout, but those four lines take the same input and the
@@ -45,6 +47,7 @@ struct CChorus : ModuleBase
 
 private:
     const ChorusParameters& Params() const { return *static_cast<const ChorusParameters*>(parameters); }
+    /** Every sample of both lines reads 0 from now on. */
     void ClearLines();
     void RunLfo(int k, double rate);
     void ProcessMono(const float* in, float gain, double spreadFactor);

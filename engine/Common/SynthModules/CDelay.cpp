@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace talvexsynth
 {
@@ -23,10 +22,10 @@ void CDelay::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals)
 {
     BindHeader(kKindDelay, record, kernelGlobals);
     PostConstructAll(outputs, kernelGlobals ? kernelGlobals->blockPool : nullptr);
-    std::memset(lines, 0, sizeof(lines));
     const DelayParameters& p = Params();
     for (int k = 0; k < 2; ++k)
     {
+        written[k].Clear();
         writeIndex[k] = 0;
         interpolated[k] = band[k] = low[k] = high[k] = crossSent[k] = 0.0;
         smoothedTime[k] = p.time[k];
@@ -93,9 +92,9 @@ void CDelay::DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer
             double* line = lines[k];
             const int w = writeIndex[k];
             int whole;
-            y[k] = Flush(AllpassRead<kLineLength>(line, w, distance, interpolated[k], whole));
+            y[k] = Flush(AllpassRead<kLineLength>(line, written[k], w, distance, interpolated[k], whole));
             interpolated[k] = y[k];
-            const double c = x[k] + double(float(feedback[k]) * float(line[whole]));
+            const double c = x[k] + double(float(feedback[k]) * float(written[k].Read(line, whole)));
             low[k] += m * band[k];
             high[k] = c - low[k] - q * band[k];
             band[k] += m * high[k];
@@ -111,6 +110,7 @@ void CDelay::DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer
             // Line 0 receives what line 1 sent one sample earlier, line 1 what line 0 just sent.
             const double received = Flush(crossSent[1 - k]);
             line[w] = s + received;
+            written[k].Wrote(w);
             writeIndex[k] = w + 1 < kLineLength ? w + 1 : 0;
         }
         if (out0)

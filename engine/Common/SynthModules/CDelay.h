@@ -3,6 +3,7 @@
 // saturator in the loop, gliding delay times and tempo sync. A multi-effect only.
 
 #include "../ModuleParamMapFunct/DelayParamMap.h"
+#include "EffectTools.h"
 #include "ModuleBase.h"
 
 namespace talvexsynth
@@ -20,6 +21,7 @@ struct CDelay : ModuleBase
     double high[2];
     double crossSent[2];    ///< latest cross-feed value each line sent to the other
     double smoothedTime[2]; ///< samples
+    LineExtent written[2];  ///< what each line holds since configure cleared it
     double lines[2][kLineLength];
 
     void DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace talvexsynth
 {
@@ -35,8 +34,10 @@ constexpr std::uint32_t kGeneratorSeed = 0;
 
 void CFxReverb::ClearDelayBuffers()
 {
-    std::memset(predelay, 0, sizeof(predelay));
-    std::memset(lines, 0, sizeof(lines));
+    for (LineExtent& written : predelayWritten)
+        written.Clear();
+    for (LineExtent& written : linesWritten)
+        written.Clear();
 }
 
 void CFxReverb::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals)
@@ -120,13 +121,17 @@ void CFxReverb::DoProcess(const ConnectionDescriptor* connections, ConnectionBuf
     for (int n = 0; n < kBlockLength; ++n)
     {
         for (int c = 0; c < 2; ++c)
-            predelayTap[c] = predelay[c][Wrap<kPredelayLength>(predelayWrite[c] - predelaySamples)];
+            predelayTap[c] =
+                predelayWritten[c].Read(predelay[c], Wrap<kPredelayLength>(predelayWrite[c] - predelaySamples));
         const float xLeft = inLeft[n] * left.gain;
         const float xRight = inRight[n] * right.gain;
         predelay[0][predelayWrite[0]] = xLeft;
         predelay[1][predelayWrite[1]] = xRight;
         for (int c = 0; c < 2; ++c)
+        {
+            predelayWritten[c].Wrote(predelayWrite[c]);
             predelayWrite[c] = predelayWrite[c] + 1 < kPredelayLength ? predelayWrite[c] + 1 : 0;
+        }
 
         double dampingSum = 0.0;
         for (int j = 0; j < kNumLines; ++j)
@@ -147,9 +152,11 @@ void CFxReverb::DoProcess(const ConnectionDescriptor* connections, ConnectionBuf
             const int w = writeIndex[j];
             const int fixedTap = Wrap<kLineLength>(w - delayTimeStore[j]);
             int whole;
-            y[j] = Flush(AllpassRead<kLineLength>(line, w, double(delayTimeStore[j]) + offset[j], interpolated[j], whole));
+            const LineExtent& written = linesWritten[j];
+            y[j] = Flush(
+                AllpassRead<kLineLength>(line, written, w, double(delayTimeStore[j]) + offset[j], interpolated[j], whole));
             interpolated[j] = y[j];
-            const double u = size * line[fixedTap];
+            const double u = size * written.Read(line, fixedTap);
             double* in = lowCutIn[j];
             double* out = lowCutOut[j];
             double v = b0 * u + b1 * in[0] + b2 * in[1] - a1 * out[0] - a2 * out[1];
@@ -160,6 +167,7 @@ void CFxReverb::DoProcess(const ConnectionDescriptor* connections, ConnectionBuf
             out[0] = v;
             damping[j] = Flush(v + double(k) * (damping[j] - v));
             line[w] = predelayTap[j < 4 ? 0 : 1] + feedback - damping[j];
+            linesWritten[j].Wrote(w);
             writeIndex[j] = (w + 1) & (kLineLength - 1);
         }
         ++sampleCounter;

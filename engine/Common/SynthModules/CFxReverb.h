@@ -4,6 +4,7 @@
 // each line's feedback path and a Householder feedback matrix.
 
 #include "../ModuleParamMapFunct/ReverbParamMap.h"
+#include "EffectTools.h"
 #include "ModuleBase.h"
 
 namespace talvexsynth
@@ -31,13 +32,15 @@ struct CFxReverb : ModuleBase
     std::uint64_t sampleCounter;
     std::uint32_t generator;        ///< carries over from one configure to the next
     std::uint32_t generatorMarker;
+    LineExtent predelayWritten[2]; ///< what each line holds since it was last cleared
+    LineExtent linesWritten[kNumLines];
     double predelay[2][kPredelayLength];
     double lines[kNumLines][kLineLength];
 
     void DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals);
     void DoCleanUp();
     void DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer const* buffers, const std::uint8_t* counts);
-    /** Sets every sample of the pre-delay lines and of the network lines to 0. */
+    /** Every sample of the pre-delay lines and of the network lines reads 0 from now on. */
     void ClearDelayBuffers();
 
     AnalogBuffer* OutputBuffer(int port) { return PortOf(outputs, port); }

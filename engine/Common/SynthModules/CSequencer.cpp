@@ -165,7 +165,7 @@ void CSequencer::DoProcess(const ConnectionDescriptor* connections, ConnectionBu
 
     float sums[2] = {};
     ProcessModulationsSmall(connections, buffers, counts, 2, sums);
-    const float tempo = p.HostTempo() ? globals->tempo : p.tempo;
+    const float tempo = p.HostTempo() ? float(globals->tempo) : p.tempo;
     for (int t = 0; t < kSequencerTracks; ++t)
         if (p.tracks[t].active)
             tracks[t].glideRate = 32.0f / p.tracks[t].glideMs;

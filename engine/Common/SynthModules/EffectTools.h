@@ -84,6 +84,26 @@ inline double SafeDistance(double distance)
 }
 
 /**
+    The part of a delay line written since it was last cleared: samples 0 ... extent - 1. A
+    sample outside it reads as 0, so clearing a line is setting its extent to 0 instead of wiping
+    megabytes on the audio thread, and every read gives what a line filled with zeros would give:
+    after a clear the writer starts again at sample 0 and advances one sample at a time.
+*/
+struct LineExtent
+{
+    int extent;
+
+    void Clear() { extent = 0; }
+    /** Called for every sample written. */
+    void Wrote(int index)
+    {
+        if (index >= extent)
+            extent = index + 1;
+    }
+    double Read(const double* line, int index) const { return index < extent ? line[index] : 0.0; }
+};
+
+/**
     First-order allpass-interpolated read of a line of Length samples at a fractional distance
     behind the write index w: i = integer part of D, rho = D - i, j = w - i, p = j - 1 (both
     wrapped into the line); y = line[p] + (1 - rho) (line[j] - yPrev). The whole-sample tap j is
@@ -91,7 +111,8 @@ inline double SafeDistance(double distance)
     so that rho stays in 0 ... 1 and the interpolator stays stable; it then reads the oldest samples.
 */
 template <int Length>
-inline double AllpassRead(const double* line, int w, double distance, double yPrev, int& tap)
+inline double AllpassRead(const double* line, const LineExtent& written, int w, double distance, double yPrev,
+                          int& tap)
 {
     const double d = SafeDistance(distance);
     const std::int64_t i = FloorToInt(d);
@@ -99,7 +120,7 @@ inline double AllpassRead(const double* line, int w, double distance, double yPr
     const int j = Wrap<Length>(std::int64_t(w) - i);
     const int p = j == 0 ? Length - 1 : j - 1;
     tap = j;
-    return line[p] + (1.0 - rho) * (line[j] - yPrev);
+    return written.Read(line, p) + (1.0 - rho) * (written.Read(line, j) - yPrev);
 }
 
 /**

@@ -3,6 +3,7 @@
 #include "nks/NKSHostNotifier.h"
 #include "processor/IHighLevelProcessor.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -17,6 +18,12 @@ namespace Brivant::Processor
     The instrument's processor: 1158 host parameters (the filter's 1030, then the colours of the 128
     keys), saved states, MIDI and stereo audio in blocks of 32 frames. After each Process call it
     reports parameter changes, one display text and the keys that sound.
+
+    Threads: states may be set and read on other threads while Process renders. The control side
+    (the filter's program store, parameter table and play settings, and the reports) is used by
+    one thread at a time: the host's calls take it in turn, and a Process call takes it only when
+    it is free. A Process call without it renders and plays its notes, keeps its parameter changes
+    and hold pedal for the next call that has it, and reports nothing.
 */
 class TalvexSynthProcessor : public IHighLevelProcessor<0, 2, 32>, public NKSHostNotifier
 {
@@ -33,6 +40,8 @@ public:
     TalvexSynthProcessor();
     ~TalvexSynthProcessor() override;
 
+    /** Renders, holding the control side when it is free (see the class). */
+    bool Process(const ProcessData& data) override;
     uint32_t GetParametersNumber() const override { return kNumParameters; }
     bool SetUpProcessing(const SetUp& setup) override;
     /** Size query with size 0; false and the needed size when size is another length. */
@@ -60,16 +69,22 @@ public:
     /** The host value of a filter value. */
     float Normalized(uint32_t index, float value) const;
 
-    bool IsSuspended() const { return mSuspended; }
+    bool IsSuspended() const { return mSuspended.load(std::memory_order_relaxed); }
     TalvexAudioFilter& GetFilter() const { return *mFilter; }
 
 private:
     struct Reports;
+    struct ControlSide;
 
+    /** SetParameter on the control side. */
+    void ApplyParameter(uint32_t index, float value);
     void RequestText(float value);
+    /** Applies what Process calls without the control side kept, in order. */
+    void ApplyWaitingChanges();
 
-    bool mSuspended = false;
+    std::atomic<bool> mSuspended{false};
     std::unique_ptr<TalvexAudioFilter> mFilter;
     std::unique_ptr<Reports> mReports;
+    std::unique_ptr<ControlSide> mControl;
 };
 } // namespace Brivant::Processor
