@@ -185,7 +185,9 @@ public:
         {
             const std::uint32_t index = pickIndex(random);
             if (!IsTransformed(index))
+            {
                 EXPECT_TRUE(mProcessor->SetParameter(index, pickValue(random)));
+            }
         }
         Process();
     }

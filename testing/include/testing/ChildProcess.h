@@ -12,8 +12,8 @@ namespace Brivant::Testing
 /** Changes to the test's own environment for a child: variables set (added or replaced) and removed. */
 struct ChildEnvironment
 {
-    std::map<std::string, std::string> set;
-    std::vector<std::string> unset;
+    std::map<std::string, std::string> set{};
+    std::vector<std::string> unset{};
 };
 
 /**
