@@ -28,11 +28,15 @@ public:
         Send(PeerPoint(component, x, y), juce::ModifierKeys());
         PumpMessageLoop(20);
     }
-    /** Presses the left button at (x, y) of component. */
-    void Press(juce::Component& component, int x, int y)
+    /**
+        Presses the left button at (x, y) of component, with keys held (for instance shift). The press
+        is stamped a second after the last event, so that it never counts as a second click.
+    */
+    void Press(juce::Component& component, int x, int y, juce::ModifierKeys keys = {})
     {
+        mKeys = keys;
         Send(PeerPoint(component, x, y), juce::ModifierKeys());
-        Send(PeerPoint(component, x, y), Left());
+        Send(PeerPoint(component, x, y), Left(), kSeparatePressMs);
     }
     /** With the button down, moves to (x, y) of component in steps, the way a hand drags. */
     void DragTo(juce::Component& component, int x, int y, int steps = 8)
@@ -42,16 +46,17 @@ public:
         for (int step = 1; step <= steps; ++step)
             Send(from + (to - from) * (static_cast<float>(step) / static_cast<float>(steps)), Left());
     }
-    /** Releases the button where the pointer is. */
+    /** Releases the button where the pointer is, and the keys. */
     void Release()
     {
         Send(mLast, juce::ModifierKeys());
+        mKeys = {};
         PumpMessageLoop(20);
     }
     /** A press and a release at (x, y) of component. */
-    void Click(juce::Component& component, int x, int y)
+    void Click(juce::Component& component, int x, int y, juce::ModifierKeys keys = {})
     {
-        Press(component, x, y);
+        Press(component, x, y, keys);
         Release();
     }
     /** Two quick clicks at (x, y) of component. */
@@ -59,7 +64,7 @@ public:
     {
         Press(component, x, y);
         Send(mLast, juce::ModifierKeys());
-        Press(component, x, y);
+        Send(mLast, Left(), kQuickPressMs);
         Release();
     }
     /** Presses, drags in steps to (x, y) of target and releases there. */
@@ -93,13 +98,18 @@ private:
         return mWindow.getLocalPoint(&component, juce::Point<int>(x, y)).toFloat();
     }
 
-    void Send(juce::Point<float> position, juce::ModifierKeys buttons)
+    static constexpr int kEventGapMs = 5;
+    static constexpr int kQuickPressMs = 60;
+    static constexpr int kSeparatePressMs = 1000;
+
+    /** Sends one event gapMs after the last one (the event times are the window system's, not the clock's). */
+    void Send(juce::Point<float> position, juce::ModifierKeys buttons, int gapMs = kEventGapMs)
     {
+        buttons = buttons.withFlags(mKeys.getRawFlags());
         juce::ComponentPeer* peer = mWindow.getPeer();
         ASSERT_NE(peer, nullptr) << "the window is not on the desktop";
         juce::ModifierKeys::currentModifiers = buttons;
-        // Each event a few milliseconds after the last, as from a hand.
-        mTime = std::max(mTime + 5, juce::Time::currentTimeMillis());
+        mTime = std::max(mTime + gapMs, juce::Time::currentTimeMillis());
         peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, position, buttons,
                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
                                mTime);
@@ -108,6 +118,7 @@ private:
 
     juce::Component& mWindow;
     juce::Point<float> mLast;
+    juce::ModifierKeys mKeys;
     juce::int64 mTime = 0;
 };
 } // namespace Brivant::Testing

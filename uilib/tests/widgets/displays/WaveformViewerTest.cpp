@@ -288,7 +288,6 @@ TEST_F(WaveformViewers, TheSnapshotShowsTheWavesTheSeparatorsAndTheSelection)
     Brivant::Testing::DesktopInput input(window);
     Waveform& second = *mViewer.GetWaveform(1);
     input.DoubleClick(second, 40, 50);
-    Brivant::Testing::PumpMessageLoop(450);
     input.DoubleClick(second, 60, 50);
     EXPECT_EQ(mSelected, (std::vector<int>{1, 1}));
     EXPECT_EQ(mViewer.GetSelectedIndex(), 1);
