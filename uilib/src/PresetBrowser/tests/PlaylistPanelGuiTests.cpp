@@ -350,6 +350,44 @@ TEST_F(PlaylistPanelOnScreen, AUserSelectsRenamesMovesFillsAndDeletesPlaylists)
     EXPECT_EQ(entries[2].items.size(), 2u);
 }
 
+TEST_F(PlaylistPanelOnScreen, DroppedRowsStopAtTheLastSlotAndFactoryPlaylistsTakeNone)
+{
+    mController->savePlaylist("Nearly full", 0, false);
+    mController->savePlaylist("Shipped", 1, true);
+    mController->setPlaylistPreset(mPaths[0], 0, 125);
+    Show();
+    mScreen->Panel().ClearSelection();
+    PresetBrowserResultList& list = mScreen->List();
+    ASSERT_EQ(list.GetRows().size(), 3u);
+    const int rowHeight = list.GetRowHeight();
+    const auto dragAllRowsOnto = [&](const std::string& label) {
+        mInput->Click(list, list.getWidth() / 4, rowHeight / 2);
+        mInput->Click(list, list.getWidth() / 4, 2 * rowHeight + rowHeight / 2, juce::ModifierKeys::shiftModifier);
+        ASSERT_EQ(list.GetSelectedRows().size(), 3u);
+        EditableButton& target = mScreen->ItemLabelled(label);
+        mInput->Press(list, list.getWidth() / 4, rowHeight / 2);
+        mInput->DragTo(target, 40, 12);
+        mInput->Release();
+        // The drag image fades out before the next drag can start.
+        ASSERT_TRUE(PumpMessageLoopUntil([&] { return !mScreen->Window().isDragAndDropActive(); }, 3000));
+    };
+
+    // Three rows on a playlist filled up to slot 125: slots 126 and 127, then no room.
+    LogCapture log({"preset"});
+    dragAllRowsOnto("1 - Nearly full");
+    EXPECT_FALSE(mScreen->Panel().mDropAllowed.at(0)) << "three rows do not fit: not lit";
+    const std::vector<PlaylistSlot> slots = mController->getPlaylistContent(0);
+    ASSERT_EQ(slots.size(), 128u);
+    EXPECT_FALSE(slots[126].name.empty());
+    EXPECT_FALSE(slots[127].name.empty());
+    EXPECT_TRUE(log.Has("Cannot add preset idx -1 on playlist 0"));
+
+    dragAllRowsOnto("2 - Shipped");
+    EXPECT_TRUE(log.Has("Cannot add preset on factory playlist Shipped"));
+    for (const PlaylistSlot& slot : mController->getPlaylistContent(1))
+        EXPECT_TRUE(slot.name.empty()) << slot.idx;
+}
+
 TEST_F(PlaylistPanelOnScreen, ShowingAPlaylistByCommandTellsTheDescription)
 {
     mController->savePlaylist("One", 0, false);
