@@ -11,7 +11,7 @@ PACKAGES=(
   libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev ccache
   libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev
-  libxcursor-dev libasound2-dev libgl-dev libxtst-dev
+  libxcursor-dev libasound2-dev libgl-dev libxtst-dev libvorbis-dev libogg-dev
   xvfb xauth fonts-dejavu-core fonts-font-awesome sox zip unzip
 )
 

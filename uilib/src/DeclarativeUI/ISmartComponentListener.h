@@ -26,6 +26,8 @@ public:
     virtual void onSmartComponentToggleStateChanged(SmartComponent*) {}
     virtual void onSmartComponentTextChanged(SmartComponent*) {}
     virtual void onSmartComponentTextEditEnded(SmartComponent*) {}
+    /** Sent by a text box after Return committed its text. */
+    virtual void onReturnKeyPressed(SmartComponent* /*textBox*/) {}
     virtual void onSmartComponentResized(SmartComponent*) {}
     virtual void onSmartComponentMoved(SmartComponent*) {}
     /** Asked before a visibility change; false refuses it. */

@@ -1,6 +1,7 @@
 #include "PresetBrowser/EditableButton.h"
 
 #include "colours/BColour.h"
+#include "foundation/Log.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -60,14 +61,26 @@ public:
     void SetUp(const SIconAttribute& icon, juce::Colour textColour)
     {
         mIgnoreAlphaHitTest = true;
-        if (icon.iconFontFile.empty())
+        bool loaded = false;
+        if (!icon.iconFontFile.empty())
+        {
+            try
+            {
+                SetIconAttribute(icon);
+                loaded = true;
+            }
+            catch (const std::exception& error)
+            {
+                // A missing icon font leaves the glyph in the description's font; the item still works.
+                BrivantLog("gui", kLogError, "Sub-button icon font not loaded : ", error.what());
+            }
+        }
+        if (!loaded)
         {
             // No font to load: the description's font is used as it is.
             mIcon = icon;
             mIsIconButton = true;
         }
-        else
-            SetIconAttribute(icon);
         // The icon's font size is a ratio of the width from now on, so it follows resizing.
         mIconSizeRelative = true;
         UpdateIconLayout();
@@ -242,6 +255,9 @@ void EditableButton::SetDraggable(bool draggable, const std::string& description
 void EditableButton::textEditorReturnKeyPressed(juce::TextEditor& editor)
 {
     mEditor.textEditorReturnKeyPressed(editor);
+    // A listener of the editor that ended the edit itself has given the button its text.
+    if (!IsEditorShown())
+        return;
     mText = mEditor.GetText();
     HideEditor();
     SetToggleState(false);

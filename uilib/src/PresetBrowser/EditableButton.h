@@ -114,6 +114,8 @@ public:
     Button* GetDeleteButton() const { return mDeleteButton.get(); }
     Button* GetEditButton() const { return mEditButton.get(); }
     bool IsDragging() const { return mDragging; }
+    bool IsDraggable() const { return mDraggable; }
+    const std::string& GetDragDescription() const { return mDragDescription; }
 
     // The colours a grid gives its items.
     /** The text colour shown while off; applied at once when the button is off. */

@@ -56,15 +56,23 @@ public:
     /** Binds the delete dialog of the registered browser (throws without one), then lays the grid out. */
     void InitAfterAllGUILoaded(DeclarativeUI::SmartComponent* root) override;
 
+    /** Selects a playlist, opens an item's rename editor or asks to delete it, by what was clicked. */
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event) override;
+    /** Return in an item's rename editor renames its playlist. */
+    void onReturnKeyPressed(DeclarativeUI::SmartComponent* textBox) override;
+
     // juce::DragAndDropTarget: playlists moved and result rows dropped.
     bool isInterestedInDragSource(const SourceDetails& details) override;
     void itemDropped(const SourceDetails& details) override;
+    void itemDragMove(const SourceDetails& details) override;
     void itemDragExit(const SourceDetails& details) override;
     /** The bar marking where a dragged playlist would go; hidden while none is dragged. */
     DeclarativeUI::SmartComponent& GetDraggingLine() { return mDraggingLine; }
 
     /** Sets the playlist file up on first use (copied from the factory file); returns the first item's path. */
     static std::string InitPlaylistFile();
+    /** Runs the first-use setup once, when the resources folder is known; a failure is logged. */
+    static void EnsurePlaylistFile();
 
     /** Full path of "plugin.playlist.xml"; empty until the first-use setup. */
     static std::string sPlaylistConfFile;
@@ -80,7 +88,7 @@ public:
     SqlCondition GetFacetQuery(const SqlCondition& conditions, const std::string& alias) override;
     /** Shows the playlists followed by the add item; nothing changes when their number did not. */
     void ShowItems(const std::vector<std::string>& names, bool keepSelection, bool animate) override;
-    /** Empties the selection and selects no playlist. */
+    /** Empties the selection, resets the add item and selects no playlist. */
     void ClearSelection() override;
     /** Creates a playlist of that name at the next free number. */
     void AddItem(const std::string& name) override;
@@ -96,13 +104,17 @@ public:
     int GetUsedLength(int number);
     /** Marks the items that can take count dragged presets and starts their highlight. */
     void UpdateDropTargets(int count);
+    /** The item whose rows hold the point's height (the horizontal position does not count); -1 when none. */
+    int GetItemIndexAt(juce::Point<int> point) const;
+    /** The free number a playlist dropped at point takes (right after the playlist above the pointed item); -1 when none. */
+    int GetMoveTargetIndex(juce::Point<int> point);
     /** Switches the studio view on (value > 0) or off. */
     void SetStudioView(int value);
     /** Shows another instrument in the studio view; 0 with the studio view off does nothing. */
     void SwitchStudioViewInstrument(int value);
     /** Stores the selected row of the shown playlist. */
     void SetSelectedRowIndex(int row) { mSelectedRow = row; }
-    /** Makes a playlist the selected one (-1: none). */
+    /** Makes a playlist the selected one (-1: none): its item on, the others off. */
     void SetSelectedPlaylist(int number);
     /** Selects a playlist and tells it ("MouseDownVoid") when it was not the selected one. */
     void ChangeSelectedPlaylist(int number);
@@ -110,11 +122,12 @@ public:
     void ChangeSelectedRow(int row);
     /** Moves the studio view to the next selectable instrument. */
     void SwitchToNextStudioInstrument();
-    /** Keeps the input restriction of the items' inline editors. */
+    /** The length and characters the items' rename editors accept, now and for items created later. */
     void SetInputRestriction(const std::string& allowed, int maximumLength)
     {
         mAllowedCharacters = allowed;
         mMaximumLength = maximumLength;
+        SetInputRestrictions(maximumLength, allowed);
     }
 
     int mSelectedPlaylist = 0;
@@ -126,6 +139,7 @@ public:
     int mStudioInstrument = 0;
     /** The confirmation dialog of a deletion, not owned; none: deletions are not confirmed. */
     OkCancelDialog* mDeleteDialog = nullptr;
+    /** The restriction of the rename editors: the characters allowed and the longest name. */
     std::string mAllowedCharacters;
     int mMaximumLength = 0;
     boost::signals2::signal<void()> mUpdatePresetInfo;
@@ -137,11 +151,31 @@ public:
     void timerCallback() override;
 
 private:
+    /** The number of playlist items (every item but the add item). */
+    std::size_t GetPlaylistItemCount() const { return GetVisibleCount() > 0 ? GetVisibleCount() - 1 : 0; }
+    /** The position of an item in use; -1 for any other component. */
+    int FindItemPosition(const juce::Component* component) const;
+    /** The playlist item whose bounds hold the point; -1 when none. */
+    int GetPlaylistItemContaining(juce::Point<int> point) const;
+    /** Deletes every item (with the panel's listener registrations on them). */
+    void DeleteItems();
+    /** Shows names and the add item as new items when their number changed. */
+    void RebuildItems(const std::vector<std::string>& names, bool keepSelection);
+    /** The names of the catalogue's playlists, by number. */
+    std::vector<std::string> CataloguePlaylistNames();
+    /** Labels an item after its playlist, with the sub-buttons and the drag of a user playlist. */
+    void SetupPlaylistItem(std::size_t position, const PlaylistInfo& info);
+    /** The last item becomes the add item, shown while a number is free. */
+    void SetupAddItem();
     /** Every item's background back to the one of its toggle state. */
     void ResetItemBackgrounds();
+    /** The item backgrounds while result rows are dragged over the panel. */
+    void DragMovePresets(const SourceDetails& details);
+    void DragMovePlaylist(const SourceDetails& details);
+    void DropPresets(const SourceDetails& details);
+    void DropPlaylist(const SourceDetails& details);
+    bool CanTake(const PlaylistInfo& info, int count);
 
     DeclarativeUI::SmartComponent mDraggingLine;
-
-    bool CanTake(const PlaylistInfo& info, int count);
 };
 } // namespace Brivant::JuceBrivantLib

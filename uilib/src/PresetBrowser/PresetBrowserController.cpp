@@ -77,6 +77,8 @@ PresetBrowserController::PresetBrowserController(const std::string& databasePath
     addCharacteristics(kDefaultCharacteristics);
     if (!updateAtStart)
         return;
+    // The rebuild reconciles the catalogue with the user's playlist file: it is set up first.
+    PlaylistComponent::EnsurePlaylistFile();
 
     std::string previous = "1";
     std::uint64_t previousTimestamp = 0;
@@ -230,6 +232,9 @@ void PresetBrowserController::completeDatabaseUpdate(bool synchronous)
             if (playlistsRead && GetCurrentInstrumentIndex() == 1)
                 loadPlaylists(playlists, true);
         }
+        // The presets this walk recorded (all of them in a new catalogue) take their playlist slots too.
+        if (playlistsRead && GetCurrentInstrumentIndex() != 1)
+            loadPlaylists(playlists, true);
     }
     finishDatabaseUpdate();
 }

@@ -30,13 +30,18 @@ std::vector<SmartFilledComponent*> PresetBrowserController::CursorGrids() const
 void PresetBrowserController::showPlaylist(int number)
 {
     mPlaylistView = true;
+    // Whether the playlist was the selected one before the refreshes below select it.
+    const bool changed = mPlaylistsFilter != nullptr && mPlaylistsFilter->mSelectedPlaylist != number;
     // The panel's refresh keeps the playlist view only while its playlists grid has a playlist selected.
     if (mPlaylistsFilter != nullptr && mPresetBrowser != nullptr)
         mPlaylistsFilter->SetSelectedPlaylist(number);
     UpdateRegisteredPanel();
     filterPlaylist(number);
-    if (mPlaylistsFilter != nullptr)
-        mPlaylistsFilter->ChangeSelectedPlaylist(number);
+    if (changed)
+    {
+        mPlaylistsFilter->SetSelectedPlaylist(number);
+        mPlaylistsFilter->EmitMouseDownVoid();
+    }
 }
 
 void PresetBrowserController::showPlaylistRow(int row)

@@ -40,6 +40,7 @@ list(APPEND brivant_ui_presets_TESTS
   src/PresetBrowser/tests/FilterGridTests.cpp
   src/PresetBrowser/tests/EditableButtonTests.cpp
   src/PresetBrowser/tests/PlaylistPanelTests.cpp
+  src/PresetBrowser/tests/PlaylistPanelGuiTests.cpp
   src/PresetBrowser/tests/ResultListTests.cpp
   src/PresetBrowser/tests/SearchBarTests.cpp
   src/PresetBrowser/tests/PresetBrowserPanelTests.cpp

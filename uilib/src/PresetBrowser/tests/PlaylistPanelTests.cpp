@@ -13,6 +13,7 @@
 #include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "foundation/Resources.h"
+#include "PresetBrowser/EditableButton.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 
@@ -47,10 +48,33 @@ protected:
             mController.setPlaylistPreset(path, playlist, slot);
     }
 
+    static SmartFilledComponent::SFilledComponentData PanelData()
+    {
+        SmartFilledComponent::SFilledComponentData data{"Playlists", "", "", ""};
+        data.elemByRow = 1;
+        data.itemHeight = 20;
+        data.padding = 0;
+        data.notMatching = SmartFilledComponent::kShowNotMatching;
+        data.icon.iconFontFile.clear();
+        return data;
+    }
+
+    /** Lays the panel out one item to a row, 20 pixels each, from the catalogue's playlists. */
+    void ShowCatalogue()
+    {
+        mPanel.setBounds(0, 0, 200, 400);
+        mPanel.SmartFilledComponent::InitAfterAllGUILoaded(nullptr);
+        std::vector<std::string> names;
+        for (const PlaylistInfo& info : mController.listPlaylists())
+            names.push_back(info.name);
+        mPanel.ShowItems(names, false, false);
+    }
+
+    EditableButton& Item(std::size_t position) { return *mPanel.GetItems().at(position); }
+
     TempFolder mTemp;
     PresetBrowserController mController{(mTemp.Path() / "presets.db").string(), {}, "", false, false};
-    PlaylistComponent mPanel{"Playlists Filter", SmartFilledComponent::SFilledComponentData{"Playlists", "", "", ""},
-                             &mController};
+    PlaylistComponent mPanel{"Playlists Filter", PanelData(), &mController};
 };
 } // namespace
 
@@ -63,7 +87,7 @@ TEST_F(PlaylistPanel, NumbersAndLabels)
     mPanel.AddItem("First");
     EXPECT_TRUE(log.Has("Add Playlist First in index 0"));
     EXPECT_EQ(Labels(), std::vector<std::string>{"1 - First"});
-    EXPECT_EQ(mPanel.GetItemNames(), (std::vector<std::string>{"First", " + "}));
+    EXPECT_EQ(mPanel.GetItemNames(), (std::vector<std::string>{"1 - First", " + "}));
 
     mController.savePlaylist("Third", 2, false);
     EXPECT_EQ(Labels(), (std::vector<std::string>{"1 - First", "3 - Third"}));
@@ -112,12 +136,151 @@ TEST_F(PlaylistPanel, DeletionKeepsOrClearsTheSelection)
     mPanel.timerCallback();
     EXPECT_EQ(Labels(), (std::vector<std::string>{"1 - P0", "3 - P2"}));
     EXPECT_EQ(mPanel.mSelectedPlaylist, 2);
-    EXPECT_EQ(mPanel.GetItemNames(), (std::vector<std::string>{"P0", "P2", " + "}));
+    EXPECT_EQ(mPanel.GetItemNames(), (std::vector<std::string>{"1 - P0", "3 - P2", " + "}));
     EXPECT_EQ(mPanel.mPendingDeletion, -1);
     mPanel.AskDeletePlaylist(2);
     mPanel.timerCallback();
     EXPECT_EQ(mPanel.mSelectedPlaylist, -1);
     mPanel.stopTimer();
+}
+
+TEST_F(PlaylistPanel, ItemsAreNumberedWithSubButtonsAndDragsForUserPlaylistsOnly)
+{
+    mController.savePlaylist("Mine", 0, false);
+    mController.savePlaylist("Shipped", 2, true);
+    ShowCatalogue();
+    EXPECT_EQ(mPanel.GetItemNames(), (std::vector<std::string>{"1 - Mine", "3 - Shipped", " + "}));
+    EditableButton& mine = Item(0);
+    ASSERT_NE(mine.GetDeleteButton(), nullptr);
+    ASSERT_NE(mine.GetEditButton(), nullptr);
+    EXPECT_EQ(mine.GetDeleteButton()->getName(), juce::String(mine.getName() + " delete"));
+    EXPECT_TRUE(mine.IsDraggable());
+    EXPECT_EQ(mine.GetDragDescription(), "DRAG_PLAYLIST");
+    EXPECT_FALSE(mine.GetEditMode());
+    EditableButton& shipped = Item(1);
+    EXPECT_EQ(shipped.GetDeleteButton(), nullptr);
+    EXPECT_EQ(shipped.GetEditButton(), nullptr);
+    EXPECT_FALSE(shipped.IsDraggable());
+    EditableButton& add = Item(2);
+    EXPECT_TRUE(add.GetEditMode());
+    EXPECT_EQ(add.mJustification, juce::Justification::centred);
+    EXPECT_TRUE(add.isVisible());
+    EXPECT_FALSE(add.GetToggleState());
+
+    // Number 127 taken: no playlist can be added, the add item goes.
+    mController.savePlaylist("Last", 127, false);
+    ShowCatalogue();
+    EXPECT_EQ(mPanel.GetItemNames().back(), " + ");
+    EXPECT_FALSE(Item(3).isVisible());
+    mPanel.ClearSelection();
+    EXPECT_FALSE(Item(3).isVisible()) << "clearing the selection keeps it hidden";
+}
+
+TEST_F(PlaylistPanel, SelectingAPlaylistSwitchesItsItemOnAndTheOthersOff)
+{
+    for (int idx : {0, 1, 4})
+        mController.savePlaylist("P" + std::to_string(idx), idx, false);
+    ShowCatalogue();
+    mPanel.mSelectedRow = 3;
+    mPanel.SetSelectedPlaylist(4);
+    EXPECT_EQ(mPanel.mSelectedRow, -1);
+    EXPECT_EQ((std::vector<bool>{Item(0).GetToggleState(), Item(1).GetToggleState(), Item(2).GetToggleState()}),
+              (std::vector<bool>{false, false, true}));
+    Item(0).SetEditMode(true);
+    Item(0).ShowEditor();
+    mPanel.SetSelectedPlaylist(1);
+    EXPECT_FALSE(Item(0).IsEditorShown());
+    EXPECT_FALSE(Item(0).GetEditMode());
+    EXPECT_TRUE(Item(1).GetToggleState());
+    EXPECT_FALSE(Item(2).GetToggleState());
+
+    int signals = 0;
+    mPanel.mMouseDownVoid.connect([&] { ++signals; });
+    mPanel.ChangeSelectedPlaylist(1);
+    EXPECT_EQ(signals, 0) << "already selected";
+    mPanel.ChangeSelectedPlaylist(0);
+    EXPECT_EQ(signals, 1);
+    mPanel.ClearSelection();
+    EXPECT_EQ(mPanel.mSelectedPlaylist, -1);
+    EXPECT_FALSE(Item(0).GetToggleState());
+}
+
+TEST_F(PlaylistPanel, APlaylistMovesOnlyIntoTheFreeNumberAfterThePlaylistAbove)
+{
+    mController.savePlaylist("Zero", 0, false);
+    mController.savePlaylist("Two", 2, false);
+    mController.savePlaylist("Three", 3, false);
+    ShowCatalogue();
+    // One item to a row, 20 high, a pixel apart.
+    ASSERT_EQ(Item(1).getBounds(), juce::Rectangle<int>(0, 21, 200, 20));
+    const struct
+    {
+        int x;
+        int y;
+        int item;
+        int target;
+    } cases[] = {
+        {5, 3, 0, -1},     // the first item has no playlist above it
+        {150, 22, 1, 1},   // upper third of playlist 2, after playlist 0: number 1 is free
+        {5, 26, 1, 1},     // still the upper third (20 / 3 = 6)
+        {5, 27, 1, -1},    // lower down
+        {5, 43, 2, -1},    // playlist 3 right after playlist 2: no free number
+        {5, 64, 3, -1},    // the add item
+        {5, 300, -1, -1},  // below every item
+        {900, 22, 1, 1},   // the horizontal position does not count
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(mPanel.GetItemIndexAt({c.x, c.y}), c.item) << c.x << "," << c.y;
+        EXPECT_EQ(mPanel.GetMoveTargetIndex({c.x, c.y}), c.target) << c.x << "," << c.y;
+    }
+}
+
+TEST_F(PlaylistPanel, ReturnInAnItemsEditorRenamesItsPlaylist)
+{
+    mController.savePlaylist("Old", 0, false);
+    mController.savePlaylist("Other", 1, false);
+    ShowCatalogue();
+    EditableButton& item = Item(0);
+    const auto pressReturn = [&](const std::string& text) {
+        item.SetEditMode(true);
+        item.ShowEditor();
+        item.GetEditor().GetEditor().setText(juce::String(text), false);
+        item.textEditorReturnKeyPressed(item.GetEditor().GetEditor());
+    };
+    LogCapture log({"gui"});
+    pressReturn("1 - Old");
+    EXPECT_FALSE(log.Contains("Update Playlist")) << "the label unchanged: nothing happens";
+    EXPECT_EQ(item.mText, "1 - Old");
+
+    pressReturn("New");
+    EXPECT_TRUE(log.Has("Update Playlist New in index 0"));
+    EXPECT_EQ(mController.listPlaylists().front().name, "New");
+    EXPECT_EQ(item.mText, "1 - New");
+    EXPECT_FALSE(item.IsEditorShown());
+    EXPECT_FALSE(item.GetEditMode());
+
+    pressReturn("");
+    EXPECT_EQ(mController.listPlaylists().front().name, "New") << "an empty name changes nothing";
+    EXPECT_EQ(item.mText, "1 - New");
+    EXPECT_EQ(Item(1).mText, "2 - Other");
+}
+
+TEST_F(PlaylistPanel, TheRenameEditorsTakeTheControllersRestriction)
+{
+    mController.savePlaylist("Old", 0, false);
+    ShowCatalogue();
+    mController.setPlaylistFilter(&mPanel);
+    mController.savePlaylist("Later", 1, false);
+    ShowCatalogue();
+    for (std::size_t position : {0u, 1u})
+    {
+        juce::TextEditor& editor = Item(position).GetEditor().GetEditor();
+        editor.setText("", false);
+        editor.insertTextAtCaret("abcdefghijklmnopqrstuvwxyz");
+        EXPECT_EQ(editor.getText().length(), 21) << position;
+    }
+    mController.forgetPlaylistFilter();
 }
 
 TEST_F(PlaylistPanel, StudioView)

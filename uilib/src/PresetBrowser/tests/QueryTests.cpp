@@ -182,7 +182,7 @@ TEST_F(Queries, RefreshFillsEveryGridFromTheInstrumentsPresets)
     EXPECT_EQ(mUser.GetItemNames(), (std::vector<std::string>{"Core", "Mine"}));
     EXPECT_EQ(mTypes.GetItemNames(), (std::vector<std::string>{"Bass", "Lead", "Pad"}));
     EXPECT_EQ(mCharacteristics.GetItemNames(), (std::vector<std::string>{"Dark", "Soft"}));
-    EXPECT_EQ(mPlaylists.GetItemNames(), (std::vector<std::string>{"Live", " + "}));
+    EXPECT_EQ(mPlaylists.GetItemNames(), (std::vector<std::string>{"1 - Live", " + "}));
     EXPECT_EQ(mInstruments.GetItemNames(), (std::vector<std::string>{GetInstrumentName(2), GetInstrumentName(5)}));
     EXPECT_EQ(Names().size(), 5u);
 }

@@ -442,6 +442,7 @@ void TextBox::textEditorReturnKeyPressed(juce::TextEditor& /*editor*/)
     repaint();
     mReturnKeyPressed();
     ForEachListener([this](ISmartComponentListener* listener) { listener->onSmartComponentTextEditEnded(this); });
+    ForEachListener([this](ISmartComponentListener* listener) { listener->onReturnKeyPressed(this); });
 }
 
 void TextBox::textEditorEscapeKeyPressed(juce::TextEditor& /*editor*/)
