@@ -1,5 +1,5 @@
 // Feeds arbitrary playlist files to the reader, with and without the first-only stop; what reads
-// must hold only what the file named.
+// must hold only what the file named, and no name or path with a NUL byte.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -36,7 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PlaylistComponent::ParseFromFile(entries, false);
     std::size_t items = 0;
     for (const PlaylistFileEntry& entry : entries)
+    {
         items += entry.items.size();
+        // No name or path the catalogue stores may hold a NUL byte.
+        if (entry.name.find('\0') != std::string::npos)
+            __builtin_trap();
+        for (const auto& item : entry.items)
+            if (item.path.find('\0') != std::string::npos)
+                __builtin_trap();
+    }
     if (items > size)
         __builtin_trap();
     PlaylistComponent::ParseFromFile(entries, true);

@@ -229,6 +229,13 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool reference,
             if (nameAttribute == nullptr)
                 return false;
             const std::string name = Value(nameAttribute);
+            // "&#0;" reads as a NUL byte: such a name could never be written back, the configuration is left out.
+            if (name.find('\0') != std::string::npos)
+            {
+                BrivantLog("midi", kLogError, BRIVANT_LOG_LOCATION("LoadMIDIConfigs"),
+                           " Configuration skipped, its name holds a NUL byte");
+                continue;
+            }
             auto config = std::make_unique<MidiAssignmentConfig>();
             config->SetName(name);
             for (const XmlNode* child = element->first_node(); child != nullptr; child = child->next_sibling())

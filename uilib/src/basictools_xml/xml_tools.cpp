@@ -177,6 +177,9 @@ bool ReplaceXmlDocument(const std::string& path, const XmlDocument* document)
 
 void AddXmlAttribute(XmlDocument& document, XmlNode* node, const std::string& name, const std::string& value)
 {
+    // A NUL byte would end the printed file early: no reader could take it back.
+    if (name.find('\0') != std::string::npos || value.find('\0') != std::string::npos)
+        BRIVANT_THROW("A NUL byte in the value of attribute " + name.substr(0, name.find('\0')));
     char* nameCopy = document.allocate_string(name.c_str(), name.size() + 1);
     char* valueCopy = document.allocate_string(value.c_str(), value.size() + 1);
     node->append_attribute(document.allocate_attribute(nameCopy, valueCopy, name.size(), value.size()));

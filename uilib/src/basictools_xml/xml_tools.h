@@ -59,6 +59,6 @@ bool SaveXmlDocument(const std::string& path, const XmlDocument* document);
 */
 bool ReplaceXmlDocument(const std::string& path, const XmlDocument* document);
 
-/** Appends an attribute whose name and value are copied into the document's pool. */
+/** Appends an attribute whose name and value are copied into the document's pool; a NUL byte in either throws. */
 void AddXmlAttribute(XmlDocument& document, XmlNode* node, const std::string& name, const std::string& value);
 } // namespace Brivant::xml_tools

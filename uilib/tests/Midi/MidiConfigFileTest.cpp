@@ -239,6 +239,13 @@ TEST_F(MidiConfigFile, RangeEndsBeyondNumbersReadAsTheNearestEnd)
         EXPECT_EQ(slot.mMax, c.expectedMax) << c.max;
     }
 
+    // A name holding a NUL byte ("&#0;") could never be written back: that configuration is left out.
+    BasicMidiAssignmentManager named;
+    ASSERT_TRUE(named.LoadWorkingConfigs(Write(File(
+        "<defaultmidiconfig name=\"B\"/><midiconfig name=\"a&#0;b\"/><midiconfig name=\"B\"/>"))));
+    EXPECT_EQ(named.GetConfigNames(), std::vector<std::string>{"B"});
+    EXPECT_TRUE(named.SaveMIDIConfigs(Path(), ""));
+
     // Numbers beyond an int are the nearest int, so they fail the range checks instead of wrapping.
     LogCapture log({"description"});
     EXPECT_FALSE(mManager.LoadWorkingConfigs(Write(File(

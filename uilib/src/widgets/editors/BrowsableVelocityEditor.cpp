@@ -161,32 +161,13 @@ void BrowsableVelocityEditor::LoadProfile(const std::string& name)
     const std::string path = file.string();
     try
     {
-        xml_tools::XmlDocument document;
-        std::string buffer;
-        const xml_tools::XmlNode* root = xml_tools::LoadXmlDocument(path, document, buffer);
-        if (root == nullptr)
-        {
+        VelocityCurveEditor::CurvePoints points;
+        const ProfileRead read = ReadProfileFile(path, points);
+        if (read == ProfileRead::kNotOpened)
             BrivantLog("midi", kLogError, BRIVANT_LOG_LOCATION("LoadProfile"),
                        " Error on opening XML file : filename_plug_prefmidi = ", path);
+        if (read != ProfileRead::kRead)
             return;
-        }
-        VelocityCurveEditor::CurvePoints points;
-        for (const xml_tools::XmlNode* point = root->first_node(kPointTag); point != nullptr;
-             point = point->next_sibling(kPointTag))
-        {
-            const xml_tools::XmlAttribute* x = point->first_attribute("x");
-            const xml_tools::XmlAttribute* y = point->first_attribute("y");
-            if (x == nullptr || y == nullptr)
-                return;
-            // "nan" and "inf" are not positions: they fail the load as a text without a number does.
-            const auto read = [](const xml_tools::XmlAttribute* attribute) {
-                const double value =
-                    CheckedNumbers::RequireDouble(std::string_view(attribute->value(), attribute->value_size()),
-                                                  -DBL_MAX, DBL_MAX, attribute->name());
-                return CheckedNumbers::LimitFloat(value, 0.0f, 1.0f, 0.0f);
-            };
-            points.emplace_back(read(x), read(y));
-        }
         mCurveEditor->SetCurvePoints(points);
         mCurveEditor->SetModified(false);
         mCurrentProfile = name;
@@ -201,6 +182,37 @@ void BrowsableVelocityEditor::LoadProfile(const std::string& name)
         BrivantLog("description", kLogError, "[XML] Error on parse midi config file ", path);
         mCurrentProfile.clear();
     }
+}
+
+BrowsableVelocityEditor::ProfileRead BrowsableVelocityEditor::ReadProfileFile(const std::string& path,
+                                                                             std::vector<std::pair<float, float>>& points)
+{
+    points.clear();
+    xml_tools::XmlDocument document;
+    std::string buffer;
+    const xml_tools::XmlNode* root = xml_tools::LoadXmlDocument(path, document, buffer);
+    if (root == nullptr)
+        return ProfileRead::kNotOpened;
+    // "nan" and "inf" are no positions: they fail the load as a text without a number does; the
+    // other values are clamped to 0..1 as the curve applies them.
+    const auto read = [](const xml_tools::XmlAttribute* attribute) {
+        const double value = CheckedNumbers::RequireDouble(std::string_view(attribute->value(), attribute->value_size()),
+                                                           -DBL_MAX, DBL_MAX, attribute->name());
+        return CheckedNumbers::LimitFloat(value, 0.0f, 1.0f, 0.0f);
+    };
+    for (const xml_tools::XmlNode* point = root->first_node(kPointTag); point != nullptr;
+         point = point->next_sibling(kPointTag))
+    {
+        const xml_tools::XmlAttribute* x = point->first_attribute("x");
+        const xml_tools::XmlAttribute* y = point->first_attribute("y");
+        if (x == nullptr || y == nullptr)
+        {
+            points.clear();
+            return ProfileRead::kMissingPosition;
+        }
+        points.emplace_back(read(x), read(y));
+    }
+    return ProfileRead::kRead;
 }
 
 bool BrowsableVelocityEditor::SaveVelocityCurveFile(BrivantDialog* dialog)
