@@ -18,6 +18,7 @@
 #include "DeclarativeUI/BasicUIBuilder.h"
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "FuzzInput.h"
 #include "foundation/Log.h"
 
 using namespace Brivant::JuceBrivantLib::DeclarativeUI;
@@ -69,21 +70,16 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     std::atexit([] { juce::DeletedAtShutdown::deleteAll(); });
     for (const char* category : {"gui", "timing", "description", "internal", "init", "gui_event"})
         CSingleton<CLog>::getInstance()->SetCategoryLevel(category, kLogAssert);
-    char folder[] = "/tmp/fuzz_ui_builder_XXXXXX";
-    if (mkdtemp(folder) != nullptr)
-        gPath = std::string(folder) + "/description.xml";
+    const std::string folder = Brivant::Fuzzing::NewFolder("fuzz_ui_builder");
+    if (!folder.empty())
+        gPath = folder + "/description.xml";
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (gPath.empty() || size > 64 * 1024)
+    if (!Brivant::Fuzzing::WriteInput(gPath, data, size))
         return 0;
-    if (std::FILE* file = std::fopen(gPath.c_str(), "wb"))
-    {
-        std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    }
     auto root = std::make_unique<SmartComponent>("MAIN_PANEL");
     {
         BasicUIBuilder builder(root.get());

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzInput.h"
 #include "PresetBrowser/PlaylistComponent.h"
 #include "foundation/Log.h"
 
@@ -17,21 +18,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     for (const char* category : {"gui", "description"})
         CSingleton<CLog>::getInstance()->SetCategoryLevel(category, kLogAssert);
-    char folder[] = "/tmp/fuzz_playlist_file_XXXXXX";
-    if (mkdtemp(folder) != nullptr)
-        PlaylistComponent::sPlaylistConfFile = std::string(folder) + "/plugin.playlist.xml";
+    const std::string folder = Brivant::Fuzzing::NewFolder("fuzz_playlist_file");
+    if (!folder.empty())
+        PlaylistComponent::sPlaylistConfFile = folder + "/plugin.playlist.xml";
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (PlaylistComponent::sPlaylistConfFile.empty() || size > 64 * 1024)
+    if (!Brivant::Fuzzing::WriteInput(PlaylistComponent::sPlaylistConfFile, data, size))
         return 0;
-    if (std::FILE* file = std::fopen(PlaylistComponent::sPlaylistConfFile.c_str(), "wb"))
-    {
-        std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    }
     std::vector<PlaylistFileEntry> entries;
     PlaylistComponent::ParseFromFile(entries, false);
     std::size_t items = 0;

@@ -1,15 +1,13 @@
 // Feeds arbitrary velocity-profile files to the profile reader of the browsable velocity editor:
 // a file either fails or gives points within 0..1, never more points than the file has bytes.
-#include <stdlib.h>
-
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <exception>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "FuzzInput.h"
 #include "widgets/editors/BrowsableVelocityEditor.h"
 
 using Brivant::JuceBrivantLib::BrowsableVelocityEditor;
@@ -21,21 +19,16 @@ std::string gPath;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    char folder[] = "/tmp/fuzz_velocity_profile_XXXXXX";
-    if (mkdtemp(folder) != nullptr)
-        gPath = std::string(folder) + "/profile.vel";
+    const std::string folder = Brivant::Fuzzing::NewFolder("fuzz_velocity_profile");
+    if (!folder.empty())
+        gPath = folder + "/profile.vel";
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (gPath.empty() || size > 64 * 1024)
+    if (!Brivant::Fuzzing::WriteInput(gPath, data, size))
         return 0;
-    if (std::FILE* file = std::fopen(gPath.c_str(), "wb"))
-    {
-        std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    }
     std::vector<std::pair<float, float>> points;
     try
     {

@@ -71,6 +71,12 @@ protected:
     std::unique_ptr<TimeSliceLine> Make(float vmax = 10.0f)
     {
         RegisterAll(vmax);
+        return NewLine();
+    }
+
+    /** A loaded line over the parameters registered as they are. */
+    std::unique_ptr<TimeSliceLine> NewLine()
+    {
         auto line = std::make_unique<TimeSliceLine>(
             "line", &mGenerator,
             TimeSliceLine::ExpandParameterIds(
@@ -173,13 +179,7 @@ TEST_F(TimeSliceLines, ALineShowsTheSlicesItWasBuiltWithAndTakesClicksAtOnce)
     Set(kActive + 1, 1.0f, false);
     Set(kDelay + 1, 0.1f, false);
     Set(kTime + 1, 0.2f, false);
-    auto line = std::make_unique<TimeSliceLine>(
-        "line", &mGenerator,
-        TimeSliceLine::ExpandParameterIds(
-            {kPage, kSelection, kActive, kDelay, kTime, kBlob, kMarkerSlice, kMarkerFraction, kPageSelection}),
-        10);
-    line->setSize(500, 100);
-    line->UpdateAfterChildrenLoading();
+    auto line = NewLine();
     ASSERT_EQ(line->GetSliceCount(), 2);
     EXPECT_EQ(X(*line, 1), 150);
     line->AddSliceAt(400);
