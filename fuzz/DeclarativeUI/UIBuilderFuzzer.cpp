@@ -1,17 +1,24 @@
 // Feeds arbitrary descriptions to the UI builder: parsing, sections, expressions, arrays,
-// attributes, components and actions, without a window.
+// attributes, components and actions, without a window. Its dictionary (make-dictionary.py) holds
+// every element tag and attribute name, so that mutations reach the widgets' factories; at start
+// the target checks that every registered tag is in it.
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
 #include "DeclarativeUI/BasicUIBuilder.h"
+#include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/SmartComponent.h"
+#include "FuzzInput.h"
 #include "foundation/Log.h"
 
 using namespace Brivant::JuceBrivantLib::DeclarativeUI;
@@ -19,10 +26,40 @@ using namespace Brivant::JuceBrivantLib::DeclarativeUI;
 namespace
 {
 std::string gPath;
+
+/** The text of the dictionary that libFuzzer was given (-dict=...), or "" without one. */
+std::string DictionaryText(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "-dict=", 6) == 0)
+        {
+            std::ifstream file(argv[i] + 6, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+    return "";
 }
 
-extern "C" int LLVMFuzzerInitialize(int*, char***)
+/** Stops the run when a registered tag is missing from the dictionary: its widget would go unfuzzed. */
+void CheckDictionary(int argc, char** argv)
 {
+    const std::string dictionary = DictionaryText(argc, argv);
+    if (dictionary.empty())
+        return;
+    bool complete = true;
+    for (const std::string& tag : ElementRegistry::GetTags())
+        if (dictionary.find("\"<" + tag + " \"") == std::string::npos)
+        {
+            std::fprintf(stderr, "fuzz_ui_builder: the tag %s is missing from the dictionary\n", tag.c_str());
+            complete = false;
+        }
+    if (!complete)
+        std::abort();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    CheckDictionary(*argc, *argv);
     // No window is needed: without a display the windows a description creates stay off screen.
     unsetenv("DISPLAY");
     // Never destroyed: at exit JUCE's own statics may already be gone. What JUCE deletes at
@@ -33,21 +70,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     std::atexit([] { juce::DeletedAtShutdown::deleteAll(); });
     for (const char* category : {"gui", "timing", "description", "internal", "init", "gui_event"})
         CSingleton<CLog>::getInstance()->SetCategoryLevel(category, kLogAssert);
-    char folder[] = "/tmp/fuzz_ui_builder_XXXXXX";
-    if (mkdtemp(folder) != nullptr)
-        gPath = std::string(folder) + "/description.xml";
+    const std::string folder = Brivant::Fuzzing::NewFolder("fuzz_ui_builder");
+    if (!folder.empty())
+        gPath = folder + "/description.xml";
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (gPath.empty() || size > 64 * 1024)
+    if (!Brivant::Fuzzing::WriteInput(gPath, data, size))
         return 0;
-    if (std::FILE* file = std::fopen(gPath.c_str(), "wb"))
-    {
-        std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    }
     auto root = std::make_unique<SmartComponent>("MAIN_PANEL");
     {
         BasicUIBuilder builder(root.get());

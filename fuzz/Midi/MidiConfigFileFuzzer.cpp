@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Midi/BasicMidiAssignmentManager.h"
+#include "FuzzInput.h"
 #include "foundation/Log.h"
 
 using Brivant::JuceBrivantLib::BasicMidiAssignmentManager;
@@ -23,24 +24,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     for (const char* category : {"midi", "description"})
         CSingleton<CLog>::getInstance()->SetCategoryLevel(category, kLogAssert);
-    char folder[] = "/tmp/fuzz_midi_config_XXXXXX";
-    if (mkdtemp(folder) != nullptr)
+    const std::string folder = Brivant::Fuzzing::NewFolder("fuzz_midi_config");
+    if (!folder.empty())
     {
-        gInput = std::string(folder) + "/input.midiconfig";
-        gOutput = std::string(folder) + "/output.midiconfig";
+        gInput = folder + "/input.midiconfig";
+        gOutput = folder + "/output.midiconfig";
     }
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (gInput.empty() || size > 64 * 1024)
+    if (!Brivant::Fuzzing::WriteInput(gInput, data, size))
         return 0;
-    if (std::FILE* file = std::fopen(gInput.c_str(), "wb"))
-    {
-        std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    }
     // Odd sizes let failed range checks return instead of throwing.
     CSingleton<CLog>::getInstance()->SetCategoryLevel("internal", size % 2 == 1 ? kLogAssert : kLogExcept);
 

@@ -1,5 +1,5 @@
 // Feeds arbitrary playlist files to the reader, with and without the first-only stop; what reads
-// must hold only what the file named.
+// must hold only what the file named, and no name or path with a NUL byte.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FuzzInput.h"
 #include "PresetBrowser/PlaylistComponent.h"
 #include "foundation/Log.h"
 
@@ -17,26 +18,29 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     for (const char* category : {"gui", "description"})
         CSingleton<CLog>::getInstance()->SetCategoryLevel(category, kLogAssert);
-    char folder[] = "/tmp/fuzz_playlist_file_XXXXXX";
-    if (mkdtemp(folder) != nullptr)
-        PlaylistComponent::sPlaylistConfFile = std::string(folder) + "/plugin.playlist.xml";
+    const std::string folder = Brivant::Fuzzing::NewFolder("fuzz_playlist_file");
+    if (!folder.empty())
+        PlaylistComponent::sPlaylistConfFile = folder + "/plugin.playlist.xml";
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (PlaylistComponent::sPlaylistConfFile.empty() || size > 64 * 1024)
+    if (!Brivant::Fuzzing::WriteInput(PlaylistComponent::sPlaylistConfFile, data, size))
         return 0;
-    if (std::FILE* file = std::fopen(PlaylistComponent::sPlaylistConfFile.c_str(), "wb"))
-    {
-        std::fwrite(data, 1, size, file);
-        std::fclose(file);
-    }
     std::vector<PlaylistFileEntry> entries;
     PlaylistComponent::ParseFromFile(entries, false);
     std::size_t items = 0;
     for (const PlaylistFileEntry& entry : entries)
+    {
         items += entry.items.size();
+        // No name or path the catalogue stores may hold a NUL byte.
+        if (entry.name.find('\0') != std::string::npos)
+            __builtin_trap();
+        for (const auto& item : entry.items)
+            if (item.path.find('\0') != std::string::npos)
+                __builtin_trap();
+    }
     if (items > size)
         __builtin_trap();
     PlaylistComponent::ParseFromFile(entries, true);

@@ -8,6 +8,12 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$folder/displ
 server=$!
 stop() {
   kill "$server" 2>/dev/null
+  # A server that does not end within two seconds is ended for good.
+  for _ in $(seq 20); do
+    kill -0 "$server" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -9 "$server" 2>/dev/null
   wait "$server" 2>/dev/null
   rm -rf "$folder"
 }

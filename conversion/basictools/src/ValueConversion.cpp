@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace Brivant
 {
@@ -12,8 +13,17 @@ uint8_t RoundLow8(float product)
 {
     const double value = static_cast<double>(product);
     const double rounded = value + (value >= 0.0 ? 0.5 : -0.5);
-    // Truncation towards zero, then only the low 8 bits.
-    return static_cast<uint8_t>(static_cast<int64_t>(rounded) & 0xFF);
+    // Only a value that a 64-bit integer holds may be truncated to one: NaN gives 0, and beyond
+    // the 64-bit range the value saturates (so +inf gives 0xFF and -inf 0x00).
+    constexpr double kLimit = 9223372036854775807.0; // 2^63
+    int64_t whole = 0;
+    if (rounded >= kLimit)
+        whole = std::numeric_limits<int64_t>::max();
+    else if (rounded <= -kLimit)
+        whole = std::numeric_limits<int64_t>::min();
+    else if (rounded == rounded)
+        whole = static_cast<int64_t>(rounded); // truncation towards zero
+    return static_cast<uint8_t>(whole & 0xFF);
 }
 
 const std::array<float, 128>& NoteFrequencies()
@@ -42,7 +52,7 @@ float InterpolateInTable(const float* table, float position, float n)
 {
     if (position >= 1.0f)
         return 1.0f;
-    if (position <= 0.0f)
+    if (!(position > 0.0f)) // NaN too: it has no table index
         return 0.0f;
     const float p = position * n;
     const int i = static_cast<int>(p);
@@ -57,7 +67,7 @@ float InverseInterpolateInTable(const float* table, float normalized, float n)
 {
     if (normalized >= 1.0f)
         return 1.0f;
-    if (normalized <= 0.0f)
+    if (!(normalized > 0.0f)) // NaN too: it has no table index
         return 0.0f;
     const int N = static_cast<int>(n);
     const float target = table[0] + (table[N] - table[0]) * normalized;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "basictools/ValueConversion.h"
@@ -16,6 +17,33 @@ TEST(MidiValues, ConvertBothWaysWithHalfAwayFromZero)
     EXPECT_EQ(FloatToSixteenths(0.5f), 8);
     EXPECT_EQ(FloatToSixteenths(17.0f), 16); // 272, low 8 bits
     EXPECT_FLOAT_EQ(SixteenthsToFloat(8), 0.5f);
+}
+
+TEST(MidiValues, ValuesBeyondAnIntegerAreDefined)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float value;
+        uint8_t midi;
+        uint8_t sixteenths;
+    } cases[] = {
+        {inf, 0xFF, 0xFF},
+        {-inf, 0x00, 0x00},
+        {std::numeric_limits<float>::quiet_NaN(), 0, 0},
+        {std::numeric_limits<float>::max(), 0xFF, 0xFF},
+        {-std::numeric_limits<float>::max(), 0x00, 0x00},
+        {2.0f, 254, 32}, // finite values keep their low 8 bits
+        {-1.0f, 129, 240},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(NormalizedToMidiValue(c.value), c.midi) << c.value;
+        EXPECT_EQ(FloatToSixteenths(c.value), c.sixteenths) << c.value;
+    }
+    const float table[] = {0.0f, 0.5f, 1.0f};
+    EXPECT_EQ(InterpolateInTable(table, std::numeric_limits<float>::quiet_NaN(), 2.0f), 0.0f);
+    EXPECT_EQ(InverseInterpolateInTable(table, std::numeric_limits<float>::quiet_NaN(), 2.0f), 0.0f);
 }
 
 TEST(MidiValues, NoteFrequenciesAndNoteOff)

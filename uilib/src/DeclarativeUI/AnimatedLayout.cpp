@@ -1,5 +1,6 @@
 #include "DeclarativeUI/AnimatedLayout.h"
 
+#include <climits>
 #include <algorithm>
 #include <cstdlib>
 
@@ -10,6 +11,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "foundation/Log.h"
 
 namespace Brivant::JuceBrivantLib
@@ -154,7 +156,8 @@ AnimatedLayout* AnimatedLayout::Create(const xml_tools::XmlNode* node, const std
         const auto* time = child->first_attribute("time-ms");
         const auto* steps = child->first_attribute("nb-step");
         if (title != nullptr && time != nullptr && steps != nullptr)
-            layout->SetItemTiming(title->value(), std::atoi(time->value()), std::atoi(steps->value()));
+            layout->SetItemTiming(title->value(), CheckedNumbers::ReadInt(time->value(), INT_MIN, INT_MAX),
+                                  CheckedNumbers::ReadInt(steps->value(), 0, INT_MAX));
     }
     return layout.release();
 }
@@ -265,7 +268,8 @@ ComponentAnimator* ComponentAnimator::Create(const xml_tools::XmlNode* node, con
         const auto* time = child->first_attribute("time-ms");
         const auto* steps = child->first_attribute("nb-step");
         if (title != nullptr && time != nullptr && steps != nullptr)
-            animator->SetItemAnimation(title->value(), std::atoi(time->value()), std::atoi(steps->value()), initialX,
+            animator->SetItemAnimation(title->value(), CheckedNumbers::ReadInt(time->value(), INT_MIN, INT_MAX),
+                                       CheckedNumbers::ReadInt(steps->value(), 0, INT_MAX), initialX,
                                        initialY, finalX, finalY);
     }
     return animator.release();

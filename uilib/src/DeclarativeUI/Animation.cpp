@@ -1,5 +1,7 @@
 #include "DeclarativeUI/Animation.h"
 
+#include <cfloat>
+#include <climits>
 #include <cstdlib>
 
 #include "DeclarativeUI/BuildContext.h"
@@ -8,6 +10,7 @@
 #include "DeclarativeUI/TextTools.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "foundation/Log.h"
 #include "images/BrivantImageManager.h"
 #include "DeclarativeUI/IToggleComponent.h"
@@ -23,8 +26,8 @@ AnimationAttributes GetAnimationAttributes(const xml_tools::XmlNode* node, const
         const xml_tools::XmlAttribute* a = xml_tools::RequiredAttribute(node, name);
         return std::string(a->value());
     };
-    result.time = std::atoi(required("time-ms").c_str());
-    result.stepCount = std::atoi(required("nb-step").c_str());
+    result.time = CheckedNumbers::ReadInt(required("time-ms"), INT_MIN, INT_MAX);
+    result.stepCount = CheckedNumbers::ReadInt(required("nb-step"), 0, INT_MAX);
     result.type = required("type");
     // One step would divide both the alpha fraction and the timer period by zero.
     if (result.stepCount == 1)
@@ -53,9 +56,9 @@ AnimationAttributes GetAnimationAttributes(const xml_tools::XmlNode* node, const
         result.alphaEnd = result.type == "show" ? 1.0f : 0.0f;
     }
     if (const auto* a = node->first_attribute("alpha-begin"))
-        result.alphaBegin = static_cast<float>(std::atof(a->value()));
+        result.alphaBegin = CheckedNumbers::ReadFloat(a->value(), -FLT_MAX, FLT_MAX);
     if (const auto* a = node->first_attribute("alpha-end"))
-        result.alphaEnd = static_cast<float>(std::atof(a->value()));
+        result.alphaEnd = CheckedNumbers::ReadFloat(a->value(), -FLT_MAX, FLT_MAX);
     if (const auto* a = node->first_attribute("easing"))
         result.easing = GetEasingFromName(a->value());
     return result;

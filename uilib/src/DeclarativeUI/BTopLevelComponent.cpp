@@ -1,5 +1,7 @@
 #include "DeclarativeUI/BTopLevelComponent.h"
 
+#include <memory>
+
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "basictools/CException.h"
 #include "colours/BColour.h"
@@ -28,9 +30,10 @@ BTopLevelComponent* BTopLevelComponent::Create(const xml_tools::XmlNode* node, c
         const auto* a = node->first_attribute(attribute);
         return a != nullptr && xml_tools::ParseBoolAttribute(a->value(), DeclarativeUI::UIBuilderUtils::NodeName(node), attribute);
     };
-    auto* component = new BTopLevelComponent(name, flag("close-on-click"), flag("close-on-escape"));
+    // Owned until returned: a flag that is neither 0 nor 1 throws after construction.
+    auto component = std::make_unique<BTopLevelComponent>(name, flag("close-on-click"), flag("close-on-escape"));
     component->SetDarkeningParent(flag("darkening-parent"));
-    return component;
+    return component.release();
 }
 
 void BTopLevelComponent::SetDarkeningParent(bool darkening)

@@ -61,6 +61,12 @@ struct BuildContext
     bool mEmbedded = false;
 };
 
+/**
+    The most entries a count of a description may ask for (slots, keys, bars, columns, sliders):
+    a list sized beyond it is a description error, not an allocation to attempt.
+*/
+constexpr int kMaxElementCount = 65536;
+
 /** Reserved numeric constants of the geometry of one element. */
 extern const char* const kReservedConstants[7];
 } // namespace DeclarativeUI

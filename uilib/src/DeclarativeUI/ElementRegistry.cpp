@@ -51,4 +51,17 @@ const ElementRegistry::SharedCreator* ElementRegistry::FindShared(const std::str
     const auto it = table.find(tag);
     return it != table.end() ? &it->second : nullptr;
 }
+
+std::vector<std::string> ElementRegistry::GetTags()
+{
+    std::vector<std::string> tags;
+    const Tables& tables = GetTables();
+    for (const auto& entry : tables.components)
+        tags.push_back(entry.first);
+    for (const auto& entry : tables.actions)
+        tags.push_back(entry.first);
+    for (const auto& entry : tables.shared)
+        tags.push_back(entry.first);
+    return tags;
+}
 } // namespace Brivant::JuceBrivantLib::DeclarativeUI

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "basictools_xml/xml_tools.h"
 
@@ -52,6 +53,8 @@ public:
     static const ComponentEntry* FindComponent(const std::string& tag);
     static const ActionCreator* FindAction(const std::string& tag);
     static const SharedCreator* FindShared(const std::string& tag);
+    /** Every registered tag of components, actions and shared elements, in that order. */
+    static std::vector<std::string> GetTags();
 
 private:
     struct Tables

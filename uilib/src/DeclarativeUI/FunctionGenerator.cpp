@@ -1,5 +1,7 @@
 #include "DeclarativeUI/FunctionGenerator.h"
 
+#include <climits>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -9,6 +11,7 @@
 #include "DeclarativeUI/PixelMath.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 
 namespace Brivant::JuceBrivantLib::DeclarativeUI
 {
@@ -32,8 +35,8 @@ FunctionGeneratorAttributes GetFunctionGeneratorAttributes(const xml_tools::XmlN
         const xml_tools::XmlAttribute* a = xml_tools::RequiredAttribute(node, name);
         return std::string(a->value());
     };
-    result.incrementTime = std::atoi(required("increment-time").c_str());
-    result.functionTime = std::atoi(required("function-time").c_str());
+    result.incrementTime = CheckedNumbers::ReadInt(required("increment-time"), INT_MIN, INT_MAX);
+    result.functionTime = CheckedNumbers::ReadInt(required("function-time"), INT_MIN, INT_MAX);
     // A period of no tick would divide by zero.
     if (result.incrementTime >= result.functionTime / 2 || result.incrementTime <= 0)
         BRIVANT_THROW("Invalid increment time for this action");
@@ -41,12 +44,12 @@ FunctionGeneratorAttributes GetFunctionGeneratorAttributes(const xml_tools::XmlN
     if (const auto* a = node->first_attribute("reverse"))
         result.reverse = xml_tools::ParseBoolAttribute(a->value(), UIBuilderUtils::NodeName(node), "reverse");
     if (const auto* a = node->first_attribute("max-time"))
-        result.maxTime = std::atoi(a->value());
+        result.maxTime = CheckedNumbers::ReadInt(a->value(), INT_MIN, INT_MAX);
     if (const auto* min = node->first_attribute("min-val"))
     {
         const xml_tools::XmlAttribute* max = xml_tools::RequiredAttribute(node, "max-val");
-        result.lowerBound = static_cast<float>(std::atof(min->value()));
-        result.upperBound = static_cast<float>(std::atof(max->value()));
+        result.lowerBound = CheckedNumbers::ReadFloat(min->value(), -FLT_MAX, FLT_MAX);
+        result.upperBound = CheckedNumbers::ReadFloat(max->value(), -FLT_MAX, FLT_MAX);
         if (result.upperBound < result.lowerBound)
             BRIVANT_THROW("Invalid range : min is higher than max");
         if (!(result.lowerBound > 0.0f))

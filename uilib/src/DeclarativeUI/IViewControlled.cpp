@@ -333,4 +333,14 @@ void IViewControlled::CheckDiscreteValuesCount(uint32_t paramId, int expected)
                       ")");
     }
 }
+
+void IViewControlled::NotifyCurrentValues()
+{
+    std::vector<uint32_t> ids;
+    ids.reserve(mRecords.size());
+    for (const ParameterRecord& record : mRecords)
+        ids.push_back(record.paramId);
+    for (const uint32_t id : ids)
+        OnParameterChanged(id);
+}
 } // namespace Brivant::JuceBrivantLib::DeclarativeUI

@@ -68,6 +68,12 @@ public:
     void CheckParameterIsDiscrete(uint32_t paramId);
     void CheckDiscreteValuesCount(uint32_t paramId, int expected);
 
+    /**
+        Calls OnParameterChanged once for every bound parameter, in record order: what a view that
+        nobody tells of its first values calls when it is created, to show the values it was built with.
+    */
+    void NotifyCurrentValues();
+
     int GetCurrentParamIndex() const { return mCurrentIndex; }
     int GetNbParams() const { return static_cast<int>(mRecords.size()); }
     IParameterController* GetExtraController() const { return mExtraController.get(); }

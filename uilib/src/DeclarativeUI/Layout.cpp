@@ -1,5 +1,6 @@
 #include "DeclarativeUI/Layout.h"
 
+#include <climits>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 #include "DeclarativeUI/UIBuilder.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "foundation/Log.h"
 
 namespace Brivant::JuceBrivantLib
@@ -107,20 +109,20 @@ Layout::LayoutAttribute Layout::GetLayoutAttribute(const xml_tools::XmlNode* nod
             item.fixed = BoolWithConstants(h, child, context);
         }
         if (const auto* a = child->first_attribute("min-length"))
-            item.minLength = std::stoi(a->value(), nullptr, 10);
+            item.minLength = CheckedNumbers::RequireInt(a->value(), INT_MIN, INT_MAX, "min-length");
         else if (const auto* w = child->first_attribute("min-width"))
         {
             if (!result.horizontal)
                 BRIVANT_THROW("Can't have items with min-width in a vertical layout. Prefer to use min-length instead of "
                               "min-width or min-height.");
-            item.minLength = std::stoi(w->value(), nullptr, 10);
+            item.minLength = CheckedNumbers::RequireInt(w->value(), INT_MIN, INT_MAX, "min-width");
         }
         else if (const auto* h = child->first_attribute("min-height"))
         {
             if (result.horizontal)
                 BRIVANT_THROW("Can't have items with min-height in an horizontal layout. Prefer to use min-length instead "
                               "of min-width or min-height.");
-            item.minLength = std::stoi(h->value(), nullptr, 10);
+            item.minLength = CheckedNumbers::RequireInt(h->value(), INT_MIN, INT_MAX, "min-height");
         }
         if (const auto* a = child->first_attribute("keep-ratio"))
         {

@@ -1,5 +1,6 @@
 #include "DeclarativeUI/MultipleStepComponentAnimator.h"
 
+#include <cfloat>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "DeclarativeUI/TextTools.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -94,7 +96,7 @@ MultipleStepComponentAnimator* MultipleStepComponentAnimator::Create(const xml_t
                 throw CException("[MultipleStepComponentAnimator] Unknown component " + target, "Create", 369);
             if (const auto* easing = stepNode->first_attribute("easing"))
                 step.easing = DeclarativeUI::GetEasingFromName(easing->value());
-            step.duration = static_cast<float>(std::atof(time->value()));
+            step.duration = CheckedNumbers::ReadFloat(time->value(), -FLT_MAX, FLT_MAX);
             animator->AddStep(component, step);
         }
     }

@@ -1,5 +1,6 @@
 #include "DeclarativeUI/ParametersAttributes.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -7,6 +8,7 @@
 #include "DeclarativeUI/TextTools.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 
 namespace Brivant::JuceBrivantLib::DeclarativeUI
 {
@@ -20,7 +22,7 @@ ParameterAttributes ReadParameterAttribute(const xml_tools::XmlNode* element, co
         BRIVANT_THROW("No parameter attribute for node " + componentName);
     result.name = ReplaceAll(std::string(attribute->value()), context.mMacros);
     if (const xml_tools::XmlAttribute* internal = element->first_attribute("internal"))
-        result.internal = std::atoi(internal->value()) > 0;
+        result.internal = CheckedNumbers::ReadInt(internal->value(), INT_MIN, INT_MAX) > 0;
     result.id = context.mParameterResolver(componentName, result.name, result.internal);
     if (result.id == kNoParameter)
     {
@@ -32,7 +34,7 @@ ParameterAttributes ReadParameterAttribute(const xml_tools::XmlNode* element, co
             result.id = static_cast<uint32_t>(value);
     }
     if (const xml_tools::XmlAttribute* tooltip = UIBuilderUtils::GetAttribute("param-tooltip", element, style))
-        result.paramTooltip = std::atoi(tooltip->value()) > 0;
+        result.paramTooltip = CheckedNumbers::ReadInt(tooltip->value(), INT_MIN, INT_MAX) > 0;
     return result;
 }
 
@@ -48,9 +50,9 @@ ParameterAttributes ReadParametersAttributes(const xml_tools::XmlNode* element, 
     if (const xml_tools::XmlAttribute* family = element->first_attribute("multi-param"))
     {
         if (const xml_tools::XmlAttribute* min = element->first_attribute("param-idx-min"))
-            copy.mNumericConstants["PARAM_MIN"] = std::atoi(min->value());
+            copy.mNumericConstants["PARAM_MIN"] = CheckedNumbers::ReadInt(min->value(), INT_MIN, INT_MAX);
         if (const xml_tools::XmlAttribute* max = element->first_attribute("param-idx-max"))
-            copy.mNumericConstants["PARAM_MAX"] = std::atoi(max->value());
+            copy.mNumericConstants["PARAM_MAX"] = CheckedNumbers::ReadInt(max->value(), INT_MIN, INT_MAX);
         const auto minIt = copy.mNumericConstants.find("PARAM_MIN");
         if (minIt == copy.mNumericConstants.end())
             BRIVANT_THROW("PARAM_MIN need to be defined as double when using multi-param");
@@ -61,7 +63,10 @@ ParameterAttributes ReadParametersAttributes(const xml_tools::XmlNode* element, 
             BRIVANT_THROW("PARAM_IDX need to be defined as string when using multi-param");
         const double minValue = minIt->second;
         const double maxValue = maxIt->second;
-        if (!std::isfinite(minValue) || !std::isfinite(maxValue) || maxValue - minValue > 100000.0)
+        // Bounds a 64-bit index holds, at most 100000 apart.
+        constexpr double kLargestIndex = 1.0e15;
+        if (!(std::fabs(minValue) < kLargestIndex) || !(std::fabs(maxValue) < kLargestIndex) ||
+            maxValue - minValue > 100000.0)
             BRIVANT_THROW("multi-param range too large for component " + componentName);
         const long long first = static_cast<long long>(minValue);
         const long long last = static_cast<long long>(maxValue);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "basictools/CheckedNumbers.h"
+
 namespace Brivant::JuceBrivantLib::DeclarativeUI
 {
 /**
@@ -8,12 +10,6 @@ namespace Brivant::JuceBrivantLib::DeclarativeUI
 */
 inline int ToPixels(double value)
 {
-    if (!(value == value))
-        return 0;
-    if (value > 1.0e9)
-        return 1000000000;
-    if (value < -1.0e9)
-        return -1000000000;
-    return static_cast<int>(value);
+    return CheckedNumbers::ToInt(value, -1000000000, 1000000000, 0);
 }
 } // namespace Brivant::JuceBrivantLib::DeclarativeUI

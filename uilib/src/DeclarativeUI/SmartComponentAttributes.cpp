@@ -1,6 +1,7 @@
 // The common attributes of a component element.
 #include "DeclarativeUI/SmartComponent.h"
 
+#include <cfloat>
 #include <cstdlib>
 #include <iomanip>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include "DeclarativeUI/TextTools.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "colours/BColour.h"
 #include "drawables/DrawableLine.h"
 #include "images/BrivantImageManager.h"
@@ -159,13 +161,13 @@ void SmartComponent::GetSmartComponentAttribute(const xml_tools::XmlNode* node, 
     }
     // Bounds far outside any screen are description errors, not integer overflows.
     for (const double value : {x, y, w, h})
-        if (value > 1.0e7 || value < -1.0e7)
+        if (!(value <= 1.0e7 && value >= -1.0e7)) // NaN too
             BRIVANT_THROW("Bounds out of range for component " + name);
     component->setBounds(static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h));
 
     if (const auto* a = GetAttribute("alpha-hit-test", node, style)) component->mIgnoreAlphaHitTest = !boolean(a);
     if (const auto* a = GetAttribute("alpha-hit-test-threshold", node, style))
-        component->mAlphaHitTestThreshold = static_cast<float>(std::atof(a->value()));
+        component->mAlphaHitTestThreshold = CheckedNumbers::ReadFloat(a->value(), -FLT_MAX, FLT_MAX);
     if (const auto* intercept = GetAttribute("intercept-mouse", node, style))
         if (!boolean(intercept))
         {

@@ -172,7 +172,8 @@ bool SmartComponent::SetImageStrip(const std::string& key, const std::string& pa
     // No frame files yet: cut the strip into them.
     images->ReloadImage(resolved);
     juce::Image* strip = images->GetCachedImage(resolved);
-    if (strip == nullptr || !strip->isValid() || frameCount == 0)
+    // A strip holds at most a frame a pixel row: a larger count (the loop writes a file a frame) cuts nothing.
+    if (strip == nullptr || !strip->isValid() || frameCount == 0 || frameCount > static_cast<unsigned>(strip->getHeight()))
         return true;
     const int frameHeight = strip->getHeight() / static_cast<int>(frameCount);
     std::string base;

@@ -1,5 +1,6 @@
 #include "DeclarativeUI/UIBuilder.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "Midi/IMidiAssignmentManager.h"
 #include "Preset/InstrumentTable.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
 #include "foundation/Timing.h"
@@ -325,7 +327,8 @@ bool UIBuilder::BuildConstantsAndMacrosNode(const xml_tools::XmlNode* node, bool
             xml_tools::RequiredAttribute(value, "value");
             if (Overlaps(mContext.mNumericConstants, name))
                 BRIVANT_THROW("Constants already existing in map (substring or extrastring) : " + name);
-            mContext.mNumericConstants[name] = std::atof(value->value());
+            // "nan" reads as 0 and an infinity as the largest double, as every number of a description.
+            mContext.mNumericConstants[name] = CheckedNumbers::ReadDouble(value->value(), -DBL_MAX, DBL_MAX);
         }
         else if (tag == "string")
         {

@@ -1,4 +1,5 @@
 // The action factory of UIBuilder: actions, action arrays, tabbed groups and declared connections.
+#include <climits>
 #include <cstdlib>
 
 #include "DeclarativeUI/AnimatedLayout.h"
@@ -16,6 +17,7 @@
 #include "DeclarativeUI/UIBuilder.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "foundation/Log.h"
 
 namespace Brivant::JuceBrivantLib::DeclarativeUI
@@ -149,7 +151,7 @@ bool UIBuilder::BuildConnectNode(const xml_tools::XmlNode* node, Signals* source
     const std::string slot = RequiredValue(node, "slot", mContext.mMacros);
     const xml_tools::XmlAttribute* destAttribute = xml_tools::RequiredAttribute(node, "dest");
     const xml_tools::XmlAttribute* subname = node->first_attribute("subname");
-    const int subnameValue = subname != nullptr ? std::atoi(subname->value()) : 0;
+    const int subnameValue = subname != nullptr ? CheckedNumbers::ReadInt(subname->value(), INT_MIN, INT_MAX) : 0;
     const std::string dest = ReplaceAll(std::string(destAttribute->value()), mContext.mMacros);
     const auto failure = [&](const std::string& destination) {
         return "Cannot connect signal " + signal + " from component  (" + src + ") to slot " + slot + " for component (" +

@@ -1,10 +1,12 @@
 // Saving and restoring the positions of a built component tree.
+#include <cfloat>
 #include <cstdio>
 
 #include "DeclarativeUI/Layout.h"
 #include "DeclarativeUI/PixelMath.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUI/UIBuilder.h"
+#include "basictools/CheckedNumbers.h"
 
 namespace Brivant::JuceBrivantLib::DeclarativeUI
 {
@@ -99,8 +101,8 @@ bool UIBuilder::RestoreComponentPositions(const xml_tools::XmlNode* element, Sma
     const xml_tools::XmlAttribute* y = element->first_attribute("y");
     if (component->GetShouldSaveBounds() && x != nullptr && y != nullptr)
     {
-        const int px = ToPixels(std::stof(x->value()) / scale);
-        const int py = ToPixels(std::stof(y->value()) / scale);
+        const int px = ToPixels(CheckedNumbers::RequireFloat(x->value(), -FLT_MAX, FLT_MAX, "x") / scale);
+        const int py = ToPixels(CheckedNumbers::RequireFloat(y->value(), -FLT_MAX, FLT_MAX, "y") / scale);
         parent->SetChildRelativeBounds(component, px, py, component->getWidth(), component->getHeight());
         component->setTopLeftPosition(px, py);
     }

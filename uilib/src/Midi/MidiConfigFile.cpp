@@ -1,8 +1,5 @@
 // The MIDI configuration file of MidiConfigManager: writing and reading its XML form.
-#include <sys/stat.h>
-
-#include <boost/filesystem.hpp>
-
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +8,7 @@
 #include "DeclarativeUI/LogLocation.h"
 #include "Midi/MidiConfigManager.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "basictools/ValueConversion.h"
 #include "basictools_xml/xml_tools.h"
 
@@ -57,44 +55,6 @@ std::string Value(const XmlAttribute* attribute)
     return std::string(attribute->value(), attribute->value_size());
 }
 
-/**
-    Prints the document into a new file beside path and renames it over path, so that the
-    previous file stays whole until the new one is complete. The new file keeps the old one's
-    permissions.
-*/
-bool ReplaceWithDocument(const std::string& path, const XmlDocument* document)
-{
-    const boost::filesystem::path target(path);
-    const boost::filesystem::path folder = target.has_parent_path() ? target.parent_path() : boost::filesystem::path(".");
-    struct stat targetStatus{};
-    const bool targetExists = ::stat(path.c_str(), &targetStatus) == 0;
-
-    std::string temporary;
-    for (int attempt = 0; attempt < 4 && temporary.empty(); ++attempt)
-    {
-        const std::string candidate =
-            (folder / boost::filesystem::unique_path("." + target.filename().string() + ".%%%%-%%%%.tmp")).string();
-        if (std::FILE* file = std::fopen(candidate.c_str(), "wbx"))
-        {
-            if (targetExists)
-                ::fchmod(::fileno(file), targetStatus.st_mode & 07777);
-            std::fclose(file);
-            temporary = candidate;
-        }
-    }
-    if (temporary.empty())
-        return false;
-    boost::system::error_code error;
-    if (xml_tools::SaveXmlDocument(temporary, document))
-    {
-        boost::filesystem::rename(temporary, target, error);
-        if (!error)
-            return true;
-    }
-    boost::filesystem::remove(temporary, error);
-    return false;
-}
-
 /** Runs body, logging an exception that leaves it (under failureText and path) as a false answer. */
 template <typename Body>
 bool RunLogged(const char* failureText, const std::string& path, Body body)
@@ -126,8 +86,11 @@ bool ReadAssignment(const XmlNode* node, const ParamIdResolver& resolver, MidiAs
     const XmlAttribute* relativeAttribute = node->first_attribute(kRelativeAttribute);
     const XmlAttribute* takeoverAttribute = node->first_attribute(kTakeoverAttribute);
 
-    const int controller = controllerAttribute != nullptr ? std::atoi(controllerAttribute->value()) : -1;
-    const int channel = channelAttribute != nullptr ? std::atoi(channelAttribute->value()) : -1;
+    const auto integer = [](const XmlAttribute* attribute, int absent) {
+        return attribute != nullptr ? CheckedNumbers::ReadInt(Value(attribute), INT_MIN, INT_MAX) : absent;
+    };
+    const int controller = integer(controllerAttribute, -1);
+    const int channel = integer(channelAttribute, -1);
     if (paramIdAttribute != nullptr && paramAttribute != nullptr)
     {
         BrivantLog("midi", kLogError, BRIVANT_LOG_LOCATION("LoadMIDIConfigs"),
@@ -136,7 +99,7 @@ bool ReadAssignment(const XmlNode* node, const ParamIdResolver& resolver, MidiAs
     }
     int paramId = -1;
     if (paramIdAttribute != nullptr)
-        paramId = std::atoi(paramIdAttribute->value());
+        paramId = integer(paramIdAttribute, -1);
     else if (paramAttribute != nullptr)
     {
         if (!resolver)
@@ -147,13 +110,11 @@ bool ReadAssignment(const XmlNode* node, const ParamIdResolver& resolver, MidiAs
         }
         paramId = resolver(Value(paramAttribute));
     }
-    double min = minAttribute != nullptr ? std::atof(minAttribute->value()) : 0.0;
-    if (!(min > 0.0))
-        min = 0.0;
-    double max = maxAttribute != nullptr ? std::atof(maxAttribute->value()) : 1.0;
-    if (!(max < 1.0))
-        max = 1.0;
-    const bool relative = relativeAttribute != nullptr && std::atoi(relativeAttribute->value()) == 1;
+    // The ends of the range are normalised values: "nan" or a text without a number reads as the
+    // end's default, anything outside 0..1 as the nearest end (a 7-bit value holds no more).
+    const double min = minAttribute != nullptr ? CheckedNumbers::ReadDouble(Value(minAttribute), 0.0, 1.0, 0.0) : 0.0;
+    const double max = maxAttribute != nullptr ? CheckedNumbers::ReadDouble(Value(maxAttribute), 0.0, 1.0, 1.0) : 1.0;
+    const bool relative = integer(relativeAttribute, 0) == 1;
     int takeover = kTakeoverNone;
     if (takeoverAttribute != nullptr)
     {
@@ -226,7 +187,7 @@ bool MidiConfigManager::SaveMIDIConfigs(const std::string& path, const std::stri
                 }
         }
 
-        if (!ReplaceWithDocument(path, document))
+        if (!xml_tools::ReplaceXmlDocument(path, document))
         {
             BrivantLog("midi", kLogError, BRIVANT_LOG_LOCATION("SaveMIDIConfigs"),
                        " Failed to save midi config pref on file ", path);
@@ -268,6 +229,13 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool reference,
             if (nameAttribute == nullptr)
                 return false;
             const std::string name = Value(nameAttribute);
+            // "&#0;" reads as a NUL byte: such a name could never be written back, the configuration is left out.
+            if (name.find('\0') != std::string::npos)
+            {
+                BrivantLog("midi", kLogError, BRIVANT_LOG_LOCATION("LoadMIDIConfigs"),
+                           " Configuration skipped, its name holds a NUL byte");
+                continue;
+            }
             auto config = std::make_unique<MidiAssignmentConfig>();
             config->SetName(name);
             for (const XmlNode* child = element->first_node(); child != nullptr; child = child->next_sibling())

@@ -1,5 +1,6 @@
 #include "Preset/PresetData.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Preset/InstrumentTable.h"
@@ -83,5 +84,12 @@ std::string PresetDataIdToString(const PresetDataId& id)
     text += id.factory ? "Factory" : "User";
     text += ")";
     return text;
+}
+
+bool HoldsNulByte(const PresetDataId& id)
+{
+    const auto holds = [](const std::string& text) { return text.find('\0') != std::string::npos; };
+    return holds(id.name) || holds(id.bank) || holds(id.soundDesigner) || holds(id.type) || holds(id.comment) ||
+           holds(id.version) || std::any_of(id.characteristics.begin(), id.characteristics.end(), holds);
 }
 } // namespace Brivant::JuceBrivantLib

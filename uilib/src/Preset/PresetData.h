@@ -95,4 +95,10 @@ struct PresetDataParseHelper : PresetData
 
 /** The text naming a preset in log lines. */
 std::string PresetDataIdToString(const PresetDataId& id);
+
+/**
+    True when a text of the identity holds a NUL byte: SQLite and the file system read such a
+    text only up to it, so the catalogue and the files refuse it.
+*/
+bool HoldsNulByte(const PresetDataId& id);
 } // namespace Brivant::JuceBrivantLib

@@ -1,6 +1,7 @@
 #include "Preset/PresetMultiLoaderComponent.h"
 
 #include <array>
+#include <climits>
 #include <exception>
 #include <stdexcept>
 
@@ -10,6 +11,7 @@
 #include "basictools/CException.h"
 #include "foundation/Log.h"
 #include "widgets/core/Button.h"
+#include "basictools/CheckedNumbers.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -56,7 +58,8 @@ PresetMultiLoaderComponent* PresetMultiLoaderComponent::Create(const xml_tools::
     const xml_tools::XmlAttribute* count = node != nullptr ? node->first_attribute(kNbChildAttribute) : nullptr;
     xml_tools::RequiredAttribute(count, kNbChildAttribute);
     const double children = DeclarativeUI::ExpressionEvaluator(count->value()).evaluate(context.mNumericConstants);
-    return new PresetMultiLoaderComponent(name, presetManager, static_cast<int>(children),
+    return new PresetMultiLoaderComponent(name, presetManager,
+                                          CheckedNumbers::ToInt(children, INT_MIN, DeclarativeUI::kMaxElementCount),
                                           static_cast<unsigned int>(context.mSlotIndex));
 }
 

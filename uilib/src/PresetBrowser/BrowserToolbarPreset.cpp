@@ -11,6 +11,7 @@
 #include "DeclarativeUI/ExpressionEvaluator.h"
 #include "DeclarativeUI/TextTools.h"
 #include "DeclarativeUI/UIBuilder.h"
+#include "DeclarativeUI/PixelMath.h"
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetFiles.h"
 #include "PresetBrowser/ErrorMessageDialog.h"
@@ -52,7 +53,7 @@ BrowserToolbarPreset* BrowserToolbarPreset::Create(const xml_tools::XmlNode* nod
                                                           static_cast<unsigned int>(context.mSlotIndex));
     if (const xml_tools::XmlAttribute* height = node->first_attribute("popup-item-height"))
         toolbar->SetPopupItemHeight(
-            static_cast<int>(DeclarativeUI::ExpressionEvaluator(height->value()).evaluate(context.mNumericConstants)));
+            DeclarativeUI::ToPixels(DeclarativeUI::ExpressionEvaluator(height->value()).evaluate(context.mNumericConstants)));
     toolbar->SetUIBuilder(builder);
     return toolbar.release();
 }

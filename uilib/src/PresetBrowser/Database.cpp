@@ -43,6 +43,25 @@ std::uint64_t ReadUnsigned(const char* text)
     return std::stoull(std::string(text));
 }
 
+constexpr int kSqliteMisuse = 21;
+
+/**
+    SQLite reads a statement and its texts up to their first NUL byte: a name holding one would be
+    stored whole and read back cut, and a search text cut at it matches everything. Such a
+    statement is refused, logged, with SQLite's misuse code.
+*/
+bool RefusedForNul(const std::string& sql, const SqlValues& values)
+{
+    bool held = sql.find('\0') != std::string::npos;
+    for (const SqlValue& value : values)
+        if (const auto* text = std::get_if<std::string>(&value))
+            held = held || text->find('\0') != std::string::npos;
+    if (held)
+        BrivantLog(kCategory, kLogError, "[execute] refused, a text holds a NUL byte: ",
+                   sql.substr(0, sql.find('\0')));
+    return held;
+}
+
 void LogFailure(std::int32_t result, const std::string& error, const std::string& sql)
 {
     BrivantLog(kCategory, kLogError, "[execute] query failed with error code ", result, " (",
@@ -190,6 +209,8 @@ std::int32_t Database::execute(const std::string& sql, RowCallback callback, voi
 {
     if (!mLoaded)
         return kNotLoaded;
+    if (RefusedForNul(sql, {}))
+        return kSqliteMisuse;
     BrivantLog(kCategory, kLogNotice, "[execute] ", sql);
     return RunExec(sql, callback, context);
 }
@@ -198,6 +219,8 @@ std::int32_t Database::execute(const std::string& sql, const SqlValues& values, 
 {
     if (!mLoaded)
         return kNotLoaded;
+    if (RefusedForNul(sql, values))
+        return kSqliteMisuse;
     BrivantLog(kCategory, kLogNotice, "[execute] ", sql);
     return RunBound(sql, values, callback, context);
 }

@@ -1,5 +1,6 @@
 #include "PresetBrowser/DropPresetComponent.h"
 
+#include <climits>
 #include <stdexcept>
 
 #include "DeclarativeUI/BuildContext.h"
@@ -13,6 +14,7 @@
 #include "basictools/CException.h"
 #include "colours/BColour.h"
 #include "foundation/Log.h"
+#include "basictools/CheckedNumbers.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -28,7 +30,8 @@ DropPresetComponent* DropPresetComponent::Create(const xml_tools::XmlNode* node,
 {
     unsigned int slot = 0;
     if (const xml_tools::XmlAttribute* attribute = node->first_attribute("slot"))
-        slot = static_cast<unsigned int>(std::stoi(DeclarativeUI::ReplaceAll(attribute->value(), context.mMacros)));
+        slot = static_cast<unsigned int>(
+            CheckedNumbers::RequireInt(DeclarativeUI::ReplaceAll(attribute->value(), context.mMacros), 0, INT_MAX, "slot"));
     auto zone = std::make_unique<DropPresetComponent>(name, slot, presetManager);
     const xml_tools::XmlNode* style =
         DeclarativeUI::UIBuilderUtils::GetStyle(node->first_attribute("predefined-style"), context.mPredefinedStyles);

@@ -3,6 +3,7 @@
 #include <boost/filesystem.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <fstream>
 
 #include "DeclarativeUI/ElementRegistry.h"
@@ -11,6 +12,7 @@
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserResultList.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "Preset/InstrumentTable.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "basictools_xml/xml_tools.h"
@@ -95,17 +97,9 @@ bool PlaylistComponent::SaveToFile(PresetBrowserController& controller)
             }
         }
 
-        // Written beside the file and renamed into place, so a failed write leaves the old file whole.
-        const std::string temporary = sPlaylistConfFile + ".tmp";
-        boost::system::error_code error;
-        if (!xml_tools::SaveXmlDocument(temporary, document.get()))
-            error = boost::system::errc::make_error_code(boost::system::errc::io_error);
-        else
-            boost::filesystem::rename(temporary, sPlaylistConfFile, error);
-        if (error)
+        // A failed write leaves the old file whole.
+        if (!xml_tools::ReplaceXmlDocument(sPlaylistConfFile, document.get()))
         {
-            boost::system::error_code ignored;
-            boost::filesystem::remove(temporary, ignored);
             LogLocated(__LINE__, "SaveToFile", " Failed to save playlist on file ", sPlaylistConfFile);
             return false;
         }
@@ -153,7 +147,13 @@ bool PlaylistComponent::ParseFromFile(std::vector<PlaylistFileEntry>& entries, b
             xml_tools::RequiredAttribute(name, "name");
             PlaylistFileEntry entry;
             entry.name = AttributeValue(name);
-            entry.idx = static_cast<int>(ReadDecimalInteger(AttributeValue(idx).c_str()));
+            // "&#0;" reads as a NUL byte, which no name in the catalogue can hold.
+            if (entry.name.find('\0') != std::string::npos)
+            {
+                LogLocated(__LINE__, "ParseFromFile", " Playlist skipped, its name holds a NUL byte");
+                continue;
+            }
+            entry.idx = CheckedNumbers::ReadInt(AttributeValue(idx), INT_MIN, INT_MAX);
             if (const xml_tools::XmlAttribute* factory = node->first_attribute("factory"))
                 entry.factory = xml_tools::ParseBoolAttribute(AttributeValue(factory), "factory", "factory");
             else
@@ -169,8 +169,12 @@ bool PlaylistComponent::ParseFromFile(std::vector<PlaylistFileEntry>& entries, b
                 const xml_tools::XmlAttribute* path = itemNode->first_attribute("path");
                 xml_tools::RequiredAttribute(itemIdx, "idx");
                 xml_tools::RequiredAttribute(path, "path");
-                entry.items.push_back(
-                    {AttributeValue(path), static_cast<int>(ReadDecimalInteger(AttributeValue(itemIdx).c_str()))});
+                if (AttributeValue(path).find('\0') != std::string::npos)
+                {
+                    LogLocated(__LINE__, "ParseFromFile", " Playlist item skipped, its path holds a NUL byte");
+                    continue;
+                }
+                entry.items.push_back({AttributeValue(path), CheckedNumbers::ReadInt(AttributeValue(itemIdx), INT_MIN, INT_MAX)});
                 if (firstOnly)
                     break;
             }
@@ -228,7 +232,7 @@ PlaylistComponent* PlaylistComponent::Create(const xml_tools::XmlNode* node, con
     EnsurePlaylistFile();
     auto panel = std::make_unique<PlaylistComponent>(name, data, controller);
     const auto* width = node->first_attribute("edit-width");
-    panel->SetEditWidth(width != nullptr ? std::atoi(width->value()) : 100);
+    panel->SetEditWidth(width != nullptr ? CheckedNumbers::ReadInt(width->value(), INT_MIN, INT_MAX) : 100);
     return panel.release();
 }
 

@@ -1,6 +1,7 @@
 #include "PresetBrowser/PresetBrowser.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
 #include <cstdlib>
 #include <stdexcept>
@@ -17,6 +18,7 @@
 #include "foundation/Log.h"
 #include "widgets/core/Button.h"
 #include "widgets/core/ZoomableComponent.h"
+#include "basictools/CheckedNumbers.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -99,7 +101,7 @@ PresetBrowser* PresetBrowser::Create(const xml_tools::XmlNode* node, const std::
     if (const auto* colour = node->first_attribute("highlight-color"))
         panel->SetHighlightColour(BColour::GetColourFromAttribute(colour, context));
     if (const auto* coefficient = node->first_attribute("darker-color-coef"))
-        panel->SetDarkerColourCoef(static_cast<float>(std::strtod(coefficient->value(), nullptr)));
+        panel->SetDarkerColourCoef(CheckedNumbers::ReadFloat(coefficient->value(), -FLT_MAX, FLT_MAX));
     return panel.release();
 }
 

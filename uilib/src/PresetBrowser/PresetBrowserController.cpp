@@ -304,7 +304,8 @@ void PresetBrowserController::processPresetsFiles(
                 if (known == knownFiles.end())
                 {
                     auto preset = std::make_unique<PresetDataId>();
-                    if (!ReadPresetDataId(file.string(), *preset))
+                    // A text holding a NUL byte would refuse a whole batch of names: the preset is left out.
+                    if (!ReadPresetDataId(file.string(), *preset) || HoldsNulByte(*preset))
                         continue;
                     if (preset->soundDesigner.empty())
                         preset->soundDesigner = fileName;
@@ -318,7 +319,7 @@ void PresetBrowserController::processPresetsFiles(
                 if (stored == time)
                     continue;
                 auto preset = std::make_unique<PresetDataId>();
-                if (!ReadPresetDataId(file.string(), *preset))
+                if (!ReadPresetDataId(file.string(), *preset) || HoldsNulByte(*preset))
                     continue;
                 collectNames(*preset);
                 changedPresets.push_back({std::move(preset), known->second.second, time});

@@ -39,6 +39,15 @@ std::uint64_t FileTimeOrNow(const std::string& path)
     return static_cast<std::uint64_t>(time);
 }
 
+/** False (logged) for a preset whose texts the catalogue cannot hold: a NUL byte would cut them short. */
+bool Storable(const PresetDataId& preset, const std::string& filePath)
+{
+    if (!HoldsNulByte(preset) && filePath.find('\0') == std::string::npos)
+        return true;
+    BrivantLog("database", kLogError, "Preset refused, a text holds a NUL byte: ", filePath.c_str());
+    return false;
+}
+
 /** Runs "head (a, b, ...), (a, b, ...)" over rows, a statement per kRowsPerStatement rows. */
 void InsertRows(Database& database, const std::string& head, const std::vector<SqlValues>& rows)
 {
@@ -132,6 +141,8 @@ int PresetBrowserController::getTypeKey(const std::string& name)
 int PresetBrowserController::addOrUpdatePreset(const PresetDataId& preset, const std::string& filePath,
                                                std::uint64_t time, bool ownTransaction)
 {
+    if (!Storable(preset, filePath))
+        return 0;
     auto transaction = OpenOwnTransaction(ownTransaction);
     if (time == 0)
         time = FileTimeOrNow(filePath);
@@ -162,6 +173,8 @@ int PresetBrowserController::addOrUpdatePreset(const PresetDataId& preset, const
 int PresetBrowserController::addOrUpdatePresetRow(const PresetDataId& preset, const std::string& filePath,
                                                   std::uint64_t time, bool ownTransaction)
 {
+    if (!Storable(preset, filePath))
+        return 0;
     auto transaction = OpenOwnTransaction(ownTransaction);
     if (time == 0)
         time = FileTimeOrNow(filePath);

@@ -1,6 +1,7 @@
 #include "PresetBrowser/SmartFilledComponent.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,9 +11,11 @@
 #include "DeclarativeUI/ExpressionEvaluator.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
+#include "DeclarativeUI/PixelMath.h"
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -96,9 +99,9 @@ SmartFilledComponent::SFilledComponentData SmartFilledComponent::ReadFilledCompo
     if (const auto* a = attribute("column"))
         data.column = a->value();
     if (const auto* a = attribute("elem-by-row"))
-        data.elemByRow = std::atoi(a->value());
+        data.elemByRow = CheckedNumbers::ReadInt(a->value(), INT_MIN, INT_MAX);
     if (const auto* a = attribute("padding"))
-        data.padding = std::atoi(a->value());
+        data.padding = CheckedNumbers::ReadInt(a->value(), INT_MIN, INT_MAX);
     colour("item-active-color", data.itemActiveColour);
     colour("text-color-active", data.textActiveColour);
     colour("text-color-hover", data.textHoverColour);
@@ -106,7 +109,7 @@ SmartFilledComponent::SFilledComponentData SmartFilledComponent::ReadFilledCompo
     const auto* height = attribute("item-h");
     xml_tools::RequiredAttribute(height, "item-h");
     data.itemHeight =
-        static_cast<int>(DeclarativeUI::ExpressionEvaluator(height->value()).evaluate(context.mNumericConstants));
+        DeclarativeUI::ToPixels(DeclarativeUI::ExpressionEvaluator(height->value()).evaluate(context.mNumericConstants));
     colour("item-bg-color", data.itemBackgroundColour);
     if (const auto* a = attribute("not-matching"))
     {
@@ -159,7 +162,7 @@ EditableSmartFilledComponent* EditableSmartFilledComponent::Create(const xml_too
     auto grid = std::make_unique<EditableSmartFilledComponent>(name, data, ControllerOf(builder));
     grid->SetSingleSelectionOnClick(false);
     const auto* width = node->first_attribute("edit-width");
-    grid->SetEditWidth(width != nullptr ? std::atoi(width->value()) : 100);
+    grid->SetEditWidth(width != nullptr ? CheckedNumbers::ReadInt(width->value(), INT_MIN, INT_MAX) : 100);
     return grid.release();
 }
 

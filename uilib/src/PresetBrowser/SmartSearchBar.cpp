@@ -1,10 +1,12 @@
 #include "PresetBrowser/SmartSearchBar.h"
 
+#include <climits>
 #include <cstdlib>
 
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "dialogs/OkCancelDialog.h"
+#include "basictools/CheckedNumbers.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -31,7 +33,7 @@ SmartSearchBar* SmartSearchBar::Create(const xml_tools::XmlNode* node, const std
     attributes.mEditable = true;
     auto* bar = new SmartSearchBar(name, attributes);
     if (const auto* delay = node->first_attribute("refresh-delay"))
-        bar->SetRefreshDelay(std::atoi(delay->value()));
+        bar->SetRefreshDelay(CheckedNumbers::ReadInt(delay->value(), INT_MIN, INT_MAX));
     return bar;
 }
 

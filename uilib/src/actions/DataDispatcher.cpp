@@ -1,5 +1,7 @@
 #include "actions/DataDispatcher.h"
 
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "DeclarativeUI/UIBuilder.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "foundation/Log.h"
 
 namespace Brivant::JuceBrivantLib
@@ -40,7 +43,7 @@ int32_t ForwardTarget(const xml_tools::XmlNode* element, const DeclarativeUI::Bu
 float FloatAttribute(const xml_tools::XmlNode* node, const char* attribute, float fallback)
 {
     const xml_tools::XmlAttribute* a = node->first_attribute(attribute);
-    return a != nullptr ? std::stof(a->value()) : fallback;
+    return a != nullptr ? CheckedNumbers::RequireFloat(a->value(), -FLT_MAX, FLT_MAX, attribute) : fallback;
 }
 } // namespace
 
@@ -89,11 +92,11 @@ void DataDispatcher::GetDispatchDataBlocks(const xml_tools::XmlNode* node, const
             throw CException("[DATA DISPATCHER] Unknown node " + tag, "GetDispatchDataBlocks", __LINE__);
         if (const xml_tools::XmlAttribute* skip = child->first_attribute(kSkipAttribute))
         {
-            blocks.push_back({kSkipped, std::atoi(skip->value())});
+            blocks.push_back({kSkipped, CheckedNumbers::ReadInt(skip->value(), INT_MIN, INT_MAX)});
             continue;
         }
         const xml_tools::XmlAttribute* size = child->first_attribute(kBlockSizeAttribute);
-        blocks.push_back({ForwardTarget(child, context), size != nullptr ? std::atoi(size->value()) : kValueSize});
+        blocks.push_back({ForwardTarget(child, context), size != nullptr ? CheckedNumbers::ReadInt(size->value(), INT_MIN, INT_MAX) : kValueSize});
     }
 }
 

@@ -7,6 +7,7 @@
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/TextTools.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
+#include "DeclarativeUI/PixelMath.h"
 #include "Preset/IPresetManager.h"
 #include "actions/ActionAttributes.h"
 #include "basictools/CException.h"
@@ -53,7 +54,7 @@ GroupVoiceManager* GroupVoiceManager::Create(const xml_tools::XmlNode* node, con
 {
     const xml_tools::XmlAttribute* voices = xml_tools::RequiredAttribute(node, kNbVoicesAttribute);
     const int nbVoices =
-        static_cast<int>(DeclarativeUI::ExpressionEvaluator(voices->value()).evaluate(context.mNumericConstants));
+        DeclarativeUI::ToPixels(DeclarativeUI::ExpressionEvaluator(voices->value()).evaluate(context.mNumericConstants));
     const uint32_t paramId = DeclarativeUI::ReadParametersAttributes(node, name, context).id;
     auto manager = std::make_unique<GroupVoiceManager>(name, nbVoices, presetManager, context.mGenerator, paramId);
     if (const xml_tools::XmlAttribute* prefix = node->first_attribute(kGroupPrefixAttribute))

@@ -1,11 +1,13 @@
 #include "actions/LinkedComponentParamDispatcher.h"
 
+#include <climits>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 
 #include "DeclarativeUI/BuildContext.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -43,10 +45,13 @@ LinkedComponentParamDispatcher* LinkedComponentParamDispatcher::Create(const xml
         throw CException(std::string("[LINKED COMPONENT PARAM DISPATCHER] Missing attribute ") + kParamsCountAttribute,
                          "Create", __LINE__);
     const xml_tools::XmlAttribute* absolute = node->first_attribute(kAbsoluteLinkAttribute);
-    const bool absoluteLink = absolute != nullptr && std::atoi(absolute->value()) == 1;
+    const bool absoluteLink = absolute != nullptr && CheckedNumbers::ReadInt(absolute->value(), INT_MIN, INT_MAX) == 1;
 
     std::vector<unsigned int> ids;
-    const int paramsCount = std::atoi(count->value());
+    const int paramsCount = CheckedNumbers::ReadInt(count->value(), INT_MIN, INT_MAX);
+    if (paramsCount > DeclarativeUI::kMaxElementCount)
+        throw CException("[LINKED COMPONENT PARAM DISPATCHER] Too many parameters: " + std::to_string(paramsCount),
+                         "Create", __LINE__);
     for (int i = 1; i <= paramsCount; ++i)
     {
         bool internal = false;

@@ -1,5 +1,6 @@
 #include "actions/ParamCopier.h"
 
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -7,6 +8,7 @@
 #include "DeclarativeUI/BuildContext.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "foundation/Log.h"
 
 namespace Brivant::JuceBrivantLib
@@ -16,7 +18,7 @@ namespace
 int IntAttribute(const xml_tools::XmlNode* node, const char* attribute)
 {
     const xml_tools::XmlAttribute* a = node->first_attribute(attribute);
-    return a != nullptr ? std::atoi(a->value()) : 0;
+    return a != nullptr ? CheckedNumbers::ReadInt(a->value(), INT_MIN, INT_MAX) : 0;
 }
 } // namespace
 
@@ -66,7 +68,8 @@ ParamCopier* ParamCopier::Create(const xml_tools::XmlNode* node, const std::stri
         ids.push_back(attributes.id);
 
     const int selectors = IntAttribute(node, kSelectorsCountAttribute);
-    if (static_cast<int64_t>(ids.size()) != static_cast<int64_t>(selectors) + 3)
+    // A negative count matches no list of ids: -1 with two ids must not pass as N + 3.
+    if (selectors < 0 || static_cast<int64_t>(ids.size()) != static_cast<int64_t>(selectors) + 3)
         throw CException("[ParamCopier] invalid number of parameters :" + std::to_string(ids.size()), "Create", __LINE__);
     const bool isData = IntAttribute(node, kIsDataAttribute) == 1;
     const bool reset = IntAttribute(node, kResetAttribute) == 1;

@@ -1,5 +1,6 @@
 #include "actions/SignalDispatcher.h"
 
+#include <climits>
 #include <cstdlib>
 #include <functional>
 
@@ -8,6 +9,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "foundation/Log.h"
 
 namespace Brivant::JuceBrivantLib
@@ -52,7 +54,7 @@ SignalDispatcher* SignalDispatcher::Create(const xml_tools::XmlNode* node, const
 {
     const std::string kind = xml_tools::RequiredAttribute(node, kKindAttribute)->value();
     const xml_tools::XmlAttribute* count = node->first_attribute(kGeneratedSlotsAttribute);
-    auto dispatcher = std::make_unique<SignalDispatcher>(name, kind, count != nullptr ? std::atoi(count->value()) : 0);
+    auto dispatcher = std::make_unique<SignalDispatcher>(name, kind, count != nullptr ? CheckedNumbers::ReadInt(count->value(), INT_MIN, INT_MAX) : 0);
 
     for (const xml_tools::XmlNode* child = node->first_node(); child != nullptr; child = child->next_sibling())
     {

@@ -1,5 +1,10 @@
 #include "basictools_xml/xml_tools.h"
 
+#include <sys/stat.h>
+
+#include <boost/filesystem.hpp>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -108,8 +113,73 @@ bool SaveXmlDocument(const std::string& path, const XmlDocument* document)
     return written && flushed && closed;
 }
 
+namespace
+{
+/** path with every symbolic link followed to the file it finally names; false for a loop. */
+bool FollowLinks(const boost::filesystem::path& path, boost::filesystem::path& target)
+{
+    constexpr int kMaxLinks = 40;
+    target = path;
+    for (int hop = 0; hop < kMaxLinks; ++hop)
+    {
+        boost::system::error_code error;
+        if (!boost::filesystem::is_symlink(boost::filesystem::symlink_status(target, error)))
+            return true;
+        const boost::filesystem::path next = boost::filesystem::read_symlink(target, error);
+        if (error)
+            return false;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return false;
+}
+} // namespace
+
+bool ReplaceXmlDocument(const std::string& path, const XmlDocument* document)
+{
+    if (document == nullptr)
+        return false;
+    boost::filesystem::path target;
+    if (!FollowLinks(path, target))
+        return false;
+    const boost::filesystem::path folder = target.has_parent_path() ? target.parent_path() : boost::filesystem::path(".");
+    struct stat targetStatus{};
+    const bool targetExists = ::stat(target.c_str(), &targetStatus) == 0;
+
+    std::string temporary;
+    for (int attempt = 0; attempt < 4 && temporary.empty(); ++attempt)
+    {
+        const std::string candidate =
+            (folder / boost::filesystem::unique_path("." + target.filename().string() + ".%%%%-%%%%.tmp")).string();
+        if (std::FILE* file = std::fopen(candidate.c_str(), "wbx"))
+        {
+            if (targetExists)
+                ::fchmod(::fileno(file), targetStatus.st_mode & 07777);
+            std::fclose(file);
+            temporary = candidate;
+        }
+        else if (errno != EEXIST)
+            break;
+    }
+    // A folder that takes no new file (not writable, read-only): the file itself may still be.
+    if (temporary.empty())
+        return SaveXmlDocument(target.string(), document);
+
+    boost::system::error_code error;
+    if (SaveXmlDocument(temporary, document))
+    {
+        boost::filesystem::rename(temporary, target, error);
+        if (!error)
+            return true;
+    }
+    boost::filesystem::remove(temporary, error);
+    return false;
+}
+
 void AddXmlAttribute(XmlDocument& document, XmlNode* node, const std::string& name, const std::string& value)
 {
+    // A NUL byte would end the printed file early: no reader could take it back.
+    if (name.find('\0') != std::string::npos || value.find('\0') != std::string::npos)
+        BRIVANT_THROW("A NUL byte in the value of attribute " + name.substr(0, name.find('\0')));
     char* nameCopy = document.allocate_string(name.c_str(), name.size() + 1);
     char* valueCopy = document.allocate_string(value.c_str(), value.size() + 1);
     node->append_attribute(document.allocate_attribute(nameCopy, valueCopy, name.size(), value.size()));

@@ -51,6 +51,14 @@ XmlNode* CreateXmlDocument(XmlDocument*& document);
 /** Prints the document to path; false when there is no document or the file cannot be written. */
 bool SaveXmlDocument(const std::string& path, const XmlDocument* document);
 
-/** Appends an attribute whose name and value are copied into the document's pool. */
+/**
+    Prints the document to path without losing the previous file when the write fails: into a new
+    file beside the target, renamed over it, with the target's permissions. A symbolic link is
+    written through to the file it names (the link stays); when the target's folder takes no new
+    file, the target itself is rewritten in place. False when nothing could be written.
+*/
+bool ReplaceXmlDocument(const std::string& path, const XmlDocument* document);
+
+/** Appends an attribute whose name and value are copied into the document's pool; a NUL byte in either throws. */
 void AddXmlAttribute(XmlDocument& document, XmlNode* node, const std::string& name, const std::string& value);
 } // namespace Brivant::xml_tools

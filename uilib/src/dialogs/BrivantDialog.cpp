@@ -1,9 +1,11 @@
 #include "dialogs/BrivantDialog.h"
 
+#include <climits>
 #include <cstdlib>
 
 #include "DeclarativeUI/BuildContext.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "colours/BColour.h"
 #include "foundation/Log.h"
 
@@ -335,10 +337,10 @@ BrivantDialog* BrivantDialog::Create(const xml_tools::XmlNode* node, const std::
     const xml_tools::XmlAttribute* title = xml_tools::RequiredAttribute(node, kWindowTitleAttribute);
     auto* dialog = new BrivantDialog(name, 0, 0, context.mRoot);
     dialog->SetTitle(title->value());
-    if (const auto* a = node->first_attribute(kPaddingAttribute)) dialog->mRowInset = std::atoi(a->value());
+    if (const auto* a = node->first_attribute(kPaddingAttribute)) dialog->mRowInset = CheckedNumbers::ReadInt(a->value(), INT_MIN, INT_MAX);
     if (const auto* a = node->first_attribute(kComponentHeightAttribute))
-        dialog->mComponentHeight = static_cast<float>(std::atoi(a->value()));
-    if (const auto* a = node->first_attribute(kEditLengthAttribute)) dialog->mMaxTextLength = std::atoi(a->value());
+        dialog->mComponentHeight = static_cast<float>(CheckedNumbers::ReadInt(a->value(), INT_MIN, INT_MAX));
+    if (const auto* a = node->first_attribute(kEditLengthAttribute)) dialog->mMaxTextLength = CheckedNumbers::ReadInt(a->value(), INT_MIN, INT_MAX);
     return dialog;
 }
 } // namespace Brivant::JuceBrivantLib

@@ -1,13 +1,16 @@
 #include "drawables/BDrawable.h"
 
 #include <cctype>
+#include <cfloat>
 #include <cstdlib>
 
 #include "DeclarativeUI/BuildContext.h"
 #include "DeclarativeUI/ExpressionEvaluator.h"
 #include "DeclarativeUI/TextTools.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
+#include "DeclarativeUI/PixelMath.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "colours/BColour.h"
 #include "fonts/BFont.h"
 
@@ -418,10 +421,10 @@ void BDrawable::GetDrawableAttribute(const xml_tools::XmlNode* node, BDrawable& 
     int h = drawable.mHeight;
     if (!wholeParent)
     {
-        if (const auto* a = GetAttribute("x", node, style)) x = static_cast<int>(evaluate(a));
-        if (const auto* a = GetAttribute("y", node, style)) y = static_cast<int>(evaluate(a));
-        if (const auto* a = GetAttribute("w", node, style)) w = static_cast<int>(evaluate(a));
-        if (const auto* a = GetAttribute("h", node, style)) h = static_cast<int>(evaluate(a));
+        if (const auto* a = GetAttribute("x", node, style)) x = DeclarativeUI::ToPixels(evaluate(a));
+        if (const auto* a = GetAttribute("y", node, style)) y = DeclarativeUI::ToPixels(evaluate(a));
+        if (const auto* a = GetAttribute("w", node, style)) w = DeclarativeUI::ToPixels(evaluate(a));
+        if (const auto* a = GetAttribute("h", node, style)) h = DeclarativeUI::ToPixels(evaluate(a));
     }
     drawable.SetRelBounds(x, y, w, h);
 
@@ -454,13 +457,13 @@ void BDrawable::GetDrawableAttribute(const xml_tools::XmlNode* node, BDrawable& 
     if (const auto* a = GetAttribute("text-justify", node, style))
         drawable.mJustification = GetJustificationFromAttribute(a->value(), drawable.mName);
     if (const auto* a = GetAttribute("text-x", node, style))
-        drawable.mTextX = static_cast<float>(static_cast<int>(evaluate(a))) / parentWidth;
+        drawable.mTextX = static_cast<float>(DeclarativeUI::ToPixels(evaluate(a))) / parentWidth;
     if (const auto* a = GetAttribute("text-y", node, style))
-        drawable.mTextY = static_cast<float>(static_cast<int>(evaluate(a))) / parentHeight;
+        drawable.mTextY = static_cast<float>(DeclarativeUI::ToPixels(evaluate(a))) / parentHeight;
     if (const auto* a = GetAttribute("text-w", node, style))
-        drawable.mTextWidth = static_cast<float>(static_cast<int>(evaluate(a))) / parentWidth;
+        drawable.mTextWidth = static_cast<float>(DeclarativeUI::ToPixels(evaluate(a))) / parentWidth;
     if (const auto* a = GetAttribute("text-h", node, style))
-        drawable.mTextHeight = static_cast<float>(static_cast<int>(evaluate(a))) / parentHeight;
+        drawable.mTextHeight = static_cast<float>(DeclarativeUI::ToPixels(evaluate(a))) / parentHeight;
 
     // Font.
     if (const auto* a = GetAttribute("font", node, style))
@@ -496,7 +499,7 @@ void BDrawable::GetDrawableAttribute(const xml_tools::XmlNode* node, BDrawable& 
     }
     if (const auto* a = GetAttribute("text-display", node, style)) drawable.mTextDisplay = boolean(a);
     if (const auto* a = GetAttribute("text-rotate", node, style))
-        drawable.mRotation = static_cast<float>(std::atof(a->value())) * 3.1415927f / 180.0f;
+        drawable.mRotation = CheckedNumbers::ReadFloat(a->value(), -FLT_MAX, FLT_MAX) * 3.1415927f / 180.0f;
 
     // Layout.
     const auto* multiLine = GetAttribute("text-multiline", node, style);
@@ -511,7 +514,7 @@ void BDrawable::GetDrawableAttribute(const xml_tools::XmlNode* node, BDrawable& 
     {
         int maxLines = -1;
         if (const auto* a = GetAttribute("fitted-max-lines", node, style))
-            maxLines = static_cast<int>(evaluate(a));
+            maxLines = DeclarativeUI::ToPixels(evaluate(a));
         drawable.SetFitted(xml_tools::GetBoolAttribute(fitted, tag), maxLines);
     }
 

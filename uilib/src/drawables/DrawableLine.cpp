@@ -1,11 +1,15 @@
 #include "drawables/DrawableLine.h"
 
+#include <cfloat>
+#include <climits>
 #include <cstdlib>
 
 #include "DeclarativeUI/BuildContext.h"
 #include "DeclarativeUI/ExpressionEvaluator.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
+#include "DeclarativeUI/PixelMath.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "colours/BColour.h"
 
 namespace Brivant::JuceBrivantLib
@@ -49,7 +53,7 @@ void DrawableLine::GetDrawableLineAttribute(const xml_tools::XmlNode* node, Draw
         if (attribute == nullptr)
             throw CException(std::string("Attribute (") + name + ") required not defined", "GetDrawableLineAttribute",
                              __LINE__);
-        return static_cast<int>(DeclarativeUI::ExpressionEvaluator(attribute->value()).evaluate(context.mNumericConstants));
+        return DeclarativeUI::ToPixels(DeclarativeUI::ExpressionEvaluator(attribute->value()).evaluate(context.mNumericConstants));
     };
     const int x1 = point("x1");
     const int x2 = point("x2");
@@ -60,14 +64,14 @@ void DrawableLine::GetDrawableLineAttribute(const xml_tools::XmlNode* node, Draw
     if (const auto* a = GetAttribute("line-color", node, style))
         line.mColour = BColour::GetColourFromAttribute(a, context);
     if (const auto* a = GetAttribute("line-thickness", node, style))
-        line.mThickness = static_cast<float>(std::atof(a->value()));
+        line.mThickness = CheckedNumbers::ReadFloat(a->value(), -FLT_MAX, FLT_MAX);
     const auto* arrowWidth = GetAttribute("arrow-width", node, style);
     const auto* arrowLength = GetAttribute("arrow-length", node, style);
     if (arrowWidth != nullptr && arrowLength != nullptr)
     {
         line.mArrow = true;
-        line.mRelArrowWidth = static_cast<float>(std::atoi(arrowWidth->value())) / static_cast<float>(line.mWidth);
-        line.mRelArrowLength = static_cast<float>(std::atoi(arrowLength->value())) / static_cast<float>(line.mHeight);
+        line.mRelArrowWidth = static_cast<float>(CheckedNumbers::ReadInt(arrowWidth->value(), INT_MIN, INT_MAX)) / static_cast<float>(line.mWidth);
+        line.mRelArrowLength = static_cast<float>(CheckedNumbers::ReadInt(arrowLength->value(), INT_MIN, INT_MAX)) / static_cast<float>(line.mHeight);
     }
 }
 } // namespace Brivant::JuceBrivantLib

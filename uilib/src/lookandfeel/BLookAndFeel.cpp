@@ -1,11 +1,13 @@
 #include "lookandfeel/BLookAndFeel.h"
 
 #include <atomic>
+#include <cfloat>
 #include <cstdlib>
 
 #include "DeclarativeUI/BuildContext.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "colours/BColour.h"
 #include "fonts/BFont.h"
 #include "foundation/Log.h"
@@ -110,7 +112,7 @@ bool BLookAndFeel::InitFromXML(const xml_tools::XmlNode* node, DeclarativeUI::Bu
                     if (constant == mConstants.end())
                         throw CException("Attribute " + std::string(name->value()) + " not initialized on lookandfeel CTOR",
                                          "InitFromXML", __LINE__);
-                    constant->second = static_cast<float>(std::atof(value->value()));
+                    constant->second = CheckedNumbers::ReadFloat(value->value(), -FLT_MAX, FLT_MAX);
                 }
             }
             else if (tag == kSkinTag)

@@ -1,5 +1,6 @@
 #include "modulations/ModulationsCache.h"
 
+#include <climits>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -8,6 +9,7 @@
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -30,7 +32,7 @@ ModulationsCache* ModulationsCache::Create(const xml_tools::XmlNode* node, const
                                            DeclarativeUI::BuildContext& context)
 {
     const xml_tools::XmlAttribute* slots = xml_tools::RequiredAttribute(node, kNbSlotsAttribute);
-    const int nbSlots = std::atoi(slots->value());
+    const int nbSlots = CheckedNumbers::ReadInt(slots->value(), INT_MIN, INT_MAX);
     bool quantize = false;
     if (const xml_tools::XmlAttribute* a = node->first_attribute(kQuantizeAttribute))
         quantize = xml_tools::ParseBoolAttribute(a->value(), DeclarativeUI::UIBuilderUtils::NodeName(node), kQuantizeAttribute);

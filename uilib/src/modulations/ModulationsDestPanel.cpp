@@ -1,11 +1,13 @@
 #include "modulations/ModulationsDestPanel.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <functional>
 
 #include "DeclarativeUI/BuildContext.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "foundation/Log.h"
 #include "modulations/ModulationsCache.h"
 #include "modulations/MultiModulationsCache.h"
@@ -79,7 +81,7 @@ ModulationsDestPanel* ModulationsDestPanel::Create(const xml_tools::XmlNode* nod
                                                    DeclarativeUI::BuildContext& context)
 {
     const xml_tools::XmlAttribute* count = xml_tools::RequiredAttribute(node, kNbSrcMaxAttribute);
-    return new ModulationsDestPanel(name, context.mMultiModulationsCache, std::atoi(count->value()));
+    return new ModulationsDestPanel(name, context.mMultiModulationsCache, CheckedNumbers::ReadInt(count->value(), INT_MIN, INT_MAX));
 }
 
 ModulationsCache* ModulationsDestPanel::ActiveCache() const

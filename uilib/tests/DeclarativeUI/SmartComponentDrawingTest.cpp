@@ -165,13 +165,17 @@ TEST(SmartComponentImages, AStripWithoutFrameFilesIsCutIntoThem)
     EXPECT_FALSE(component.GetImageFromStrip("unknown", 3).isValid());
 }
 
-TEST(SmartComponentImages, ZeroFramesWritesNothing)
+TEST(SmartComponentImages, FrameCountsTheStripCannotHoldWriteNothing)
 {
     ImageFolder images;
     WriteBandedPng(images.folder.Path() / "flat.png", 8, {kRed}, 8);
     SmartComponent component("c");
-    EXPECT_TRUE(component.SetImageStrip("frames", "flat.png", 0));
-    EXPECT_FALSE(boost::filesystem::exists(images.folder.Path() / "flat1.png"));
+    // 0 frames; more frames than the strip's 8 rows (each would be an empty file, written in a loop).
+    for (const unsigned count : {0u, 9u, 4000000000u})
+    {
+        EXPECT_TRUE(component.SetImageStrip("frames", "flat.png", count)) << count;
+        EXPECT_FALSE(boost::filesystem::exists(images.folder.Path() / "flat1.png")) << count;
+    }
     EXPECT_FALSE(component.SetImageStrip("frames", "", 3));
 }
 

@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
+#include <sys/fsuid.h>
 #include <sys/stat.h>
 
 #include <boost/filesystem.hpp>
 
-#include <csignal>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -13,6 +12,7 @@
 
 #include "Midi/BasicMidiAssignmentManager.h"
 #include "basictools_xml/xml_tools.h"
+#include "support/FileSizeLimit.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 
@@ -196,7 +196,7 @@ TEST_F(MidiConfigFile, AttributesAreReadWithTheirDefaultsAndLimits)
     };
     const Expected table[] = {
         {1, 0, 5, 0, 127, 0, 0},  // min not above 0 is 0, max not below 1 is 1, isrelative 2 is absolute
-        {2, 0, 6, 191, 64, 1, 1}, // a min above 1 is not limited
+        {2, 0, 6, 127, 64, 1, 1}, // a min above 1 is the top: a 7-bit value holds no more
         {3, 15, 7, 0, 127, 0, 2}, // not a number reads as 0
         {4, 0, 8, 0, 127, 0, 3},
         {6, 1, 10, 32, 127, 0, 0}, // the later assignment of a slot wins
@@ -213,6 +213,45 @@ TEST_F(MidiConfigFile, AttributesAreReadWithTheirDefaultsAndLimits)
     }
     EXPECT_EQ(config.GetParamId(5, 0), -1) << "neither paramid nor param reads as unassigned";
     EXPECT_EQ(config.GetParamId(7, 0), -1) << "element names are compared exactly";
+}
+
+TEST_F(MidiConfigFile, RangeEndsBeyondNumbersReadAsTheNearestEnd)
+{
+    const struct
+    {
+        const char* min;
+        const char* max;
+        int expectedMin, expectedMax;
+    } cases[] = {
+        {"1e300", "1", 127, 127},      {"0", "-1e300", 0, 0},     {"inf", "-inf", 127, 0},
+        {"-inf", "inf", 0, 127},        {"nan", "nan", 0, 127},    {"1e-300", "0.999999999", 0, 127},
+        {"-0", "1e999", 0, 127},        {"3", "abc", 127, 127},    {"0.5", "0.25", 64, 32},
+    };
+    for (const auto& c : cases)
+    {
+        BasicMidiAssignmentManager manager;
+        const std::string path = Write(File(std::string("<defaultmidiconfig name=\"R\"/><midiconfig name=\"R\">") +
+                                            "<assignment controller=\"1\" channel=\"0\" paramid=\"5\" min=\"" + c.min +
+                                            "\" max=\"" + c.max + "\"/></midiconfig>"));
+        ASSERT_TRUE(manager.LoadWorkingConfigs(path)) << c.min << " " << c.max;
+        const MidiCCAssignment& slot = Slot(manager.GetCurrentConfig(), 1, 0);
+        EXPECT_EQ(slot.mMin, c.expectedMin) << c.min;
+        EXPECT_EQ(slot.mMax, c.expectedMax) << c.max;
+    }
+
+    // A name holding a NUL byte ("&#0;") could never be written back: that configuration is left out.
+    BasicMidiAssignmentManager named;
+    ASSERT_TRUE(named.LoadWorkingConfigs(Write(File(
+        "<defaultmidiconfig name=\"B\"/><midiconfig name=\"a&#0;b\"/><midiconfig name=\"B\"/>"))));
+    EXPECT_EQ(named.GetConfigNames(), std::vector<std::string>{"B"});
+    EXPECT_TRUE(named.SaveMIDIConfigs(Path(), ""));
+
+    // Numbers beyond an int are the nearest int, so they fail the range checks instead of wrapping.
+    LogCapture log({"description"});
+    EXPECT_FALSE(mManager.LoadWorkingConfigs(Write(File(
+        "<defaultmidiconfig name=\"R\"/><midiconfig name=\"R\"><assignment controller=\"4294967297\" channel=\"0\" "
+        "paramid=\"1\"/></midiconfig>"))));
+    EXPECT_TRUE(log.Contains(" : inMidiCC < kNbControllersPerChannel"));
 }
 
 TEST_F(MidiConfigFile, LoadingMergesIntoTheListAndSelectsTheNamedConfiguration)
@@ -364,15 +403,8 @@ TEST_F(MidiConfigFile, AFailedSaveKeepsThePreviousFile)
             full.AssignParam(controller, channel, controller);
     mManager.SetConfig("Full", full);
 
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool saved4k = mManager.SaveMIDIConfigs(path, "");
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    bool saved4k = true;
+    ASSERT_TRUE(Brivant::Testing::WithFileSizeLimit(4096, [&] { saved4k = mManager.SaveMIDIConfigs(path, ""); }));
     EXPECT_FALSE(saved4k);
     EXPECT_EQ(ReadFile(path), earlier);
     EXPECT_EQ(FolderContent(), std::vector<std::string>{"config.midiconfig"}) << "the temporary file is removed";
@@ -384,4 +416,64 @@ TEST_F(MidiConfigFile, AFailedSaveKeepsThePreviousFile)
     BasicMidiAssignmentManager loaded;
     ASSERT_TRUE(loaded.LoadWorkingConfigs(path));
     EXPECT_EQ(loaded.GetConfig("Full").GetParamId(129, 15), 129);
+}
+
+namespace
+{
+/** Runs action with the file-system rights of an unprivileged user (the thread's own, even under root). */
+template <typename Action>
+void AsUnprivilegedUser(Action action)
+{
+    const uid_t previousUser = static_cast<uid_t>(::setfsuid(65534));
+    const gid_t previousGroup = static_cast<gid_t>(::setfsgid(65534));
+    action();
+    ::setfsgid(previousGroup);
+    ::setfsuid(previousUser);
+}
+} // namespace
+
+TEST_F(MidiConfigFile, SavingWritesThroughLinksAndIntoFoldersThatTakeNoNewFile)
+{
+    mManager.SetConfig("Saved", Named("Saved"));
+    mManager.SetCurrentConfigName("Saved");
+    const auto holdsSaved = [](const std::string& path) {
+        BasicMidiAssignmentManager loaded;
+        return loaded.LoadWorkingConfigs(path) && loaded.GetCurrentConfigName() == "Saved";
+    };
+    const std::string earlier = "<rootnode/>";
+
+    // A link, relative or absolute, and a link to a link: the file it names gets the content, the link stays.
+    const boost::filesystem::path real = mFolder.WriteFile("real/config.midiconfig", earlier);
+    const boost::filesystem::path links = mFolder.Path() / "links";
+    boost::filesystem::create_directories(links);
+    boost::filesystem::create_symlink("../real/config.midiconfig", links / "relative.midiconfig");
+    boost::filesystem::create_symlink(real, links / "absolute.midiconfig");
+    boost::filesystem::create_symlink("relative.midiconfig", links / "chained.midiconfig");
+    for (const char* name : {"relative.midiconfig", "absolute.midiconfig", "chained.midiconfig"})
+    {
+        mFolder.WriteFile("real/config.midiconfig", earlier);
+        const boost::filesystem::path link = links / name;
+        ASSERT_TRUE(mManager.SaveMIDIConfigs(link.string(), "")) << name;
+        EXPECT_TRUE(boost::filesystem::is_symlink(link)) << name;
+        EXPECT_TRUE(holdsSaved(real.string())) << name;
+        EXPECT_EQ(boost::filesystem::directory_iterator(real.parent_path())->path().filename(), "config.midiconfig")
+            << "no temporary file is left beside the target";
+    }
+    boost::filesystem::create_symlink("loop.midiconfig", links / "loop.midiconfig");
+    EXPECT_FALSE(mManager.SaveMIDIConfigs((links / "loop.midiconfig").string(), ""));
+
+    // A folder that takes no new file: the file itself is rewritten in place.
+    const boost::filesystem::path locked = mFolder.WriteFile("locked/config.midiconfig", earlier);
+    ASSERT_EQ(::chmod(locked.c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(locked.parent_path().c_str(), 0555), 0);
+    bool savedLocked = false;
+    AsUnprivilegedUser([&] { savedLocked = mManager.SaveMIDIConfigs(locked.string(), ""); });
+    ::chmod(locked.parent_path().c_str(), 0755);
+    EXPECT_TRUE(savedLocked);
+    EXPECT_TRUE(holdsSaved(locked.string()));
+
+    // A name so long that no temporary name fits beside it.
+    const boost::filesystem::path longName = mFolder.WriteFile(std::string(250, 'l'), earlier);
+    EXPECT_TRUE(mManager.SaveMIDIConfigs(longName.string(), ""));
+    EXPECT_TRUE(holdsSaved(longName.string()));
 }

@@ -108,6 +108,25 @@ TEST_F(ParamCopierTest, TheBlocksOfAllSelectorsFollowTheFirstBlockAsOneIdRange)
     EXPECT_EQ(reversed->GetCopiedCount(), 0);
 }
 
+TEST_F(ParamCopierTest, ASelectorCountThatNoIdListMatchesIsRefusedWithTheCountOfIds)
+{
+    const struct
+    {
+        std::vector<int> ids;
+        const char* count;
+    } cases[] = {
+        {{100, 200}, "-1"},                // -1 + 3 would be the two ids
+        {{200}, "-2"},                     // -2 + 3 would be the one id
+        {{100, 104, 200}, "-2147483648"},  // the lowest int
+        {{100, 104, 200}, "-99999999999"}, // beyond an int
+        {{1, 100, 104, 200}, "4294967297"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ThrownMessage([&] { Make(c.ids, std::string("selectors_count=\"") + c.count + "\""); }),
+                  "[ParamCopier] invalid number of parameters :" + std::to_string(c.ids.size()))
+            << c.count;
+}
+
 TEST_F(ParamCopierTest, CopyTakesOnlySelectorsAtExactlyOneAndPasteWritesFromThePosition)
 {
     auto copier = MakeThree();

@@ -160,6 +160,12 @@ TEST(XmlTools, SaveAndAddAttributeRoundTrip)
     EXPECT_STREQ(loadedComponent->first_attribute("title")->value(), "Panel A");
     EXPECT_STREQ(loadedComponent->first_attribute()->next_attribute()->value(), "12");
     EXPECT_FALSE(SaveXmlDocument((folder.Path() / "no" / "such" / "dir.xml").string(), &document));
+
+    // A NUL byte would end the printed file early: neither a value nor a name may hold one.
+    const std::string nul("a\0b", 3);
+    EXPECT_THROW(AddXmlAttribute(document, component, "name", nul), std::exception);
+    EXPECT_THROW(AddXmlAttribute(document, component, nul, "value"), std::exception);
+    EXPECT_EQ(component->first_attribute("name"), nullptr);
 }
 
 TEST(XmlTools, GetProductFolder)

@@ -2,6 +2,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include <climits>
 #include <iostream>
 #include <sstream>
 
@@ -428,6 +429,10 @@ TEST_F(Catalogue, MalformedPlaylistFiles)
          false, 1, "Invalid argument for attribute factory in node factory: required 0 or 1"},
         {"item without path", R"(<rootnode><playlist idx="1" name="A" factory="0"><item idx="0"/></playlist></rootnode>)",
          false, 0, "Attribute (path) required not defined"},
+        {"NUL byte in a name", R"(<rootnode><playlist idx="1" name="a&#0;b" factory="0"/><playlist idx="2" name="B" factory="0"/></rootnode>)",
+         true, 1, " [ ParseFromFile ]  Playlist skipped, its name holds a NUL byte"},
+        {"NUL byte in a path", R"(<rootnode><playlist idx="1" name="A" factory="0"><item idx="0" path="/p&#0;q"/></playlist></rootnode>)",
+         true, 1, " [ ParseFromFile ]  Playlist item skipped, its path holds a NUL byte"},
     };
     for (const auto& c : cases)
     {
@@ -439,8 +444,19 @@ TEST_F(Catalogue, MalformedPlaylistFiles)
         EXPECT_EQ(entries.size(), c.entries);
         EXPECT_TRUE(log.Contains(c.log));
     }
-    fs::remove(PlaylistComponent::sPlaylistConfFile);
+    // Numbers beyond an int are the nearest int, as for every number read from a file.
+    std::ofstream(PlaylistComponent::sPlaylistConfFile, std::ios::trunc)
+        << R"(<rootnode><playlist idx="99999999999" name="A" factory="0"><item idx="-99999999999" path="/p"/>)"
+        << R"(<item idx="nan" path="/q"/></playlist></rootnode>)";
     std::vector<PlaylistFileEntry> entries;
+    ASSERT_TRUE(PlaylistComponent::ParseFromFile(entries, false));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].idx, INT_MAX);
+    ASSERT_EQ(entries[0].items.size(), 2u);
+    EXPECT_EQ(entries[0].items[0].idx, INT_MIN);
+    EXPECT_EQ(entries[0].items[1].idx, 0);
+
+    fs::remove(PlaylistComponent::sPlaylistConfFile);
     EXPECT_FALSE(PlaylistComponent::ParseFromFile(entries, false));
     PlaylistComponent::sPlaylistConfFile.clear();
     PlaylistComponent::sPlaylistPresetsRoot.clear();

@@ -251,6 +251,52 @@ TEST_F(Queries, FiltersSearchAndFacets)
     EXPECT_EQ(Names().front(), "Bravo");
 }
 
+TEST_F(Queries, TextsHoldingANulByteNeverReachTheCatalogue)
+{
+    Register();
+    const std::string nul("\0", 1);
+    const struct
+    {
+        const char* what;
+        void (*spoil)(PresetDataId&, const std::string&);
+        bool spoilPath;
+    } records[] = {
+        {"name", [](PresetDataId& id, const std::string& n) { id.name = "gol" + n + "f"; }, false},
+        {"bank", [](PresetDataId& id, const std::string& n) { id.bank = n; }, false},
+        {"type", [](PresetDataId& id, const std::string& n) { id.type = "Bass" + n; }, false},
+        {"sound designer", [](PresetDataId& id, const std::string& n) { id.soundDesigner = n + "x"; }, false},
+        {"comment", [](PresetDataId& id, const std::string& n) { id.comment = "a" + n + "b"; }, false},
+        {"characteristic", [](PresetDataId& id, const std::string& n) { id.characteristics = {"Soft", n}; }, false},
+        {"path", [](PresetDataId&, const std::string&) {}, true},
+    };
+    for (const auto& record : records)
+    {
+        SCOPED_TRACE(record.what);
+        PresetDataId id;
+        id.name = "golf";
+        id.bank = "Core";
+        id.instrument = 2;
+        record.spoil(id, nul);
+        const std::string path = (mTemp.Path() / "golf").string() + (record.spoilPath ? nul + "x" : "");
+        LogCapture log({"database"});
+        EXPECT_EQ(mController.addOrUpdatePreset(id, path, 1, true), 0);
+        EXPECT_TRUE(log.Contains("Preset refused, a text holds a NUL byte: "));
+        Filter();
+        EXPECT_EQ(Names(), (std::vector<std::string>{"alpha", "Bravo", "charlie", "Delta's", "echo_1"}));
+    }
+
+    // A search text cut at its NUL byte would match everything: it matches nothing.
+    for (const std::string& search : {nul, "a" + nul, nul + "zzz", "%" + nul})
+    {
+        LogCapture log({"database"});
+        Filter(search);
+        EXPECT_TRUE(Names().empty()) << search.size();
+        EXPECT_TRUE(log.Contains("[execute] refused, a text holds a NUL byte: "));
+    }
+    Filter("a");
+    EXPECT_EQ(Names(), (std::vector<std::string>{"alpha", "Bravo", "charlie", "Delta's"}));
+}
+
 TEST_F(Queries, SelectionConditionsOfTheGrids)
 {
     mTypes.SetSelectedNames({"Bass", "Pad"});

@@ -1,11 +1,13 @@
 #include "widgets/cables/CableInput.h"
 
+#include <climits>
 #include <cstdlib>
 
 #include "DeclarativeUI/BuildContext.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "foundation/StlUtils.h"
 
 namespace Brivant::JuceBrivantLib
@@ -119,7 +121,7 @@ CableInput* CableInput::Create(const xml_tools::XmlNode* node, const std::string
         DeclarativeUI::UIBuilderUtils::GetStyle(node->first_attribute("predefined-style"), context.mPredefinedStyles);
     const auto readIndex = [&](const char* attribute) {
         const xml_tools::XmlAttribute* a = GetAttribute(attribute, node, style);
-        return a != nullptr ? std::atoi(a->value()) : -1;
+        return a != nullptr ? CheckedNumbers::ReadInt(a->value(), INT_MIN, INT_MAX) : -1;
     };
     const int noneIndex = readIndex(kNoneIndexAttribute);
     const int bypassIndex = readIndex(kBypassIndexAttribute);

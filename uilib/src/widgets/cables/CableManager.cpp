@@ -1,6 +1,8 @@
 #include "widgets/cables/CableManager.h"
 
+#include <cfloat>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 
 #include "DeclarativeUI/BuildContext.h"
@@ -9,6 +11,7 @@
 #include "DeclarativeUI/UIBuilder.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "foundation/Log.h"
 #include "widgets/cables/CableInput.h"
 #include "widgets/cables/CableOutput.h"
@@ -486,11 +489,11 @@ CableManager* CableManager::Create(const xml_tools::XmlNode* node, const std::st
     const DeclarativeUI::ParameterAttributes parameters = DeclarativeUI::ReadParametersAttributes(node, name, context);
     const xml_tools::XmlNode* style =
         DeclarativeUI::UIBuilderUtils::GetStyle(node->first_attribute("predefined-style"), context.mPredefinedStyles);
-    const auto required = [&](const char* attribute)
-    { return std::atoi(xml_tools::RequiredAttribute(node, attribute, kWhere)->value()); };
-    const int nbInputs = required(kNbInputsAttribute);
-    const int nbOutputs = required(kNbOutputsAttribute);
-    const int noneIndex = required(kNoneIndexAttribute);
+    const auto required = [&](const char* attribute, int largest)
+    { return CheckedNumbers::ReadInt(xml_tools::RequiredAttribute(node, attribute, kWhere)->value(), INT_MIN, largest); };
+    const int nbInputs = required(kNbInputsAttribute, DeclarativeUI::kMaxElementCount);
+    const int nbOutputs = required(kNbOutputsAttribute, DeclarativeUI::kMaxElementCount);
+    const int noneIndex = required(kNoneIndexAttribute, INT_MAX);
 
     CablePhysicsParameters settings;
     const std::pair<const char*, void (CablePhysicsParameters::*)(double)> numbers[] = {
@@ -505,7 +508,7 @@ CableManager* CableManager::Create(const xml_tools::XmlNode* node, const std::st
         {"mass", &CablePhysicsParameters::SetMass}};
     for (const auto& [attribute, setter] : numbers)
         if (const xml_tools::XmlAttribute* a = node->first_attribute(attribute))
-            (settings.*setter)(std::stof(a->value()));
+            (settings.*setter)(CheckedNumbers::RequireFloat(a->value(), -FLT_MAX, FLT_MAX, attribute));
     if (const xml_tools::XmlAttribute* a = node->first_attribute("finger_active"))
         settings.SetFingerActive(
             xml_tools::ParseBoolAttribute(a->value(), DeclarativeUI::UIBuilderUtils::NodeName(node), "finger_active"));

@@ -4,6 +4,7 @@
 
 #include "DeclarativeUI/BuildContext.h"
 #include "DeclarativeUI/ExpressionEvaluator.h"
+#include "DeclarativeUI/PixelMath.h"
 #include "colours/BColour.h"
 #include "drawables/DrawableLine.h"
 
@@ -82,7 +83,7 @@ BWindow* BWindow::Create(const xml_tools::XmlNode* node, const std::string& name
     const xml_tools::XmlAttribute* title = xml_tools::RequiredAttribute(node, kWindowTitleAttribute);
     int titleHeight = 26;
     if (const xml_tools::XmlAttribute* height = node->first_attribute(kTitleHeightAttribute))
-        titleHeight = static_cast<int>(DeclarativeUI::ExpressionEvaluator(height->value()).evaluate(context.mNumericConstants));
+        titleHeight = DeclarativeUI::ToPixels(DeclarativeUI::ExpressionEvaluator(height->value()).evaluate(context.mNumericConstants));
     return new BWindow(name, title->value(), titleHeight);
 }
 } // namespace Brivant::JuceBrivantLib

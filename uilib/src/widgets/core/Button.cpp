@@ -1,5 +1,6 @@
 #include "widgets/core/Button.h"
 
+#include <cfloat>
 #include <cmath>
 #include <memory>
 
@@ -8,6 +9,7 @@
 #include "DeclarativeUI/TextTools.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "colours/BColour.h"
 #include "fonts/BFont.h"
 #include "images/BrivantImageManager.h"
@@ -134,7 +136,7 @@ Button::SIconAttribute Button::GetIconAttribute(const xml_tools::XmlNode* node, 
     SIconAttribute result;
     if (const auto* a = GetAttribute("icon-font", node, style))
         result.iconFontFile = DeclarativeUI::ReplaceAll(std::string(a->value()), context.mMacros);
-    if (const auto* a = GetAttribute("icon-fontsize", node, style)) result.iconFontSize = std::stof(a->value());
+    if (const auto* a = GetAttribute("icon-fontsize", node, style)) result.iconFontSize = CheckedNumbers::RequireFloat(a->value(), -FLT_MAX, FLT_MAX, "icon-fontsize");
     if (const auto* a = GetAttribute("icon-text", node, style)) result.iconText = a->value();
     const auto* margin = GetAttribute("icon-margin", node, style);
     const auto* before = GetAttribute("icon-margin-before", node, style);

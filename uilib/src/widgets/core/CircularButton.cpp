@@ -6,6 +6,7 @@
 #include "DeclarativeUI/BuildContext.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "foundation/Log.h"
 #include "widgets/core/ButtonControlled.h"
 
@@ -70,7 +71,7 @@ CircularButton* CircularButton::Create(const xml_tools::XmlNode* node, const std
     const DeclarativeUI::ParameterAttributes attributes = DeclarativeUI::ReadParametersAttributes(node, name, context);
     const SToggleAttribute toggle = GetToggleAttribute(node, context);
     const xml_tools::XmlAttribute* step = node->first_attribute("step");
-    auto button = std::make_unique<CircularButton>(name, &builder, attributes.id, step != nullptr ? std::stoi(step->value()) : 1);
+    auto button = std::make_unique<CircularButton>(name, &builder, attributes.id, step != nullptr ? CheckedNumbers::RequireInt(step->value(), -DeclarativeUI::kMaxElementCount, DeclarativeUI::kMaxElementCount, "step") : 1);
     if (!button->SetToggleImages(toggle))
         throw CException("Can't find image for circularbutton " + name, "Create", __LINE__);
     button->mClickOnMouseDown = toggle.clickOnPress;

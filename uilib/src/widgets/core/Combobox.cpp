@@ -1,5 +1,6 @@
 #include "widgets/core/Combobox.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -11,7 +12,9 @@
 #include "DeclarativeUI/TextTools.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
+#include "DeclarativeUI/PixelMath.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "foundation/StlUtils.h"
 #include "widgets/core/Button.h"
 #include "widgets/core/ParameterBindingAttributes.h"
@@ -304,10 +307,10 @@ Combobox* Combobox::Create(const xml_tools::XmlNode* node, const std::string& na
     const auto boolean = [&](const xml_tools::XmlAttribute* a) { return xml_tools::ParseBoolAttribute(a->value(), tag, a->name()); };
     if (const auto* a = GetAttribute("nb-char-max", node, style))
     {
-        combobox->mMaxChars = std::atoi(a->value());
+        combobox->mMaxChars = CheckedNumbers::ReadInt(a->value(), INT_MIN, INT_MAX);
         combobox->UpdateTextValue();
     }
-    if (const auto* a = GetAttribute("item-height", node, style)) combobox->mItemHeight = static_cast<int>(Evaluate(a, context));
+    if (const auto* a = GetAttribute("item-height", node, style)) combobox->mItemHeight = DeclarativeUI::ToPixels(Evaluate(a, context));
     if (const auto* a = GetAttribute("header", node, style)) combobox->mHeader = boolean(a);
     if (const auto* a = GetAttribute("default-text", node, style))
     {
@@ -523,16 +526,16 @@ ComboboxCustom* ComboboxCustom::Create(const xml_tools::XmlNode* node, const std
     bool relative = false;
     if (const auto* a = GetAttribute("custom-comp-x-rel", node, style))
     {
-        x = static_cast<int>(Evaluate(a, context));
+        x = DeclarativeUI::ToPixels(Evaluate(a, context));
         relative = true;
     }
-    if (const auto* a = GetAttribute("custom-comp-x", node, style)) x = static_cast<int>(Evaluate(a, context));
+    if (const auto* a = GetAttribute("custom-comp-x", node, style)) x = DeclarativeUI::ToPixels(Evaluate(a, context));
     if (const auto* a = GetAttribute("custom-comp-y-rel", node, style))
     {
-        y = static_cast<int>(Evaluate(a, context));
+        y = DeclarativeUI::ToPixels(Evaluate(a, context));
         relative = true;
     }
-    if (const auto* a = GetAttribute("custom-comp-y", node, style)) y = static_cast<int>(Evaluate(a, context));
+    if (const auto* a = GetAttribute("custom-comp-y", node, style)) y = DeclarativeUI::ToPixels(Evaluate(a, context));
     auto combobox = std::make_unique<ComboboxCustom>(name, &builder, attributes.id, panel, static_cast<int>(x),
                                                      static_cast<int>(y), relative);
     ApplyParameterBindingAttributes(node, name, context, attributes, combobox.get());

@@ -9,6 +9,7 @@
 #include "DeclarativeUI/ExpressionEvaluator.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "foundation/Timing.h"
+#include "basictools/CheckedNumbers.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -18,11 +19,8 @@ namespace
 {
 int TruncateToInt(double value)
 {
-    if (!(value > static_cast<double>(std::numeric_limits<int>::min())))
-        return std::numeric_limits<int>::min();
-    if (!(value < static_cast<double>(std::numeric_limits<int>::max())))
-        return std::numeric_limits<int>::max();
-    return static_cast<int>(value);
+    return CheckedNumbers::ToInt(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                                 std::numeric_limits<int>::min());
 }
 
 int LowestUserAreaBottom()

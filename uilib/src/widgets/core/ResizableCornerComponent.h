@@ -69,6 +69,8 @@ public:
     const std::string& GetAttachedName() const { return mAttachedName; }
     bool IsUniform() const { return mUniform; }
     bool IsVertical() const { return mVertical; }
+    /** The parent whose resizes the corner follows; null before loading and once that parent is gone. */
+    const DeclarativeUI::SmartComponent* GetListenedParent() const { return mListenedParent; }
 
     /** The lowest bottom edge of the displays' user areas in screen pixels; replaceable for tests. */
     std::function<int()> mLowestDisplayBottom;

@@ -4,6 +4,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "widgets/core/Button.h"
+#include "DeclarativeUI/PixelMath.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -24,7 +25,7 @@ void ResizableTabbedGroupBase::GetResizableAttribute(const xml_tools::XmlNode* n
         mBaseComponent = builder.FindComponent(base->value());
     const auto integer = [&](const char* name, int& field) {
         if (const xml_tools::XmlAttribute* a = node->first_attribute(name))
-            field = static_cast<int>(
+            field = DeclarativeUI::ToPixels(
                 DeclarativeUI::ExpressionEvaluator(a->value()).evaluate(builder.GetBuildContext().mNumericConstants));
     };
     integer("base-w", mBaseWidth);

@@ -1,5 +1,7 @@
 #include "widgets/core/Slider.h"
 
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -13,7 +15,9 @@
 #include "DeclarativeUI/TextTools.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
+#include "DeclarativeUI/PixelMath.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "colours/BColour.h"
 #include "widgets/core/ParameterBindingAttributes.h"
 #include "widgets/tooltips/TooltipManager.h"
@@ -24,6 +28,9 @@ using DeclarativeUI::UIBuilderUtils::GetAttribute;
 
 namespace
 {
+/** The largest step number typed into a discrete slider's text: offsets stay within an int. */
+constexpr int kLargestTypedStep = 1000000000;
+
 const char* const kStyleNames[] = {"kRotaryKnob",       "kVerticalFader",   "kVerticalBar",
                                    "kVerticalFaderAndBar", "kHorizontalFader", "kHorizontalBar",
                                    "kHorizontalFaderAndBar", "kDraggableText", "kDraggableIcon"};
@@ -442,13 +449,14 @@ void Slider::textEditorReturnKeyPressed(juce::TextEditor& editor)
         float position = 0.0f;
         if (mDiscreteStepCount > 0.0f)
         {
-            const int n = std::stoi(text);
+            const int n = CheckedNumbers::RequireInt(text, -kLargestTypedStep, kLargestTypedStep, "value");
             position = mDiscreteStepCount == 1.0f
                            ? 0.0f
                            : static_cast<float>(juce::jmax(n - mDiscreteValueOffset, 0)) / (mDiscreteStepCount - 1.0f);
         }
         else
-            position = PositionOf(std::stof(text));
+            // "nan" and "inf" are refused like a text that is no number.
+            position = PositionOf(CheckedNumbers::RequireFloat(text, -FLT_MAX, FLT_MAX, "value"));
         SetValueFromGui(position);
     }
     catch (const std::invalid_argument&)
@@ -585,7 +593,7 @@ bool Slider::SetProperties(const std::map<std::string, std::string>& properties)
     const auto it = properties.find(kSliderValueProperty);
     if (it == properties.end())
         return false;
-    SetActiveParamsValue(std::strtof(it->second.c_str(), nullptr), false);
+    SetActiveParamsValue(CheckedNumbers::ReadFloat(it->second, -FLT_MAX, FLT_MAX), false);
     return true;
 }
 
@@ -630,7 +638,8 @@ Slider::SSliderAttribute Slider::GetSliderAttribute(const xml_tools::XmlNode* no
     {
         attributes.imagePath = DeclarativeUI::ReplaceAll(std::string(a->value()), context.mMacros);
         if (const auto* count = GetAttribute("image-nb", node, style))
-            attributes.frameCount = std::stoi(DeclarativeUI::ReplaceAll(std::string(count->value()), context.mMacros));
+            attributes.frameCount = CheckedNumbers::RequireInt(DeclarativeUI::ReplaceAll(std::string(count->value()), context.mMacros),
+                                                               INT_MIN, INT_MAX, "image-nb");
         else
         {
             attributes.frameCount = FrameCountFromFileName(attributes.imagePath);
@@ -646,25 +655,26 @@ Slider::SSliderAttribute Slider::GetSliderAttribute(const xml_tools::XmlNode* no
         xml_tools::RequiredAttribute(minimum, "mapping-min");
         xml_tools::RequiredAttribute(maximum, "mapping-max");
         attributes.mapping = MappingTools::Mapping(mapping != nullptr ? mapping->value() : "linear", -1,
-                                                   std::stof(minimum->value()), std::stof(maximum->value()));
+                                                   CheckedNumbers::RequireFloat(minimum->value(), -FLT_MAX, FLT_MAX, "mapping-min"),
+                                                   CheckedNumbers::RequireFloat(maximum->value(), -FLT_MAX, FLT_MAX, "mapping-max"));
         attributes.mappingGiven = true;
     }
     if (const auto* a = GetAttribute("mapping-precision", node, style)) attributes.precision = std::stoi(a->value());
     if (const auto* a = GetAttribute("mapping-precision-finetune", node, style))
         attributes.fineTunePrecision = std::stoi(a->value());
-    if (const auto* a = GetAttribute("automatic-reset-ms", node, style)) attributes.automaticResetMs = static_cast<int>(evaluate(a));
-    if (const auto* a = GetAttribute("fader-cursor-size", node, style)) attributes.faderCursorSize = static_cast<int>(evaluate(a));
+    if (const auto* a = GetAttribute("automatic-reset-ms", node, style)) attributes.automaticResetMs = DeclarativeUI::ToPixels(evaluate(a));
+    if (const auto* a = GetAttribute("fader-cursor-size", node, style)) attributes.faderCursorSize = DeclarativeUI::ToPixels(evaluate(a));
     if (const auto* a = GetAttribute("style-reverse", node, style)) attributes.reverse = boolean(a);
     if (const auto* a = GetAttribute("discrete-value-offset", node, style))
-        attributes.discreteValueOffset = static_cast<int>(evaluate(a));
+        attributes.discreteValueOffset = DeclarativeUI::ToPixels(evaluate(a));
     if (const auto* a = GetAttribute("origin", node, style)) attributes.startPoint = static_cast<float>(evaluate(a));
     if (const auto* a = GetAttribute("fine-tune", node, style)) attributes.fineTune = boolean(a);
     if (const auto* a = GetAttribute("follow-mouse", node, style)) attributes.followMouse = boolean(a);
     if (const auto* a = GetAttribute("circular", node, style)) attributes.circular = boolean(a);
     if (const auto* a = GetAttribute("show-ghost", node, style))
         attributes.showGhost = xml_tools::GetBoolAttributeWithConstants(a, tag, context.mNumericConstants);
-    if (const auto* a = GetAttribute("inner-width", node, style)) attributes.innerWidth = std::stof(a->value());
-    if (const auto* a = GetAttribute("shift-px", node, style)) attributes.shift = static_cast<int>(std::stof(a->value()));
+    if (const auto* a = GetAttribute("inner-width", node, style)) attributes.innerWidth = CheckedNumbers::RequireFloat(a->value(), -FLT_MAX, FLT_MAX, "inner-width");
+    if (const auto* a = GetAttribute("shift-px", node, style)) attributes.shift = DeclarativeUI::ToPixels(CheckedNumbers::RequireFloat(a->value(), -FLT_MAX, FLT_MAX, "shift-px"));
     return attributes;
 }
 

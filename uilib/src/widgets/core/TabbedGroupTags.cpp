@@ -1,9 +1,12 @@
 // The tabbed groups built from their action tags, and the classes of the resizable and sliding tags.
+#include <climits>
+
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "widgets/core/Button.h"
 #include "widgets/core/ResizableTabbedGroup.h"
 #include "widgets/core/SlidingTabbedGroupControlled.h"
@@ -66,7 +69,7 @@ ISmartComponentListener* BuildTabbedGroupNode(const xml_tools::XmlNode* node, co
         else
         {
             const xml_tools::XmlAttribute* index = defaultNode->first_attribute("idx");
-            const int activeIndex = index != nullptr ? std::atoi(index->value()) : -1;
+            const int activeIndex = index != nullptr ? Brivant::CheckedNumbers::ReadInt(index->value(), INT_MIN, INT_MAX) : -1;
             if (setActiveOnShow)
                 group->SetActive(activeIndex);
         }

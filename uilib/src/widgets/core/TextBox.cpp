@@ -16,6 +16,7 @@
 #include "colours/BColour.h"
 #include "dialogs/OkCancelDialog.h"
 #include "foundation/Log.h"
+#include "basictools/CheckedNumbers.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -187,9 +188,7 @@ TextBox::STextBoxAttribute TextBox::GetTextBoxAttribute(const xml_tools::XmlNode
     if (const auto* a = GetAttribute(kMaxLengthAttribute, node, style))
     {
         const double length = DeclarativeUI::ExpressionEvaluator(a->value()).evaluate(context.mNumericConstants);
-        result.mMaxLength = length >= static_cast<double>(std::numeric_limits<int>::max())
-                                ? std::numeric_limits<int>::max()
-                                : (length <= 0.0 ? 0 : static_cast<int>(length));
+        result.mMaxLength = CheckedNumbers::ToInt(length, 0, std::numeric_limits<int>::max());
     }
     const auto colour = [&](const char* attribute, juce::Colour& target) {
         if (const auto* a = GetAttribute(attribute, node, style))

@@ -6,6 +6,7 @@
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/ExpressionEvaluator.h"
 #include "DeclarativeUI/UIBuilder.h"
+#include "DeclarativeUI/PixelMath.h"
 #include "widgets/core/Button.h"
 
 namespace Brivant::JuceBrivantLib
@@ -264,7 +265,7 @@ ZoomableComponent* ZoomableComponent::Create(const xml_tools::XmlNode* node, con
     const bool withoutBar = boolean("scroll-without-bar", false);
     const std::string width = text("scrollbar-width");
     const int thickness =
-        width.empty() ? 0 : static_cast<int>(DeclarativeUI::ExpressionEvaluator(width).evaluate(context.mNumericConstants));
+        width.empty() ? 0 : DeclarativeUI::ToPixels(DeclarativeUI::ExpressionEvaluator(width).evaluate(context.mNumericConstants));
     auto zoomable = std::make_unique<ZoomableComponent>(name, text("attached_comp"), text("controller_comp"),
                                                         boolean("zooming", true), boolean("stretch-width", false),
                                                         boolean("button-combos", true), boolean("scroll-x-on-drag", true));

@@ -1,6 +1,7 @@
 #include "widgets/displays/ParamEQ.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <complex>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "DeclarativeUI/UIBuilder.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "colours/BColour.h"
 #include "images/BrivantImageManager.h"
 #include "lookandfeel/BLookAndFeel.h"
@@ -665,7 +667,7 @@ ParamEQAttributes ParamEQ::GetParamEQAttribute(const xml_tools::XmlNode* node, c
     };
     const auto integer = [&attribute](const std::string& name, int& target) {
         if (const xml_tools::XmlAttribute* found = attribute(name))
-            target = std::atoi(found->value());
+            target = CheckedNumbers::ReadInt(found->value(), INT_MIN, INT_MAX);
     };
     if (const xml_tools::XmlAttribute* colour = attribute("color"))
         attributes.colour = BColour::GetColourFromAttribute(colour, context);
@@ -678,6 +680,9 @@ ParamEQAttributes ParamEQ::GetParamEQAttribute(const xml_tools::XmlNode* node, c
     integer("max-freq", attributes.maxFreq);
     integer("dB-lines", attributes.dbLines);
     integer("freq-lines", attributes.freqLines);
+    // Every paint draws the grid's lines: their counts stay within what a description may ask for.
+    attributes.dbLines = std::min(attributes.dbLines, DeclarativeUI::kMaxElementCount);
+    attributes.freqLines = std::min(attributes.freqLines, DeclarativeUI::kMaxElementCount);
     for (int b = 0; b < kBandCount; ++b)
     {
         integer("min" + std::to_string(b + 1), attributes.bandMin[b]);

@@ -8,6 +8,7 @@
 #include "DeclarativeUI/ExpressionEvaluator.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/UIBuilder.h"
+#include "DeclarativeUI/PixelMath.h"
 #include "basictools/CException.h"
 #include "lookandfeel/BLookAndFeel.h"
 
@@ -343,7 +344,7 @@ ADSREnvelope* ADSREnvelope::Create(const xml_tools::XmlNode* node, const std::st
     const std::vector<uint32_t> ids = parameters.ids.empty() ? std::vector<uint32_t>{parameters.id} : parameters.ids;
     int index = -1;
     if (const xml_tools::XmlAttribute* attribute = node->first_attribute(kIndexAttribute))
-        index = static_cast<int>(DeclarativeUI::ExpressionEvaluator(attribute->value()).evaluate(context.mNumericConstants));
+        index = DeclarativeUI::ToPixels(DeclarativeUI::ExpressionEvaluator(attribute->value()).evaluate(context.mNumericConstants));
     auto envelope = std::make_unique<ADSREnvelope>(name, context.mGenerator, ids, parameters.titles);
     envelope->SetIndex(index);
     return envelope.release();

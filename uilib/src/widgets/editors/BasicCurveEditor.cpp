@@ -1,6 +1,7 @@
 #include "widgets/editors/BasicCurveEditor.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "DeclarativeUI/UIBuilder.h"
 #include "lookandfeel/BLookAndFeel.h"
 #include "widgets/panelcontrols/XYParameterPin.h"
+#include "basictools/CheckedNumbers.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -208,7 +210,7 @@ BasicCurveEditor::SCurveAttributes BasicCurveEditor::ReadCurveAttributes(const x
 {
     const auto integer = [node](const char* name) {
         const xml_tools::XmlAttribute* attribute = node->first_attribute(name);
-        return attribute != nullptr ? static_cast<int>(std::strtol(attribute->value(), nullptr, 10)) : 0;
+        return attribute != nullptr ? CheckedNumbers::ReadInt(attribute->value(), INT_MIN, INT_MAX) : 0;
     };
     SCurveAttributes attributes;
     attributes.seqXAxisConstraint = integer(kSeqXAxisConstraintAttribute) == 1;

@@ -1,11 +1,13 @@
 #include "widgets/editors/BrowsableVelocityEditor.h"
 
+#include <cfloat>
 #include <filesystem>
 #include <system_error>
 
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/LogLocation.h"
 #include "DeclarativeUI/UIBuilder.h"
+#include "basictools/CheckedNumbers.h"
 #include "basictools_xml/xml_tools.h"
 #include "dialogs/OkCancelDialog.h"
 #include "foundation/Log.h"
@@ -22,7 +24,9 @@ namespace
 /** A name that stays a single file inside the profile folder. */
 bool IsPlainFileName(const std::string& name)
 {
-    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+    // A NUL byte would cut the path the system opens short of the name.
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 } // namespace
 
@@ -157,25 +161,13 @@ void BrowsableVelocityEditor::LoadProfile(const std::string& name)
     const std::string path = file.string();
     try
     {
-        xml_tools::XmlDocument document;
-        std::string buffer;
-        const xml_tools::XmlNode* root = xml_tools::LoadXmlDocument(path, document, buffer);
-        if (root == nullptr)
-        {
+        VelocityCurveEditor::CurvePoints points;
+        const ProfileRead read = ReadProfileFile(path, points);
+        if (read == ProfileRead::kNotOpened)
             BrivantLog("midi", kLogError, BRIVANT_LOG_LOCATION("LoadProfile"),
                        " Error on opening XML file : filename_plug_prefmidi = ", path);
+        if (read != ProfileRead::kRead)
             return;
-        }
-        VelocityCurveEditor::CurvePoints points;
-        for (const xml_tools::XmlNode* point = root->first_node(kPointTag); point != nullptr;
-             point = point->next_sibling(kPointTag))
-        {
-            const xml_tools::XmlAttribute* x = point->first_attribute("x");
-            const xml_tools::XmlAttribute* y = point->first_attribute("y");
-            if (x == nullptr || y == nullptr)
-                return;
-            points.emplace_back(std::stof(x->value()), std::stof(y->value()));
-        }
         mCurveEditor->SetCurvePoints(points);
         mCurveEditor->SetModified(false);
         mCurrentProfile = name;
@@ -190,6 +182,37 @@ void BrowsableVelocityEditor::LoadProfile(const std::string& name)
         BrivantLog("description", kLogError, "[XML] Error on parse midi config file ", path);
         mCurrentProfile.clear();
     }
+}
+
+BrowsableVelocityEditor::ProfileRead BrowsableVelocityEditor::ReadProfileFile(const std::string& path,
+                                                                             std::vector<std::pair<float, float>>& points)
+{
+    points.clear();
+    xml_tools::XmlDocument document;
+    std::string buffer;
+    const xml_tools::XmlNode* root = xml_tools::LoadXmlDocument(path, document, buffer);
+    if (root == nullptr)
+        return ProfileRead::kNotOpened;
+    // "nan" and "inf" are no positions: they fail the load as a text without a number does; the
+    // other values are clamped to 0..1 as the curve applies them.
+    const auto read = [](const xml_tools::XmlAttribute* attribute) {
+        const double value = CheckedNumbers::RequireDouble(std::string_view(attribute->value(), attribute->value_size()),
+                                                           -DBL_MAX, DBL_MAX, attribute->name());
+        return CheckedNumbers::LimitFloat(value, 0.0f, 1.0f, 0.0f);
+    };
+    for (const xml_tools::XmlNode* point = root->first_node(kPointTag); point != nullptr;
+         point = point->next_sibling(kPointTag))
+    {
+        const xml_tools::XmlAttribute* x = point->first_attribute("x");
+        const xml_tools::XmlAttribute* y = point->first_attribute("y");
+        if (x == nullptr || y == nullptr)
+        {
+            points.clear();
+            return ProfileRead::kMissingPosition;
+        }
+        points.emplace_back(read(x), read(y));
+    }
+    return ProfileRead::kRead;
 }
 
 bool BrowsableVelocityEditor::SaveVelocityCurveFile(BrivantDialog* dialog)
@@ -212,7 +235,6 @@ bool BrowsableVelocityEditor::SaveVelocityCurveFile(BrivantDialog* dialog)
                    " Invalid velocity profile name : ", name);
         return false;
     }
-    const std::string temporary = path + ".tmp";
     try
     {
         xml_tools::XmlDocument storage;
@@ -230,16 +252,9 @@ bool BrowsableVelocityEditor::SaveVelocityCurveFile(BrivantDialog* dialog)
             xml_tools::AddXmlAttribute(*document, point, "x", std::to_string(x));
             xml_tools::AddXmlAttribute(*document, point, "y", std::to_string(y));
         }
-        // Written beside the profile and renamed over it, so that a failed write keeps the old profile.
-        bool saved = xml_tools::SaveXmlDocument(temporary, document);
-        if (saved)
+        // A failed write keeps the old profile.
+        if (!xml_tools::ReplaceXmlDocument(path, document))
         {
-            fs::rename(temporary, path, error);
-            saved = !error;
-        }
-        if (!saved)
-        {
-            fs::remove(temporary, error);
             BrivantLog("midi", kLogError, BRIVANT_LOG_LOCATION("SaveVelocityCurveFile"),
                        " Failed to save midi config pref on file ", path);
             return false;
@@ -248,12 +263,10 @@ bool BrowsableVelocityEditor::SaveVelocityCurveFile(BrivantDialog* dialog)
     }
     catch (const std::exception& e)
     {
-        fs::remove(temporary, error);
         BrivantLog("description", kLogError, "[XML] Error on write midi config file ", path, " : ", e.what());
     }
     catch (...)
     {
-        fs::remove(temporary, error);
         BrivantLog("description", kLogError, "[XML] Error on write midi config file ", path);
     }
     return false;

@@ -40,6 +40,19 @@ public:
     void RefreshProfileList();
     /** Applies the named profile to the curve. */
     void LoadProfile(const std::string& name);
+
+    /** What reading a velocity-profile file gave. */
+    enum class ProfileRead
+    {
+        kRead,            // points holds the file's points, each within 0..1
+        kNotOpened,       // unreadable, or no "rootnode"
+        kMissingPosition, // a point without "x" or "y": nothing is applied
+    };
+    /**
+        Reads the points of the velocity-profile file at path. A malformed document, or a value that
+        is no finite number, throws (std::exception).
+    */
+    static ProfileRead ReadProfileFile(const std::string& path, std::vector<std::pair<float, float>>& points);
     /** The confirming callback of the Save As dialog: writes the curve under the typed name. */
     bool SaveVelocityCurveFile(BrivantDialog* dialog);
     void AddProfileName(const std::string& name) { mProfileNames.push_back(name); }

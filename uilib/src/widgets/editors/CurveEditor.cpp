@@ -1,6 +1,7 @@
 #include "widgets/editors/CurveEditor.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "colours/BColour.h"
 #include "lookandfeel/BLookAndFeel.h"
+#include "basictools/CheckedNumbers.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -386,9 +388,9 @@ CurveEditor::SCurveEditorAttribute CurveEditor::GetCurveEditorAttribute(const xm
         attributes.colour = BColour::GetColourFromAttribute(colour, context);
     }
     if (const xml_tools::XmlAttribute* glow = DeclarativeUI::UIBuilderUtils::GetAttribute(kGlowSizeAttribute, node, style))
-        attributes.glowSize = static_cast<float>(std::atof(glow->value()));
+        attributes.glowSize = CheckedNumbers::ReadFloat(glow->value(), -FLT_MAX, FLT_MAX);
     if (const xml_tools::XmlAttribute* alpha = DeclarativeUI::UIBuilderUtils::GetAttribute(kAlphaValueAttribute, node, style))
-        attributes.alphaValue = static_cast<float>(std::atof(alpha->value()));
+        attributes.alphaValue = CheckedNumbers::ReadFloat(alpha->value(), -FLT_MAX, FLT_MAX);
     return attributes;
 }
 

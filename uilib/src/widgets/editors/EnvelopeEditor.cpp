@@ -1,6 +1,7 @@
 #include "widgets/editors/EnvelopeEditor.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -10,6 +11,7 @@
 #include "DeclarativeUI/UIBuilder.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "colours/BColour.h"
 #include "lookandfeel/BLookAndFeel.h"
 #include "widgets/tooltips/TooltipManager.h"
@@ -280,9 +282,9 @@ EnvelopeEditor::SEnvelopeEditorAttribute EnvelopeEditor::GetEnvelopeEditorAttrib
     if (const xml_tools::XmlAttribute* colour = attribute(kLineColourAttribute))
         attributes.lineColour = BColour::GetColourFromAttribute(colour, context);
     if (const xml_tools::XmlAttribute* precision = attribute(kMousePrecisionAttribute))
-        attributes.mousePrecision = std::atoi(precision->value());
+        attributes.mousePrecision = CheckedNumbers::ReadInt(precision->value(), INT_MIN, INT_MAX);
     if (const xml_tools::XmlAttribute* fine = attribute(kMousePrecisionFineTuneAttribute))
-        attributes.mousePrecisionFineTune = std::atoi(fine->value());
+        attributes.mousePrecisionFineTune = CheckedNumbers::ReadInt(fine->value(), INT_MIN, INT_MAX);
     return attributes;
 }
 

@@ -1,6 +1,7 @@
 #include "widgets/editors/EnvelopeMixer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -11,6 +12,7 @@
 #include "DeclarativeUI/UIBuilder.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "colours/BColour.h"
 #include "images/BrivantImageManager.h"
 #include "widgets/tooltips/TooltipManager.h"
@@ -283,9 +285,9 @@ EnvelopeMixer::SEnvelopeMixerAttribute EnvelopeMixer::GetEnvelopeMixerAttribute(
         }
     }
     if (const xml_tools::XmlAttribute* precision = attribute(kMousePrecisionAttribute))
-        attributes.mousePrecision = std::atoi(precision->value());
+        attributes.mousePrecision = CheckedNumbers::ReadInt(precision->value(), INT_MIN, INT_MAX);
     if (const xml_tools::XmlAttribute* fine = attribute(kMousePrecisionFinetuneAttribute))
-        attributes.mousePrecisionFinetune = std::atoi(fine->value());
+        attributes.mousePrecisionFinetune = CheckedNumbers::ReadInt(fine->value(), INT_MIN, INT_MAX);
     if (const xml_tools::XmlAttribute* compute = attribute(kComputeCoeffAttribute))
         attributes.computeCoeff = xml_tools::ParseBoolAttribute(compute->value(), DeclarativeUI::UIBuilderUtils::NodeName(node),
                                                                 kComputeCoeffAttribute);

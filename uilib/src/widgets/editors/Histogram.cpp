@@ -1,8 +1,10 @@
 #include "widgets/editors/Histogram.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 #include "DeclarativeUI/BuildContext.h"
@@ -11,12 +13,14 @@
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 
 namespace Brivant::JuceBrivantLib
 {
 namespace
 {
 constexpr const char* kSource = "src/widgets/Histogram";
+constexpr float kLargestShift = std::numeric_limits<float>::max();
 
 bool IsPowerOfTwo(int k)
 {
@@ -359,15 +363,19 @@ Histogram* Histogram::Create(const xml_tools::XmlNode* node, const std::string& 
     const DeclarativeUI::ParameterAttributes parameters = DeclarativeUI::ReadParametersAttributes(node, name, context);
     bool isSigned = false;
     if (const xml_tools::XmlAttribute* attribute = node->first_attribute("signed"))
-        isSigned = std::atoi(attribute->value()) == 1;
+        isSigned = CheckedNumbers::ReadInt(attribute->value(), INT_MIN, INT_MAX) == 1;
     float shift = 0.0f;
+    // A shift is an offset modulo 1: any finite number will do, "nan" and "inf" are refused.
     if (const xml_tools::XmlAttribute* attribute = node->first_attribute("shift"))
-        shift = std::stof(attribute->value());
+        shift = CheckedNumbers::RequireFloat(attribute->value(), -kLargestShift, kLargestShift, "shift");
     int barsCount = 16;
     if (const xml_tools::XmlAttribute* attribute = node->first_attribute("bars-count"))
-        barsCount = std::atoi(attribute->value());
+        barsCount = CheckedNumbers::ReadInt(attribute->value(), INT_MIN, INT_MAX);
     const std::vector<uint32_t> ids = parameters.ids.empty() ? std::vector<uint32_t>{parameters.id} : parameters.ids;
-    return new Histogram(name, context.mGenerator, ids, barsCount, isSigned, shift);
+    auto histogram = std::make_unique<Histogram>(name, context.mGenerator, ids, barsCount, isSigned, shift);
+    // Nobody announces the first values: the bars show what the histogram was built with.
+    histogram->NotifyCurrentValues();
+    return histogram.release();
 }
 
 BRIVANT_UI_REGISTRATION(widgets_histogram)

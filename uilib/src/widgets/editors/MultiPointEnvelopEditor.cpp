@@ -1,6 +1,7 @@
 #include "widgets/editors/MultiPointEnvelopEditor.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -12,13 +13,21 @@
 #include "DeclarativeUI/BuildContext.h"
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/ParametersAttributes.h"
+#include "DeclarativeUI/PixelMath.h"
 #include "DeclarativeUI/UIBuilder.h"
+#include "basictools/CheckedNumbers.h"
 #include "colours/BColour.h"
 #include "lookandfeel/BLookAndFeel.h"
 
 namespace Brivant::JuceBrivantLib
 {
 using DeclarativeUI::kNoParameter;
+
+namespace
+{
+constexpr int kMaxCoordinate = 1000000;
+constexpr float kMaxMagnitude = 1.0e6f;
+} // namespace
 
 // BendableSegment -------------------------------------------------------------------------------
 
@@ -413,7 +422,7 @@ void MultiPointEnvelopEditor::OnParameterChanged(uint32_t paramId)
         if (GetParameterController(paramId).GetValue() > 0.0f)
         {
             mCursorPosition = 0.0f;
-            startTimer(std::max(static_cast<int>(mCursorRate), 1));
+            startTimer(CheckedNumbers::ToInt(mCursorRate, 1, INT_MAX, 1));
         }
         else
         {
@@ -441,12 +450,19 @@ void MultiPointEnvelopEditor::OnParameterChanged(uint32_t paramId)
         {
             float values[2];
             std::memcpy(values, data.data, sizeof(values));
-            const float w = static_cast<float>(getWidth());
-            const float h = static_cast<float>(getHeight());
-            const float x = w * values[0];
-            const float y = h - h * values[1];
             while (GetPointCount() <= i)
                 AddPoint();
+            // Without a size every point would land in a corner, and the next edit would write the
+            // corners back: the values are read again once the editor has a size.
+            if (getWidth() <= 0 || getHeight() <= 0)
+            {
+                mPointsAwaitSize = true;
+                return;
+            }
+            const float w = static_cast<float>(getWidth());
+            const float h = static_cast<float>(getHeight());
+            const float x = CheckedNumbers::LimitFloat(w * values[0], -1.0e9f, 1.0e9f, 0.0f);
+            const float y = CheckedNumbers::LimitFloat(h - h * values[1], -1.0e9f, 1.0e9f, 0.0f);
             DraggablePoint& target = *mPoints[static_cast<size_t>(i)];
             // A later point at time 0 is parked beyond the right edge.
             if (i == 0 || static_cast<int>(x) != 0)
@@ -512,10 +528,26 @@ void MultiPointEnvelopEditor::UpdateAfterChildrenLoading()
     };
     mVerticalDashes = dashes(getHeight());
     mHorizontalDashes = dashes(getWidth());
+    // Nobody announces the first values: the editor reads what it was built with.
+    NotifyCurrentValues();
+}
+
+void MultiPointEnvelopEditor::ReadPointsAfterSizing()
+{
+    if (!mPointsAwaitSize || getWidth() <= 0 || getHeight() <= 0)
+        return;
+    mPointsAwaitSize = false;
+    for (const uint32_t id : mPointParamIds)
+        OnParameterChanged(id);
+    // The layout of the active points follows their places, as when the values came with a size.
+    const uint32_t lastActive = static_cast<uint32_t>(mLastActivePointParamId);
+    if (std::any_of(mRecords.begin(), mRecords.end(), [lastActive](const auto& r) { return r.paramId == lastActive; }))
+        OnParameterChanged(lastActive);
 }
 
 void MultiPointEnvelopEditor::UpdateChildrenBounds()
 {
+    ReadPointsAfterSizing();
     for (const auto& point : mPoints)
         point->UpdatePositionFromOwner();
     UpdateSegments(mLastActivePoint);
@@ -527,7 +559,7 @@ void MultiPointEnvelopEditor::DrawCursor(juce::Graphics& g)
     if (mCursorPosition > -1.0f)
     {
         g.setColour(mCursorColour);
-        g.fillRect(static_cast<int>(mCursorPosition), 0, mCursorWidth, getHeight());
+        g.fillRect(DeclarativeUI::ToPixels(mCursorPosition), 0, mCursorWidth, getHeight());
     }
 }
 
@@ -547,8 +579,10 @@ void MultiPointEnvelopEditor::DrawComponent(juce::Graphics& g)
                 g.drawDashedLine({0.0f, y, static_cast<float>(w), y}, mHorizontalDashes.data(),
                                  static_cast<int>(mHorizontalDashes.size()), 1.0f);
             }
+    // A line a second; more seconds than pixels take every n-th second, so the loop stays within the width.
+    const double stride = std::max(1.0, std::ceil(static_cast<double>(mMaxX) / std::max(w, 1)));
     if (!mVerticalDashes.empty() && mMaxX > 0.0f)
-        for (int j = 1; static_cast<float>(j) < mMaxX; ++j)
+        for (double j = stride; j < static_cast<double>(mMaxX); j += stride)
         {
             const float x = static_cast<float>(w) / mMaxX * static_cast<float>(j);
             g.drawDashedLine({x, 0.0f, x, static_cast<float>(h)}, mVerticalDashes.data(),
@@ -608,18 +642,19 @@ MultiPointEnvelopEditor* MultiPointEnvelopEditor::Create(const xml_tools::XmlNod
         return found != nullptr ? found->value() : nullptr;
     };
     const char* maxPoints = text("max-points");
-    auto editor = std::make_unique<MultiPointEnvelopEditor>(name, context.mGenerator, ids,
-                                                            maxPoints != nullptr ? std::atoi(maxPoints) : 0,
-                                                            static_cast<int>(parameters.id), lastActivePointParamId);
+    auto editor = std::make_unique<MultiPointEnvelopEditor>(
+        name, context.mGenerator, ids, maxPoints != nullptr ? CheckedNumbers::ReadInt(maxPoints, 0, INT_MAX) : 0,
+        static_cast<int>(parameters.id), lastActivePointParamId);
     if (const xml_tools::XmlAttribute* colour = node->first_attribute("segment-color"))
         editor->SetSegmentColour(BColour::GetColourFromAttribute(colour, context));
     if (const xml_tools::XmlAttribute* colour = node->first_attribute("cursor-color"))
         editor->SetCursorColour(BColour::GetColourFromAttribute(colour, context));
     if (const char* value = text("cursor-width"))
-        editor->SetCursorWidth(std::atoi(value));
+        editor->SetCursorWidth(CheckedNumbers::ReadInt(value, 0, kMaxCoordinate));
+    // Times, values and the tension stay where their products with pixels hold in a float.
     const auto readFloat = [&text](const char* attribute, auto setter) {
         if (const char* value = text(attribute))
-            setter(static_cast<float>(std::atof(value)));
+            setter(CheckedNumbers::ReadFloat(value, -kMaxMagnitude, kMaxMagnitude));
     };
     MultiPointEnvelopEditor* e = editor.get();
     readFloat("cursor-rate", [e](float v) { e->SetCursorRate(v); });

@@ -151,6 +151,7 @@ private:
     int Cx(int i) const { return mPoints[static_cast<size_t>(i)]->GetCentreX(); }
     int Cy(int i) const { return mPoints[static_cast<size_t>(i)]->GetCentreY(); }
     bool IsSegmentParam(uint32_t id, size_t& index) const;
+    void ReadPointsAfterSizing();
 
     SmartComponent* mXLabel = nullptr;
     SmartComponent* mYLabel = nullptr;
@@ -174,6 +175,8 @@ private:
     std::vector<std::unique_ptr<BendableSegment>> mSegments;
     unsigned mLastActivePoint = 0;
     int mLastActivePointParamId;
+    /** Point values arrived while the editor had no size: they are placed once it has one. */
+    bool mPointsAwaitSize = false;
     juce::Colour mSegmentColour{0x00000000u};
 };
 } // namespace Brivant::JuceBrivantLib

@@ -379,7 +379,10 @@ bool NoteCurveEditor::LoadPresetData(const DeclarativeUI::ParameterDataBlock& bl
     {
         const float x = preset.x[i];
         const float y = preset.y[i];
-        if (x == 0.0f && y == 0.0f)
+        // (0, 0) marks an empty entry, but a point before the last one may sit there too: the first
+        // point dragged to the top edge is at (0, 0). Only the last point (always at x 1) and the
+        // entries after it are never there.
+        if (x == 0.0f && y == 0.0f && i >= static_cast<int>(preset.count) - 1)
             continue;
         const bool hasSegment = i < static_cast<int>(preset.count) - 1;
         if (static_cast<uint32_t>(GetPointCount()) >= preset.count || !std::isfinite(x) || !std::isfinite(y) ||

@@ -1,14 +1,17 @@
 #include "widgets/editors/TimeRuler.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 #include "DeclarativeUI/BuildContext.h"
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/ExpressionEvaluator.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -16,6 +19,8 @@ namespace
 {
 constexpr const char* kSource = "src/widgets/TimeRuler";
 constexpr float kSteps[] = {0.125f, 0.25f, 0.5f, 1.0f, 5.0f, 10.0f, 20.0f, 100.0f};
+/** The largest ruler height and zoom a description may ask for: widths stay within an int. */
+constexpr int kMaxPixels = 1000000;
 } // namespace
 
 TimeRuler::TimeRuler(const std::string& name, int rulerHeight, float maxTime, float defaultZoom)
@@ -26,10 +31,10 @@ TimeRuler::TimeRuler(const std::string& name, int rulerHeight, float maxTime, fl
 
 void TimeRuler::ApplyZoom(float zoom)
 {
-    if (zoom > static_cast<float>(mMaxZoom))
+    if (!(zoom <= static_cast<float>(mMaxZoom))) // NaN is refused like a zoom beyond the limit
         return;
     mZoom = std::max(zoom, 1.0f);
-    const int width = static_cast<int>(static_cast<float>(mBaseWidth) * mZoom);
+    const int width = CheckedNumbers::ToInt(static_cast<double>(mBaseWidth) * static_cast<double>(mZoom), 0, INT_MAX);
     int left = -static_cast<int>(static_cast<float>(width) * mAnchorFraction - static_cast<float>(mAnchorX));
     left = std::max(std::min(left, 0), mBaseWidth - width);
     SetWidth(width);
@@ -135,7 +140,7 @@ std::string TimeRuler::FormatTickTime(float seconds)
 std::vector<TimeRuler::Tick> TimeRuler::LayoutTicks(int width, float maxTime, float labelWidth, int length)
 {
     std::vector<Tick> ticks;
-    if (maxTime < 0.0f || width <= 0)
+    if (!(maxTime >= 0.0f) || !std::isfinite(maxTime) || width <= 0)
         return ticks;
     float step = 1.0f;
     float labelInterval = 1.0f;
@@ -151,8 +156,18 @@ std::vector<TimeRuler::Tick> TimeRuler::LayoutTicks(int width, float maxTime, fl
         }
     }
     const float pixelsPerSecond = maxTime > 0.0f ? static_cast<float>(width) / maxTime : 0.0f;
+    // Ticks closer than a pixel cannot be told apart: a long time takes a multiple of the step, so
+    // that at most one tick falls on each pixel and the loop ends.
+    const double tickCount = static_cast<double>(maxTime) / static_cast<double>(step);
+    if (tickCount > static_cast<double>(width))
+    {
+        const double factor = std::ceil(tickCount / static_cast<double>(width));
+        constexpr float kLargest = std::numeric_limits<float>::max();
+        step = CheckedNumbers::LimitFloat(static_cast<double>(step) * factor, 0.0f, kLargest, kLargest);
+        labelInterval = CheckedNumbers::LimitFloat(static_cast<double>(labelInterval) * factor, 0.0f, kLargest, kLargest);
+    }
     const bool sparse = labelWidth > pixelsPerSecond * step;
-    for (long k = 0;; ++k)
+    for (long k = 0; k <= width; ++k)
     {
         const float t = static_cast<float>(k) * step;
         if (t > maxTime)
@@ -199,23 +214,26 @@ TimeRuler* TimeRuler::Create(const xml_tools::XmlNode* node, const std::string& 
     const xml_tools::XmlAttribute* maxTime = node->first_attribute(kMaxTimeAttribute);
     if (maxTime == nullptr)
         throw CException("Time Ruler - undefined max time value", kSource, 224);
-    const float maxTimeValue = std::stof(maxTime->value());
+    // A time the ruler can divide into ticks: finite, and 0 or more is drawn (below 0 only the band).
+    const float maxTimeValue =
+        CheckedNumbers::RequireFloat(maxTime->value(), -std::numeric_limits<float>::max(),
+                                     std::numeric_limits<float>::max(), kMaxTimeAttribute);
     const xml_tools::XmlAttribute* rulerHeight = node->first_attribute(kRulerHeightAttribute);
     if (rulerHeight == nullptr)
         throw CException("Time Ruler - undefined ruler height", kSource, 227);
     const auto evaluate = [&context](const xml_tools::XmlAttribute* attribute) {
         return DeclarativeUI::ExpressionEvaluator(attribute->value()).evaluate(context.mNumericConstants);
     };
-    const int rulerHeightValue = static_cast<int>(evaluate(rulerHeight));
+    const int rulerHeightValue = CheckedNumbers::ToInt(evaluate(rulerHeight), 0, kMaxPixels);
     float defaultZoom = 1.0f;
     if (const xml_tools::XmlAttribute* zoom = node->first_attribute(kDefaultZoomAttribute))
-        defaultZoom = static_cast<float>(evaluate(zoom));
+        defaultZoom = CheckedNumbers::LimitFloat(evaluate(zoom), 1.0f, static_cast<float>(kMaxPixels), 1.0f);
     bool zoomReset = false;
     if (const xml_tools::XmlAttribute* reset = node->first_attribute(kZoomResetAttribute))
         zoomReset = xml_tools::ParseBoolAttribute(reset->value(), name, kZoomResetAttribute);
     int maxZoom = 256;
     if (const xml_tools::XmlAttribute* factor = node->first_attribute(kMaxZoomAttribute))
-        maxZoom = static_cast<int>(evaluate(factor));
+        maxZoom = CheckedNumbers::ToInt(evaluate(factor), INT_MIN, INT_MAX, 256);
     auto ruler = std::make_unique<TimeRuler>(name, rulerHeightValue, maxTimeValue, defaultZoom);
     ruler->SetZoomReset(zoomReset);
     ruler->SetMaxZoom(maxZoom);

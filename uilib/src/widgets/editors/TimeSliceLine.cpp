@@ -1,6 +1,7 @@
 #include "widgets/editors/TimeSliceLine.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "DeclarativeUI/PixelMath.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "foundation/Log.h"
 
 namespace Brivant::JuceBrivantLib
@@ -477,6 +479,8 @@ void TimeSliceLine::UpdateAfterChildrenLoading()
     const int page = GetParameterController(Id(kPagePosition)).GetValueIndex();
     if (page >= 1 && page <= kPageCount)
         mPage = page;
+    // Nobody announces the first values: the line reads the slices it was built with.
+    NotifyCurrentValues();
 }
 
 void TimeSliceLine::UpdateChildrenBounds()
@@ -509,7 +513,7 @@ TimeSliceLine* TimeSliceLine::Create(const xml_tools::XmlNode* node, const std::
     const xml_tools::XmlAttribute* maxTime = node->first_attribute("max_time");
     if (maxTime == nullptr)
         throw CException("[TimeSliceLine] missing mandatory max_time attribute", "Create", 575);
-    const int t = std::atoi(maxTime->value());
+    const int t = CheckedNumbers::ReadInt(maxTime->value(), INT_MIN, INT_MAX);
     if (t <= 0)
         throw CException("[TimeSliceLine] max_time must be positive", "Create", __LINE__);
     if (static_cast<int>(parameters.ids.size()) < kDescribedParameterCount)

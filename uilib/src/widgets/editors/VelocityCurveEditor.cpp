@@ -8,6 +8,7 @@
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "widgets/panelcontrols/XYParameterPin.h"
 
 namespace Brivant::JuceBrivantLib
@@ -107,7 +108,9 @@ void VelocityCurveEditor::SetCurvePoints(const CurvePoints& points)
     const int m = static_cast<int>(points.size());
     const int n = GetNumChildSmartComponents();
     const auto write = [](XYParameterPin* pin, const std::pair<float, float>& point) {
-        pin->SetValues(std::clamp(point.first, 0.0f, 1.0f), std::clamp(point.second, 0.0f, 1.0f));
+        // NaN is no position: it reads as 0 (std::clamp would pass it through).
+        pin->SetValues(CheckedNumbers::LimitFloat(point.first, 0.0f, 1.0f, 0.0f),
+                       CheckedNumbers::LimitFloat(point.second, 0.0f, 1.0f, 0.0f));
     };
     const auto pinAt = [this](int k) { return dynamic_cast<XYParameterPin*>(GetChildSmartComponent(k)); };
     for (int k = 0; k <= m - 2 && k < n; ++k)

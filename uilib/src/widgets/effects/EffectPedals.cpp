@@ -1,6 +1,7 @@
 #include "widgets/effects/EffectPedals.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "DeclarativeUI/BuildContext.h"
 #include "DeclarativeUI/ElementRegistry.h"
@@ -9,7 +10,9 @@
 #include "DeclarativeUI/TextTools.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
+#include "DeclarativeUI/PixelMath.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -233,7 +236,7 @@ EffectPedalsAttributes EffectPedals::ReadAttributes(const xml_tools::XmlNode* no
     };
     const xml_tools::XmlAttribute* slots =
         xml_tools::RequiredAttribute(attribute("nb-slots"), "nb-slots", kSource, 265);
-    const int count = std::stoi(slots->value());
+    const int count = CheckedNumbers::RequireInt(slots->value(), INT_MIN, DeclarativeUI::kMaxElementCount, "nb-slots");
     const xml_tools::XmlAttribute* width =
         xml_tools::RequiredAttribute(attribute("slot-width"), "slot-width", kSource, 271);
 
@@ -256,7 +259,7 @@ EffectPedalsAttributes EffectPedals::ReadAttributes(const xml_tools::XmlNode* no
     if (const xml_tools::XmlAttribute* a = attribute("cable-nostomp-direct-img-path"))
         result.noStompDirectPath = text(a) + ".png";
     result.slotWidth =
-        static_cast<int>(DeclarativeUI::ExpressionEvaluator(width->value()).evaluate(context.mNumericConstants));
+        DeclarativeUI::ToPixels(DeclarativeUI::ExpressionEvaluator(width->value()).evaluate(context.mNumericConstants));
     return result;
 }
 

@@ -1,6 +1,7 @@
 #include "widgets/effects/Stomps.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "DeclarativeUI/BuildContext.h"
@@ -8,6 +9,7 @@
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -18,7 +20,7 @@ constexpr const char* kEffectPrefix = "Effect";
 
 int RequiredInteger(const xml_tools::XmlNode* node, const char* name, int line)
 {
-    return std::atoi(xml_tools::RequiredAttribute(node, name, kSource, line)->value());
+    return CheckedNumbers::ReadInt(xml_tools::RequiredAttribute(node, name, kSource, line)->value(), INT_MIN, INT_MAX);
 }
 } // namespace
 
@@ -93,6 +95,8 @@ Stomps* Stomps::Create(const xml_tools::XmlNode* node, const std::string& name, 
 {
     const DeclarativeUI::ParameterAttributes parameters = DeclarativeUI::ReadParametersAttributes(node, name, context);
     const int nbEffects = RequiredInteger(node, "nb-effects", 161);
+    if (nbEffects > DeclarativeUI::kMaxElementCount)
+        throw CException("Stomps - too many effects: " + std::to_string(nbEffects), kSource, __LINE__);
     const std::vector<uint32_t> ids = parameters.ids.empty() ? std::vector<uint32_t>{parameters.id} : parameters.ids;
     return new Stomps(name, context.mGenerator, ids, nbEffects);
 }

@@ -1,6 +1,8 @@
 #include "widgets/keyboards/EightPositionsKeyboard.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -12,6 +14,7 @@
 #include "DeclarativeUI/TextTools.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
 #include "foundation/StlUtils.h"
@@ -463,14 +466,14 @@ EightPositionsKeyboard* EightPositionsKeyboard::Create(const xml_tools::XmlNode*
         return std::string(a->value());
     };
     const std::string imgPath = required("img-path");
-    const int midiFirst = std::atoi(required("midi-first").c_str());
-    const int nbKeys = std::atoi(required("nb-keys").c_str());
+    const int midiFirst = CheckedNumbers::ReadInt(required("midi-first"), -DeclarativeUI::kMaxElementCount, DeclarativeUI::kMaxElementCount);
+    const int nbKeys = CheckedNumbers::ReadInt(required("nb-keys"), INT_MIN, DeclarativeUI::kMaxElementCount);
     float scale = 1.0f;
     if (const xml_tools::XmlAttribute* a = node->first_attribute("scale-keys-pos-x"))
-        scale = static_cast<float>(std::atof(a->value()));
+        scale = CheckedNumbers::ReadFloat(a->value(), -FLT_MAX, FLT_MAX);
     bool transparency = false;
     if (const xml_tools::XmlAttribute* a = node->first_attribute("transparency"))
-        transparency = std::atoi(a->value()) > 0;
+        transparency = CheckedNumbers::ReadInt(a->value(), INT_MIN, INT_MAX) > 0;
     const uint32_t base = parameters.ids.empty() ? parameters.id : parameters.ids.front();
     return new EightPositionsKeyboard(name, imgPath, static_cast<int>(base), midiFirst, nbKeys, scale,
                                       context.mGenerator, transparency);

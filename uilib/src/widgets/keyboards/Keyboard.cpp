@@ -1,6 +1,8 @@
 #include "widgets/keyboards/Keyboard.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <filesystem>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "DeclarativeUI/TextTools.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "foundation/Resources.h"
 #include "foundation/StlUtils.h"
 #include "images/BrivantImageManager.h"
@@ -298,13 +301,13 @@ Keyboard* Keyboard::Create(const xml_tools::XmlNode* node, const std::string& na
         return a != nullptr ? std::string(a->value()) : std::string();
     };
     const std::string scaleText = optional("scale-keys-pos-x");
-    const float scale = scaleText.empty() ? 1.0f : static_cast<float>(std::atof(scaleText.c_str()));
-    const bool fit = std::atoi(optional("fit").c_str()) > 0;
-    const bool transparency = std::atoi(optional("transparency").c_str()) > 0;
+    const float scale = scaleText.empty() ? 1.0f : CheckedNumbers::ReadFloat(scaleText, -FLT_MAX, FLT_MAX);
+    const bool fit = CheckedNumbers::ReadInt(optional("fit"), INT_MIN, INT_MAX) > 0;
+    const bool transparency = CheckedNumbers::ReadInt(optional("transparency"), INT_MIN, INT_MAX) > 0;
     std::string folder = DeclarativeUI::ReplaceAll(path, context.mMacros);
     folder = stlutils::replace_all(folder, "__SIZE__", BrivantImageManager::GetInstance()->GetSize());
-    return new Keyboard(name, folder, static_cast<int>(parameters.id), std::atoi(midiFirst.c_str()),
-                        std::atoi(keyCount.c_str()), scale, context.mGenerator, fit, transparency);
+    return new Keyboard(name, folder, static_cast<int>(parameters.id), CheckedNumbers::ReadInt(midiFirst, -DeclarativeUI::kMaxElementCount, DeclarativeUI::kMaxElementCount),
+                        CheckedNumbers::ReadInt(keyCount, INT_MIN, DeclarativeUI::kMaxElementCount), scale, context.mGenerator, fit, transparency);
 }
 } // namespace Brivant::JuceBrivantLib
 

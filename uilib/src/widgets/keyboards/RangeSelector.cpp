@@ -1,6 +1,7 @@
 #include "widgets/keyboards/RangeSelector.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "DeclarativeUI/TextTools.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "colours/BColour.h"
 #include "foundation/Log.h"
 #include "images/BrivantImageManager.h"
@@ -205,7 +207,7 @@ RangeSelector* RangeSelector::Create(const xml_tools::XmlNode* node, const std::
 {
     bool internal = false;
     if (const xml_tools::XmlAttribute* a = node->first_attribute("internal"))
-        internal = std::atoi(a->value()) > 0;
+        internal = CheckedNumbers::ReadInt(a->value(), INT_MIN, INT_MAX) > 0;
     const auto resolve = [&](const xml_tools::XmlAttribute* attribute) {
         bool flag = internal;
         return context.mParameterResolver(name, DeclarativeUI::ReplaceAll(std::string(attribute->value()), context.mMacros),

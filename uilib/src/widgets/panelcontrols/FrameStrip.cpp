@@ -1,10 +1,10 @@
 #include "widgets/panelcontrols/FrameStrip.h"
 
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
+#include <optional>
 
 #include "DeclarativeUI/SmartComponent.h"
+#include "basictools/CheckedNumbers.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -22,13 +22,10 @@ bool StoreFrameStrip(DeclarativeUI::SmartComponent& component, const std::string
 
 bool LeadingInteger(const std::string& text, int& value)
 {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const long parsed = std::strtol(begin, &end, 10);
-    if (end == begin || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX)
+    const std::optional<long long> parsed = CheckedNumbers::LeadingInteger(text);
+    if (!parsed || *parsed < INT_MIN || *parsed > INT_MAX)
         return false;
-    value = static_cast<int>(parsed);
+    value = static_cast<int>(*parsed);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "widgets/panelcontrols/HoverableSlider.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "DeclarativeUI/UIBuilder.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "widgets/panelcontrols/FrameStrip.h"
 #include "widgets/core/ParameterBindingAttributes.h"
 #include "widgets/tooltips/TooltipManager.h"
@@ -38,7 +40,7 @@ HoverableSlider* HoverableSlider::Create(const xml_tools::XmlNode* node, const s
     StoreFrameStrip(*knob, kHoverImageKey, DeclarativeUI::ReplaceAll(std::string(hover->value()), context.mMacros),
                     attributes.frameCount);
     if (const xml_tools::XmlAttribute* radius = DeclarativeUI::UIBuilderUtils::GetAttribute("hit-radius", node, style))
-        knob->SetHitRadius(static_cast<float>(std::atof(radius->value())));
+        knob->SetHitRadius(CheckedNumbers::ReadFloat(radius->value(), -FLT_MAX, FLT_MAX));
 
     const int normalWidth = knob->GetImageFromStrip(kImageKey, 1).getWidth();
     const int hoverWidth = knob->GetImageFromStrip(kHoverImageKey, 1).getWidth();

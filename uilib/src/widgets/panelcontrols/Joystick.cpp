@@ -1,5 +1,7 @@
 #include "widgets/panelcontrols/Joystick.h"
 
+#include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -11,6 +13,7 @@
 #include "DeclarativeUI/UIBuilder.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "foundation/Log.h"
 #include "widgets/panelcontrols/FrameStrip.h"
 #include "widgets/core/Slider.h"
@@ -56,7 +59,7 @@ JoystickAttributes Joystick::ReadAttributes(const xml_tools::XmlNode* node, Decl
         {
             const auto* count = GetAttribute("image-nb", node, style);
             xml_tools::RequiredAttribute(count, "image-nb");
-            attributes.mImageCount = std::atoi(count->value());
+            attributes.mImageCount = CheckedNumbers::ReadInt(count->value(), INT_MIN, INT_MAX);
         }
     }
     const auto* mapping = GetAttribute("mapping", node, style);
@@ -67,14 +70,14 @@ JoystickAttributes Joystick::ReadAttributes(const xml_tools::XmlNode* node, Decl
         xml_tools::RequiredAttribute(minimum, "mapping-min");
         xml_tools::RequiredAttribute(maximum, "mapping-max");
         const MappingTools::Mapping custom(mapping != nullptr ? mapping->value() : "linear", -1,
-                                           static_cast<float>(std::atof(minimum->value())),
-                                           static_cast<float>(std::atof(maximum->value())));
+                                           CheckedNumbers::ReadFloat(minimum->value(), -FLT_MAX, FLT_MAX),
+                                           CheckedNumbers::ReadFloat(maximum->value(), -FLT_MAX, FLT_MAX));
         attributes.mMappingX = custom;
         attributes.mMappingY = custom;
         attributes.mHasMapping = true;
     }
     if (const auto* precision = GetAttribute("mapping-precision", node, style))
-        attributes.mPrecision = std::atoi(precision->value());
+        attributes.mPrecision = CheckedNumbers::ReadInt(precision->value(), INT_MIN, INT_MAX);
     if (const auto* rotate = GetAttribute("rotate", node, style))
         attributes.mRotate = xml_tools::ParseBoolAttribute(rotate->value(), DeclarativeUI::UIBuilderUtils::NodeName(node), "rotate");
     return attributes;

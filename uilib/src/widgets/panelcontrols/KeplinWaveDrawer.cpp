@@ -1,5 +1,6 @@
 #include "widgets/panelcontrols/KeplinWaveDrawer.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -19,7 +21,7 @@ KeplinWaveDrawer* KeplinWaveDrawer::Create(const xml_tools::XmlNode* node, const
     const xml_tools::XmlAttribute* image = xml_tools::RequiredAttribute(node, "image");
     const xml_tools::XmlAttribute* count = xml_tools::RequiredAttribute(node, "nb-sliders");
     const std::vector<uint32_t> ids = parameters.ids.empty() ? std::vector<uint32_t>{parameters.id} : parameters.ids;
-    return new KeplinWaveDrawer(name, context.mGenerator, ids, image->value(), std::atoi(count->value()));
+    return new KeplinWaveDrawer(name, context.mGenerator, ids, image->value(), CheckedNumbers::ReadInt(count->value(), INT_MIN, DeclarativeUI::kMaxElementCount));
 }
 
 KeplinWaveDrawer::KeplinWaveDrawer(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,

@@ -1,5 +1,6 @@
 #include "widgets/panelcontrols/MatrixHighlight.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -7,6 +8,7 @@
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "colours/BColour.h"
+#include "basictools/CheckedNumbers.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -133,7 +135,7 @@ MatrixHighlight* MatrixHighlight::Create(const xml_tools::XmlNode* node, const s
 {
     MatrixHighlightAttributes attributes;
     if (const xml_tools::XmlAttribute* a = node->first_attribute("columns"))
-        attributes.columns = std::atoi(a->value());
+        attributes.columns = CheckedNumbers::ReadInt(a->value(), INT_MIN, DeclarativeUI::kMaxElementCount);
     if (const xml_tools::XmlAttribute* a = node->first_attribute("color"))
         attributes.lineColour = BColour::GetColourFromAttribute(a, context);
     if (const xml_tools::XmlAttribute* a = node->first_attribute("hl-color"))

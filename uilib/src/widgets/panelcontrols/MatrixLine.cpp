@@ -1,6 +1,8 @@
 #include "widgets/panelcontrols/MatrixLine.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <climits>
 #include <cstdlib>
 
 #include "DeclarativeUI/BuildContext.h"
@@ -10,6 +12,7 @@
 #include "DeclarativeUI/UIBuilder.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "foundation/Log.h"
 #include "widgets/tooltips/TooltipManager.h"
 
@@ -154,7 +157,7 @@ bool MatrixLine::SetProperties(const std::map<std::string, std::string>& propert
     const auto it = properties.find(kValueProperty);
     if (it == properties.end())
         return false;
-    SetActiveParamsValue(std::stof(it->second), false);
+    SetActiveParamsValue(CheckedNumbers::RequireFloat(it->second, -FLT_MAX, FLT_MAX, kValueProperty), false);
     return true;
 }
 
@@ -180,11 +183,11 @@ MatrixLineAttributes MatrixLine::ReadAttributes(const xml_tools::XmlNode* node, 
     if (const xml_tools::XmlAttribute* a = GetAttribute("img-off", node, style))
         attributes.offImagePath = text(a);
     if (const xml_tools::XmlAttribute* a = node->first_attribute("nb-column"))
-        attributes.nbColumn = std::atoi(a->value());
+        attributes.nbColumn = CheckedNumbers::ReadInt(a->value(), INT_MIN, INT_MAX);
     long mask = 0;
     if (const xml_tools::XmlAttribute* a = GetAttribute("mask", node, style))
     {
-        mask = std::strtol(a->value(), nullptr, 0);
+        mask = static_cast<long>(CheckedNumbers::LeadingInteger(a->value(), 0).value_or(0));
         if (mask == 0)
             BrivantLog("description", kLogWarning, "unknown mask :", a->value());
     }

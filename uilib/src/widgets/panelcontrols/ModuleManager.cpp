@@ -1,6 +1,7 @@
 #include "widgets/panelcontrols/ModuleManager.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "DeclarativeUI/BuildContext.h"
@@ -8,6 +9,7 @@
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "foundation/Log.h"
 #include "widgets/core/DiscreteItems.h"
 
@@ -110,7 +112,7 @@ ModuleManager* ModuleManager::Create(const xml_tools::XmlNode* node, const std::
 {
     int32_t emptyIndex = 0;
     if (const xml_tools::XmlAttribute* a = node->first_attribute("empty-index"))
-        emptyIndex = std::atoi(a->value());
+        emptyIndex = CheckedNumbers::ReadInt(a->value(), INT_MIN, INT_MAX);
     const DeclarativeUI::ParameterAttributes parameters = DeclarativeUI::ReadParametersAttributes(node, name, context);
     std::vector<uint32_t> ids = parameters.ids;
     if (ids.empty())

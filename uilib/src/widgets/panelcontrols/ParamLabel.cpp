@@ -11,6 +11,7 @@
 #include "DeclarativeUI/UIBuilder.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "widgets/tooltips/TooltipManager.h"
+#include "basictools/CheckedNumbers.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -26,8 +27,8 @@ ParamLabelAttributes ParamLabel::ReadAttributes(const xml_tools::XmlNode* node, 
     xml_tools::RequiredAttribute(minimum, "min-val");
     const xml_tools::XmlAttribute* maximum = GetAttribute("max-val", node, style);
     xml_tools::RequiredAttribute(maximum, "max-val");
-    attributes.mMinValue = std::atoi(minimum->value());
-    attributes.mMaxValue = std::atoi(maximum->value());
+    attributes.mMinValue = CheckedNumbers::ReadInt(minimum->value(), INT_MIN, INT_MAX);
+    attributes.mMaxValue = CheckedNumbers::ReadInt(maximum->value(), INT_MIN, INT_MAX);
     return attributes;
 }
 

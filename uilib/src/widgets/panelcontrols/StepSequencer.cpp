@@ -1,6 +1,7 @@
 #include "widgets/panelcontrols/StepSequencer.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "DeclarativeUI/BuildContext.h"
@@ -9,6 +10,7 @@
 #include "DeclarativeUI/UIBuilder.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 #include "colours/BColour.h"
 #include "widgets/tooltips/TooltipManager.h"
 
@@ -303,7 +305,8 @@ StepSequencer::SStepSequencerAttribute StepSequencer::ReadAttributes(const xml_t
     SStepSequencerAttribute attributes;
     const xml_tools::XmlAttribute* maxStep = GetAttribute("max-step", node, style);
     xml_tools::RequiredAttribute(maxStep, "max-step");
-    attributes.maxStep = std::atoi(maxStep->value());
+    // Within a quarter of an int: the layout of the ids multiplies it by three.
+    attributes.maxStep = CheckedNumbers::ReadInt(maxStep->value(), INT_MIN / 4, INT_MAX / 4);
     const std::pair<const char*, juce::Colour*> colours[] = {
         {"off-color", &attributes.offColour},
         {"accent-color", &attributes.accentColour},

@@ -12,6 +12,7 @@
 #include "DeclarativeUI/UIBuilder.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "basictools/CException.h"
+#include "basictools/CheckedNumbers.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -21,11 +22,7 @@ namespace
 int Milliseconds(const xml_tools::XmlAttribute* attribute, const DeclarativeUI::BuildContext& context)
 {
     const double value = DeclarativeUI::ExpressionEvaluator(attribute->value()).evaluate(context.mNumericConstants);
-    if (!(value > static_cast<double>(INT_MIN)))
-        return INT_MIN;
-    if (!(value < static_cast<double>(INT_MAX)))
-        return INT_MAX;
-    return static_cast<int>(value);
+    return CheckedNumbers::ToInt(value, INT_MIN, INT_MAX, INT_MIN);
 }
 } // namespace
 

@@ -205,7 +205,14 @@ TEST(ResizableCorner, DestroyedParentLeavesTheCornerSafe)
     auto corner = std::make_unique<ResizableCornerComponent>("corner", "", false, false, 0, 0, 1000);
     root->addAndMakeVisible(corner.get());
     corner->UpdateAfterChildrenLoading();
+    EXPECT_EQ(corner->GetListenedParent(), root.get());
+    EXPECT_EQ(root->GetListeners().count(corner.get()), 1u);
     root.reset();
-    corner.reset(); // would reach the destroyed parent's listener set
+    EXPECT_EQ(corner->GetListenedParent(), nullptr) << "the parent's deletion reached the corner";
+    EXPECT_EQ(corner->getParentComponent(), nullptr);
+    // Neither a press nor the corner's own end reaches the destroyed parent's listener set.
+    corner->mouseDown(DragEvent(corner.get(), 0, 0));
+    corner->mouseDrag(DragEvent(corner.get(), 10, 10));
+    corner.reset();
 }
 } // namespace

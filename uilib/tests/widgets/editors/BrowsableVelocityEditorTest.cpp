@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "testing/LogCapture.h"
 #include "support/CurveEditorTestFixture.h"
+#include "support/FileSizeLimit.h"
 #include "dialogs/OkCancelDialog.h"
 #include "foundation/Resources.h"
 #include "widgets/core/Button.h"
@@ -238,13 +240,57 @@ TEST_F(BrowsableVelocityEditors, SavingNeverLeavesTheFolderAndKeepsTheOldFileOnF
 
     ASSERT_TRUE(SaveAs("keep"));
     const auto size = fs::file_size(mProfiles / "keep.vel");
-    // A folder in the way of the temporary file makes the write fail: the profile stays whole.
-    fs::create_directories(mProfiles / "keep.vel.tmp");
+    // A write cut short by the file-size limit fails: the profile stays whole.
     auto second = mBrowser->MakeSaveDialog();
     second->GetTextEditor(0)->setText("keep", false);
     EXPECT_FALSE(mBrowser->SaveVelocityCurveFile(nullptr));
-    second->buttonClicked(second->GetButton(1));
+    ASSERT_TRUE(Brivant::Testing::WithFileSizeLimit(16, [&] { second->buttonClicked(second->GetButton(1)); }));
     EXPECT_TRUE(log.Contains(" Failed to save midi config pref on file " + (mProfiles / "keep.vel").string()));
     EXPECT_EQ(fs::file_size(mProfiles / "keep.vel"), size);
+    EXPECT_EQ(std::distance(fs::directory_iterator(mProfiles), fs::directory_iterator()), 1) << "no temporary file is left";
+}
+
+TEST_F(BrowsableVelocityEditors, ValuesThatAreNoPositionFailTheLoadAndNeverReachTheParameters)
+{
+    const struct
+    {
+        const char* x;
+        const char* y;
+        bool loads;
+        float expectedX, expectedY; // the second point, as applied
+    } cases[] = {
+        {"nan", "0.5", false, 0, 0},   {"0.5", "NaN", false, 0, 0},  {"inf", "0.5", false, 0, 0},
+        {"0.5", "-inf", false, 0, 0},  {"1e999", "0.5", false, 0, 0}, {"1e300", "-1e300", true, 1.0f, 0.0f},
+        {"0.25", "2", true, 0.25f, 1.0f}, {"-0.5", "0.75e0", true, 0.0f, 0.75f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.x) + " " + c.y);
+        TearDown();
+        SetUp();
+        WriteProfile("good.vel", R"(<velocity-curve-point x="0" y="0.2"/><velocity-curve-point x="1" y="0.8"/>)");
+        WriteProfile("odd.vel", std::string(R"(<velocity-curve-point x="0" y="0.1"/><velocity-curve-point x=")") + c.x +
+                                    "\" y=\"" + c.y + R"("/><velocity-curve-point x="1" y="0.9"/>)");
+        ASSERT_NO_FATAL_FAILURE(BuildBrowser());
+        mBrowser->LoadProfile("good");
+        const auto before = mBrowser->GetCurveEditor()->GetCurvePoints();
+        Brivant::Testing::LogCapture log({"description"});
+        mBrowser->LoadProfile("odd");
+        const auto points = mBrowser->GetCurveEditor()->GetCurvePoints();
+        if (!c.loads)
+        {
+            EXPECT_EQ(mBrowser->GetCurrentProfile(), "");
+            EXPECT_EQ(points, before);
+            EXPECT_TRUE(log.Contains("not a finite number"));
+        }
+        else
+        {
+            EXPECT_EQ(mBrowser->GetCurrentProfile(), "odd");
+            ASSERT_EQ(points.size(), 3u);
+            EXPECT_EQ(points[1], std::make_pair(c.expectedX, c.expectedY));
+        }
+        for (uint32_t id = 400; id < 728; ++id)
+            EXPECT_TRUE(std::isfinite(Value(id))) << id;
+    }
 }
 } // namespace

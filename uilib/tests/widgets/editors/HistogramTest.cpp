@@ -64,6 +64,8 @@ protected:
 
 TEST_F(Histograms, DescriptionsAndTheCountCheck)
 {
+    Descriptors::getInstance()->SetParameterValue(200, 0.25f, false);
+    Descriptors::getInstance()->SetParameterValue(201, 0.75f, false);
     std::string sixteenParams;
     for (int k = 1; k <= 16; ++k)
         sixteenParams += "<multiple_params param=\"H" + std::to_string(k) + "\"/>";
@@ -81,7 +83,9 @@ TEST_F(Histograms, DescriptionsAndTheCountCheck)
     auto* isSigned = dynamic_cast<Histogram*>(Find("signed"));
     ASSERT_NE(isSigned, nullptr);
     EXPECT_TRUE(isSigned->IsSigned());
-    EXPECT_EQ(isSigned->GetBarValues(), (std::vector<float>{0.5f, 0.5f}));
+    EXPECT_EQ(isSigned->GetBarValues(), (std::vector<float>{0.25f, 0.75f})) << "the values it was built with";
+    EXPECT_EQ(sixteen->GetBarValues()[0], 0.75f) << "shown through the shift";
+    EXPECT_EQ(sixteen->GetBarValues()[2], 0.5f);
 
     std::vector<uint32_t> eight(mIds.begin(), mIds.begin() + 8);
     EXPECT_EQ(ThrownMessage([&] { Histogram("h", &mGenerator, eight, 16, false, 0.0f); }),
@@ -89,9 +93,11 @@ TEST_F(Histograms, DescriptionsAndTheCountCheck)
     EXPECT_FALSE(Build(R"(<rootnode><components x="0" y="0" w="160" h="100">
         <histogram title="eight" x="0" y="0" w="80" h="100">)" + sixteenParams.substr(0, sixteenParams.size() / 2) +
                        "</histogram></components></rootnode>"));
-    EXPECT_FALSE(Build(R"(<rootnode><components x="0" y="0" w="160" h="100">
-        <histogram title="bad" x="0" y="0" w="10" h="100" param="H1" bars-count="1" shift="half"/>
-        </components></rootnode>)"));
+    for (const char* shift : {"half", "nan", "inf", "-inf", "1e39"})
+        EXPECT_FALSE(Build(std::string(R"(<rootnode><components x="0" y="0" w="160" h="100">
+            <histogram title="bad" x="0" y="0" w="10" h="100" param="H1" bars-count="1" shift=")") +
+                           shift + R"("/></components></rootnode>)"))
+            << shift;
 }
 
 TEST_F(Histograms, PointerMappingClampsToTheEdges)

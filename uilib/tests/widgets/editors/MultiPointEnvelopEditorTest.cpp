@@ -84,6 +84,20 @@ protected:
         return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                                 c, c, now, p, now, 1, false);
     }
+    /** The editor "mp" of a description: points P0 to P2, segments S0 and S1, "Last" and "Play"; null when it does not build. */
+    MultiPointEnvelopEditor* BuildThreePoints(const std::string& attributes)
+    {
+        std::string params;
+        for (int i = 0; i < 3; ++i)
+            params += "<multiple_params param=\"P" + std::to_string(i) + "\"/>";
+        params += R"(<multiple_params param="S0"/><multiple_params param="S1"/>
+                     <multiple_params param="Last" title="EnvelopLastActivePointIndex"/>)";
+        if (!Build(R"(<rootnode><components x="0" y="0" w="400" h="200">
+            <multipointenvelopeditor title="mp" x="0" y="0" w="400" h="200" param="Play" max-points="3" )" +
+                   attributes + ">" + params + "</multipointenvelopeditor></components></rootnode>"))
+            return nullptr;
+        return dynamic_cast<MultiPointEnvelopEditor*>(Find("mp"));
+    }
     static juce::ModifierKeys Left() { return juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier); }
     static juce::ModifierKeys Right() { return juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier); }
 
@@ -140,6 +154,51 @@ TEST_F(MultiPointEnvelopEditors, PointParametersCreateAndPlacePoints)
     const float three[3] = {0.5f, 0.5f, 0.5f};
     Descriptors::getInstance()->SetParameterData(kFirstPoint + 1, {three, sizeof(three)}, true);
     EXPECT_EQ(mEditor->GetPoint(1)->GetCentreX(), 60);
+}
+
+TEST_F(MultiPointEnvelopEditors, ValuesThatArriveBeforeASizeArePlacedOnceItHasOne)
+{
+    const struct
+    {
+        const char* what;
+        juce::Rectangle<int> bounds; // the size the editor has while the values arrive
+    } cases[] = {{"no size", {0, 0, 0, 0}}, {"no width", {0, 0, 0, 200}}, {"no height", {0, 0, 400, 0}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        mEditor->setBounds(c.bounds);
+        Load({{0, 100}, {60, 40}, {150, 160}, {400, 150}}, 3);
+        mEditor->setBounds(0, 0, 400, 200);
+        EXPECT_EQ(CentresX(), (std::vector<int>{0, 60, 150, 400, 401, 401, 401, 401}));
+        EXPECT_EQ(mEditor->GetPoint(1)->GetCentreY(), 40);
+        EXPECT_EQ(mEditor->GetLastActivePoint(), 3u);
+        EXPECT_TRUE(mEditor->GetSegment(2)->isVisible());
+
+        // The next click writes the points back as they were, with the new one.
+        mEditor->mouseDown(Press(mEditor, 100, 100, Left()));
+        EXPECT_EQ(mEditor->GetLastActivePoint(), 4u);
+        EXPECT_EQ(FloatData(kFirstPoint + 1), (std::vector<float>{60.0f / 400.0f, 160.0f / 200.0f}));
+        EXPECT_EQ(FloatData(kFirstPoint + 4), (std::vector<float>{1.0f, 50.0f / 200.0f}));
+    }
+}
+
+TEST_F(MultiPointEnvelopEditors, ABuiltEditorShowsTheValuesItWasBuiltWith)
+{
+    const std::vector<std::pair<float, float>> points{{0.0f, 0.5f}, {0.25f, 0.8f}, {1.0f, 0.2f}};
+    for (size_t i = 0; i < points.size(); ++i)
+        SetFloatData(kFirstPoint + static_cast<uint32_t>(i), {points[i].first, points[i].second}, false);
+    Descriptors::getInstance()->SetParameterValue(kLastActive, 1.0f, false);
+    Descriptors::getInstance()->SetParameterValue(kPlay, 1.0f, false);
+    auto* editor = BuildThreePoints("");
+    ASSERT_NE(editor, nullptr);
+    ASSERT_EQ(editor->GetPointCount(), 3);
+    EXPECT_EQ(editor->GetLastActivePoint(), 2u);
+    EXPECT_EQ(editor->GetPoint(1)->GetCentre(), juce::Point<int>(100, 40));
+    EXPECT_TRUE(editor->GetPoint(2)->isVisible());
+    EXPECT_GE(editor->GetCursorPosition(), 0.0f) << "the play parameter is on: the cursor runs";
+    Descriptors::getInstance()->SetParameterValue(kPlay, 0.0f, true);
 }
 
 TEST_F(MultiPointEnvelopEditors, AClickAddsASparePointAndShiftsTheBends)
@@ -263,16 +322,7 @@ TEST_F(MultiPointEnvelopEditors, LabelsShowTimeAndValue)
 
 TEST_F(MultiPointEnvelopEditors, TheTagReadsItsAttributes)
 {
-    std::string params;
-    for (int i = 0; i < 3; ++i)
-        params += "<multiple_params param=\"P" + std::to_string(i) + "\"/>";
-    params += R"(<multiple_params param="S0"/><multiple_params param="S1"/>
-                 <multiple_params param="Last" title="EnvelopLastActivePointIndex"/>)";
-    ASSERT_TRUE(Build(R"(<rootnode><components x="0" y="0" w="400" h="200">
-        <multipointenvelopeditor title="mp" x="0" y="0" w="400" h="200" param="Play" max-points="3"
-           segment-color="ff00ff00" cursor-width="2" cursor-rate="25" max-x="10" max-tension="5">)" +
-                      params + "</multipointenvelopeditor></components></rootnode>"));
-    auto* editor = dynamic_cast<MultiPointEnvelopEditor*>(Find("mp"));
+    auto* editor = BuildThreePoints(R"(segment-color="ff00ff00" cursor-width="2" cursor-rate="25" max-x="10" max-tension="5")");
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->GetSegmentParamIds(), (std::vector<uint32_t>{kFirstSegment, kFirstSegment + 1}));
     EXPECT_EQ(editor->GetLastActivePointParamId(), static_cast<int>(kLastActive));

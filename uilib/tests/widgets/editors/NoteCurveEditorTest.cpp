@@ -231,13 +231,31 @@ TEST_F(NoteCurveEditors, StoredCurvesAreReadBackAndCorruptedOnesReplaced)
     EXPECT_FLOAT_EQ(other->GetSegment(1).mBend, saved.bend[1]);
     EXPECT_EQ(other->GetSegment(1).getPosition(), editor->GetSegment(1).getPosition());
 
-    // The first point at the top edge is stored as (0, 0) and skipped.
-    NoteCurvePreset top = saved;
-    top.y[0] = 0.0f;
-    Store(&top, sizeof top);
-    ASSERT_EQ(other->GetPointCount(), 2);
-    EXPECT_EQ(other->GetSegmentCount(), 1);
-    EXPECT_EQ(other->GetPoint(0).getX(), 127 - 30);
+    // A point before the last one at the top left corner is stored as (0, 0), the mark of an empty
+    // entry, and still read back: the first point at the top edge, or an inner point dragged onto it.
+    const struct
+    {
+        const char* what;
+        int entry;
+    } corners[] = {{"first point at the top edge", 0}, {"inner point at the top left corner", 1}};
+    for (const auto& corner : corners)
+    {
+        NoteCurvePreset top = saved;
+        top.x[corner.entry] = top.y[corner.entry] = 0.0f;
+        Store(&top, sizeof top);
+        ASSERT_EQ(other->GetPointCount(), 3) << corner.what;
+        EXPECT_EQ(other->GetSegmentCount(), 2) << corner.what;
+        EXPECT_EQ(other->GetPoint(corner.entry).getBounds().getCentre(), juce::Point<int>(0, 0)) << corner.what;
+    }
+    editor->MovePoint(0, 0, -1000);
+    ASSERT_EQ(StoredPreset().y[0], 0.0f) << "dragged to the top edge";
+    {
+        auto reloaded = Make();
+        const NoteCurvePreset stored = StoredPreset();
+        Store(&stored, sizeof stored);
+        ASSERT_EQ(reloaded->GetPointCount(), 3) << "the first point is not lost on reload";
+        EXPECT_EQ(reloaded->GetPoint(0).getY(), editor->GetPoint(0).getY());
+    }
 
     NoteCurvePreset one = saved;
     one.count = 1;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -100,6 +103,62 @@ TEST(TimeRulerTicks, StepsLabelsAndLengthsFollowTheWidth)
     EXPECT_EQ(ticks[10].label, "1000");
 
     EXPECT_TRUE(TimeRuler::LayoutTicks(400, -1.0f, 60.0f, 5).empty());
+}
+
+TEST(TimeRulerTicks, LongTimesTakeAtMostATickAPixel)
+{
+    const float largest = std::numeric_limits<float>::max();
+    const struct
+    {
+        int width;
+        float maxTime;
+        size_t ticks; // 0: only bounded by the width
+    } cases[] = {
+        {400, 1.0e6f, 0}, {400, largest, 0}, {1, largest, 0}, {7, largest, 0}, {3200, 40.0f, 9},
+        {400, std::numeric_limits<float>::infinity(), 0}, {400, std::nanf(""), 0},
+    };
+    for (const auto& c : cases)
+    {
+        const auto ticks = TimeRuler::LayoutTicks(c.width, c.maxTime, 60.0f, 8);
+        if (!std::isfinite(c.maxTime))
+        {
+            EXPECT_TRUE(ticks.empty()) << c.maxTime;
+            continue;
+        }
+        ASSERT_FALSE(ticks.empty()) << c.maxTime;
+        EXPECT_LE(ticks.size(), static_cast<size_t>(c.width) + 1) << c.width << " " << c.maxTime;
+        if (c.ticks != 0)
+        {
+            EXPECT_EQ(ticks.size(), c.ticks);
+        }
+        for (size_t i = 1; i < ticks.size(); ++i)
+            ASSERT_GE(ticks[i].x, ticks[i - 1].x) << c.maxTime;
+        EXPECT_LE(ticks.back().x, c.width);
+        EXPECT_EQ(ticks[0].label, "0");
+    }
+    // 1e6 s over 400 pixels: a tick every 2500 s, labelled every 12500 s.
+    const auto ticks = TimeRuler::LayoutTicks(400, 1.0e6f, 60.0f, 8);
+    EXPECT_EQ(ticks.size(), 401u);
+    EXPECT_EQ(ticks[1].x, 1);
+}
+
+TEST(TimeRulerCreate, TimesThatAreNoNumberAreRefused)
+{
+    Brivant::JuceBrivantLib::DeclarativeUI::BuildContext context;
+    for (const char* text : {"inf", "nan", "-inf", "1e39", "infinity"})
+    {
+        XmlFragment xml(std::string("<timeruler max_time=\"") + text + "\" ruler_height=\"20\"/>");
+        EXPECT_NE(ThrownMessage([&] { delete TimeRuler::Create(xml.Root(), "r", context); }).find("max_time"),
+                  std::string::npos)
+            << text;
+    }
+    // Expressions beyond an int leave the ruler with the nearest values it can use.
+    const std::string huge(20, '9');
+    XmlFragment xml("<timeruler max_time=\"1e6\" ruler_height=\"" + huge + "\" default_zoom=\"" + huge +
+                    "\" max-zoom-factor=\"-" + huge + "\"/>");
+    std::unique_ptr<TimeRuler> ruler(TimeRuler::Create(xml.Root(), "r", context));
+    EXPECT_FLOAT_EQ(ruler->GetDefaultZoom(), 1.0e6f);
+    EXPECT_EQ(ruler->GetMaxZoom(), INT_MIN);
 }
 
 TEST(TimeRulerTicks, LabelDecimals)

@@ -71,6 +71,12 @@ protected:
     std::unique_ptr<TimeSliceLine> Make(float vmax = 10.0f)
     {
         RegisterAll(vmax);
+        return NewLine();
+    }
+
+    /** A loaded line over the parameters registered as they are. */
+    std::unique_ptr<TimeSliceLine> NewLine()
+    {
         auto line = std::make_unique<TimeSliceLine>(
             "line", &mGenerator,
             TimeSliceLine::ExpandParameterIds(
@@ -163,6 +169,22 @@ TEST_F(TimeSliceLines, HandlesAndAnchorsFollowDelaysAndTimes)
     line->setSize(500, 200);
     EXPECT_EQ(line->GetSlicePoint(2)->getWidth(), 120);
     EXPECT_EQ(line->GetSlicePoint(2)->GetCentreY(), 100);
+}
+
+TEST_F(TimeSliceLines, ALineShowsTheSlicesItWasBuiltWithAndTakesClicksAtOnce)
+{
+    RegisterAll();
+    // The slices are stored before the line exists: nobody announces them afterwards.
+    Set(kActive + 0, 1.0f, false);
+    Set(kActive + 1, 1.0f, false);
+    Set(kDelay + 1, 0.1f, false);
+    Set(kTime + 1, 0.2f, false);
+    auto line = NewLine();
+    ASSERT_EQ(line->GetSliceCount(), 2);
+    EXPECT_EQ(X(*line, 1), 150);
+    line->AddSliceAt(400);
+    EXPECT_EQ(line->GetSliceCount(), 3) << "a click appends a slice";
+    EXPECT_EQ(Value(kActive + 2), 1.0f);
 }
 
 TEST_F(TimeSliceLines, PressesAppendSlicesUpToTheLargestTime)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "support/BuilderFixture.h"
 #include "testing/GuiTestEnvironment.h"
 #include "testing/LogCapture.h"
@@ -104,9 +106,20 @@ TEST_F(InstrumentViewers, DestroyingTheTreeLeavesNoListenerBehind)
     InstrumentViewer* viewer = BuildViewer(R"(attached_comp="panel")");
     ASSERT_NE(viewer, nullptr);
     SmartComponent* top = Find("top");
-    EXPECT_EQ(top->GetListeners().count(viewer), 1u);
+    SmartComponent* bottom = Find("bottom");
+    Brivant::JuceBrivantLib::DeclarativeUI::ISmartComponentListener* listener = viewer;
+    EXPECT_EQ(top->GetListeners().count(listener), 1u);
+    EXPECT_EQ(bottom->GetListeners().count(listener), 1u);
+
+    // The attached panel's children outlive the viewer: kept here, they must no longer name it.
+    SmartComponent* attached = Find("panel");
+    std::unique_ptr<SmartComponent> panel = viewer->RemoveChildSmartComponent("panel");
+    ASSERT_EQ(panel.get(), attached);
     mBuilder.reset();
     mRoot->DeleteChildSmartComponents();
-    SUCCEED() << "the children of the attached panel outlive the viewer's listener part";
+    EXPECT_TRUE(top->GetListeners().empty());
+    EXPECT_TRUE(bottom->GetListeners().empty());
+    top->setSize(10, 10);
+    bottom->setVisible(false);
 }
 } // namespace

@@ -199,6 +199,7 @@ TEST_F(StepSequencerTest, DrawingWithTheMouse)
     EXPECT_FLOAT_EQ(Value(103), 0.5f) << "above the grid: nothing";
     sequencer.mouseUp(MakeMouseEvent(&sequencer, 0, 0));
     EXPECT_FLOAT_EQ(sequencer.GetStepValue(2), 0.0f);
+    sequencer.RemoveListener(&listener); // the sequencer outlives this listener
 }
 
 TEST_F(StepSequencerTest, TheLineToolDrawsBetweenPressAndPointer)

@@ -1,0 +1,35 @@
+#pragma once
+// What the fuzz targets of readers that take a path share: a folder of their own and the file
+// through which each input reaches the reader.
+#include <stdlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace Brivant::Fuzzing
+{
+/** The largest input handed on: larger ones only slow the run down. */
+constexpr std::size_t kMaxInputSize = 64 * 1024;
+
+/** A new temporary folder named after the target; "" when it cannot be made. */
+inline std::string NewFolder(const std::string& target)
+{
+    std::string folder = "/tmp/" + target + "_XXXXXX";
+    return mkdtemp(folder.data()) != nullptr ? folder : std::string();
+}
+
+/** Writes the input to path; false without a path or for an input above kMaxInputSize. */
+inline bool WriteInput(const std::string& path, const uint8_t* data, std::size_t size)
+{
+    if (path.empty() || size > kMaxInputSize)
+        return false;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    std::fwrite(data, 1, size, file);
+    std::fclose(file);
+    return true;
+}
+} // namespace Brivant::Fuzzing
