@@ -246,6 +246,13 @@ public:
     const std::string& GetDatabasePath() const { return mModel.mDatabasePath; }
 
 private:
+    /** addOrUpdatePresetRow, for a path that may already be canonical. */
+    int RecordPresetRow(const PresetDataId& preset, const std::string& filePath, std::uint64_t time,
+                        bool ownTransaction, bool pathIsCanonical);
+    /** insertPresetRow for a path that is canonical already. */
+    int InsertCanonicalRow(const PresetDataId& preset, int typeKey, int instrument, int soundDesignerKey,
+                           int packKey, const std::string& canonical, const std::string& comment,
+                           std::uint64_t time, std::int64_t mode, bool favorite);
     int LookUpKey(const std::string& sql, const SqlValues& values);
     std::unique_ptr<Transaction> OpenOwnTransaction(bool wanted);
     std::string LookUpPlaylistKey(int idx);

@@ -162,6 +162,12 @@ int PresetBrowserController::addOrUpdatePreset(const PresetDataId& preset, const
 int PresetBrowserController::addOrUpdatePresetRow(const PresetDataId& preset, const std::string& filePath,
                                                   std::uint64_t time, bool ownTransaction)
 {
+    return RecordPresetRow(preset, filePath, time, ownTransaction, false);
+}
+
+int PresetBrowserController::RecordPresetRow(const PresetDataId& preset, const std::string& filePath,
+                                             std::uint64_t time, bool ownTransaction, bool pathIsCanonical)
+{
     auto transaction = OpenOwnTransaction(ownTransaction);
     if (time == 0)
         time = FileTimeOrNow(filePath);
@@ -175,9 +181,9 @@ int PresetBrowserController::addOrUpdatePresetRow(const PresetDataId& preset, co
                                                  {preset.soundDesigner});
     const int typeKey = preset.type.empty() ? 0 : LookUpKey("SELECT key_id FROM Types WHERE name = ?", {preset.type});
 
-    const int key = insertPresetRow(preset, typeKey, static_cast<int>(preset.instrument), soundDesignerKey, packKey,
-                                    filePath, preset.comment, time, std::to_string(static_cast<int>(preset.mode)),
-                                    preset.favorite);
+    const int key = InsertCanonicalRow(preset, typeKey, static_cast<int>(preset.instrument), soundDesignerKey,
+                                       packKey, pathIsCanonical ? filePath : canonicalPresetPath(filePath),
+                                       preset.comment, time, static_cast<std::int64_t>(preset.mode), preset.favorite);
     linkPresetToCharacteristics(preset.characteristics, std::to_string(key), false);
     if (transaction != nullptr)
         transaction->commit();
@@ -189,12 +195,20 @@ int PresetBrowserController::insertPresetRow(const PresetDataId& preset, int typ
                                              const std::string& comment, std::uint64_t time, const std::string& mode,
                                              bool favorite)
 {
-    const std::string canonical = canonicalPresetPath(filePath);
+    return InsertCanonicalRow(preset, typeKey, instrument, soundDesignerKey, packKey, canonicalPresetPath(filePath),
+                              comment, time, Integer(mode), favorite);
+}
+
+int PresetBrowserController::InsertCanonicalRow(const PresetDataId& preset, int typeKey, int instrument,
+                                                int soundDesignerKey, int packKey, const std::string& canonical,
+                                                const std::string& comment, std::uint64_t time, std::int64_t mode,
+                                                bool favorite)
+{
     mModel.getDatabase().execute(
         "INSERT OR REPLACE INTO Preset_Id (name, type, instrument_key, sound_designer, pack, file_path, "
         "time_last_save, comment, mode, favorite) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         {preset.name, std::int64_t{typeKey}, std::int64_t{instrument}, std::int64_t{soundDesignerKey},
-         std::int64_t{packKey}, canonical, std::to_string(time), comment, Integer(mode),
+         std::int64_t{packKey}, canonical, std::to_string(time), comment, mode,
          std::int64_t{favorite ? 1 : 0}});
     return LookUpKey("SELECT key_id FROM Preset_Id WHERE file_path = ?", {canonical});
 }
