@@ -1,5 +1,7 @@
 #include <boost/filesystem.hpp>
 
+#include <cstring>
+
 #include "Preset/IPresetManager.h"
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetFiles.h"
@@ -562,19 +564,20 @@ int readResultRow(void* context, int count, char** values, char**)
 {
     if (count != 15)
         return 0;
-    const auto text = [&](int column) { return std::string(values[column] != nullptr ? values[column] : ""); };
-    PresetResultRow row;
+    const auto text = [&](int column) { return values[column] != nullptr ? values[column] : ""; };
+    const auto isOne = [&](int column) { return values[column] != nullptr && std::strcmp(values[column], "1") == 0; };
+    // Filled in place: a result has up to every preset of the catalogue.
+    PresetResultRow& row = static_cast<std::vector<PresetResultRow>*>(context)->emplace_back();
     row.preset.name = text(1);
     row.preset.type = text(2);
     row.preset.bank = text(3);
     row.preset.soundDesigner = text(6);
     row.preset.instrument = static_cast<InstrumentIndex>(ReadDecimalInteger(values[11]));
-    row.preset.favorite = text(12) == "1";
-    row.preset.factory = text(13) == "1";
+    row.preset.favorite = isOne(12);
+    row.preset.factory = isOne(13);
     row.preset.mode = static_cast<PresetMode>(ReadDecimalInteger(values[14]));
     row.key = static_cast<std::int32_t>(ReadDecimalInteger(values[4]));
     row.filePath = text(5);
-    static_cast<std::vector<PresetResultRow>*>(context)->push_back(std::move(row));
     return 0;
 }
 } // namespace Brivant::JuceBrivantLib
