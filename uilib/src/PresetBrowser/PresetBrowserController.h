@@ -267,10 +267,6 @@ private:
     /** The statements of one filtered list: the result's conditions and each facet's. */
     struct FilterStatements
     {
-        SqlCondition packs;
-        SqlCondition types;
-        SqlCondition instruments;
-        SqlCondition search;
         SqlCondition instrumentsFacet;
         SqlCondition typesFacet;
         SqlCondition packsFacet;
@@ -341,9 +337,6 @@ private:
     void LoadCharacteristicLinks();
     /** The last steps of fillFilterComponent: the grid's height, then its names. */
     void ShowGridNames(SmartFilledComponent* grid, const std::vector<std::string>& names);
-    KeptAnswers mKeptAnswers;
-    /** Whether the library's LOWER folds ASCII letters only (-1 until asked). */
-    int mAsciiLower = -1;
 
     bool mBrowserAttached = false;
     bool mPlaylistView = false;
@@ -370,5 +363,8 @@ private:
     // Set before the background rebuild starts and cleared when it is collected, so that the task
     // itself reads "pending" without touching mUpdateTask.
     std::atomic<bool> mRebuildPending{false};
+    KeptAnswers mKeptAnswers;
+    /** Whether the library's LOWER folds ASCII letters only (-1 until asked). */
+    int mAsciiLower = -1;
 };
 } // namespace Brivant::JuceBrivantLib

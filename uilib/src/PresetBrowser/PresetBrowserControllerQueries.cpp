@@ -501,24 +501,26 @@ PresetBrowserController::FilterStatements PresetBrowserController::BuildFilterSt
 {
     FilterStatements statements;
     SqlCondition stream;
+    SqlCondition packs;
+    SqlCondition types;
+    SqlCondition instruments;
+    SqlCondition search;
     if (AllGridsRegistered())
-        buildSearchCondition(searchText, favoritesOnly, stream, statements.packs, statements.types,
-                             statements.instruments, statements.search, false);
+        buildSearchCondition(searchText, favoritesOnly, stream, packs, types, instruments, search, false);
     statements.orderBy = appendOrderBy(sortColumn1, sortDescending1, sortColumn2, sortDescending2);
 
     // Each facet leaves its own grid's condition out.
     statements.instrumentsFacet = stream;
-    for (const SqlCondition* condition : {&statements.packs, &statements.types, &statements.search})
+    for (const SqlCondition* condition : {&packs, &types, &search})
         appendWhereOrAnd(statements.instrumentsFacet, *condition);
     statements.typesFacet = stream;
-    for (const SqlCondition* condition : {&statements.packs, &statements.instruments, &statements.search})
+    for (const SqlCondition* condition : {&packs, &instruments, &search})
         appendWhereOrAnd(statements.typesFacet, *condition);
     statements.packsFacet = stream;
-    for (const SqlCondition* condition : {&statements.types, &statements.instruments, &statements.search})
+    for (const SqlCondition* condition : {&types, &instruments, &search})
         appendWhereOrAnd(statements.packsFacet, *condition);
 
-    for (const SqlCondition* condition :
-         {&statements.packs, &statements.types, &statements.instruments, &statements.search})
+    for (const SqlCondition* condition : {&packs, &types, &instruments, &search})
         appendWhereOrAnd(stream, *condition);
     statements.conditions = stream;
     statements.characteristicsSelected =
