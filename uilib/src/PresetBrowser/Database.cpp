@@ -2,6 +2,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -20,6 +21,8 @@ constexpr int kSqliteBusy = 5;
 constexpr int kSqliteRow = 100;
 constexpr int kSqliteDone = 101;
 constexpr int kBusyRetries = 3;
+// Enough for every fixed statement of the catalogue and the usual lengths of its value lists.
+constexpr std::size_t kKeptStatements = 256;
 constexpr auto kBusyPause = std::chrono::milliseconds(50);
 
 const SqliteApi::Destructor kTransient = reinterpret_cast<SqliteApi::Destructor>(static_cast<std::intptr_t>(-1));
@@ -60,6 +63,18 @@ bool RefusedForNul(const std::string& sql, const SqlValues& values)
         BrivantLog(kCategory, kLogError, "[execute] refused, a text holds a NUL byte: ",
                    sql.substr(0, sql.find('\0')));
     return held;
+}
+
+/** True for one SELECT statement: it writes nothing. */
+bool IsSingleSelect(const std::string& sql)
+{
+    const std::size_t first = sql.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || sql.size() - first < 6 || sql.find(';') != std::string::npos)
+        return false;
+    for (std::size_t index = 0; index < 6; ++index)
+        if (std::toupper(static_cast<unsigned char>(sql[first + index])) != "SELECT"[index])
+            return false;
+    return true;
 }
 
 void LogFailure(std::int32_t result, const std::string& error, const std::string& sql)
@@ -143,9 +158,74 @@ void Database::LoadLibrary(const SqliteLibraryLocation& location)
 
 Database::~Database()
 {
+    FinalizeKeptStatements();
     if (mLoaded && mConnection != nullptr)
         mApi.close(mConnection);
     mConnection = nullptr;
+}
+
+sqlite3_stmt* Database::TakeStatement(const std::string& sql, int& result)
+{
+    {
+        std::lock_guard<std::mutex> lock(mStatementsMutex);
+        const auto kept = mStatements.find(sql);
+        if (kept != mStatements.end())
+        {
+            sqlite3_stmt* statement = kept->second;
+            mStatements.erase(kept);
+            result = 0;
+            return statement;
+        }
+    }
+    sqlite3_stmt* statement = nullptr;
+    result = mApi.prepare_v2(mConnection, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr);
+    if (result != 0 && statement != nullptr)
+    {
+        mApi.finalize(statement);
+        statement = nullptr;
+    }
+    return statement;
+}
+
+void Database::KeepStatement(const std::string& sql, sqlite3_stmt* statement)
+{
+    {
+        std::lock_guard<std::mutex> lock(mStatementsMutex);
+        if (mStatements.size() < kKeptStatements && mStatements.emplace(sql, statement).second)
+            return;
+    }
+    mApi.finalize(statement);
+}
+
+void Database::FinalizeKeptStatements()
+{
+    std::unordered_map<std::string, sqlite3_stmt*> statements;
+    {
+        std::lock_guard<std::mutex> lock(mStatementsMutex);
+        statements.swap(mStatements);
+    }
+    for (auto& kept : statements)
+        mApi.finalize(kept.second);
+}
+
+Database::Stamp Database::GetStamp()
+{
+    if (!mLoaded || mConnection == nullptr)
+        return {mWrites.fetch_add(1) + 1, -1};
+    // Read before the version, so that a write counted in between makes the stamp a new one.
+    Stamp stamp{mWrites.load(), -1};
+    const std::string sql = "PRAGMA data_version";
+    int result = 0;
+    sqlite3_stmt* statement = TakeStatement(sql, result);
+    if (statement == nullptr)
+        return {mWrites.fetch_add(1) + 1, -1};
+    if (mApi.step(statement) == kSqliteRow)
+        stamp.dataVersion = ReadDecimalInteger(reinterpret_cast<const char*>(mApi.column_text(statement, 0)));
+    mApi.reset(statement);
+    KeepStatement(sql, statement);
+    if (stamp.dataVersion < 0)
+        return {mWrites.fetch_add(1) + 1, -1};
+    return stamp;
 }
 
 void Database::openDatabase(const std::string& databasePath, std::int32_t busyTimeoutMs)
@@ -184,9 +264,11 @@ void Database::ReCreateDatabase()
     if (!mLoaded)
         return;
     BrivantLog(kCategory, kLogNotice, "ReCreateDatabase");
+    FinalizeKeptStatements();
     if (mConnection != nullptr)
         mApi.close(mConnection);
     mConnection = nullptr;
+    CountWrite();
     // The log files of the old file must not be applied to the new, empty one.
     for (const char* suffix : {"", "-wal", "-shm", "-journal"})
     {
@@ -257,7 +339,7 @@ std::int32_t Database::RunAttempts(const std::string& sql, GuardedCallback& guar
 std::int32_t Database::RunExec(const std::string& sql, RowCallback callback, void* context)
 {
     GuardedCallback guarded{callback, context, false};
-    return RunAttempts(sql, guarded, [&](std::string& error) {
+    const std::int32_t result = RunAttempts(sql, guarded, [&](std::string& error) {
         char* message = nullptr;
         const int returned = mApi.exec(mConnection, sql.c_str(), callback != nullptr ? &GuardedCallback::Call : nullptr,
                                        &guarded, &message);
@@ -268,20 +350,23 @@ std::int32_t Database::RunExec(const std::string& sql, RowCallback callback, voi
         }
         return returned;
     });
+    if (!IsSingleSelect(sql))
+        CountWrite();
+    return result;
 }
 
 std::int32_t Database::StepBound(const std::string& sql, const SqlValues& values, GuardedCallback& guarded,
                                  std::string& error)
 {
-    sqlite3_stmt* statement = nullptr;
-    int result = mApi.prepare_v2(mConnection, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr);
-    if (result != 0 || statement == nullptr)
+    int result = 0;
+    sqlite3_stmt* statement = TakeStatement(sql, result);
+    if (statement == nullptr)
     {
         error = mApi.errmsg(mConnection);
-        if (statement != nullptr)
-            mApi.finalize(statement);
         return result != 0 ? result : kSqliteError;
     }
+    // SQLite counts BEGIN, COMMIT and ROLLBACK as read-only; only a SELECT is taken for one here.
+    const bool readOnly = mApi.stmt_readonly(statement) != 0 && IsSingleSelect(sql);
 
     for (std::size_t index = 0; index < values.size() && result == 0; ++index)
     {
@@ -291,49 +376,57 @@ std::int32_t Database::StepBound(const std::string& sql, const SqlValues& values
         else
             result = mApi.bind_int64(statement, position, std::get<std::int64_t>(values[index]));
     }
-    if (result != 0)
-    {
+    if (result == 0)
+        result = StepRows(statement, guarded, error);
+    else
         error = mApi.errmsg(mConnection);
-        mApi.finalize(statement);
-        return result;
-    }
 
+    // A statement is kept only in a state it can run from again: reset, without values.
+    mApi.reset(statement);
+    mApi.clear_bindings(statement);
+    if (result == 0 || result == kSqliteAbort || result == kSqliteBusy)
+        KeepStatement(sql, statement);
+    else
+        mApi.finalize(statement);
+    if (!readOnly)
+        CountWrite();
+    return result;
+}
+
+int Database::StepRows(sqlite3_stmt* statement, GuardedCallback& guarded, std::string& error)
+{
     std::vector<char*> rowValues;
     std::vector<char*> rowNames;
     for (;;)
     {
         const int step = mApi.step(statement);
         if (step == kSqliteDone)
-        {
-            result = 0;
-            break;
-        }
+            return 0;
         if (step != kSqliteRow)
         {
-            result = step;
             error = mApi.errmsg(mConnection);
-            break;
+            return step;
         }
         if (guarded.callback == nullptr)
             continue;
         const int count = mApi.column_count(statement);
-        rowValues.assign(static_cast<std::size_t>(count), nullptr);
-        rowNames.assign(static_cast<std::size_t>(count), nullptr);
-        for (int column = 0; column < count; ++column)
+        if (rowNames.size() != static_cast<std::size_t>(count))
         {
+            // The names stay the same for every row of one run.
+            rowNames.assign(static_cast<std::size_t>(count), nullptr);
+            for (int column = 0; column < count; ++column)
+                rowNames[static_cast<std::size_t>(column)] = const_cast<char*>(mApi.column_name(statement, column));
+        }
+        rowValues.resize(static_cast<std::size_t>(count));
+        for (int column = 0; column < count; ++column)
             rowValues[static_cast<std::size_t>(column)] =
                 const_cast<char*>(reinterpret_cast<const char*>(mApi.column_text(statement, column)));
-            rowNames[static_cast<std::size_t>(column)] = const_cast<char*>(mApi.column_name(statement, column));
-        }
         if (guarded.Call(&guarded, count, rowValues.data(), rowNames.data()) != 0)
         {
-            result = kSqliteAbort;
             error = "query aborted";
-            break;
+            return kSqliteAbort;
         }
     }
-    mApi.finalize(statement);
-    return result;
 }
 
 std::int32_t Database::RunBound(const std::string& sql, const SqlValues& values, RowCallback callback, void* context)

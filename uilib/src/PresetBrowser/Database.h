@@ -1,9 +1,12 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -36,7 +39,8 @@ using RowCallback = int (*)(void*, int, char**, char**);
     The catalogue's connection to SQLite 3, through a library loaded at run time. When the library
     or one of its entry points cannot be found the object stays not loaded: every statement then
     answers kNotLoaded and nothing is raised. Every statement is logged at notice ("database"),
-    every failure at error. Neither copied nor moved.
+    every failure at error. Statements with bound values are prepared once and kept for the next
+    run of the same text. Neither copied nor moved.
 */
 class Database
 {
@@ -92,6 +96,24 @@ public:
     /** The catalogue file's path. */
     const std::string& GetPath() const { return mDatabasePath; }
 
+    /**
+        Tells whether the catalogue may have changed: two equal stamps taken on this connection
+        frame no write by this connection (from any thread) and no commit by another one.
+    */
+    struct Stamp
+    {
+        std::uint64_t writes = 0;
+        std::int64_t dataVersion = -1;
+
+        bool operator==(const Stamp& other) const
+        {
+            return writes == other.writes && dataVersion == other.dataVersion;
+        }
+        bool operator!=(const Stamp& other) const { return !(*this == other); }
+    };
+    /** The current stamp; while not loaded, a stamp that equals no other. */
+    Stamp GetStamp();
+
 private:
     struct GuardedCallback;
 
@@ -101,7 +123,14 @@ private:
     std::int32_t RunBound(const std::string& sql, const SqlValues& values, RowCallback callback, void* context);
     std::int32_t StepBound(const std::string& sql, const SqlValues& values, GuardedCallback& guarded,
                            std::string& error);
+    int StepRows(sqlite3_stmt* statement, GuardedCallback& guarded, std::string& error);
     void LoadLibrary(const SqliteLibraryLocation& location);
+    /** A prepared statement of sql, taken out of the kept ones or prepared now; null with result on failure. */
+    sqlite3_stmt* TakeStatement(const std::string& sql, int& result);
+    /** Keeps a statement that was run and reset for the next run of sql, or finalizes it. */
+    void KeepStatement(const std::string& sql, sqlite3_stmt* statement);
+    void FinalizeKeptStatements();
+    void CountWrite() { mWrites.fetch_add(1); }
 
     SqliteLibrary mSharedSQLite;
     SqliteApi mApi;
@@ -109,6 +138,12 @@ private:
     std::string mDatabasePath;
     std::int32_t mBusyTimeout = 0;
     bool mLoaded = false;
+    // Idle prepared statements by SQL text. A statement is taken out while it runs, so that the
+    // message thread and the rebuild never share one; the lock guards the map only.
+    std::mutex mStatementsMutex;
+    std::unordered_map<std::string, sqlite3_stmt*> mStatements;
+    // Statements that may have written, counted after they ran; the first half of the stamp.
+    std::atomic<std::uint64_t> mWrites{0};
 };
 
 /** Scope guard of one transaction: "BEGIN" now, "ROLLBACK" at the end unless committed. */

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/UIBuilder.h"
@@ -317,13 +318,20 @@ std::vector<std::int32_t> PresetBrowser::GetSelectedKeys() const
 std::vector<int> PresetBrowser::FindRowsOfKeys(const std::vector<std::int32_t>& keys) const
 {
     std::vector<int> rows;
+    if (keys.empty())
+        return rows;
+    // The first row of each key, in one pass over the results.
     const auto& results = mController.getResultRows();
+    std::unordered_map<std::int32_t, int> firstRows;
+    firstRows.reserve(results.size());
+    for (std::size_t index = 0; index < results.size(); ++index)
+        firstRows.emplace(results[index].key, static_cast<int>(index));
+    rows.reserve(keys.size());
     for (std::int32_t key : keys)
     {
-        const auto found = std::find_if(results.begin(), results.end(),
-                                        [key](const PresetResultRow& result) { return result.key == key; });
-        if (found != results.end())
-            rows.push_back(static_cast<int>(found - results.begin()));
+        const auto found = firstRows.find(key);
+        if (found != firstRows.end())
+            rows.push_back(found->second);
     }
     return rows;
 }

@@ -36,12 +36,6 @@ bool IsDirectory(const boost::filesystem::path& path)
     return boost::filesystem::is_directory(path, error);
 }
 
-bool IsRegularFile(const boost::filesystem::path& path)
-{
-    boost::system::error_code error;
-    return boost::filesystem::is_regular_file(path, error);
-}
-
 /** Parses an unsigned decimal text; false when it is no number. */
 bool ReadUnsignedText(const std::string& text, std::uint64_t& number)
 {
@@ -64,6 +58,48 @@ std::vector<boost::filesystem::path> ListDirectory(const boost::filesystem::path
     for (boost::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
          entry.increment(error))
         entries.push_back(entry->path());
+    return entries;
+}
+
+/**
+    One entry of the preset folders with its canonical path. The listing gives each entry's kind
+    with its name, so only links cost a status query, and the canonical path of an entry that is no
+    link is its folder's canonical path and its name.
+*/
+struct CanonicalEntry
+{
+    boost::filesystem::directory_entry entry;
+    std::string canonical;
+
+    bool IsDirectory() const
+    {
+        boost::system::error_code error;
+        return boost::filesystem::is_directory(entry.status(error));
+    }
+    bool IsRegularFile() const
+    {
+        boost::system::error_code error;
+        return boost::filesystem::is_regular_file(entry.status(error));
+    }
+};
+
+/** The entries of a folder whose canonical path is known (empty: unknown), as ListDirectory lists them. */
+std::vector<CanonicalEntry> ListCanonical(const boost::filesystem::path& folder, const std::string& canonicalFolder)
+{
+    std::vector<CanonicalEntry> entries;
+    boost::system::error_code error;
+    for (boost::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error))
+    {
+        boost::system::error_code linkError;
+        const bool link = boost::filesystem::is_symlink(entry->symlink_status(linkError));
+        std::string canonical;
+        if (!link && !linkError && !canonicalFolder.empty())
+            canonical = (boost::filesystem::path(canonicalFolder) / entry->path().filename()).string();
+        else
+            canonical = canonicalPresetPath(entry->path().string());
+        entries.push_back({*entry, std::move(canonical)});
+    }
     return entries;
 }
 } // namespace
@@ -282,20 +318,23 @@ void PresetBrowserController::processPresetsFiles(
         characteristics.insert(preset.characteristics.begin(), preset.characteristics.end());
     };
 
-    for (const boost::filesystem::path& first : ListDirectory(folder))
+    boost::system::error_code folderError;
+    const boost::filesystem::path canonicalFolder = boost::filesystem::canonical(folder, folderError);
+    for (const CanonicalEntry& first : ListCanonical(folder, folderError ? "" : canonicalFolder.string()))
     {
-        if (!IsDirectory(first))
+        if (!first.IsDirectory())
             continue;
-        for (const boost::filesystem::path& second : ListDirectory(first))
+        for (const CanonicalEntry& second : ListCanonical(first.entry.path(), first.canonical))
         {
-            if (!IsDirectory(second))
+            if (!second.IsDirectory())
                 continue;
-            for (const boost::filesystem::path& file : ListDirectory(second))
+            for (const CanonicalEntry& listed : ListCanonical(second.entry.path(), second.canonical))
             {
+                const boost::filesystem::path& file = listed.entry.path();
                 const std::string fileName = file.filename().string();
-                if (!IsRegularFile(file) || fileName.empty() || fileName[0] == '.')
+                if (!listed.IsRegularFile() || fileName.empty() || fileName[0] == '.')
                     continue;
-                const std::string path = canonicalPresetPath(file.string());
+                const std::string& path = listed.canonical;
                 boost::system::error_code error;
                 const std::time_t modified = boost::filesystem::last_write_time(file, error);
                 const std::uint64_t time = error ? 0 : static_cast<std::uint64_t>(modified);
@@ -355,7 +394,8 @@ void PresetBrowserController::processPresetsFiles(
     }
     for (const NewPreset& added : newPresets)
     {
-        addOrUpdatePresetRow(*added.preset, added.path, added.time, false);
+        // The walk made the path canonical already.
+        RecordPresetRow(*added.preset, added.path, added.time, false, true);
         afterPreset();
     }
     transaction->commit();

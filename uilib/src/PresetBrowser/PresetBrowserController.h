@@ -246,6 +246,13 @@ public:
     const std::string& GetDatabasePath() const { return mModel.mDatabasePath; }
 
 private:
+    /** addOrUpdatePresetRow, for a path that may already be canonical. */
+    int RecordPresetRow(const PresetDataId& preset, const std::string& filePath, std::uint64_t time,
+                        bool ownTransaction, bool pathIsCanonical);
+    /** insertPresetRow for a path that is canonical already. */
+    int InsertCanonicalRow(const PresetDataId& preset, int typeKey, int instrument, int soundDesignerKey,
+                           int packKey, const std::string& canonical, const std::string& comment,
+                           std::uint64_t time, std::int64_t mode, bool favorite);
     int LookUpKey(const std::string& sql, const SqlValues& values);
     std::unique_ptr<Transaction> OpenOwnTransaction(bool wanted);
     std::string LookUpPlaylistKey(int idx);
@@ -253,6 +260,83 @@ private:
     /** Rebuilds the registered panel's list from a new query. */
     void UpdateRegisteredPanel();
     std::vector<SmartFilledComponent*> CursorGrids() const;
+
+    // The query side shares work between statements that answer the same question: answers are
+    // kept while the catalogue's stamp (Database::GetStamp) stays the same, and the lists whose
+    // statements select the result's presets are taken from the result's rows.
+    /** The statements of one filtered list: the result's conditions and each facet's. */
+    struct FilterStatements
+    {
+        SqlCondition instrumentsFacet;
+        SqlCondition typesFacet;
+        SqlCondition packsFacet;
+        /** The result's conditions without the GROUP BY of the characteristics, and with it. */
+        SqlCondition conditions;
+        SqlCondition complete;
+        std::string orderBy;
+        int characteristicsSelected = 0;
+    };
+    /** The kept result: its statement and what its rows hold for the lists of the same presets. */
+    struct ResultNames
+    {
+        bool valid = false;
+        SqlCondition conditions;
+        SqlCondition complete;
+        int characteristicsSelected = 0;
+        std::string orderBy;
+        /** The first sort column and direction; whether no two rows tie on that column. */
+        int firstSortColumn = 0;
+        bool firstDescending = false;
+        bool firstSortUnique = false;
+        std::size_t rowCount = 0;
+        std::uint64_t checksum = 0;
+        std::vector<std::int64_t> keys;
+        std::set<std::string, std::less<>> types;
+        std::set<std::string, std::less<>> instruments;
+        /** The text of a pack's factory column, a NUL and the pack's name. */
+        std::set<std::string, std::less<>> packs;
+    };
+    struct KeptAnswers
+    {
+        Database::Stamp stamp;
+        /** Name lists by callback tag, SQL text and values. */
+        std::map<std::pair<std::string, SqlValues>, std::vector<std::string>> names;
+        ResultNames result;
+        bool linksLoaded = false;
+        /** Every (preset key, characteristic key) link, and the characteristics' names by key. */
+        std::vector<std::pair<std::int64_t, std::int64_t>> links;
+        std::map<std::int64_t, std::string> characteristicNames;
+    };
+    FilterStatements BuildFilterStatements(const std::string& searchText, bool favoritesOnly, int sortColumn1,
+                                           bool sortDescending1, int sortColumn2, bool sortDescending2);
+    /** Forgets the kept answers when the catalogue may have changed since they were kept. */
+    void RenewKeptAnswers();
+    const std::vector<std::string>* FindKept(char tag, const SqlCondition& query) const;
+    void Keep(char tag, const SqlCondition& query, const std::vector<std::string>& names);
+    /** The names a statement gives through callback (kept under tag), kept or run now. */
+    std::vector<std::string> KeptNames(char tag, const SqlCondition& query, RowCallback callback);
+    /**
+        Fills the result rows from the result statement, unless they hold its answer already: the
+        same statement's, or one whose first sort column (the preset name) orders every row on its
+        own, so that the other sort columns change nothing.
+    */
+    void FillResults(const FilterStatements& statements, int sortColumn1, bool sortDescending1);
+    /** True when no two rows tie on LOWER(pi.name), as the rows come ordered by it. */
+    bool NamesOrderRows(const std::vector<PresetResultRow>& rows);
+    /** True when the library's LOWER folds the ASCII letters only, as SQLite's own does. */
+    bool LowerFoldsAsciiOnly();
+    /** True when the kept result's rows are the presets that conditions (joins included) selects. */
+    bool ResultHasRowsOf(const SqlCondition& conditions) const;
+    /** The names a grid's list statement on conditions gives, taken from the kept result; false when it cannot. */
+    bool NamesFromResult(SmartFilledComponent* grid, const SqlCondition& query, const SqlCondition& conditions,
+                         const std::string& alias, std::vector<std::string>& names);
+    /** A grid's facet on conditions (without the joins): kept, taken from the result, or run. */
+    std::vector<std::string> FacetNames(SmartFilledComponent* grid, const SqlCondition& conditions, const char* alias);
+    /** A grid's item list on base (joins included), in the statement's order: kept, taken from the result, or run. */
+    std::vector<std::string> GridListNames(SmartFilledComponent* grid, const SqlCondition& base, const char* alias);
+    void LoadCharacteristicLinks();
+    /** The last steps of fillFilterComponent: the grid's height, then its names. */
+    void ShowGridNames(SmartFilledComponent* grid, const std::vector<std::string>& names);
 
     bool mBrowserAttached = false;
     bool mPlaylistView = false;
@@ -279,5 +363,8 @@ private:
     // Set before the background rebuild starts and cleared when it is collected, so that the task
     // itself reads "pending" without touching mUpdateTask.
     std::atomic<bool> mRebuildPending{false};
+    KeptAnswers mKeptAnswers;
+    /** Whether the library's LOWER folds ASCII letters only (-1 until asked). */
+    int mAsciiLower = -1;
 };
 } // namespace Brivant::JuceBrivantLib

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <string_view>
 #include <stdexcept>
 
 #include "DeclarativeUI/SmartComponent.h"
@@ -36,7 +38,378 @@ bool IsShown(SmartFilledComponent* grid)
 {
     return grid != nullptr && grid->isVisible();
 }
+
+// Kept answers beyond this many are forgotten at once; a search typed letter by letter adds a few each time.
+constexpr std::size_t kKeptNameLists = 256;
+// The callback tags of the kept name lists.
+constexpr char kFacetTag = 'f';
+constexpr char kGridTag = 'g';
+
+const char* Text(const char* value)
+{
+    return value != nullptr ? value : "";
+}
+
+/** Identifies a list of result rows cheaply: their keys, paths and names, in order. */
+std::uint64_t Checksum(const std::vector<PresetResultRow>& rows)
+{
+    std::uint64_t hash = 1469598103934665603ull;
+    const auto mix = [&hash](std::uint64_t value) {
+        hash ^= value;
+        hash *= 1099511628211ull;
+    };
+    for (const PresetResultRow& row : rows)
+    {
+        mix(static_cast<std::uint32_t>(row.key));
+        mix(row.filePath.size());
+        mix(row.preset.name.size());
+    }
+    return hash;
+}
+
+/** The result rows' callback with, beside each row, the names and keys that the facets may take. */
+struct ResultCollector
+{
+    std::vector<PresetResultRow>* rows;
+    std::vector<std::int64_t>* keys;
+    std::set<std::string, std::less<>>* types;
+    std::set<std::string, std::less<>>* instruments;
+    std::set<std::string, std::less<>>* packs;
+    std::string pack;
+
+    static void Insert(std::set<std::string, std::less<>>& names, std::string_view name)
+    {
+        // Most rows repeat a name: look it up before making a copy of it.
+        if (names.find(name) == names.end())
+            names.emplace(name);
+    }
+
+    static int Call(void* context, int count, char** values, char** names)
+    {
+        auto* collector = static_cast<ResultCollector*>(context);
+        readResultRow(collector->rows, count, values, names);
+        if (count != 15)
+            return 0;
+        collector->keys->push_back(ReadDecimalInteger(values[4]));
+        Insert(*collector->types, Text(values[2]));
+        Insert(*collector->instruments, Text(values[9]));
+        collector->pack.assign(Text(values[13]));
+        collector->pack.push_back('\0');
+        collector->pack.append(Text(values[3]));
+        Insert(*collector->packs, collector->pack);
+        return 0;
+    }
+};
+
+/** The text of a plain grid's facet query (SmartFilledComponent::GetFacetQuery) on joins and conditions. */
+std::string PlainFacetText(const std::string& alias, const std::string& conditions,
+                           const SmartFilledComponent::SFilledComponentData& data)
+{
+    std::string text = "SELECT DISTINCT " + alias + ".name FROM Preset_Id pi " + conditions;
+    if (!data.filterColumn.empty())
+        text += (conditions.empty() ? " WHERE " : " AND ") + alias + "." + data.filterColumn + " = " + data.filterValue;
+    return text + " ORDER BY LOWER(" + alias + ".name) ASC";
+}
+
+/** The text of the characteristics grid's facet query (FilterCharacteristicsHolder::GetFacetQuery). */
+std::string CharacteristicsFacetText(const std::string& alias, const std::string& conditions)
+{
+    return "SELECT DISTINCT " + alias + ".name FROM (SELECT pi.Name AS pName, pi.key_id AS pKey FROM Preset_Id pi " +
+           conditions + ") AS res JOIN Preset_Characteristics pc ON res.pKey = pc.preset_key JOIN Characteristics " +
+           alias + " ON pc.characteristic_key = " + alias + ".key_id ORDER BY LOWER(" + alias + ".name) ASC";
+}
+
+/** SQLite's own LOWER: the 26 ASCII capitals folded, every other byte kept. */
+char AsciiLower(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string AsciiLower(std::string text)
+{
+    for (char& c : text)
+        c = AsciiLower(c);
+    return text;
+}
+
+bool SameAsciiLower(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+}
+
+/** A set of preset keys: a bitmap when the keys are dense (row ids mostly are), sorted keys otherwise. */
+class PresetKeySet
+{
+public:
+    explicit PresetKeySet(const std::vector<std::int64_t>& keys)
+    {
+        std::int64_t largest = -1;
+        bool negative = false;
+        for (const std::int64_t key : keys)
+        {
+            largest = std::max(largest, key);
+            negative = negative || key < 0;
+        }
+        if (!negative && largest < static_cast<std::int64_t>(8 * keys.size() + 1024))
+        {
+            mBits.assign(static_cast<std::size_t>(largest + 1), false);
+            for (const std::int64_t key : keys)
+                mBits[static_cast<std::size_t>(key)] = true;
+            mDense = true;
+            return;
+        }
+        mSorted = keys;
+        std::sort(mSorted.begin(), mSorted.end());
+    }
+
+    bool Has(std::int64_t key) const
+    {
+        if (mDense)
+            return key >= 0 && key < static_cast<std::int64_t>(mBits.size()) && mBits[static_cast<std::size_t>(key)];
+        return std::binary_search(mSorted.begin(), mSorted.end(), key);
+    }
+
+private:
+    bool mDense = false;
+    std::vector<bool> mBits;
+    std::vector<std::int64_t> mSorted;
+};
+
+/** Two integer columns per row. */
+int IntegerPairCallback(void* context, int count, char** values, char**)
+{
+    if (count == 2)
+        static_cast<std::vector<std::pair<std::int64_t, std::int64_t>>*>(context)->emplace_back(
+            ReadDecimalInteger(values[0]), ReadDecimalInteger(values[1]));
+    return 0;
+}
 } // namespace
+
+void PresetBrowserController::RenewKeptAnswers()
+{
+    const Database::Stamp stamp = mModel.getDatabase().GetStamp();
+    if (stamp == mKeptAnswers.stamp)
+        return;
+    mKeptAnswers = KeptAnswers();
+    mKeptAnswers.stamp = stamp;
+}
+
+const std::vector<std::string>* PresetBrowserController::FindKept(char tag, const SqlCondition& query) const
+{
+    const auto kept = mKeptAnswers.names.find(std::make_pair(std::string(1, tag) + query.text, query.values));
+    return kept != mKeptAnswers.names.end() ? &kept->second : nullptr;
+}
+
+void PresetBrowserController::Keep(char tag, const SqlCondition& query, const std::vector<std::string>& names)
+{
+    if (mKeptAnswers.names.size() >= kKeptNameLists)
+        mKeptAnswers.names.clear();
+    mKeptAnswers.names[std::make_pair(std::string(1, tag) + query.text, query.values)] = names;
+}
+
+std::vector<std::string> PresetBrowserController::KeptNames(char tag, const SqlCondition& query, RowCallback callback)
+{
+    if (const auto* kept = FindKept(tag, query))
+        return *kept;
+    std::vector<std::string> names;
+    if (mModel.getDatabase().execute(query.text, query.values, callback, &names) == 0)
+        Keep(tag, query, names);
+    return names;
+}
+
+bool PresetBrowserController::LowerFoldsAsciiOnly()
+{
+    if (mAsciiLower < 0)
+    {
+        std::string folded;
+        mModel.getDatabase().execute("SELECT LOWER('AZ\xC3\x80')", SqlValues(), textCallback, &folded);
+        mAsciiLower = folded == "az\xC3\x80" ? 1 : 0;
+    }
+    return mAsciiLower == 1;
+}
+
+bool PresetBrowserController::NamesOrderRows(const std::vector<PresetResultRow>& rows)
+{
+    if (!LowerFoldsAsciiOnly())
+        return false;
+    for (std::size_t index = 1; index < rows.size(); ++index)
+        if (SameAsciiLower(rows[index - 1].preset.name, rows[index].preset.name))
+            return false;
+    return true;
+}
+
+void PresetBrowserController::FillResults(const FilterStatements& statements, int sortColumn1, bool sortDescending1)
+{
+    ResultNames& result = mKeptAnswers.result;
+    auto& rows = mModel.getResultRows();
+    const bool sorted = !statements.orderBy.empty();
+    if (result.valid && result.complete.text == statements.complete.text &&
+        result.complete.values == statements.complete.values && result.rowCount == rows.size() &&
+        (result.orderBy == statements.orderBy ||
+         (sorted && sortColumn1 == 1 && result.firstSortColumn == 1 && result.firstDescending == sortDescending1 &&
+          result.firstSortUnique)) &&
+        result.checksum == Checksum(rows))
+    {
+        // The rows hold this statement's answer on the same catalogue: only the pending row goes.
+        mModel.mPendingIndex = -1;
+        return;
+    }
+    mModel.clearResults();
+    result = ResultNames();
+    ResultCollector collector{&rows, &result.keys, &result.types, &result.instruments, &result.packs, {}};
+    if (mModel.getDatabase().execute(kResultSelect + kResultJoins + statements.complete.text + statements.orderBy,
+                                     statements.complete.values, &ResultCollector::Call, &collector) != 0)
+    {
+        result = ResultNames();
+        return;
+    }
+    result.valid = true;
+    result.conditions = statements.conditions;
+    result.complete = statements.complete;
+    result.characteristicsSelected = statements.characteristicsSelected;
+    result.orderBy = statements.orderBy;
+    result.firstSortColumn = sorted ? sortColumn1 : 0;
+    result.firstDescending = sortDescending1;
+    result.firstSortUnique = sorted && sortColumn1 == 1 && NamesOrderRows(rows);
+    result.rowCount = rows.size();
+    result.checksum = Checksum(rows);
+}
+
+bool PresetBrowserController::ResultHasRowsOf(const SqlCondition& conditions) const
+{
+    const ResultNames& result = mKeptAnswers.result;
+    if (!result.valid)
+        return false;
+    const auto same = [&](const SqlCondition& resultConditions) {
+        return conditions.values == resultConditions.values && conditions.text == kResultJoins + resultConditions.text;
+    };
+    // Without the GROUP BY, the conditions select the result's presets when at most one
+    // characteristic is selected (a preset has each characteristic once).
+    return same(result.complete) || (result.characteristicsSelected <= 1 && same(result.conditions));
+}
+
+bool PresetBrowserController::NamesFromResult(SmartFilledComponent* grid, const SqlCondition& query,
+                                              const SqlCondition& conditions, const std::string& alias,
+                                              std::vector<std::string>& names)
+{
+    if (!ResultHasRowsOf(conditions) || query.values != conditions.values)
+        return false;
+    const ResultNames& result = mKeptAnswers.result;
+    if (grid == mCharacteristicsFilter)
+    {
+        if (query.text != CharacteristicsFacetText(alias, conditions.text))
+            return false;
+        LoadCharacteristicLinks();
+        if (!mKeptAnswers.linksLoaded)
+            return false;
+        // The names of the characteristics that the result's presets link to.
+        const PresetKeySet keys(result.keys);
+        std::set<std::int64_t> linked;
+        for (const auto& [preset, characteristic] : mKeptAnswers.links)
+            if (linked.count(characteristic) == 0 && keys.Has(preset))
+                linked.insert(characteristic);
+        for (const std::int64_t characteristic : linked)
+        {
+            const auto name = mKeptAnswers.characteristicNames.find(characteristic);
+            if (name != mKeptAnswers.characteristicNames.end())
+                names.push_back(name->second);
+        }
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+        return true;
+    }
+    const auto& data = grid->GetData();
+    if (query.text != PlainFacetText(alias, conditions.text, data))
+        return false;
+    if (alias == "t" && data.filterColumn.empty())
+        names.assign(result.types.begin(), result.types.end());
+    else if (alias == "i" && data.filterColumn.empty())
+        names.assign(result.instruments.begin(), result.instruments.end());
+    else if (alias == "p" && (data.filterColumn.empty() ||
+                              (data.filterColumn == "factory" && (data.filterValue == "0" || data.filterValue == "1"))))
+    {
+        // An integer column equals 0 or 1 exactly when its text is that digit.
+        for (const std::string& pack : result.packs)
+        {
+            const std::size_t separator = pack.find('\0');
+            if (data.filterColumn.empty() || pack.compare(0, separator, data.filterValue) == 0)
+                names.push_back(pack.substr(separator + 1));
+        }
+        std::sort(names.begin(), names.end());
+        names.erase(std::unique(names.begin(), names.end()), names.end());
+    }
+    else
+        return false;
+    return true;
+}
+
+std::vector<std::string> PresetBrowserController::FacetNames(SmartFilledComponent* grid,
+                                                             const SqlCondition& conditions, const char* alias)
+{
+    const SqlCondition withJoins = WithJoins(conditions);
+    const SqlCondition query = grid->GetFacetQuery(withJoins, alias);
+    if (const auto* kept = FindKept(kFacetTag, query))
+        return *kept;
+    // The facets only mark names, so the order of the names does not matter here.
+    std::vector<std::string> names;
+    if (!NamesFromResult(grid, query, withJoins, alias, names))
+        return KeptNames(kFacetTag, query, firstColumnListCallback);
+    Keep(kFacetTag, query, names);
+    return names;
+}
+
+std::vector<std::string> PresetBrowserController::GridListNames(SmartFilledComponent* grid, const SqlCondition& base,
+                                                                const char* alias)
+{
+    const SqlCondition query = grid->GetFacetQuery(base, alias);
+    if (const auto* kept = FindKept(kGridTag, query))
+        return *kept;
+    // A grid shows its names in the statement's order, ORDER BY LOWER(name): taken from the
+    // result only when that order is the folded names' order without ties.
+    std::vector<std::string> names;
+    if (LowerFoldsAsciiOnly() && NamesFromResult(grid, query, base, alias, names))
+    {
+        std::vector<std::pair<std::string, std::string>> folded;
+        folded.reserve(names.size());
+        for (std::string& name : names)
+            folded.emplace_back(AsciiLower(name), std::move(name));
+        std::sort(folded.begin(), folded.end());
+        bool ties = false;
+        for (std::size_t index = 1; index < folded.size(); ++index)
+            ties = ties || folded[index - 1].first == folded[index].first;
+        if (!ties)
+        {
+            names.clear();
+            for (auto& entry : folded)
+                names.push_back(std::move(entry.second));
+            Keep(kGridTag, query, names);
+            return names;
+        }
+        names.clear();
+    }
+    return KeptNames(kGridTag, query, textListCallback);
+}
+
+void PresetBrowserController::LoadCharacteristicLinks()
+{
+    if (mKeptAnswers.linksLoaded)
+        return;
+    Database& database = mModel.getDatabase();
+    std::vector<std::pair<std::string, std::string>> names;
+    // Only integer keys can equal a preset's key or a characteristic's key.
+    if (database.execute("SELECT preset_key, characteristic_key FROM Preset_Characteristics WHERE "
+                         "typeof(preset_key) = 'integer' AND typeof(characteristic_key) = 'integer'",
+                         SqlValues(), IntegerPairCallback, &mKeptAnswers.links) != 0 ||
+        database.execute("SELECT key_id, name FROM Characteristics", SqlValues(), textPairCallback, &names) != 0)
+    {
+        mKeptAnswers.links.clear();
+        return;
+    }
+    for (const auto& [key, name] : names)
+        mKeptAnswers.characteristicNames.emplace(ReadDecimalInteger(key.c_str()), name);
+    mKeptAnswers.linksLoaded = true;
+}
 
 bool PresetBrowserController::AllGridsRegistered() const
 {
@@ -122,6 +495,43 @@ std::string PresetBrowserController::appendOrderBy(int sortColumn1, bool sortDes
     return " ORDER BY " + first + (second.empty() ? "" : ", " + second);
 }
 
+PresetBrowserController::FilterStatements PresetBrowserController::BuildFilterStatements(
+    const std::string& searchText, bool favoritesOnly, int sortColumn1, bool sortDescending1, int sortColumn2,
+    bool sortDescending2)
+{
+    FilterStatements statements;
+    SqlCondition stream;
+    SqlCondition packs;
+    SqlCondition types;
+    SqlCondition instruments;
+    SqlCondition search;
+    if (AllGridsRegistered())
+        buildSearchCondition(searchText, favoritesOnly, stream, packs, types, instruments, search, false);
+    statements.orderBy = appendOrderBy(sortColumn1, sortDescending1, sortColumn2, sortDescending2);
+
+    // Each facet leaves its own grid's condition out.
+    statements.instrumentsFacet = stream;
+    for (const SqlCondition* condition : {&packs, &types, &search})
+        appendWhereOrAnd(statements.instrumentsFacet, *condition);
+    statements.typesFacet = stream;
+    for (const SqlCondition* condition : {&packs, &instruments, &search})
+        appendWhereOrAnd(statements.typesFacet, *condition);
+    statements.packsFacet = stream;
+    for (const SqlCondition* condition : {&types, &instruments, &search})
+        appendWhereOrAnd(statements.packsFacet, *condition);
+
+    for (const SqlCondition* condition : {&packs, &types, &instruments, &search})
+        appendWhereOrAnd(stream, *condition);
+    statements.conditions = stream;
+    statements.characteristicsSelected =
+        mCharacteristicsFilter != nullptr ? mCharacteristicsFilter->GetNumSelected() : 0;
+    if (statements.characteristicsSelected > 0)
+        stream += " GROUP BY pi.key_id  HAVING COUNT(pi.key_id) = " +
+                  std::to_string(statements.characteristicsSelected) + " ";
+    statements.complete = stream;
+    return statements;
+}
+
 void PresetBrowserController::filterPresetList(const std::string& searchText, bool favoritesOnly, int sortColumn1,
                                                bool sortDescending1, int sortColumn2, bool sortDescending2)
 {
@@ -133,55 +543,21 @@ void PresetBrowserController::filterPresetList(const std::string& searchText, bo
     mSortDescending2 = sortDescending2;
     CTiming timing("Time to filterPresetList", true);
 
-    SqlCondition stream;
-    SqlCondition packs;
-    SqlCondition types;
-    SqlCondition instruments;
-    SqlCondition search;
-    if (AllGridsRegistered())
-        buildSearchCondition(searchText, favoritesOnly, stream, packs, types, instruments, search, false);
-    const std::string orderBy = appendOrderBy(sortColumn1, sortDescending1, sortColumn2, sortDescending2);
-
-    SqlCondition instrumentsFacet = stream;
-    SqlCondition typesFacet = stream;
-    SqlCondition packsFacet = stream;
-    for (const SqlCondition* condition : {&packs, &types, &instruments, &search})
-        appendWhereOrAnd(stream, *condition);
-
-    mModel.clearResults();
-    if (mCharacteristicsFilter != nullptr && mCharacteristicsFilter->GetNumSelected() > 0)
-        stream += " GROUP BY pi.key_id  HAVING COUNT(pi.key_id) = " +
-                  std::to_string(mCharacteristicsFilter->GetNumSelected()) + " ";
-
-    Database& database = mModel.getDatabase();
-    database.execute(kResultSelect + kResultJoins + stream.text + orderBy, stream.values, readResultRow,
-                     &mModel.getResultRows());
-
-    const auto facet = [&](SmartFilledComponent* grid, const SqlCondition& conditions, const char* alias) {
-        const SqlCondition query = grid->GetFacetQuery(WithJoins(conditions), alias);
-        std::vector<std::string> names;
-        database.execute(query.text, query.values, firstColumnListCallback, &names);
-        return names;
-    };
+    const FilterStatements statements =
+        BuildFilterStatements(searchText, favoritesOnly, sortColumn1, sortDescending1, sortColumn2, sortDescending2);
+    RenewKeptAnswers();
+    FillResults(statements, sortColumn1, sortDescending1);
 
     std::vector<std::string> instrumentNames;
     if (mInstrumentsFilter != nullptr)
-    {
-        for (const SqlCondition* condition : {&packs, &types, &search})
-            appendWhereOrAnd(instrumentsFacet, *condition);
-        instrumentNames = facet(mInstrumentsFilter, instrumentsFacet, "i");
-    }
+        instrumentNames = FacetNames(mInstrumentsFilter, statements.instrumentsFacet, "i");
     if (mCharacteristicsFilter != nullptr && mTypesFilter != nullptr && mFactoryPacksFilter != nullptr &&
         mUserPacksFilter != nullptr)
     {
-        for (const SqlCondition* condition : {&packs, &instruments, &search})
-            appendWhereOrAnd(typesFacet, *condition);
-        const auto typeNames = facet(mTypesFilter, typesFacet, "t");
-        for (const SqlCondition* condition : {&types, &instruments, &search})
-            appendWhereOrAnd(packsFacet, *condition);
-        const auto factoryNames = facet(mFactoryPacksFilter, packsFacet, "p");
-        const auto userNames = facet(mUserPacksFilter, packsFacet, "p");
-        const auto characteristicNames = facet(mCharacteristicsFilter, stream, "c");
+        const auto typeNames = FacetNames(mTypesFilter, statements.typesFacet, "t");
+        const auto factoryNames = FacetNames(mFactoryPacksFilter, statements.packsFacet, "p");
+        const auto userNames = FacetNames(mUserPacksFilter, statements.packsFacet, "p");
+        const auto characteristicNames = FacetNames(mCharacteristicsFilter, statements.complete, "c");
 
         if (IsShown(mFactoryPacksFilter))
             mFactoryPacksFilter->SetMatchingNames(factoryNames);
@@ -214,9 +590,11 @@ void PresetBrowserController::fillFilterComponent(SmartFilledComponent* grid, co
 {
     if (grid == nullptr)
         return;
-    std::vector<std::string> names;
-    mModel.getDatabase().execute(query.text, query.values, textListCallback, &names);
+    ShowGridNames(grid, KeptNames(kGridTag, query, textListCallback));
+}
 
+void PresetBrowserController::ShowGridNames(SmartFilledComponent* grid, const std::vector<std::string>& names)
+{
     const auto& data = grid->GetData();
     grid->mLayoutGuard = true;
     const int rows = data.elemByRow > 0 ? grid->GetNumRowsFixed(data.elemByRow) : grid->GetNumRowsFlow();
@@ -231,13 +609,30 @@ void PresetBrowserController::refresh()
 {
     if (!AllGridsRegistered() || mPlaylistsFilter == nullptr)
         return;
+    RenewKeptAnswers();
     const SqlCondition base = buildResultQuery("", false, true);
-    fillFilterComponent(mFactoryPacksFilter, mFactoryPacksFilter->GetFacetQuery(base, "p"));
-    fillFilterComponent(mUserPacksFilter, mUserPacksFilter->GetFacetQuery(base, "p"));
-    fillFilterComponent(mTypesFilter, mTypesFilter->GetFacetQuery(base, "t"));
-    fillFilterComponent(mCharacteristicsFilter, mCharacteristicsFilter->GetFacetQuery(base, "c"));
+    if (!mPlaylistView)
+    {
+        // The list that follows the grids' lists: when it has their conditions (no filter, no
+        // search), its rows give their names as well, so it is read first.
+        const FilterStatements next = BuildFilterStatements(mSearchText, mFavoritesOnly, mSortColumn1,
+                                                            mSortDescending1, mSortColumn2, mSortDescending2);
+        const SqlCondition nextConditions = WithJoins(next.complete);
+        if (nextConditions.text == base.text && nextConditions.values == base.values)
+        {
+            // Before the first list, the room that ReserveResultRows gives it.
+            auto& rows = mModel.getResultRows();
+            if (rows.capacity() == 0)
+                rows.reserve(static_cast<std::size_t>(getPresetCount()) + 5);
+            FillResults(next, mSortColumn1, mSortDescending1);
+        }
+    }
+    ShowGridNames(mFactoryPacksFilter, GridListNames(mFactoryPacksFilter, base, "p"));
+    ShowGridNames(mUserPacksFilter, GridListNames(mUserPacksFilter, base, "p"));
+    ShowGridNames(mTypesFilter, GridListNames(mTypesFilter, base, "t"));
+    ShowGridNames(mCharacteristicsFilter, GridListNames(mCharacteristicsFilter, base, "c"));
     fillFilterComponent(mPlaylistsFilter, mPlaylistsFilter->GetFacetQuery(base, "Playlists"));
-    fillFilterComponent(mInstrumentsFilter, mInstrumentsFilter->GetFacetQuery(base, "i"));
+    ShowGridNames(mInstrumentsFilter, GridListNames(mInstrumentsFilter, base, "i"));
     if (mPlaylistView)
         filterPlaylist(mPlaylistIndex);
     else
@@ -248,6 +643,7 @@ void PresetBrowserController::filterPlaylist(int playlistIndex)
 {
     mPlaylistIndex = playlistIndex;
     mModel.clearResults();
+    mKeptAnswers.result = ResultNames();
     mModel.getDatabase().execute(
         kPlaylistSelect +
             " FROM Preset_Playlists ppl LEFT OUTER JOIN Preset_id pi ON pi.key_id = ppl.preset_key LEFT OUTER JOIN "

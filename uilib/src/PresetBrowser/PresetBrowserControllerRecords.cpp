@@ -1,5 +1,7 @@
 #include <boost/filesystem.hpp>
 
+#include <cstring>
+
 #include "Preset/IPresetManager.h"
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetFiles.h"
@@ -173,6 +175,12 @@ int PresetBrowserController::addOrUpdatePreset(const PresetDataId& preset, const
 int PresetBrowserController::addOrUpdatePresetRow(const PresetDataId& preset, const std::string& filePath,
                                                   std::uint64_t time, bool ownTransaction)
 {
+    return RecordPresetRow(preset, filePath, time, ownTransaction, false);
+}
+
+int PresetBrowserController::RecordPresetRow(const PresetDataId& preset, const std::string& filePath,
+                                             std::uint64_t time, bool ownTransaction, bool pathIsCanonical)
+{
     if (!Storable(preset, filePath))
         return 0;
     auto transaction = OpenOwnTransaction(ownTransaction);
@@ -188,9 +196,9 @@ int PresetBrowserController::addOrUpdatePresetRow(const PresetDataId& preset, co
                                                  {preset.soundDesigner});
     const int typeKey = preset.type.empty() ? 0 : LookUpKey("SELECT key_id FROM Types WHERE name = ?", {preset.type});
 
-    const int key = insertPresetRow(preset, typeKey, static_cast<int>(preset.instrument), soundDesignerKey, packKey,
-                                    filePath, preset.comment, time, std::to_string(static_cast<int>(preset.mode)),
-                                    preset.favorite);
+    const int key = InsertCanonicalRow(preset, typeKey, static_cast<int>(preset.instrument), soundDesignerKey,
+                                       packKey, pathIsCanonical ? filePath : canonicalPresetPath(filePath),
+                                       preset.comment, time, static_cast<std::int64_t>(preset.mode), preset.favorite);
     linkPresetToCharacteristics(preset.characteristics, std::to_string(key), false);
     if (transaction != nullptr)
         transaction->commit();
@@ -202,12 +210,20 @@ int PresetBrowserController::insertPresetRow(const PresetDataId& preset, int typ
                                              const std::string& comment, std::uint64_t time, const std::string& mode,
                                              bool favorite)
 {
-    const std::string canonical = canonicalPresetPath(filePath);
+    return InsertCanonicalRow(preset, typeKey, instrument, soundDesignerKey, packKey, canonicalPresetPath(filePath),
+                              comment, time, Integer(mode), favorite);
+}
+
+int PresetBrowserController::InsertCanonicalRow(const PresetDataId& preset, int typeKey, int instrument,
+                                                int soundDesignerKey, int packKey, const std::string& canonical,
+                                                const std::string& comment, std::uint64_t time, std::int64_t mode,
+                                                bool favorite)
+{
     mModel.getDatabase().execute(
         "INSERT OR REPLACE INTO Preset_Id (name, type, instrument_key, sound_designer, pack, file_path, "
         "time_last_save, comment, mode, favorite) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         {preset.name, std::int64_t{typeKey}, std::int64_t{instrument}, std::int64_t{soundDesignerKey},
-         std::int64_t{packKey}, canonical, std::to_string(time), comment, Integer(mode),
+         std::int64_t{packKey}, canonical, std::to_string(time), comment, mode,
          std::int64_t{favorite ? 1 : 0}});
     return LookUpKey("SELECT key_id FROM Preset_Id WHERE file_path = ?", {canonical});
 }
@@ -561,19 +577,20 @@ int readResultRow(void* context, int count, char** values, char**)
 {
     if (count != 15)
         return 0;
-    const auto text = [&](int column) { return std::string(values[column] != nullptr ? values[column] : ""); };
-    PresetResultRow row;
+    const auto text = [&](int column) { return values[column] != nullptr ? values[column] : ""; };
+    const auto isOne = [&](int column) { return values[column] != nullptr && std::strcmp(values[column], "1") == 0; };
+    // Filled in place: a result has up to every preset of the catalogue.
+    PresetResultRow& row = static_cast<std::vector<PresetResultRow>*>(context)->emplace_back();
     row.preset.name = text(1);
     row.preset.type = text(2);
     row.preset.bank = text(3);
     row.preset.soundDesigner = text(6);
     row.preset.instrument = static_cast<InstrumentIndex>(ReadDecimalInteger(values[11]));
-    row.preset.favorite = text(12) == "1";
-    row.preset.factory = text(13) == "1";
+    row.preset.favorite = isOne(12);
+    row.preset.factory = isOne(13);
     row.preset.mode = static_cast<PresetMode>(ReadDecimalInteger(values[14]));
     row.key = static_cast<std::int32_t>(ReadDecimalInteger(values[4]));
     row.filePath = text(5);
-    static_cast<std::vector<PresetResultRow>*>(context)->push_back(std::move(row));
     return 0;
 }
 } // namespace Brivant::JuceBrivantLib

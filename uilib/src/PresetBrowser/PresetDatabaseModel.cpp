@@ -55,6 +55,20 @@ const TableStatement kTables[] = {
      "CREATE TABLE IF NOT EXISTS `Playlists` (`key_id` INTEGER, `name` TEXT NOT NULL DEFAULT '', "
      "`idx` INTEGER DEFAULT 0, `instrument_id` INTEGER DEFAULT 0, `factory` INTEGER DEFAULT 0, PRIMARY KEY(key_id))"},
 };
+
+// The columns that the filters and joins look presets up by (the file path and the name pairs are
+// unique, so indexed already). Run at every open, so that older files get them too. The instrument
+// key has none: nearly every preset has one of the served keys, and a look-up through an index on
+// it costs more than reading the table; the sound designer has none: only the rebuild's clean-up
+// would use it, and every recorded preset would pay for it.
+const char* const kIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS `Preset_Id_type` ON `Preset_Id` (`type`)",
+    "CREATE INDEX IF NOT EXISTS `Preset_Id_pack` ON `Preset_Id` (`pack`)",
+    "CREATE INDEX IF NOT EXISTS `Preset_Characteristics_characteristic_key` ON `Preset_Characteristics` "
+    "(`characteristic_key`)",
+    "CREATE INDEX IF NOT EXISTS `Preset_Playlists_playlist_key` ON `Preset_Playlists` (`playlist_key`)",
+    "CREATE INDEX IF NOT EXISTS `Preset_Playlists_preset_key` ON `Preset_Playlists` (`preset_key`)",
+};
 } // namespace
 
 PresetDatabaseModel::PresetDatabaseModel(const std::string& databasePath,
@@ -76,7 +90,15 @@ PresetDatabaseModel::PresetDatabaseModel(const std::string& databasePath,
     }
     if (CountTables() == 0)
         createTables();
+    else
+        createIndexes();
     addInstruments(instrumentNames, multiInstrumentName);
+}
+
+void PresetDatabaseModel::createIndexes()
+{
+    for (const char* index : kIndexes)
+        mDatabase.execute(index);
 }
 
 PresetDatabaseModel::~PresetDatabaseModel() = default;
@@ -199,6 +221,7 @@ void PresetDatabaseModel::createTables()
             std::cout << "success" << std::endl;
         }
         std::cout.flush();
+        createIndexes();
         mDatabase.execute("COMMIT");
     }
     catch (const std::runtime_error&)

@@ -70,8 +70,10 @@ public:
 
     /** Enters the instruments of the instrument table that the names give and collects their keys. */
     void addInstruments(const std::vector<std::string>& instrumentNames, const std::string& multiInstrumentName);
-    /** Creates the ten tables in one transaction. */
+    /** Creates the ten tables and their indexes in one transaction. */
     void createTables();
+    /** Creates the indexes that the tables lack. */
+    void createIndexes();
     /** Drops every table, then creates them again when none is left. */
     void dropAllTables();
     /** Creates the tables when the file has none. */

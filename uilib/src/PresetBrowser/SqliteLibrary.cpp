@@ -18,7 +18,8 @@ bool SqliteApi::IsComplete() const
     return close != nullptr && open != nullptr && busy_timeout != nullptr && exec != nullptr && free != nullptr &&
            wal_checkpoint_v2 != nullptr && errmsg != nullptr && prepare_v2 != nullptr && bind_text != nullptr &&
            bind_int64 != nullptr && step != nullptr && column_count != nullptr && column_name != nullptr &&
-           column_text != nullptr && finalize != nullptr;
+           column_text != nullptr && finalize != nullptr && reset != nullptr && clear_bindings != nullptr &&
+           stmt_readonly != nullptr;
 }
 
 SqliteLibrary::~SqliteLibrary()
@@ -65,5 +66,8 @@ void SqliteLibrary::GetFunctions(SqliteApi& api) const
     Resolve(api.column_name, FindSymbol("sqlite3_column_name"));
     Resolve(api.column_text, FindSymbol("sqlite3_column_text"));
     Resolve(api.finalize, FindSymbol("sqlite3_finalize"));
+    Resolve(api.reset, FindSymbol("sqlite3_reset"));
+    Resolve(api.clear_bindings, FindSymbol("sqlite3_clear_bindings"));
+    Resolve(api.stmt_readonly, FindSymbol("sqlite3_stmt_readonly"));
 }
 } // namespace Brivant::JuceBrivantLib

@@ -30,6 +30,9 @@ struct SqliteApi
     const char* (*column_name)(sqlite3_stmt*, int) = nullptr;
     const unsigned char* (*column_text)(sqlite3_stmt*, int) = nullptr;
     int (*finalize)(sqlite3_stmt*) = nullptr;
+    int (*reset)(sqlite3_stmt*) = nullptr;
+    int (*clear_bindings)(sqlite3_stmt*) = nullptr;
+    int (*stmt_readonly)(sqlite3_stmt*) = nullptr;
 
     /** True when every entry point was found. */
     bool IsComplete() const;

@@ -15,6 +15,7 @@ list(APPEND brivant_ui_presets_TESTS
   src/PresetBrowser/tests/DatabaseTests.cpp
   src/PresetBrowser/tests/CatalogueTests.cpp
   src/PresetBrowser/tests/QueryTests.cpp
+  src/PresetBrowser/tests/QueryFormsTests.cpp
   src/PresetBrowser/tests/RebuildTests.cpp)
 # The preset browser: filter grids, the playlist panel, the result list with its header and footer, the
 # search box, the browser panel, the browser combo box, the preset information viewer and its model, the

@@ -133,6 +133,31 @@ TEST(CatalogueSchema, ANewFileGetsItsTablesAndVersion)
     }
 }
 
+TEST(CatalogueSchema, EveryOpenGivesTheFileItsIndexesAndKeepsItsVersion)
+{
+    TempFolder folder;
+    const std::string path = (folder.Path() / "indexed.db").string();
+    const std::string indexes = "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%' "
+                                "ORDER BY name";
+    const std::vector<std::string> expected = {"Preset_Characteristics_characteristic_key", "Preset_Id_pack",
+                                               "Preset_Id_type", "Preset_Playlists_playlist_key",
+                                               "Preset_Playlists_preset_key"};
+    {
+        StdoutCapture capture;
+        PresetDatabaseModel model(path, {}, "");
+        EXPECT_EQ(Column(model.getDatabase(), indexes), expected);
+        // A file of the same version from before the indexes.
+        for (const std::string& index : expected)
+            model.getDatabase().execute("DROP INDEX `" + index + "`");
+        EXPECT_TRUE(Column(model.getDatabase(), indexes).empty());
+    }
+    StdoutCapture capture;
+    PresetDatabaseModel model(path, {}, "");
+    EXPECT_EQ(Column(model.getDatabase(), indexes), expected);
+    EXPECT_EQ(model.getDatabase().getUserVersion(), 8);
+    EXPECT_TRUE(capture.Text().empty()) << "no table was created again";
+}
+
 TEST_F(Catalogue, ModelSelectionPendingRowsAndStatus)
 {
     PresetDatabaseModel& model = mController->getModel();

@@ -2,7 +2,10 @@
 
 #include <boost/filesystem.hpp>
 
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <thread>
 
 #include "PresetBrowser/Database.h"
 #include "testing/LogCapture.h"
@@ -247,4 +250,93 @@ TEST(Database, RowCallbacksCollectTheirShapes)
         {"  42abc", 42}, {"-7", -7}, {"+5", 5}, {"abc", 0}, {"", 0}, {nullptr, 0}};
     for (const auto& [input, expected] : decimals)
         EXPECT_EQ(ReadDecimalInteger(input), expected) << (input != nullptr ? input : "null");
+}
+
+TEST(Database, KeptStatementsRunAgainAndDieWithTheirConnection)
+{
+    CatalogueFile file;
+    Database database(file.path, 1000);
+    database.execute("CREATE TABLE t (a INTEGER)");
+    const std::string select = "SELECT a FROM t WHERE a > ?";
+    for (std::int64_t value : {1, 2, 3})
+        EXPECT_EQ(database.execute("INSERT INTO t (a) VALUES (?)", {value}), 0);
+    std::vector<std::string> found;
+    EXPECT_EQ(database.execute(select, {std::int64_t{1}}, textListCallback, &found), 0);
+    found.clear();
+    // The same text with another value: nothing of the first run stays bound or pending.
+    EXPECT_EQ(database.execute(select, {std::int64_t{2}}, textListCallback, &found), 0);
+    EXPECT_EQ(found, std::vector<std::string>{"3"});
+    // A statement stopped by its callback runs from the start next time.
+    found.clear();
+    EXPECT_EQ(database.execute(select, {std::int64_t{0}}, singleColumnListCallback, nullptr), 4);
+    EXPECT_EQ(database.execute(select, {std::int64_t{0}}, textListCallback, &found), 0);
+    EXPECT_EQ(found, (std::vector<std::string>{"1", "2", "3"}));
+
+    // A new file: the statements of the old connection are gone with it.
+    database.ReCreateDatabase();
+    database.execute("CREATE TABLE t (a INTEGER)");
+    found.clear();
+    EXPECT_EQ(database.execute(select, {std::int64_t{0}}, textListCallback, &found), 0);
+    EXPECT_TRUE(found.empty());
+    // A table made anew under a kept statement: the statement follows the new table.
+    database.execute("INSERT INTO t (a) VALUES (?)", {std::int64_t{9}});
+    database.execute("DROP TABLE t");
+    database.execute("CREATE TABLE t (b TEXT, a INTEGER)");
+    database.execute("INSERT INTO t (b, a) VALUES (?, ?)", {std::string("x"), std::int64_t{5}});
+    EXPECT_EQ(database.execute(select, {std::int64_t{0}}, textListCallback, &found), 0);
+    EXPECT_EQ(found, std::vector<std::string>{"5"});
+}
+
+TEST(Database, TwoThreadsRunTheSameStatementWithTheirOwnValues)
+{
+    CatalogueFile file;
+    Database database(file.path, 1000);
+    std::atomic<int> wrong{0};
+    const auto run = [&](std::int64_t offset) {
+        for (std::int64_t value = offset; value < offset + 400; ++value)
+        {
+            std::string answer;
+            if (database.execute("SELECT ? * 2", {value}, textCallback, &answer) != 0 ||
+                answer != std::to_string(value * 2))
+                ++wrong;
+        }
+    };
+    std::thread other(run, 100000);
+    run(0);
+    other.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(Database, TheStampMovesWithEveryWriteAndNothingElse)
+{
+    CatalogueFile file;
+    Database database(file.path, 1000);
+    database.execute("CREATE TABLE t (a INTEGER)");
+    const Database::Stamp first = database.GetStamp();
+    std::vector<std::string> read;
+    database.execute("SELECT a FROM t", textListCallback, &read);
+    database.execute("SELECT a FROM t WHERE a = ?", {std::int64_t{1}}, textListCallback, &read);
+    EXPECT_EQ(database.GetStamp(), first) << "reading changes nothing";
+
+    const std::pair<const char*, std::function<void(Database&)>> writes[] = {
+        {"a bound insert", [](Database& db) { db.execute("INSERT INTO t (a) VALUES (?)", {std::int64_t{1}}); }},
+        {"a text statement", [](Database& db) { db.execute("DELETE FROM t"); }},
+        {"a rollback", [](Database& db) { db.execute("BEGIN"); db.execute("ROLLBACK"); }},
+    };
+    Database::Stamp previous = first;
+    for (const auto& [what, write] : writes)
+    {
+        write(database);
+        const Database::Stamp now = database.GetStamp();
+        EXPECT_NE(now, previous) << what;
+        previous = now;
+    }
+    {
+        Database other(file.path, 1000);
+        other.execute("INSERT INTO t (a) VALUES (?)", {std::int64_t{2}});
+    }
+    EXPECT_NE(database.GetStamp(), previous) << "a commit of another connection";
+
+    Database absent(file.path, 1000, SqliteLibraryLocation{"libsqlite-absent.so.0", false});
+    EXPECT_NE(absent.GetStamp(), absent.GetStamp()) << "without the library, no two stamps are equal";
 }

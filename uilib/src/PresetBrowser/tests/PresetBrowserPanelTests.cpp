@@ -4,6 +4,7 @@
 
 #include "support/ComponentTestTools.h"
 #include "BrowserFixture.h"
+#include "PresetBrowserPanelParts.h"
 #include "Preset/PresetFiles.h"
 #include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/PresetBrowser.h"
@@ -17,6 +18,7 @@
 using namespace Brivant::JuceBrivantLib;
 using Brivant::Testing::BrowserFixture;
 using Brivant::Testing::LogCapture;
+using Brivant::Testing::PresetBrowserPanelParts;
 
 namespace
 {
@@ -34,19 +36,6 @@ struct PreferenceStore : BasicPresetManager
     void SetPreference(const std::string& key, float value) override { preferences[key] = value; }
     std::map<std::string, float> preferences;
 };
-
-using Data = SmartFilledComponent::SFilledComponentData;
-
-Data GridData(const std::string& table, const std::string& column, const std::string& filterColumn = "",
-              const std::string& filterValue = "")
-{
-    Data data;
-    data.table = table;
-    data.column = column;
-    data.filterColumn = filterColumn;
-    data.filterValue = filterValue;
-    return data;
-}
 
 /** A panel with every mandatory child, built as a description would build it, over four presets. */
 class PresetBrowserPanel : public BrowserFixture
@@ -66,50 +55,20 @@ protected:
         BrowserFixture::TearDown();
     }
 
-    template <typename T, typename... Args>
-    T* Add(SmartComponent& parent, Args&&... args)
-    {
-        auto* child = new T(std::forward<Args>(args)...);
-        parent.AddChildSmartComponent(child);
-        return child;
-    }
-
     void BuildPanel()
     {
         mPanel = std::make_unique<PresetBrowser>("Smart_preset_browser", mStore, *mController);
-        PresetBrowser& panel = *mPanel;
-        panel.setBounds(0, 0, 400, 400);
-        mViewport = Add<ZoomableComponent>(panel, "Filter Viewport", "filters", "", false, false, false, false);
-        auto* filters = Add<SmartComponent>(*mViewport, "filters");
-        mFactory = Add<SmartFilledComponent>(*filters, "Factory Packs Filter", GridData("Packs", "pi.pack", "factory", "1"),
-                                             mController);
-        mUser = Add<SmartFilledComponent>(*filters, "User Packs Filter", GridData("Packs", "pi.pack", "factory", "0"),
-                                          mController);
-        mTypes = Add<SmartFilledComponent>(*filters, "Types Filter", GridData("Types", "pi.type"), mController);
-        Add<FilterCharacteristicsHolder>(*filters, "Characteristics Filter", GridData("Characteristics", ""), mController);
-        mPlaylists = Add<PlaylistComponent>(*filters, "Playlists Filter", GridData("Playlists", ""), mController);
-        Add<SmartFilledComponent>(*filters, "Instruments Filter", GridData("Instruments", "pi.instrument_key"),
-                                  mController);
-        Add<Button>(panel, "clear_filter_button", false);
-        mHeader = Add<PresetBrowserResultListHeader>(panel, "PRL Header", juce::Colours::black, juce::Colours::white,
-                                                     juce::Colours::grey, juce::Colours::red, 14.0f, 12.0f, 8.0f,
-                                                     "DejaVu Sans");
-        for (const char* name : {PresetBrowserResultListHeader::kSortButton1, PresetBrowserResultListHeader::kSortButton2,
-                                 PresetBrowserResultListHeader::kSelectButton})
-            mHeaderButtons.push_back(Add<Button>(*mHeader, name, false));
-        mList = Add<PresetBrowserResultList>(panel, "PRL Body", juce::Colours::white, juce::Colours::yellow,
-                                             juce::Colours::black, juce::Colours::grey, 10.0f, 20.0f,
-                                             juce::Colours::blue, juce::Colours::red, juce::Colours::green,
-                                             "DejaVu Sans");
-        mFooter = Add<PresetBrowserResultListFooter>(panel, "PRL Footer", juce::Colours::black, juce::Colours::white,
-                                                     juce::Colours::grey, "DejaVu Sans", 12.0f, 8.0f);
-        mSearch = Add<SmartSearchBar>(panel, "searchbar", TextBox::STextBoxAttribute());
-        mHeader->setSize(200, 40);
-        mList->setSize(200, 0);
-        mFooter->setSize(200, 20);
-        for (SmartComponent* element : {static_cast<SmartComponent*>(mHeader), static_cast<SmartComponent*>(mList),
-                                        static_cast<SmartComponent*>(mFooter)})
-            element->UpdateAfterChildrenLoading();
+        const auto parts = PresetBrowserPanelParts::Add(*mPanel, *mController);
+        mViewport = parts.viewport;
+        mFactory = parts.factory;
+        mUser = parts.user;
+        mTypes = parts.types;
+        mPlaylists = parts.playlists;
+        mHeader = parts.header;
+        mHeaderButtons = parts.headerButtons;
+        mList = parts.list;
+        mFooter = parts.footer;
+        mSearch = parts.search;
         mPanel->mNewPresetSelected.connect([this](const std::string& path, int) { mSignals.push_back("selected " + path); });
         mPanel->mNewPresetToDisplay.connect([this](const std::string& path, int) { mSignals.push_back("display " + path); });
         mPanel->UpdateAfterChildrenLoading();

@@ -2,6 +2,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -138,6 +139,37 @@ TEST_F(Rebuild, PresetsAreCommittedInBatchesOfThirtyOne)
     LogCapture missing({"preset"});
     controller->processPresetsFiles((mRoot / "nowhere").string(), true, {});
     EXPECT_TRUE(missing.Has("[DIR NOT FOUND] Cannot process presets " + (mRoot / "nowhere").string()));
+}
+
+TEST_F(Rebuild, RecordsCanonicalPathsThroughLinksAndDotDot)
+{
+    const std::string deep = Write("Deep", "Bass");
+    // A bank folder that is a link to a folder elsewhere...
+    const fs::path store = mTemp.Path() / "store" / "Bass";
+    fs::create_directories(store);
+    fs::rename(Write("Low", "Bass"), store / "Low");
+    fs::create_directories(fs::path(InstrumentFolder()) / "Shared");
+    fs::create_directory_symlink(store, fs::path(InstrumentFolder()) / "Shared" / "Bass");
+    // ...and a link to a preset file, named as the file is (so that reading it changes nothing).
+    fs::create_directories(fs::path(InstrumentFolder()) / "Factory" / "Bass");
+    fs::create_symlink(deep, fs::path(InstrumentFolder()) / "Factory" / "Bass" / "Deep");
+    // The catalogue named through a ".." part.
+    fs::create_directories(mTemp.Path() / "sub");
+    mPath = (mTemp.Path() / "sub" / ".." / "presets.db").string();
+
+    auto controller = Open(true);
+    std::vector<std::string> expected = {fs::canonical(deep).string(), fs::canonical(store / "Low").string()};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Column(*controller, "SELECT file_path FROM Preset_Id ORDER BY file_path"), expected)
+        << "the link to the file names the file itself";
+
+    // Known under their canonical paths: a second rebuild reads and writes nothing.
+    const auto keys = Column(*controller, "SELECT key_id FROM Preset_Id ORDER BY key_id");
+    controller.reset();
+    LogCapture log({"database"});
+    controller = Open(true);
+    EXPECT_EQ(Column(*controller, "SELECT key_id FROM Preset_Id ORDER BY key_id"), keys);
+    EXPECT_EQ(log.Count("INSERT OR REPLACE INTO Preset_Id"), 0);
 }
 
 TEST_F(Rebuild, AFreshClaimOfAnotherProgramIsRespected)
