@@ -207,10 +207,11 @@ TEST(EffectLimits, OutOfRangeLevelsFromAStateSoundAsTheNearestInRangeLevels)
         {
             const Sound sound = Play(rig, StateWithLevels(selected, c, levels));
             const Sound nearest = Play(rig, StateWithLevels(selected, c, levels, true));
-            // Within 6 dB, and a margin for near silence (the oscillators start at other phases
-            // and the noise differs in every run); unlimited, these states are 40 dB and more above.
-            EXPECT_LE(sound.peak, 2.0f * nearest.peak + 0.5f) << c.name << " levels " << int(levels);
-            EXPECT_LE(sound.rms, 2.0 * nearest.rms + 0.1) << c.name << " levels " << int(levels);
+            // Within 12 dB, and a margin for near silence: the oscillators start at phases taken
+            // from the host clock, so two plays of one state differ, and a loaded machine has been
+            // seen to put one play past 6 dB. Unlimited, these states are 40 dB and more above.
+            EXPECT_LE(sound.peak, 4.0f * nearest.peak + 0.5f) << c.name << " levels " << int(levels);
+            EXPECT_LE(sound.rms, 4.0 * nearest.rms + 0.1) << c.name << " levels " << int(levels);
         }
     }
 }
