@@ -16,6 +16,10 @@ namespace
     looks up without creating them, and JUCE then sets properties with a null atom. Interning
     them from a connection kept open for the run (the server resets when its last client leaves)
     makes real windows work. libX11 is loaded at run time, as JUCE itself does.
+
+    The server's own pointer is parked in the screen's far corner before any window opens: it starts
+    in the middle of the screen, inside a test's window, and the window system's enter and move
+    events for it, read late on a loaded machine, would overrule the mouse events a test sends.
 */
 class WindowManagerAtoms
 {
@@ -39,6 +43,7 @@ public:
                                  "_NET_WM_STATE_FULLSCREEN", "_NET_FRAME_EXTENTS", "_NET_WORKAREA", "_MOTIF_WM_HINTS",
                                  "_NET_WM_ALLOWED_ACTIONS"})
             internAtom(mDisplay, name, 0);
+        ParkPointer();
     }
     ~WindowManagerAtoms()
     {
@@ -53,6 +58,28 @@ public:
     WindowManagerAtoms& operator=(const WindowManagerAtoms&) = delete;
 
 private:
+    void ParkPointer()
+    {
+        using DefaultScreen = int (*)(void*);
+        using RootWindow = unsigned long (*)(void*, int);
+        using DisplaySize = int (*)(void*, int);
+        using WarpPointer = int (*)(void*, unsigned long, unsigned long, int, int, unsigned, unsigned, int, int);
+        using Sync = int (*)(void*, int);
+        auto defaultScreen = reinterpret_cast<DefaultScreen>(dlsym(mLibrary, "XDefaultScreen"));
+        auto rootWindow = reinterpret_cast<RootWindow>(dlsym(mLibrary, "XRootWindow"));
+        auto displayWidth = reinterpret_cast<DisplaySize>(dlsym(mLibrary, "XDisplayWidth"));
+        auto displayHeight = reinterpret_cast<DisplaySize>(dlsym(mLibrary, "XDisplayHeight"));
+        auto warpPointer = reinterpret_cast<WarpPointer>(dlsym(mLibrary, "XWarpPointer"));
+        auto sync = reinterpret_cast<Sync>(dlsym(mLibrary, "XSync"));
+        if (defaultScreen == nullptr || rootWindow == nullptr || displayWidth == nullptr || displayHeight == nullptr
+            || warpPointer == nullptr || sync == nullptr)
+            return;
+        const int screen = defaultScreen(mDisplay);
+        warpPointer(mDisplay, 0, rootWindow(mDisplay, screen), 0, 0, 0, 0, displayWidth(mDisplay, screen) - 1,
+                    displayHeight(mDisplay, screen) - 1);
+        sync(mDisplay, 0);
+    }
+
     void* mLibrary = nullptr;
     void* mDisplay = nullptr;
 };

@@ -281,7 +281,7 @@ TEST_F(PlaylistPanelOnScreen, AUserSelectsRenamesMovesFillsAndDeletesPlaylists)
     EXPECT_EQ(mScreen->Labels(), CatalogueLabels(*mController));
 
     // The edit button opens the item's editor; Return renames the playlist.
-    ClickSubButton(mScreen->ItemLabelled("1 - Alpha"), true);
+    ASSERT_NO_FATAL_FAILURE(ClickSubButton(mScreen->ItemLabelled("1 - Alpha"), true));
     EditableButton& alpha = mScreen->Item(0);
     ASSERT_TRUE(alpha.IsEditorShown());
     mInput->Type("Apex");
@@ -333,11 +333,11 @@ TEST_F(PlaylistPanelOnScreen, AUserSelectsRenamesMovesFillsAndDeletesPlaylists)
     EXPECT_EQ(mController->getPlaylistContent(2)[0].name, "") << "nothing dropped on Beta";
 
     // Delete through the dialog: cancelled first, then confirmed.
-    AnsweringTheDialog(false, [&] { ClickSubButton(mScreen->ItemLabelled("2 - Gamma"), false); });
+    ASSERT_NO_FATAL_FAILURE(AnsweringTheDialog(false, [&] { ClickSubButton(mScreen->ItemLabelled("2 - Gamma"), false); }));
     EXPECT_EQ(mDialogMessages.back(), "Are you sure you want to delete the playlist Gamma ?");
     PumpMessageLoop(200);
     EXPECT_EQ(mController->listPlaylists().size(), 4u) << "cancelled";
-    AnsweringTheDialog(true, [&] { ClickSubButton(mScreen->ItemLabelled("2 - Gamma"), false); });
+    ASSERT_NO_FATAL_FAILURE(AnsweringTheDialog(true, [&] { ClickSubButton(mScreen->ItemLabelled("2 - Gamma"), false); }));
     ASSERT_TRUE(PumpMessageLoopUntil([&] { return mController->listPlaylists().size() == 3; }, 2000));
     EXPECT_EQ(mScreen->Labels(), (std::vector<std::string>{"1 - Apex", "3 - Beta", "5 - Delta", " + "}));
     ExpectPanelShowsTheCatalogue(-1);
