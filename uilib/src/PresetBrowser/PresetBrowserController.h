@@ -44,6 +44,8 @@ std::string canonicalPresetPath(const std::string& path);
 
 /** The row callback of the result queries: appends one result row to a std::vector<PresetResultRow>. */
 int readResultRow(void* rows, int count, char** values, char** names);
+/** readResultRow through a ColumnReader; false for a row with another number of columns, which is skipped. */
+bool readResultColumns(std::vector<PresetResultRow>& rows, const ColumnReader& row);
 
 /** The item under the filter cursor: its text, its grid's display name and whether it is selected. */
 struct FilterCursorInfo
@@ -306,6 +308,10 @@ private:
         /** Every (preset key, characteristic key) link, and the characteristics' names by key. */
         std::vector<std::pair<std::int64_t, std::int64_t>> links;
         std::map<std::int64_t, std::string> characteristicNames;
+        /** getPresetCount's answer, once asked, and the instrument keys it counted. */
+        bool presetCountKept = false;
+        std::uint32_t presetCount = 0;
+        std::string presetCountKeys;
     };
     FilterStatements BuildFilterStatements(const std::string& searchText, bool favoritesOnly, int sortColumn1,
                                            bool sortDescending1, int sortColumn2, bool sortDescending2);

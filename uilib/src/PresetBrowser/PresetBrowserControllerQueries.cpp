@@ -84,18 +84,17 @@ struct ResultCollector
             names.emplace(name);
     }
 
-    static int Call(void* context, int count, char** values, char** names)
+    static int Call(void* context, const ColumnReader& row)
     {
         auto* collector = static_cast<ResultCollector*>(context);
-        readResultRow(collector->rows, count, values, names);
-        if (count != 15)
+        if (!readResultColumns(*collector->rows, row))
             return 0;
-        collector->keys->push_back(ReadDecimalInteger(values[4]));
-        Insert(*collector->types, Text(values[2]));
-        Insert(*collector->instruments, Text(values[9]));
-        collector->pack.assign(Text(values[13]));
+        collector->keys->push_back(row.Integer(4));
+        Insert(*collector->types, Text(row.Text(2)));
+        Insert(*collector->instruments, Text(row.Text(9)));
+        collector->pack.assign(Text(row.Text(13)));
         collector->pack.push_back('\0');
-        collector->pack.append(Text(values[3]));
+        collector->pack.append(Text(row.Text(3)));
         Insert(*collector->packs, collector->pack);
         return 0;
     }
@@ -177,11 +176,11 @@ private:
 };
 
 /** Two integer columns per row. */
-int IntegerPairCallback(void* context, int count, char** values, char**)
+int IntegerPairCallback(void* context, const ColumnReader& row)
 {
-    if (count == 2)
-        static_cast<std::vector<std::pair<std::int64_t, std::int64_t>>*>(context)->emplace_back(
-            ReadDecimalInteger(values[0]), ReadDecimalInteger(values[1]));
+    if (row.Count() == 2)
+        static_cast<std::vector<std::pair<std::int64_t, std::int64_t>>*>(context)->emplace_back(row.Integer(0),
+                                                                                               row.Integer(1));
     return 0;
 }
 } // namespace
@@ -258,8 +257,9 @@ void PresetBrowserController::FillResults(const FilterStatements& statements, in
     mModel.clearResults();
     result = ResultNames();
     ResultCollector collector{&rows, &result.keys, &result.types, &result.instruments, &result.packs, {}};
-    if (mModel.getDatabase().execute(kResultSelect + kResultJoins + statements.complete.text + statements.orderBy,
-                                     statements.complete.values, &ResultCollector::Call, &collector) != 0)
+    if (mModel.getDatabase().executeColumns(kResultSelect + kResultJoins + statements.complete.text +
+                                                statements.orderBy,
+                                            statements.complete.values, &ResultCollector::Call, &collector) != 0)
     {
         result = ResultNames();
         return;
@@ -398,9 +398,9 @@ void PresetBrowserController::LoadCharacteristicLinks()
     Database& database = mModel.getDatabase();
     std::vector<std::pair<std::string, std::string>> names;
     // Only integer keys can equal a preset's key or a characteristic's key.
-    if (database.execute("SELECT preset_key, characteristic_key FROM Preset_Characteristics WHERE "
-                         "typeof(preset_key) = 'integer' AND typeof(characteristic_key) = 'integer'",
-                         SqlValues(), IntegerPairCallback, &mKeptAnswers.links) != 0 ||
+    if (database.executeColumns("SELECT preset_key, characteristic_key FROM Preset_Characteristics WHERE "
+                                "typeof(preset_key) = 'integer' AND typeof(characteristic_key) = 'integer'",
+                                SqlValues(), IntegerPairCallback, &mKeptAnswers.links) != 0 ||
         database.execute("SELECT key_id, name FROM Characteristics", SqlValues(), textPairCallback, &names) != 0)
     {
         mKeptAnswers.links.clear();

@@ -18,7 +18,7 @@ bool SqliteApi::IsComplete() const
     return close != nullptr && open != nullptr && busy_timeout != nullptr && exec != nullptr && free != nullptr &&
            wal_checkpoint_v2 != nullptr && errmsg != nullptr && prepare_v2 != nullptr && bind_text != nullptr &&
            bind_int64 != nullptr && step != nullptr && column_count != nullptr && column_name != nullptr &&
-           column_text != nullptr && finalize != nullptr && reset != nullptr && clear_bindings != nullptr &&
+           column_text != nullptr && column_type != nullptr && column_int64 != nullptr && finalize != nullptr && reset != nullptr && clear_bindings != nullptr &&
            stmt_readonly != nullptr;
 }
 
@@ -65,6 +65,8 @@ void SqliteLibrary::GetFunctions(SqliteApi& api) const
     Resolve(api.column_count, FindSymbol("sqlite3_column_count"));
     Resolve(api.column_name, FindSymbol("sqlite3_column_name"));
     Resolve(api.column_text, FindSymbol("sqlite3_column_text"));
+    Resolve(api.column_type, FindSymbol("sqlite3_column_type"));
+    Resolve(api.column_int64, FindSymbol("sqlite3_column_int64"));
     Resolve(api.finalize, FindSymbol("sqlite3_finalize"));
     Resolve(api.reset, FindSymbol("sqlite3_reset"));
     Resolve(api.clear_bindings, FindSymbol("sqlite3_clear_bindings"));

@@ -29,6 +29,8 @@ struct SqliteApi
     int (*column_count)(sqlite3_stmt*) = nullptr;
     const char* (*column_name)(sqlite3_stmt*, int) = nullptr;
     const unsigned char* (*column_text)(sqlite3_stmt*, int) = nullptr;
+    int (*column_type)(sqlite3_stmt*, int) = nullptr;
+    std::int64_t (*column_int64)(sqlite3_stmt*, int) = nullptr;
     int (*finalize)(sqlite3_stmt*) = nullptr;
     int (*reset)(sqlite3_stmt*) = nullptr;
     int (*clear_bindings)(sqlite3_stmt*) = nullptr;

@@ -34,8 +34,12 @@ int RowsCallback(void* context, int count, char** values, char**)
 /** A result row as the controller keeps it, from the 15 columns of the result statement. */
 std::string Describe(const Reference::Row& row)
 {
-    return row[4] + "|" + row[1] + "|" + row[2] + "|" + row[3] + "|" + row[6] + "|" + row[5] + "|" + row[11] + "|" +
-           (row[12] == "1" ? "fav" : "") + "|" + (row[13] == "1" ? "factory" : "") + "|" + row[14];
+    // The numbers as their texts read: the decimal integer they start with.
+    const auto number = [&](int column) { return ReadDecimalInteger(row[static_cast<std::size_t>(column)].c_str()); };
+    return std::to_string(static_cast<std::int32_t>(number(4))) + "|" + row[1] + "|" + row[2] + "|" + row[3] + "|" +
+           row[6] + "|" + row[5] + "|" + std::to_string(static_cast<InstrumentIndex>(number(11))) + "|" +
+           (row[12] == "1" ? "fav" : "") + "|" + (row[13] == "1" ? "factory" : "") + "|" +
+           std::to_string(static_cast<int>(static_cast<PresetMode>(number(14))));
 }
 
 std::string Describe(const PresetResultRow& row)
@@ -229,6 +233,21 @@ TEST_F(QueryForms, EachFormAnswersAsThePlainStatementsDo)
     const std::vector<Form> forms = Forms();
     for (auto form = forms.rbegin(); form != forms.rend(); ++form)
         ExpectSameAnswer(form->state, *before, std::string(form->what) + " (again)");
+}
+
+TEST_F(QueryForms, ColumnsOfOddTypesReadAsTheirTexts)
+{
+    // Numbers stored as reals or as texts that are no numbers: the rows read them as SQLite's texts do.
+    Database& database = mController.getModel().getDatabase();
+    for (const char* sql :
+         {"UPDATE Preset_Id SET favorite = 1.5 WHERE key_id % 7 = 0", "UPDATE Preset_Id SET favorite = '1x' WHERE key_id % 7 = 1",
+          "UPDATE Preset_Id SET mode = 2.5 WHERE key_id % 5 = 0", "UPDATE Preset_Id SET mode = ' 3 ' WHERE key_id % 5 = 1",
+          "UPDATE Preset_Id SET mode = NULL WHERE key_id % 5 = 2", "UPDATE Packs SET factory = 1.0e0 WHERE key_id % 3 = 0",
+          "UPDATE Packs SET factory = 'yes' WHERE key_id % 3 = 1"})
+        ASSERT_EQ(database.execute(sql), 0) << sql;
+    auto before = Before();
+    for (const Form& form : Forms())
+        ExpectSameAnswer(form.state, *before, form.what);
 }
 
 TEST_F(QueryForms, GridListsAreThoseOfThePlainStatements)
