@@ -270,6 +270,8 @@ private:
     struct FilterStatements
     {
         SqlCondition instrumentsFacet;
+        /** The instruments facet's conditions with the result's instrument condition negated; empty without one. */
+        SqlCondition otherInstruments;
         SqlCondition typesFacet;
         SqlCondition packsFacet;
         /** The result's conditions without the GROUP BY of the characteristics, and with it. */
@@ -338,6 +340,13 @@ private:
                          const std::string& alias, std::vector<std::string>& names);
     /** A grid's facet on conditions (without the joins): kept, taken from the result, or run. */
     std::vector<std::string> FacetNames(SmartFilledComponent* grid, const SqlCondition& conditions, const char* alias);
+    /**
+        The instruments facet as the result's instruments and those of the presets that only the
+        result's instrument condition leaves out (a short list, the condition being the served
+        instruments mostly); false when the kept result is not that of statements.
+    */
+    bool InstrumentsBesideResult(const FilterStatements& statements, const SqlCondition& query,
+                                 std::vector<std::string>& names);
     /** A grid's item list on base (joins included), in the statement's order: kept, taken from the result, or run. */
     std::vector<std::string> GridListNames(SmartFilledComponent* grid, const SqlCondition& base, const char* alias);
     void LoadCharacteristicLinks();

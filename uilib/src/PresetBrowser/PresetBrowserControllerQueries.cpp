@@ -359,6 +359,31 @@ std::vector<std::string> PresetBrowserController::FacetNames(SmartFilledComponen
     return names;
 }
 
+bool PresetBrowserController::InstrumentsBesideResult(const FilterStatements& statements, const SqlCondition& query,
+                                                      std::vector<std::string>& names)
+{
+    const ResultNames& result = mKeptAnswers.result;
+    // The result's rows are those of its conditions (see ResultHasRowsOf), which are the facet's
+    // and the instrument condition: the facet's presets are those and the ones it leaves out. A
+    // preset for which the condition is NULL has no instrument key and joins no instrument.
+    if (statements.otherInstruments.empty() || !result.valid || result.characteristicsSelected > 1 ||
+        result.conditions.text != statements.conditions.text || result.conditions.values != statements.conditions.values)
+        return false;
+    const auto& data = mInstrumentsFilter->GetData();
+    const SqlCondition facet = WithJoins(statements.instrumentsFacet);
+    if (!data.filterColumn.empty() || query.values != facet.values || query.text != PlainFacetText("i", facet.text, data))
+        return false;
+    const SqlCondition others = mInstrumentsFilter->GetFacetQuery(WithJoins(statements.otherInstruments), "i");
+    std::vector<std::string> otherNames;
+    if (mModel.getDatabase().execute(others.text, others.values, firstColumnListCallback, &otherNames) != 0)
+        return false;
+    names.assign(result.instruments.begin(), result.instruments.end());
+    names.insert(names.end(), otherNames.begin(), otherNames.end());
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return true;
+}
+
 std::vector<std::string> PresetBrowserController::GridListNames(SmartFilledComponent* grid, const SqlCondition& base,
                                                                 const char* alias)
 {
@@ -513,6 +538,15 @@ PresetBrowserController::FilterStatements PresetBrowserController::BuildFilterSt
     statements.instrumentsFacet = stream;
     for (const SqlCondition* condition : {&packs, &types, &search})
         appendWhereOrAnd(statements.instrumentsFacet, *condition);
+    if (!instruments.empty())
+    {
+        // The cheap test before the search's LIKE.
+        SqlCondition excluded = FixedCondition("NOT ");
+        excluded += instruments;
+        statements.otherInstruments = stream;
+        for (const SqlCondition* condition : {&packs, &types, &excluded, &search})
+            appendWhereOrAnd(statements.otherInstruments, *condition);
+    }
     statements.typesFacet = stream;
     for (const SqlCondition* condition : {&packs, &instruments, &search})
         appendWhereOrAnd(statements.typesFacet, *condition);
@@ -550,7 +584,15 @@ void PresetBrowserController::filterPresetList(const std::string& searchText, bo
 
     std::vector<std::string> instrumentNames;
     if (mInstrumentsFilter != nullptr)
-        instrumentNames = FacetNames(mInstrumentsFilter, statements.instrumentsFacet, "i");
+    {
+        const SqlCondition query = mInstrumentsFilter->GetFacetQuery(WithJoins(statements.instrumentsFacet), "i");
+        if (const auto* kept = FindKept(kFacetTag, query))
+            instrumentNames = *kept;
+        else if (InstrumentsBesideResult(statements, query, instrumentNames))
+            Keep(kFacetTag, query, instrumentNames);
+        else
+            instrumentNames = FacetNames(mInstrumentsFilter, statements.instrumentsFacet, "i");
+    }
     if (mCharacteristicsFilter != nullptr && mTypesFilter != nullptr && mFactoryPacksFilter != nullptr &&
         mUserPacksFilter != nullptr)
     {
