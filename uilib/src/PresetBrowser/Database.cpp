@@ -438,12 +438,36 @@ std::int32_t Database::StepBound(const std::string& sql, const SqlValues& values
     return result;
 }
 
+namespace
+{
+/**
+    Holds the connection's own mutex while one row is stepped and read. SQLite takes it again in
+    every call: held already, each of those is a count on a recursive mutex instead of a lock.
+    Other threads wait at most for one row, as they would for the step alone.
+*/
+class RowLock
+{
+public:
+    RowLock(const SqliteApi& api, sqlite3_mutex* mutex) : mApi(api), mMutex(mutex) { mApi.mutex_enter(mMutex); }
+    ~RowLock() { mApi.mutex_leave(mMutex); }
+    RowLock(const RowLock&) = delete;
+    RowLock& operator=(const RowLock&) = delete;
+
+private:
+    const SqliteApi& mApi;
+    sqlite3_mutex* mMutex;
+};
+} // namespace
+
 int Database::StepRows(sqlite3_stmt* statement, GuardedCallback& guarded, std::string& error)
 {
     std::vector<char*> rowValues;
     std::vector<char*> rowNames;
+    // Null without a mutex (a library built single-threaded), which SQLite's calls take for none.
+    sqlite3_mutex* const mutex = mApi.db_mutex(mConnection);
     for (;;)
     {
+        const RowLock lock(mApi, mutex);
         const int step = mApi.step(statement);
         if (step == kSqliteDone)
             return 0;

@@ -6,6 +6,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_mutex;
 
 namespace Brivant::JuceBrivantLib
 {
@@ -35,6 +36,9 @@ struct SqliteApi
     int (*reset)(sqlite3_stmt*) = nullptr;
     int (*clear_bindings)(sqlite3_stmt*) = nullptr;
     int (*stmt_readonly)(sqlite3_stmt*) = nullptr;
+    sqlite3_mutex* (*db_mutex)(sqlite3*) = nullptr;
+    void (*mutex_enter)(sqlite3_mutex*) = nullptr;
+    void (*mutex_leave)(sqlite3_mutex*) = nullptr;
 
     /** True when every entry point was found. */
     bool IsComplete() const;

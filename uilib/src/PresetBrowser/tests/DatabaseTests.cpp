@@ -373,6 +373,58 @@ TEST(Database, TwoThreadsRunTheSameStatementWithTheirOwnValues)
     EXPECT_EQ(wrong.load(), 0);
 }
 
+TEST(Database, RowsReadWhileAnotherThreadWritesOnTheSameConnection)
+{
+    // The reading thread holds the connection for one row at a time: the writer gets in between.
+    CatalogueFile file;
+    Database database(file.path, 1000);
+    database.execute("PRAGMA synchronous=OFF");
+    database.execute("CREATE TABLE r (n INTEGER)");
+    database.execute("CREATE TABLE w (n INTEGER)");
+    {
+        Transaction transaction(database);
+        for (std::int64_t n = 0; n < 3000; ++n)
+            database.execute("INSERT INTO r (n) VALUES (?)", {n});
+        transaction.commit();
+    }
+    std::atomic<bool> reading{true};
+    std::atomic<int> writes{0};
+    std::atomic<int> failures{0};
+    std::thread writer([&] {
+        for (std::int64_t n = 0; reading.load() || n < 20; ++n)
+        {
+            if (database.execute("INSERT INTO w (n) VALUES (?)", {n}) != 0)
+                ++failures;
+            ++writes;
+        }
+    });
+    struct Read
+    {
+        std::int64_t sum = 0;
+        std::int64_t rows = 0;
+        std::atomic<int>* writes;
+        int writesSeen = 0;
+    } read{0, 0, &writes, 0};
+    const auto add = [](void* context, const ColumnReader& row) {
+        auto* read = static_cast<Read*>(context);
+        read->sum += row.Integer(0);
+        ++read->rows;
+        if (read->rows == 1)
+            read->writesSeen = read->writes->load();
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+        return 0;
+    };
+    const int result = database.executeColumns("SELECT n FROM r ORDER BY n", {}, add, &read);
+    const int writesAfter = writes.load();
+    reading = false;
+    writer.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(read.rows, 3000);
+    EXPECT_EQ(read.sum, 3000 * 2999 / 2);
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_GT(writesAfter, read.writesSeen) << "the writer waited for the whole read";
+}
+
 TEST(Database, TheStampMovesWithEveryWriteAndNothingElse)
 {
     CatalogueFile file;
