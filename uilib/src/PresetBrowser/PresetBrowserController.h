@@ -349,6 +349,13 @@ private:
                                  std::vector<std::string>& names);
     /** A grid's item list on base (joins included), in the statement's order: kept, taken from the result, or run. */
     std::vector<std::string> GridListNames(SmartFilledComponent* grid, const SqlCondition& base, const char* alias);
+    /**
+        The characteristics grid's list (tag kGridTag) or facet on conditions that only test the
+        presets' own columns (no characteristic selected), joins included: kept, or found by one
+        look-up per characteristic for a preset among those the conditions select, which ends at
+        once when they select most presets.
+    */
+    std::vector<std::string> LinkedCharacteristics(char tag, const SqlCondition& conditions);
     void LoadCharacteristicLinks();
     /** The last steps of fillFilterComponent: the grid's height, then its names. */
     void ShowGridNames(SmartFilledComponent* grid, const std::vector<std::string>& names);

@@ -416,6 +416,32 @@ std::vector<std::string> PresetBrowserController::GridListNames(SmartFilledCompo
     return KeptNames(kGridTag, query, textListCallback);
 }
 
+std::vector<std::string> PresetBrowserController::LinkedCharacteristics(char tag, const SqlCondition& conditions)
+{
+    const SqlCondition query = mCharacteristicsFilter->GetFacetQuery(conditions, "c");
+    if (const auto* kept = FindKept(tag, query))
+        return *kept;
+    const RowCallback callback = tag == kGridTag ? textListCallback : firstColumnListCallback;
+    if (query.text != CharacteristicsFacetText("c", conditions.text) ||
+        conditions.text.compare(0, kResultJoins.size(), kResultJoins) != 0)
+        return tag == kGridTag ? GridListNames(mCharacteristicsFilter, conditions, "c") : KeptNames(tag, query, callback);
+    // The names of the characteristics linked to some preset that the conditions select, as the
+    // grid's statement gives them: for each characteristic, its links until one reaches such a preset.
+    SqlCondition where = FixedCondition(conditions.text.substr(kResultJoins.size()));
+    where.values = conditions.values;
+    appendWhereOrAnd(where, FixedCondition("pcl.characteristic_key = c.key_id"));
+    SqlCondition linked = FixedCondition("SELECT DISTINCT c.name FROM Characteristics c WHERE EXISTS (SELECT 1 FROM "
+                                         "Preset_Characteristics pcl INNER JOIN Preset_Id pi ON pi.key_id = "
+                                         "pcl.preset_key " +
+                                         kResultJoins);
+    linked += where;
+    linked += ") ORDER BY LOWER(c.name) ASC";
+    std::vector<std::string> names;
+    if (mModel.getDatabase().execute(linked.text, linked.values, callback, &names) == 0)
+        Keep(tag, query, names);
+    return names;
+}
+
 void PresetBrowserController::LoadCharacteristicLinks()
 {
     if (mKeptAnswers.linksLoaded)
@@ -599,7 +625,14 @@ void PresetBrowserController::filterPresetList(const std::string& searchText, bo
         const auto typeNames = FacetNames(mTypesFilter, statements.typesFacet, "t");
         const auto factoryNames = FacetNames(mFactoryPacksFilter, statements.packsFacet, "p");
         const auto userNames = FacetNames(mUserPacksFilter, statements.packsFacet, "p");
-        const auto characteristicNames = FacetNames(mCharacteristicsFilter, statements.complete, "c");
+        // The look-ups find a preset at once for conditions that select nearly every preset, as
+        // the grids' lists do; for others they may walk every link, and the links are read instead.
+        const SqlCondition characteristicsFacet = WithJoins(statements.complete);
+        const auto characteristicNames =
+            statements.characteristicsSelected == 0 &&
+                    FindKept(kGridTag, mCharacteristicsFilter->GetFacetQuery(characteristicsFacet, "c")) != nullptr
+                ? LinkedCharacteristics(kFacetTag, characteristicsFacet)
+                : FacetNames(mCharacteristicsFilter, statements.complete, "c");
 
         if (IsShown(mFactoryPacksFilter))
             mFactoryPacksFilter->SetMatchingNames(factoryNames);
@@ -672,7 +705,7 @@ void PresetBrowserController::refresh()
     ShowGridNames(mFactoryPacksFilter, GridListNames(mFactoryPacksFilter, base, "p"));
     ShowGridNames(mUserPacksFilter, GridListNames(mUserPacksFilter, base, "p"));
     ShowGridNames(mTypesFilter, GridListNames(mTypesFilter, base, "t"));
-    ShowGridNames(mCharacteristicsFilter, GridListNames(mCharacteristicsFilter, base, "c"));
+    ShowGridNames(mCharacteristicsFilter, LinkedCharacteristics(kGridTag, base));
     fillFilterComponent(mPlaylistsFilter, mPlaylistsFilter->GetFacetQuery(base, "Playlists"));
     ShowGridNames(mInstrumentsFilter, GridListNames(mInstrumentsFilter, base, "i"));
     if (mPlaylistView)

@@ -252,6 +252,22 @@ TEST_F(QueryForms, ColumnsOfOddTypesReadAsTheirTexts)
 
 TEST_F(QueryForms, GridListsAreThoseOfThePlainStatements)
 {
+    // Characteristics linked only to a preset of an instrument not served, to no preset, and to a
+    // preset whose type is gone: none is listed.
+    Database& database = mController.getModel().getDatabase();
+    for (const char* sql :
+         {"INSERT INTO Characteristics (name) VALUES ('Elsewhere'), ('Unlinked'), ('Dangling'), ('Untyped')",
+          "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) SELECT pi.key_id, c.key_id FROM "
+          "Preset_Id pi, Characteristics c WHERE pi.instrument_key = 4 AND c.name = 'Elsewhere'",
+          "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) SELECT 999999, key_id FROM "
+          "Characteristics WHERE name = 'Dangling'",
+          "INSERT INTO Types (name) VALUES ('Gone')",
+          "UPDATE Preset_Id SET type = (SELECT key_id FROM Types WHERE name = 'Gone') WHERE key_id = (SELECT MIN(key_id) "
+          "FROM Preset_Id WHERE instrument_key = 2)",
+          "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) SELECT (SELECT MIN(key_id) FROM Preset_Id "
+          "WHERE instrument_key = 2), key_id FROM Characteristics WHERE name = 'Untyped'",
+          "DELETE FROM Types WHERE name = 'Gone'"})
+        ASSERT_EQ(database.execute(sql), 0) << sql;
     auto before = Before();
     const std::pair<SmartFilledComponent*, std::vector<std::string> Reference::RefreshAnswer::*> grids[] = {
         {&mFactory, &Reference::RefreshAnswer::factoryPacks},
