@@ -11,7 +11,8 @@
 //   catalogue's queries (CatalogueReference.h) statement by statement, each prepared and finished.
 //   Refresh follows a change of the catalogue (the update counter raised, as a rebuild step does).
 //   Reselect is a refresh with every row selected; "x_none" is its time over the same refresh with
-//   none selected (1 means re-selection costs nothing).
+//   none selected (1 means re-selection costs nothing). Each also prints its processor time
+//   ("cpu_ms"), which a busy machine changes less than the wall time.
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -392,6 +393,12 @@ void SetPlainCounters(benchmark::State& state, const Times& ours, const Times& p
     state.counters["cpu_ratio"] = plain.cpu > 0.0 ? ours.cpu / plain.cpu : 0.0;
 }
 
+/** The processor time of the message thread's side per iteration: what a busy machine changes least. */
+void SetCpuCounter(benchmark::State& state, double cpuMs)
+{
+    state.counters["cpu_ms"] = cpuMs / static_cast<double>(state.iterations());
+}
+
 int IterationsFor(int count)
 {
     return count >= 100000 ? 3 : count >= 10000 ? 5 : 20;
@@ -574,14 +581,17 @@ template <typename Change, typename State>
 void MeasureChange(benchmark::State& state, Browser& browser, Change&& change, State&& plainChange)
 {
     double ours = 0.0;
+    double cpu = 0.0;
     double plain = 0.0;
     int step = 0;
     for (auto _ : state)
     {
+        const double cpuStart = ThreadCpuMs();
         const double ms = TimeMs([&] {
             change(step);
             browser.mPanel->UpdateResults(true);
         });
+        cpu += ThreadCpuMs() - cpuStart;
         ours += ms;
         state.SetIterationTime(ms / 1000.0);
         Reference::BrowserState plainState = browser.State();
@@ -592,6 +602,7 @@ void MeasureChange(benchmark::State& state, Browser& browser, Change&& change, S
     }
     state.counters["rows"] = static_cast<double>(browser.mController->getResultRows().size());
     SetPlainCounters(state, ours, plain);
+    SetCpuCounter(state, cpu);
 }
 
 /** One type chosen in the types grid, then the other. */
@@ -618,15 +629,18 @@ void BM_TextSearch(benchmark::State& state)
     browser.mPanel->UpdateResults(true);
 }
 
-/** What timer 0 does after the catalogue changed: refresh, then the panel's results again. */
-double RefreshOnce(Browser& browser)
+/** What timer 0 does after the catalogue changed: refresh, then the panel's results again; adds its processor time to cpu. */
+double RefreshOnce(Browser& browser, double& cpu)
 {
     // A rebuild step raises the update counter; that is the change the refresh follows.
     browser.mController->incrementUpdateCounter();
-    return TimeMs([&] {
+    const double cpuStart = ThreadCpuMs();
+    const double ms = TimeMs([&] {
         browser.mController->refresh();
         browser.mPanel->UpdateResults(true);
     });
+    cpu += ThreadCpuMs() - cpuStart;
+    return ms;
 }
 
 double RefreshPlain(Browser& browser)
@@ -645,15 +659,17 @@ void BM_Refresh(benchmark::State& state)
     Browser& browser = BrowserOf(static_cast<int>(state.range(0)));
     browser.mList->SetSelectedRows({}, false);
     double ours = 0.0;
+    double cpu = 0.0;
     double plain = 0.0;
     for (auto _ : state)
     {
-        const double ms = RefreshOnce(browser);
+        const double ms = RefreshOnce(browser, cpu);
         ours += ms;
         state.SetIterationTime(ms / 1000.0);
         plain += RefreshPlain(browser);
     }
     SetPlainCounters(state, ours, plain);
+    SetCpuCounter(state, cpu);
 }
 
 void BM_Reselect(benchmark::State& state)
@@ -664,13 +680,15 @@ void BM_Reselect(benchmark::State& state)
         all[index] = static_cast<int>(index);
     double ours = 0.0;
     double none = 0.0;
+    double cpu = 0.0;
+    double noneCpu = 0.0;
     double plain = 0.0;
     for (auto _ : state)
     {
         browser.mList->SetSelectedRows({}, false);
-        none += RefreshOnce(browser);
+        none += RefreshOnce(browser, noneCpu);
         browser.mList->SetSelectedRows(all, false);
-        const double ms = RefreshOnce(browser);
+        const double ms = RefreshOnce(browser, cpu);
         ours += ms;
         state.SetIterationTime(ms / 1000.0);
         plain += RefreshPlain(browser);
@@ -679,18 +697,22 @@ void BM_Reselect(benchmark::State& state)
     browser.mList->SetSelectedRows({}, false);
     state.counters["x_none"] = none > 0.0 ? ours / none : 0.0;
     SetPlainCounters(state, ours, plain);
+    SetCpuCounter(state, cpu);
 }
 
 void BM_PanelLoad(benchmark::State& state)
 {
     Browser& browser = BrowserOf(static_cast<int>(state.range(0)));
     double ours = 0.0;
+    double cpu = 0.0;
     double plain = 0.0;
     for (auto _ : state)
     {
         // The first load on a catalogue just opened, as when the program starts.
         browser.Reopen();
+        const double cpuStart = ThreadCpuMs();
         const double ms = TimeMs([&] { browser.BuildPanel(); });
+        cpu += ThreadCpuMs() - cpuStart;
         ours += ms;
         state.SetIterationTime(ms / 1000.0);
         // The load's SQL on a connection just opened: a refresh with its result, the row count,
@@ -711,6 +733,7 @@ void BM_PanelLoad(benchmark::State& state)
         });
     }
     SetPlainCounters(state, ours, plain);
+    SetCpuCounter(state, cpu);
 }
 
 /** Every benchmark at 1k, 10k and 100k presets, fewer iterations for the larger catalogues. */

@@ -18,6 +18,7 @@ constexpr const char* kCategory = "database";
 constexpr int kSqliteError = 1;
 constexpr int kSqliteAbort = 4;
 constexpr int kSqliteBusy = 5;
+constexpr int kSqliteInteger = 1;
 constexpr int kSqliteRow = 100;
 constexpr int kSqliteDone = 101;
 constexpr int kBusyRetries = 3;
@@ -90,6 +91,7 @@ struct Database::GuardedCallback
     RowCallback callback = nullptr;
     void* context = nullptr;
     bool threw = false;
+    ColumnCallback columns = nullptr;
 
     static int Call(void* self, int count, char** values, char** names)
     {
@@ -104,7 +106,47 @@ struct Database::GuardedCallback
             return 1;
         }
     }
+
+    int CallColumns(const ColumnReader& row)
+    {
+        try
+        {
+            return columns(context, row);
+        }
+        catch (...)
+        {
+            threw = true;
+            return 1;
+        }
+    }
 };
+
+const char* ColumnReader::Text(int column) const
+{
+    return reinterpret_cast<const char*>(mApi.column_text(mStatement, column));
+}
+
+bool ColumnReader::IsInteger(int column) const
+{
+    // The type is the value's own only before any read of the column converts it.
+    return mApi.column_type(mStatement, column) == kSqliteInteger;
+}
+
+std::int64_t ColumnReader::Integer(int column) const
+{
+    // An integer's text is its decimal form, which ReadDecimalInteger reads back unchanged.
+    if (IsInteger(column))
+        return mApi.column_int64(mStatement, column);
+    return ReadDecimalInteger(Text(column));
+}
+
+bool ColumnReader::IsOne(int column) const
+{
+    if (IsInteger(column))
+        return mApi.column_int64(mStatement, column) == 1;
+    const char* text = Text(column);
+    return text != nullptr && text[0] == '1' && text[1] == '\0';
+}
 
 Database::Database(const std::string& databasePath, std::int32_t busyTimeoutMs, const SqliteLibraryLocation& location)
     : mDatabasePath(databasePath), mBusyTimeout(busyTimeoutMs)
@@ -299,12 +341,15 @@ std::int32_t Database::execute(const std::string& sql, RowCallback callback, voi
 
 std::int32_t Database::execute(const std::string& sql, const SqlValues& values, RowCallback callback, void* context)
 {
-    if (!mLoaded)
-        return kNotLoaded;
-    if (RefusedForNul(sql, values))
-        return kSqliteMisuse;
-    BrivantLog(kCategory, kLogNotice, "[execute] ", sql);
-    return RunBound(sql, values, callback, context);
+    GuardedCallback guarded{callback, context, false};
+    return RunBound(sql, values, guarded);
+}
+
+std::int32_t Database::executeColumns(const std::string& sql, const SqlValues& values, ColumnCallback callback,
+                                      void* context)
+{
+    GuardedCallback guarded{nullptr, context, false, callback};
+    return RunBound(sql, values, guarded);
 }
 
 template <typename Attempt>
@@ -393,12 +438,36 @@ std::int32_t Database::StepBound(const std::string& sql, const SqlValues& values
     return result;
 }
 
+namespace
+{
+/**
+    Holds the connection's own mutex while one row is stepped and read. SQLite takes it again in
+    every call: held already, each of those is a count on a recursive mutex instead of a lock.
+    Other threads wait at most for one row, as they would for the step alone.
+*/
+class RowLock
+{
+public:
+    RowLock(const SqliteApi& api, sqlite3_mutex* mutex) : mApi(api), mMutex(mutex) { mApi.mutex_enter(mMutex); }
+    ~RowLock() { mApi.mutex_leave(mMutex); }
+    RowLock(const RowLock&) = delete;
+    RowLock& operator=(const RowLock&) = delete;
+
+private:
+    const SqliteApi& mApi;
+    sqlite3_mutex* mMutex;
+};
+} // namespace
+
 int Database::StepRows(sqlite3_stmt* statement, GuardedCallback& guarded, std::string& error)
 {
     std::vector<char*> rowValues;
     std::vector<char*> rowNames;
+    // Null without a mutex (a library built single-threaded), which SQLite's calls take for none.
+    sqlite3_mutex* const mutex = mApi.db_mutex(mConnection);
     for (;;)
     {
+        const RowLock lock(mApi, mutex);
         const int step = mApi.step(statement);
         if (step == kSqliteDone)
             return 0;
@@ -406,6 +475,15 @@ int Database::StepRows(sqlite3_stmt* statement, GuardedCallback& guarded, std::s
         {
             error = mApi.errmsg(mConnection);
             return step;
+        }
+        if (guarded.columns != nullptr)
+        {
+            if (guarded.CallColumns(ColumnReader(mApi, statement, mApi.column_count(statement))) != 0)
+            {
+                error = "query aborted";
+                return kSqliteAbort;
+            }
+            continue;
         }
         if (guarded.callback == nullptr)
             continue;
@@ -429,9 +507,13 @@ int Database::StepRows(sqlite3_stmt* statement, GuardedCallback& guarded, std::s
     }
 }
 
-std::int32_t Database::RunBound(const std::string& sql, const SqlValues& values, RowCallback callback, void* context)
+std::int32_t Database::RunBound(const std::string& sql, const SqlValues& values, GuardedCallback& guarded)
 {
-    GuardedCallback guarded{callback, context, false};
+    if (!mLoaded)
+        return kNotLoaded;
+    if (RefusedForNul(sql, values))
+        return kSqliteMisuse;
+    BrivantLog(kCategory, kLogNotice, "[execute] ", sql);
     return RunAttempts(sql, guarded, [&](std::string& error) { return StepBound(sql, values, guarded, error); });
 }
 

@@ -36,6 +36,39 @@ using SqlValues = std::vector<SqlValue>;
 using RowCallback = int (*)(void*, int, char**, char**);
 
 /**
+    The current row of a running statement, read column by column: an integer is read as one,
+    without the text SQLite would make of it; every read gives what the row's text would give.
+    Valid during one row callback.
+*/
+class ColumnReader
+{
+public:
+    ColumnReader(const SqliteApi& api, sqlite3_stmt* statement, int count)
+        : mApi(api), mStatement(statement), mCount(count)
+    {
+    }
+
+    /** The number of columns. */
+    int Count() const { return mCount; }
+    /** The column's text; null for NULL. */
+    const char* Text(int column) const;
+    /** The column read as ReadDecimalInteger reads its text. */
+    std::int64_t Integer(int column) const;
+    /** True when the column's text is exactly "1". */
+    bool IsOne(int column) const;
+
+private:
+    bool IsInteger(int column) const;
+
+    const SqliteApi& mApi;
+    sqlite3_stmt* mStatement;
+    int mCount;
+};
+
+/** A row callback through a ColumnReader: (context, row) -> 0 to go on. */
+using ColumnCallback = int (*)(void*, const ColumnReader&);
+
+/**
     The catalogue's connection to SQLite 3, through a library loaded at run time. When the library
     or one of its entry points cannot be found the object stays not loaded: every statement then
     answers kNotLoaded and nothing is raised. Every statement is logged at notice ("database"),
@@ -71,6 +104,10 @@ public:
     /** Runs one statement whose "?" placeholders take values, in order. */
     std::int32_t execute(const std::string& sql, const SqlValues& values, RowCallback callback = nullptr,
                          void* context = nullptr);
+
+    /** execute with bound values whose rows are read through a ColumnReader. */
+    std::int32_t executeColumns(const std::string& sql, const SqlValues& values, ColumnCallback callback,
+                                void* context);
 
     /** execute with textCallback. */
     std::int32_t queryText(const std::string& sql, std::string& text);
@@ -120,7 +157,7 @@ private:
     template <typename Attempt>
     std::int32_t RunAttempts(const std::string& sql, GuardedCallback& guarded, Attempt attempt);
     std::int32_t RunExec(const std::string& sql, RowCallback callback, void* context);
-    std::int32_t RunBound(const std::string& sql, const SqlValues& values, RowCallback callback, void* context);
+    std::int32_t RunBound(const std::string& sql, const SqlValues& values, GuardedCallback& guarded);
     std::int32_t StepBound(const std::string& sql, const SqlValues& values, GuardedCallback& guarded,
                            std::string& error);
     int StepRows(sqlite3_stmt* statement, GuardedCallback& guarded, std::string& error);

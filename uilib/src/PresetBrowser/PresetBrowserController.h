@@ -44,6 +44,8 @@ std::string canonicalPresetPath(const std::string& path);
 
 /** The row callback of the result queries: appends one result row to a std::vector<PresetResultRow>. */
 int readResultRow(void* rows, int count, char** values, char** names);
+/** readResultRow through a ColumnReader; false for a row with another number of columns, which is skipped. */
+bool readResultColumns(std::vector<PresetResultRow>& rows, const ColumnReader& row);
 
 /** The item under the filter cursor: its text, its grid's display name and whether it is selected. */
 struct FilterCursorInfo
@@ -268,6 +270,8 @@ private:
     struct FilterStatements
     {
         SqlCondition instrumentsFacet;
+        /** The instruments facet's conditions with the result's instrument condition negated; empty without one. */
+        SqlCondition otherInstruments;
         SqlCondition typesFacet;
         SqlCondition packsFacet;
         /** The result's conditions without the GROUP BY of the characteristics, and with it. */
@@ -306,6 +310,10 @@ private:
         /** Every (preset key, characteristic key) link, and the characteristics' names by key. */
         std::vector<std::pair<std::int64_t, std::int64_t>> links;
         std::map<std::int64_t, std::string> characteristicNames;
+        /** getPresetCount's answer, once asked, and the instrument keys it counted. */
+        bool presetCountKept = false;
+        std::uint32_t presetCount = 0;
+        std::string presetCountKeys;
     };
     FilterStatements BuildFilterStatements(const std::string& searchText, bool favoritesOnly, int sortColumn1,
                                            bool sortDescending1, int sortColumn2, bool sortDescending2);
@@ -332,8 +340,22 @@ private:
                          const std::string& alias, std::vector<std::string>& names);
     /** A grid's facet on conditions (without the joins): kept, taken from the result, or run. */
     std::vector<std::string> FacetNames(SmartFilledComponent* grid, const SqlCondition& conditions, const char* alias);
+    /**
+        The instruments facet as the result's instruments and those of the presets that only the
+        result's instrument condition leaves out (a short list, the condition being the served
+        instruments mostly); false when the kept result is not that of statements.
+    */
+    bool InstrumentsBesideResult(const FilterStatements& statements, const SqlCondition& query,
+                                 std::vector<std::string>& names);
     /** A grid's item list on base (joins included), in the statement's order: kept, taken from the result, or run. */
     std::vector<std::string> GridListNames(SmartFilledComponent* grid, const SqlCondition& base, const char* alias);
+    /**
+        The characteristics grid's list (tag kGridTag) or facet on conditions that only test the
+        presets' own columns (no characteristic selected), joins included: kept, or found by one
+        look-up per characteristic for a preset among those the conditions select, which ends at
+        once when they select most presets.
+    */
+    std::vector<std::string> LinkedCharacteristics(char tag, const SqlCondition& conditions);
     void LoadCharacteristicLinks();
     /** The last steps of fillFilterComponent: the grid's height, then its names. */
     void ShowGridNames(SmartFilledComponent* grid, const std::vector<std::string>& names);

@@ -84,18 +84,17 @@ struct ResultCollector
             names.emplace(name);
     }
 
-    static int Call(void* context, int count, char** values, char** names)
+    static int Call(void* context, const ColumnReader& row)
     {
         auto* collector = static_cast<ResultCollector*>(context);
-        readResultRow(collector->rows, count, values, names);
-        if (count != 15)
+        if (!readResultColumns(*collector->rows, row))
             return 0;
-        collector->keys->push_back(ReadDecimalInteger(values[4]));
-        Insert(*collector->types, Text(values[2]));
-        Insert(*collector->instruments, Text(values[9]));
-        collector->pack.assign(Text(values[13]));
+        collector->keys->push_back(row.Integer(4));
+        Insert(*collector->types, Text(row.Text(2)));
+        Insert(*collector->instruments, Text(row.Text(9)));
+        collector->pack.assign(Text(row.Text(13)));
         collector->pack.push_back('\0');
-        collector->pack.append(Text(values[3]));
+        collector->pack.append(Text(row.Text(3)));
         Insert(*collector->packs, collector->pack);
         return 0;
     }
@@ -177,11 +176,11 @@ private:
 };
 
 /** Two integer columns per row. */
-int IntegerPairCallback(void* context, int count, char** values, char**)
+int IntegerPairCallback(void* context, const ColumnReader& row)
 {
-    if (count == 2)
-        static_cast<std::vector<std::pair<std::int64_t, std::int64_t>>*>(context)->emplace_back(
-            ReadDecimalInteger(values[0]), ReadDecimalInteger(values[1]));
+    if (row.Count() == 2)
+        static_cast<std::vector<std::pair<std::int64_t, std::int64_t>>*>(context)->emplace_back(row.Integer(0),
+                                                                                               row.Integer(1));
     return 0;
 }
 } // namespace
@@ -258,8 +257,9 @@ void PresetBrowserController::FillResults(const FilterStatements& statements, in
     mModel.clearResults();
     result = ResultNames();
     ResultCollector collector{&rows, &result.keys, &result.types, &result.instruments, &result.packs, {}};
-    if (mModel.getDatabase().execute(kResultSelect + kResultJoins + statements.complete.text + statements.orderBy,
-                                     statements.complete.values, &ResultCollector::Call, &collector) != 0)
+    if (mModel.getDatabase().executeColumns(kResultSelect + kResultJoins + statements.complete.text +
+                                                statements.orderBy,
+                                            statements.complete.values, &ResultCollector::Call, &collector) != 0)
     {
         result = ResultNames();
         return;
@@ -359,6 +359,31 @@ std::vector<std::string> PresetBrowserController::FacetNames(SmartFilledComponen
     return names;
 }
 
+bool PresetBrowserController::InstrumentsBesideResult(const FilterStatements& statements, const SqlCondition& query,
+                                                      std::vector<std::string>& names)
+{
+    const ResultNames& result = mKeptAnswers.result;
+    // The result's rows are those of its conditions (see ResultHasRowsOf), which are the facet's
+    // and the instrument condition: the facet's presets are those and the ones it leaves out. A
+    // preset for which the condition is NULL has no instrument key and joins no instrument.
+    if (statements.otherInstruments.empty() || !result.valid || result.characteristicsSelected > 1 ||
+        result.conditions.text != statements.conditions.text || result.conditions.values != statements.conditions.values)
+        return false;
+    const auto& data = mInstrumentsFilter->GetData();
+    const SqlCondition facet = WithJoins(statements.instrumentsFacet);
+    if (!data.filterColumn.empty() || query.values != facet.values || query.text != PlainFacetText("i", facet.text, data))
+        return false;
+    const SqlCondition others = mInstrumentsFilter->GetFacetQuery(WithJoins(statements.otherInstruments), "i");
+    std::vector<std::string> otherNames;
+    if (mModel.getDatabase().execute(others.text, others.values, firstColumnListCallback, &otherNames) != 0)
+        return false;
+    names.assign(result.instruments.begin(), result.instruments.end());
+    names.insert(names.end(), otherNames.begin(), otherNames.end());
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return true;
+}
+
 std::vector<std::string> PresetBrowserController::GridListNames(SmartFilledComponent* grid, const SqlCondition& base,
                                                                 const char* alias)
 {
@@ -391,6 +416,32 @@ std::vector<std::string> PresetBrowserController::GridListNames(SmartFilledCompo
     return KeptNames(kGridTag, query, textListCallback);
 }
 
+std::vector<std::string> PresetBrowserController::LinkedCharacteristics(char tag, const SqlCondition& conditions)
+{
+    const SqlCondition query = mCharacteristicsFilter->GetFacetQuery(conditions, "c");
+    if (const auto* kept = FindKept(tag, query))
+        return *kept;
+    const RowCallback callback = tag == kGridTag ? textListCallback : firstColumnListCallback;
+    if (query.text != CharacteristicsFacetText("c", conditions.text) ||
+        conditions.text.compare(0, kResultJoins.size(), kResultJoins) != 0)
+        return tag == kGridTag ? GridListNames(mCharacteristicsFilter, conditions, "c") : KeptNames(tag, query, callback);
+    // The names of the characteristics linked to some preset that the conditions select, as the
+    // grid's statement gives them: for each characteristic, its links until one reaches such a preset.
+    SqlCondition where = FixedCondition(conditions.text.substr(kResultJoins.size()));
+    where.values = conditions.values;
+    appendWhereOrAnd(where, FixedCondition("pcl.characteristic_key = c.key_id"));
+    SqlCondition linked = FixedCondition("SELECT DISTINCT c.name FROM Characteristics c WHERE EXISTS (SELECT 1 FROM "
+                                         "Preset_Characteristics pcl INNER JOIN Preset_Id pi ON pi.key_id = "
+                                         "pcl.preset_key " +
+                                         kResultJoins);
+    linked += where;
+    linked += ") ORDER BY LOWER(c.name) ASC";
+    std::vector<std::string> names;
+    if (mModel.getDatabase().execute(linked.text, linked.values, callback, &names) == 0)
+        Keep(tag, query, names);
+    return names;
+}
+
 void PresetBrowserController::LoadCharacteristicLinks()
 {
     if (mKeptAnswers.linksLoaded)
@@ -398,9 +449,9 @@ void PresetBrowserController::LoadCharacteristicLinks()
     Database& database = mModel.getDatabase();
     std::vector<std::pair<std::string, std::string>> names;
     // Only integer keys can equal a preset's key or a characteristic's key.
-    if (database.execute("SELECT preset_key, characteristic_key FROM Preset_Characteristics WHERE "
-                         "typeof(preset_key) = 'integer' AND typeof(characteristic_key) = 'integer'",
-                         SqlValues(), IntegerPairCallback, &mKeptAnswers.links) != 0 ||
+    if (database.executeColumns("SELECT preset_key, characteristic_key FROM Preset_Characteristics WHERE "
+                                "typeof(preset_key) = 'integer' AND typeof(characteristic_key) = 'integer'",
+                                SqlValues(), IntegerPairCallback, &mKeptAnswers.links) != 0 ||
         database.execute("SELECT key_id, name FROM Characteristics", SqlValues(), textPairCallback, &names) != 0)
     {
         mKeptAnswers.links.clear();
@@ -513,6 +564,15 @@ PresetBrowserController::FilterStatements PresetBrowserController::BuildFilterSt
     statements.instrumentsFacet = stream;
     for (const SqlCondition* condition : {&packs, &types, &search})
         appendWhereOrAnd(statements.instrumentsFacet, *condition);
+    if (!instruments.empty())
+    {
+        // The cheap test before the search's LIKE.
+        SqlCondition excluded = FixedCondition("NOT ");
+        excluded += instruments;
+        statements.otherInstruments = stream;
+        for (const SqlCondition* condition : {&packs, &types, &excluded, &search})
+            appendWhereOrAnd(statements.otherInstruments, *condition);
+    }
     statements.typesFacet = stream;
     for (const SqlCondition* condition : {&packs, &instruments, &search})
         appendWhereOrAnd(statements.typesFacet, *condition);
@@ -550,14 +610,29 @@ void PresetBrowserController::filterPresetList(const std::string& searchText, bo
 
     std::vector<std::string> instrumentNames;
     if (mInstrumentsFilter != nullptr)
-        instrumentNames = FacetNames(mInstrumentsFilter, statements.instrumentsFacet, "i");
+    {
+        const SqlCondition query = mInstrumentsFilter->GetFacetQuery(WithJoins(statements.instrumentsFacet), "i");
+        if (const auto* kept = FindKept(kFacetTag, query))
+            instrumentNames = *kept;
+        else if (InstrumentsBesideResult(statements, query, instrumentNames))
+            Keep(kFacetTag, query, instrumentNames);
+        else
+            instrumentNames = FacetNames(mInstrumentsFilter, statements.instrumentsFacet, "i");
+    }
     if (mCharacteristicsFilter != nullptr && mTypesFilter != nullptr && mFactoryPacksFilter != nullptr &&
         mUserPacksFilter != nullptr)
     {
         const auto typeNames = FacetNames(mTypesFilter, statements.typesFacet, "t");
         const auto factoryNames = FacetNames(mFactoryPacksFilter, statements.packsFacet, "p");
         const auto userNames = FacetNames(mUserPacksFilter, statements.packsFacet, "p");
-        const auto characteristicNames = FacetNames(mCharacteristicsFilter, statements.complete, "c");
+        // The look-ups find a preset at once for conditions that select nearly every preset, as
+        // the grids' lists do; for others they may walk every link, and the links are read instead.
+        const SqlCondition characteristicsFacet = WithJoins(statements.complete);
+        const auto characteristicNames =
+            statements.characteristicsSelected == 0 &&
+                    FindKept(kGridTag, mCharacteristicsFilter->GetFacetQuery(characteristicsFacet, "c")) != nullptr
+                ? LinkedCharacteristics(kFacetTag, characteristicsFacet)
+                : FacetNames(mCharacteristicsFilter, statements.complete, "c");
 
         if (IsShown(mFactoryPacksFilter))
             mFactoryPacksFilter->SetMatchingNames(factoryNames);
@@ -630,7 +705,7 @@ void PresetBrowserController::refresh()
     ShowGridNames(mFactoryPacksFilter, GridListNames(mFactoryPacksFilter, base, "p"));
     ShowGridNames(mUserPacksFilter, GridListNames(mUserPacksFilter, base, "p"));
     ShowGridNames(mTypesFilter, GridListNames(mTypesFilter, base, "t"));
-    ShowGridNames(mCharacteristicsFilter, GridListNames(mCharacteristicsFilter, base, "c"));
+    ShowGridNames(mCharacteristicsFilter, LinkedCharacteristics(kGridTag, base));
     fillFilterComponent(mPlaylistsFilter, mPlaylistsFilter->GetFacetQuery(base, "Playlists"));
     ShowGridNames(mInstrumentsFilter, GridListNames(mInstrumentsFilter, base, "i"));
     if (mPlaylistView)

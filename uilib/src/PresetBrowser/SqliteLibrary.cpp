@@ -18,8 +18,8 @@ bool SqliteApi::IsComplete() const
     return close != nullptr && open != nullptr && busy_timeout != nullptr && exec != nullptr && free != nullptr &&
            wal_checkpoint_v2 != nullptr && errmsg != nullptr && prepare_v2 != nullptr && bind_text != nullptr &&
            bind_int64 != nullptr && step != nullptr && column_count != nullptr && column_name != nullptr &&
-           column_text != nullptr && finalize != nullptr && reset != nullptr && clear_bindings != nullptr &&
-           stmt_readonly != nullptr;
+           column_text != nullptr && column_type != nullptr && column_int64 != nullptr && finalize != nullptr && reset != nullptr && clear_bindings != nullptr &&
+           stmt_readonly != nullptr && db_mutex != nullptr && mutex_enter != nullptr && mutex_leave != nullptr;
 }
 
 SqliteLibrary::~SqliteLibrary()
@@ -65,9 +65,14 @@ void SqliteLibrary::GetFunctions(SqliteApi& api) const
     Resolve(api.column_count, FindSymbol("sqlite3_column_count"));
     Resolve(api.column_name, FindSymbol("sqlite3_column_name"));
     Resolve(api.column_text, FindSymbol("sqlite3_column_text"));
+    Resolve(api.column_type, FindSymbol("sqlite3_column_type"));
+    Resolve(api.column_int64, FindSymbol("sqlite3_column_int64"));
     Resolve(api.finalize, FindSymbol("sqlite3_finalize"));
     Resolve(api.reset, FindSymbol("sqlite3_reset"));
     Resolve(api.clear_bindings, FindSymbol("sqlite3_clear_bindings"));
     Resolve(api.stmt_readonly, FindSymbol("sqlite3_stmt_readonly"));
+    Resolve(api.db_mutex, FindSymbol("sqlite3_db_mutex"));
+    Resolve(api.mutex_enter, FindSymbol("sqlite3_mutex_enter"));
+    Resolve(api.mutex_leave, FindSymbol("sqlite3_mutex_leave"));
 }
 } // namespace Brivant::JuceBrivantLib

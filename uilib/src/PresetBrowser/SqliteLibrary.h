@@ -6,6 +6,7 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_mutex;
 
 namespace Brivant::JuceBrivantLib
 {
@@ -29,10 +30,15 @@ struct SqliteApi
     int (*column_count)(sqlite3_stmt*) = nullptr;
     const char* (*column_name)(sqlite3_stmt*, int) = nullptr;
     const unsigned char* (*column_text)(sqlite3_stmt*, int) = nullptr;
+    int (*column_type)(sqlite3_stmt*, int) = nullptr;
+    std::int64_t (*column_int64)(sqlite3_stmt*, int) = nullptr;
     int (*finalize)(sqlite3_stmt*) = nullptr;
     int (*reset)(sqlite3_stmt*) = nullptr;
     int (*clear_bindings)(sqlite3_stmt*) = nullptr;
     int (*stmt_readonly)(sqlite3_stmt*) = nullptr;
+    sqlite3_mutex* (*db_mutex)(sqlite3*) = nullptr;
+    void (*mutex_enter)(sqlite3_mutex*) = nullptr;
+    void (*mutex_leave)(sqlite3_mutex*) = nullptr;
 
     /** True when every entry point was found. */
     bool IsComplete() const;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <stdexcept>
 #include <thread>
 
 #include "PresetBrowser/Database.h"
@@ -252,6 +253,71 @@ TEST(Database, RowCallbacksCollectTheirShapes)
         EXPECT_EQ(ReadDecimalInteger(input), expected) << (input != nullptr ? input : "null");
 }
 
+namespace
+{
+/** What a ColumnReader gives for the first column, and the row's texts as SQLite makes them. */
+struct ReadColumn
+{
+    std::vector<std::int64_t> integers;
+    std::vector<bool> ones;
+    std::vector<std::string> texts;
+    std::vector<std::string> plainTexts;
+    std::vector<std::int64_t> plainIntegers;
+
+    static int Reader(void* context, const ColumnReader& row)
+    {
+        auto* read = static_cast<ReadColumn*>(context);
+        // Number first, then text: the text must not depend on the number's read.
+        read->integers.push_back(row.Integer(0));
+        read->ones.push_back(row.IsOne(0));
+        const char* text = row.Text(0);
+        read->texts.push_back(text != nullptr ? text : "<null>");
+        return 0;
+    }
+    static int Plain(void* context, int, char** values, char**)
+    {
+        auto* read = static_cast<ReadColumn*>(context);
+        read->plainTexts.push_back(values[0] != nullptr ? values[0] : "<null>");
+        read->plainIntegers.push_back(ReadDecimalInteger(values[0]));
+        return 0;
+    }
+};
+} // namespace
+
+TEST(Database, AColumnReaderGivesWhatTheRowsTextsGive)
+{
+    CatalogueFile file;
+    Database database(file.path, 1000);
+    // No type on the column: every value keeps its own.
+    database.execute("CREATE TABLE v (x)");
+    database.execute("INSERT INTO v VALUES (0), (1), (-7), (1099511627776), (9223372036854775807), "
+                     "(-9223372036854775808), (1.0), (1.5), (1e20), (-2.5), ('1'), (' 1'), ('12abc'), ('0x10'), "
+                     "(''), ('1.0'), ('01'), (NULL), (x'31')");
+    ReadColumn read;
+    const std::string select = "SELECT x FROM v ORDER BY rowid";
+    ASSERT_EQ(database.executeColumns(select, {}, &ReadColumn::Reader, &read), 0);
+    ASSERT_EQ(database.execute(select, {}, &ReadColumn::Plain, &read), 0);
+    ASSERT_EQ(read.texts.size(), 19u);
+    EXPECT_EQ(read.texts, read.plainTexts);
+    EXPECT_EQ(read.integers, read.plainIntegers);
+    for (std::size_t row = 0; row < read.texts.size(); ++row)
+        EXPECT_EQ(read.ones[row], read.plainTexts[row] == "1") << read.plainTexts[row];
+
+    // Bound values, an aborted run and a throwing reader end the statement as with a row callback.
+    ReadColumn bound;
+    EXPECT_EQ(database.executeColumns("SELECT x FROM v WHERE x = ?", {std::int64_t{-7}}, &ReadColumn::Reader, &bound), 0);
+    EXPECT_EQ(bound.integers, (std::vector<std::int64_t>{-7}));
+    LogCapture log({"database"});
+    const auto stop = [](void*, const ColumnReader&) { return 1; };
+    EXPECT_EQ(database.executeColumns(select, {}, stop, nullptr), 4);
+    const auto raise = [](void*, const ColumnReader&) -> int { throw std::runtime_error("reader"); };
+    EXPECT_NE(database.executeColumns(select, {}, raise, nullptr), 0);
+    EXPECT_EQ(log.Count("PREVIOUS CMD THROW"), 1);
+    ReadColumn again;
+    EXPECT_EQ(database.executeColumns(select, {}, &ReadColumn::Reader, &again), 0);
+    EXPECT_EQ(again.texts, read.plainTexts);
+}
+
 TEST(Database, KeptStatementsRunAgainAndDieWithTheirConnection)
 {
     CatalogueFile file;
@@ -305,6 +371,58 @@ TEST(Database, TwoThreadsRunTheSameStatementWithTheirOwnValues)
     run(0);
     other.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(Database, RowsReadWhileAnotherThreadWritesOnTheSameConnection)
+{
+    // The reading thread holds the connection for one row at a time: the writer gets in between.
+    CatalogueFile file;
+    Database database(file.path, 1000);
+    database.execute("PRAGMA synchronous=OFF");
+    database.execute("CREATE TABLE r (n INTEGER)");
+    database.execute("CREATE TABLE w (n INTEGER)");
+    {
+        Transaction transaction(database);
+        for (std::int64_t n = 0; n < 3000; ++n)
+            database.execute("INSERT INTO r (n) VALUES (?)", {n});
+        transaction.commit();
+    }
+    std::atomic<bool> reading{true};
+    std::atomic<int> writes{0};
+    std::atomic<int> failures{0};
+    std::thread writer([&] {
+        for (std::int64_t n = 0; reading.load() || n < 20; ++n)
+        {
+            if (database.execute("INSERT INTO w (n) VALUES (?)", {n}) != 0)
+                ++failures;
+            ++writes;
+        }
+    });
+    struct Read
+    {
+        std::int64_t sum = 0;
+        std::int64_t rows = 0;
+        std::atomic<int>* writes;
+        int writesSeen = 0;
+    } read{0, 0, &writes, 0};
+    const auto add = [](void* context, const ColumnReader& row) {
+        auto* read = static_cast<Read*>(context);
+        read->sum += row.Integer(0);
+        ++read->rows;
+        if (read->rows == 1)
+            read->writesSeen = read->writes->load();
+        std::this_thread::sleep_for(std::chrono::microseconds(20));
+        return 0;
+    };
+    const int result = database.executeColumns("SELECT n FROM r ORDER BY n", {}, add, &read);
+    const int writesAfter = writes.load();
+    reading = false;
+    writer.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(read.rows, 3000);
+    EXPECT_EQ(read.sum, 3000 * 2999 / 2);
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_GT(writesAfter, read.writesSeen) << "the writer waited for the whole read";
 }
 
 TEST(Database, TheStampMovesWithEveryWriteAndNothingElse)

@@ -34,8 +34,12 @@ int RowsCallback(void* context, int count, char** values, char**)
 /** A result row as the controller keeps it, from the 15 columns of the result statement. */
 std::string Describe(const Reference::Row& row)
 {
-    return row[4] + "|" + row[1] + "|" + row[2] + "|" + row[3] + "|" + row[6] + "|" + row[5] + "|" + row[11] + "|" +
-           (row[12] == "1" ? "fav" : "") + "|" + (row[13] == "1" ? "factory" : "") + "|" + row[14];
+    // The numbers as their texts read: the decimal integer they start with.
+    const auto number = [&](int column) { return ReadDecimalInteger(row[static_cast<std::size_t>(column)].c_str()); };
+    return std::to_string(static_cast<std::int32_t>(number(4))) + "|" + row[1] + "|" + row[2] + "|" + row[3] + "|" +
+           row[6] + "|" + row[5] + "|" + std::to_string(static_cast<InstrumentIndex>(number(11))) + "|" +
+           (row[12] == "1" ? "fav" : "") + "|" + (row[13] == "1" ? "factory" : "") + "|" +
+           std::to_string(static_cast<int>(static_cast<PresetMode>(number(14))));
 }
 
 std::string Describe(const PresetResultRow& row)
@@ -231,8 +235,39 @@ TEST_F(QueryForms, EachFormAnswersAsThePlainStatementsDo)
         ExpectSameAnswer(form->state, *before, std::string(form->what) + " (again)");
 }
 
+TEST_F(QueryForms, ColumnsOfOddTypesReadAsTheirTexts)
+{
+    // Numbers stored as reals or as texts that are no numbers: the rows read them as SQLite's texts do.
+    Database& database = mController.getModel().getDatabase();
+    for (const char* sql :
+         {"UPDATE Preset_Id SET favorite = 1.5 WHERE key_id % 7 = 0", "UPDATE Preset_Id SET favorite = '1x' WHERE key_id % 7 = 1",
+          "UPDATE Preset_Id SET mode = 2.5 WHERE key_id % 5 = 0", "UPDATE Preset_Id SET mode = ' 3 ' WHERE key_id % 5 = 1",
+          "UPDATE Preset_Id SET mode = NULL WHERE key_id % 5 = 2", "UPDATE Packs SET factory = 1.0e0 WHERE key_id % 3 = 0",
+          "UPDATE Packs SET factory = 'yes' WHERE key_id % 3 = 1"})
+        ASSERT_EQ(database.execute(sql), 0) << sql;
+    auto before = Before();
+    for (const Form& form : Forms())
+        ExpectSameAnswer(form.state, *before, form.what);
+}
+
 TEST_F(QueryForms, GridListsAreThoseOfThePlainStatements)
 {
+    // Characteristics linked only to a preset of an instrument not served, to no preset, and to a
+    // preset whose type is gone: none is listed.
+    Database& database = mController.getModel().getDatabase();
+    for (const char* sql :
+         {"INSERT INTO Characteristics (name) VALUES ('Elsewhere'), ('Unlinked'), ('Dangling'), ('Untyped')",
+          "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) SELECT pi.key_id, c.key_id FROM "
+          "Preset_Id pi, Characteristics c WHERE pi.instrument_key = 4 AND c.name = 'Elsewhere'",
+          "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) SELECT 999999, key_id FROM "
+          "Characteristics WHERE name = 'Dangling'",
+          "INSERT INTO Types (name) VALUES ('Gone')",
+          "UPDATE Preset_Id SET type = (SELECT key_id FROM Types WHERE name = 'Gone') WHERE key_id = (SELECT MIN(key_id) "
+          "FROM Preset_Id WHERE instrument_key = 2)",
+          "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) SELECT (SELECT MIN(key_id) FROM Preset_Id "
+          "WHERE instrument_key = 2), key_id FROM Characteristics WHERE name = 'Untyped'",
+          "DELETE FROM Types WHERE name = 'Gone'"})
+        ASSERT_EQ(database.execute(sql), 0) << sql;
     auto before = Before();
     const std::pair<SmartFilledComponent*, std::vector<std::string> Reference::RefreshAnswer::*> grids[] = {
         {&mFactory, &Reference::RefreshAnswer::factoryPacks},
