@@ -10,10 +10,12 @@
 #include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SmartFilledComponent.h"
+#include "RegisteredGrids.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 
 using namespace Brivant::JuceBrivantLib;
+using Brivant::Testing::RegisteredGrids;
 namespace Reference = Brivant::Testing::CatalogueReference;
 using Brivant::Testing::LogCapture;
 using Brivant::Testing::TempFolder;
@@ -63,11 +65,11 @@ protected:
             mController.addOrUpdatePreset(id, (mTemp.Path() / (id.name + ".preset")).string(), 7, false);
         transaction.commit();
 
-        mController.setPackFilters(&mFactory, &mUser);
-        mController.setTypesFilter(&mTypes);
-        mController.setCharacteristicsFilter(&mCharacteristics);
-        mController.setPlaylistFilter(&mPlaylists);
-        mController.setInstrumentFilter(&mInstruments, nullptr);
+        mController.setPackFilters(&mGrids.factory, &mGrids.user);
+        mController.setTypesFilter(&mGrids.types);
+        mController.setCharacteristicsFilter(&mGrids.characteristics);
+        mController.setPlaylistFilter(&mGrids.playlists);
+        mController.setInstrumentFilter(&mGrids.instruments, nullptr);
         for (SmartFilledComponent* grid : Grids())
             grid->setVisible(true);
         mController.savePlaylist("Live", 0, false);
@@ -76,7 +78,7 @@ protected:
 
     std::vector<SmartFilledComponent*> Grids()
     {
-        return {&mFactory, &mUser, &mTypes, &mCharacteristics, &mInstruments};
+        return {&mGrids.factory, &mGrids.user, &mGrids.types, &mGrids.characteristics, &mGrids.instruments};
     }
 
     /** The catalogue as it is now, copied, without the indexes: the reference answers on it. */
@@ -105,11 +107,11 @@ protected:
 
     void Select(const Reference::BrowserState& state)
     {
-        mFactory.SetSelectedNames(state.factoryPacks);
-        mUser.SetSelectedNames(state.userPacks);
-        mTypes.SetSelectedNames(state.types);
-        mCharacteristics.SetSelectedNames(state.characteristics);
-        mInstruments.SetSelectedNames(state.instruments);
+        mGrids.factory.SetSelectedNames(state.factoryPacks);
+        mGrids.user.SetSelectedNames(state.userPacks);
+        mGrids.types.SetSelectedNames(state.types);
+        mGrids.characteristics.SetSelectedNames(state.characteristics);
+        mGrids.instruments.SetSelectedNames(state.instruments);
     }
 
     /** Runs the state's list and compares the rows, in order, and every grid's matching names. */
@@ -132,8 +134,8 @@ protected:
         EXPECT_EQ(actual, expected) << what;
 
         const std::pair<SmartFilledComponent*, const std::vector<std::string>*> facets[] = {
-            {&mFactory, &answer.factoryPacks}, {&mUser, &answer.userPacks},         {&mTypes, &answer.types},
-            {&mCharacteristics, &answer.characteristics}, {&mInstruments, &answer.instruments}};
+            {&mGrids.factory, &answer.factoryPacks}, {&mGrids.user, &answer.userPacks},         {&mGrids.types, &answer.types},
+            {&mGrids.characteristics, &answer.characteristics}, {&mGrids.instruments, &answer.instruments}};
         for (const auto& [grid, names] : facets)
         {
             const std::set<std::string> matching(names->begin(), names->end());
@@ -153,12 +155,7 @@ protected:
     TempFolder mTemp;
     PresetBrowserController mController{(mTemp.Path() / "presets.db").string(),
                                         {GetInstrumentName(2), GetInstrumentName(3)}, "", false, false};
-    SmartFilledComponent mFactory{"Factory", Data{"Packs", "pi.pack", "factory", "1"}, &mController};
-    SmartFilledComponent mUser{"User", Data{"Packs", "pi.pack", "factory", "0"}, &mController};
-    SmartFilledComponent mTypes{"Types", Data{"Types", "pi.type", "", ""}, &mController};
-    FilterCharacteristicsHolder mCharacteristics{"Characteristics", Data{"Characteristics", "", "", ""}, &mController};
-    PlaylistComponent mPlaylists{"Playlists Filter", Data{"Playlists", "", "", ""}, &mController};
-    SmartFilledComponent mInstruments{"Instruments", Data{"Instruments", "pi.instrument_key", "", ""}, &mController};
+    RegisteredGrids mGrids{mController};
     std::vector<PresetDataId> mPresets;
     int mCopies = 0;
 };
@@ -270,11 +267,11 @@ TEST_F(QueryForms, GridListsAreThoseOfThePlainStatements)
         ASSERT_EQ(database.execute(sql), 0) << sql;
     auto before = Before();
     const std::pair<SmartFilledComponent*, std::vector<std::string> Reference::RefreshAnswer::*> grids[] = {
-        {&mFactory, &Reference::RefreshAnswer::factoryPacks},
-        {&mUser, &Reference::RefreshAnswer::userPacks},
-        {&mTypes, &Reference::RefreshAnswer::types},
-        {&mCharacteristics, &Reference::RefreshAnswer::characteristics},
-        {&mInstruments, &Reference::RefreshAnswer::instruments},
+        {&mGrids.factory, &Reference::RefreshAnswer::factoryPacks},
+        {&mGrids.user, &Reference::RefreshAnswer::userPacks},
+        {&mGrids.types, &Reference::RefreshAnswer::types},
+        {&mGrids.characteristics, &Reference::RefreshAnswer::characteristics},
+        {&mGrids.instruments, &Reference::RefreshAnswer::instruments},
     };
     Reference::BrowserState state;
     state.instrumentKeys = mController.getModel().getInstrumentKeys();
@@ -288,7 +285,7 @@ TEST_F(QueryForms, GridListsAreThoseOfThePlainStatements)
         for (const auto& [grid, names] : grids)
             EXPECT_EQ(grid->GetItemNames(), answer.*names) << grid->GetTable() << " after a search for '" << search << "'";
         // The items read "n - name", then the add item.
-        std::vector<std::string> playlists = mPlaylists.GetItemNames();
+        std::vector<std::string> playlists = mGrids.playlists.GetItemNames();
         playlists.pop_back();
         for (std::string& label : playlists)
             label.erase(0, label.find(" - ") + 3);
@@ -338,7 +335,7 @@ TEST_F(QueryForms, KeptAnswersFollowEveryChangeOfTheCatalogue)
     };
     mController.filterPresetList("Fresh", false, 1, false, 2, false);
     EXPECT_TRUE(names().empty());
-    EXPECT_FALSE(mTypes.IsMatching("Fresh"));
+    EXPECT_FALSE(mGrids.types.IsMatching("Fresh"));
 
     // Written through the controller's own connection...
     PresetDataId id = mPresets.front();
@@ -347,7 +344,7 @@ TEST_F(QueryForms, KeptAnswersFollowEveryChangeOfTheCatalogue)
     mController.addOrUpdatePreset(id, (mTemp.Path() / "fresh-1.preset").string(), 7, true);
     mController.filterPresetList("Fresh", false, 1, false, 2, false);
     EXPECT_EQ(names(), std::vector<std::string>{"Fresh One"});
-    EXPECT_TRUE(mTypes.IsMatching("Fresh"));
+    EXPECT_TRUE(mGrids.types.IsMatching("Fresh"));
 
     // ...and by another program, through a connection of its own.
     {

@@ -6,10 +6,12 @@
 #include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SmartFilledComponent.h"
+#include "RegisteredGrids.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 
 using namespace Brivant::JuceBrivantLib;
+using Brivant::Testing::RegisteredGrids;
 using Brivant::Testing::LogCapture;
 using Brivant::Testing::TempFolder;
 
@@ -59,12 +61,12 @@ protected:
 
     void Register()
     {
-        mController.setPackFilters(&mFactory, &mUser);
-        mController.setTypesFilter(&mTypes);
-        mController.setCharacteristicsFilter(&mCharacteristics);
-        mController.setPlaylistFilter(&mPlaylists);
-        mController.setInstrumentFilter(&mInstruments, nullptr);
-        for (SmartFilledComponent* grid : {&mFactory, &mUser, &mTypes, static_cast<SmartFilledComponent*>(&mCharacteristics)})
+        mController.setPackFilters(&mGrids.factory, &mGrids.user);
+        mController.setTypesFilter(&mGrids.types);
+        mController.setCharacteristicsFilter(&mGrids.characteristics);
+        mController.setPlaylistFilter(&mGrids.playlists);
+        mController.setInstrumentFilter(&mGrids.instruments, nullptr);
+        for (SmartFilledComponent* grid : {&mGrids.factory, &mGrids.user, &mGrids.types, static_cast<SmartFilledComponent*>(&mGrids.characteristics)})
             grid->setVisible(true);
     }
 
@@ -85,12 +87,7 @@ protected:
     TempFolder mTemp;
     PresetBrowserController mController{(mTemp.Path() / "presets.db").string(),
                                         {GetInstrumentName(2), GetInstrumentName(5)}, "", false, false};
-    SmartFilledComponent mFactory{"Factory", Data{"Packs", "pi.pack", "factory", "1"}, &mController};
-    SmartFilledComponent mUser{"User", Data{"Packs", "pi.pack", "factory", "0"}, &mController};
-    SmartFilledComponent mTypes{"Types", Data{"Types", "pi.type", "", ""}, &mController};
-    FilterCharacteristicsHolder mCharacteristics{"Characteristics", Data{"Characteristics", "", "", ""}, &mController};
-    PlaylistComponent mPlaylists{"Playlists Filter", Data{"Playlists", "", "", ""}, &mController};
-    SmartFilledComponent mInstruments{"Instruments", Data{"Instruments", "pi.instrument_key", "", ""}, &mController};
+    RegisteredGrids mGrids{mController};
     std::map<std::string, int> mKeys;
 };
 } // namespace
@@ -146,7 +143,7 @@ TEST_F(Queries, RegistrationRefusesMissingGrids)
 {
     const std::pair<std::function<void()>, const char*> cases[] = {
         {[&] { mController.setPresetBrowser(nullptr); }, "Failed to load preset browser"},
-        {[&] { mController.setPackFilters(&mFactory, nullptr); }, "Failed to load mandatory banks filters"},
+        {[&] { mController.setPackFilters(&mGrids.factory, nullptr); }, "Failed to load mandatory banks filters"},
         {[&] { mController.setTypesFilter(nullptr); }, "Failed to load mandatory types filters"},
         {[&] { mController.setCharacteristicsFilter(nullptr); }, "Failed to load mandatory characteristcs filter"},
         {[&] { mController.setPlaylistFilter(nullptr); }, "Failed to load mandatory playlists filter"},
@@ -165,12 +162,12 @@ TEST_F(Queries, RegistrationRefusesMissingGrids)
         }
     }
     Register();
-    EXPECT_TRUE(mInstruments.isVisible());
-    EXPECT_EQ(mPlaylists.mMaximumLength, 21);
+    EXPECT_TRUE(mGrids.instruments.isVisible());
+    EXPECT_EQ(mGrids.playlists.mMaximumLength, 21);
     mController.setBrowserAttached(true);
     mController.setBrowserAttached(false);
     mController.refresh();  // the grids are forgotten, but the playlists one
-    EXPECT_TRUE(mTypes.GetItemNames().empty());
+    EXPECT_TRUE(mGrids.types.GetItemNames().empty());
 }
 
 TEST_F(Queries, RefreshFillsEveryGridFromTheInstrumentsPresets)
@@ -178,12 +175,12 @@ TEST_F(Queries, RefreshFillsEveryGridFromTheInstrumentsPresets)
     Register();
     mController.savePlaylist("Live", 0, false);
     mController.refresh();
-    EXPECT_EQ(mFactory.GetItemNames(), std::vector<std::string>{"Core"});
-    EXPECT_EQ(mUser.GetItemNames(), (std::vector<std::string>{"Core", "Mine"}));
-    EXPECT_EQ(mTypes.GetItemNames(), (std::vector<std::string>{"Bass", "Lead", "Pad"}));
-    EXPECT_EQ(mCharacteristics.GetItemNames(), (std::vector<std::string>{"Dark", "Soft"}));
-    EXPECT_EQ(mPlaylists.GetItemNames(), (std::vector<std::string>{"1 - Live", " + "}));
-    EXPECT_EQ(mInstruments.GetItemNames(), (std::vector<std::string>{GetInstrumentName(2), GetInstrumentName(5)}));
+    EXPECT_EQ(mGrids.factory.GetItemNames(), std::vector<std::string>{"Core"});
+    EXPECT_EQ(mGrids.user.GetItemNames(), (std::vector<std::string>{"Core", "Mine"}));
+    EXPECT_EQ(mGrids.types.GetItemNames(), (std::vector<std::string>{"Bass", "Lead", "Pad"}));
+    EXPECT_EQ(mGrids.characteristics.GetItemNames(), (std::vector<std::string>{"Dark", "Soft"}));
+    EXPECT_EQ(mGrids.playlists.GetItemNames(), (std::vector<std::string>{"1 - Live", " + "}));
+    EXPECT_EQ(mGrids.instruments.GetItemNames(), (std::vector<std::string>{GetInstrumentName(2), GetInstrumentName(5)}));
     EXPECT_EQ(Names().size(), 5u);
 }
 
@@ -217,32 +214,32 @@ TEST_F(Queries, FiltersSearchAndFacets)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        mTypes.SetSelectedNames(c.types);
-        mFactory.SetSelectedNames(c.factory);
-        mUser.SetSelectedNames(c.user);
-        mCharacteristics.SetSelectedNames(c.characteristics);
-        mInstruments.SetSelectedNames(c.instruments);
+        mGrids.types.SetSelectedNames(c.types);
+        mGrids.factory.SetSelectedNames(c.factory);
+        mGrids.user.SetSelectedNames(c.user);
+        mGrids.characteristics.SetSelectedNames(c.characteristics);
+        mGrids.instruments.SetSelectedNames(c.instruments);
         Filter(c.search, c.favorites);
         EXPECT_EQ(Names(), c.names);
     }
 
     // A grid's facet leaves out its own selection: other types stay matching.
     mController.clearFiltersAndFilter("", false, 1, false, 0, false);
-    EXPECT_TRUE(mTypes.GetSelectedNames().empty());
-    mTypes.SetSelectedNames({"Bass"});
+    EXPECT_TRUE(mGrids.types.GetSelectedNames().empty());
+    mGrids.types.SetSelectedNames({"Bass"});
     Filter();
     for (const char* type : {"Bass", "Lead", "Pad"})
-        EXPECT_TRUE(mTypes.IsMatching(type)) << type;
-    EXPECT_TRUE(mUser.IsMatching("Mine"));
-    EXPECT_FALSE(mUser.IsMatching("Core"));
-    EXPECT_TRUE(mCharacteristics.IsMatching("Soft"));
+        EXPECT_TRUE(mGrids.types.IsMatching(type)) << type;
+    EXPECT_TRUE(mGrids.user.IsMatching("Mine"));
+    EXPECT_FALSE(mGrids.user.IsMatching("Core"));
+    EXPECT_TRUE(mGrids.characteristics.IsMatching("Soft"));
 
     // An invisible grid is not marked.
-    mUser.setVisible(false);
-    mTypes.SetSelectedNames({"Lead"});
+    mGrids.user.setVisible(false);
+    mGrids.types.SetSelectedNames({"Lead"});
     Filter();
-    EXPECT_TRUE(mUser.IsMatching("Mine"));
-    EXPECT_FALSE(mFactory.IsMatching("Mine"));
+    EXPECT_TRUE(mGrids.user.IsMatching("Mine"));
+    EXPECT_FALSE(mGrids.factory.IsMatching("Mine"));
 
     // Favourites first, then by name.
     mController.clearFiltersAndFilter("", false, 4, true, 1, false);
@@ -299,24 +296,24 @@ TEST_F(Queries, TextsHoldingANulByteNeverReachTheCatalogue)
 
 TEST_F(Queries, SelectionConditionsOfTheGrids)
 {
-    mTypes.SetSelectedNames({"Bass", "Pad"});
+    mGrids.types.SetSelectedNames({"Bass", "Pad"});
     const std::string bass = std::to_string(mController.getTypeKey("Bass"));
     const std::string pad = std::to_string(mController.getTypeKey("Pad"));
-    const SqlCondition condition = mTypes.GetSelectionCondition(" OR ");
+    const SqlCondition condition = mGrids.types.GetSelectionCondition(" OR ");
     EXPECT_EQ(condition.text, "(pi.type=" + bass + " OR pi.type=" + pad + ")");
     EXPECT_TRUE(condition.values.empty());
-    mTypes.SetSelectedNames({"Gone"});
-    EXPECT_TRUE(mTypes.GetSelectionCondition(" OR ").empty());
+    mGrids.types.SetSelectedNames({"Gone"});
+    EXPECT_TRUE(mGrids.types.GetSelectionCondition(" OR ").empty());
     // A grid with a filter column and no selection finds no key.
-    EXPECT_TRUE(mFactory.GetSelectionCondition(" OR ").empty());
-    EXPECT_EQ(mFactory.GetFacetQuery({}, "p").text,
+    EXPECT_TRUE(mGrids.factory.GetSelectionCondition(" OR ").empty());
+    EXPECT_EQ(mGrids.factory.GetFacetQuery({}, "p").text,
               "SELECT DISTINCT p.name FROM Preset_Id pi  WHERE p.factory = 1 ORDER BY LOWER(p.name) ASC");
-    EXPECT_TRUE(mCharacteristics.GetSelectionCondition(" OR ").empty());
-    mCharacteristics.SetSelectedNames({"it's"});
-    const SqlCondition characteristics = mCharacteristics.GetSelectionCondition(" OR ");
+    EXPECT_TRUE(mGrids.characteristics.GetSelectionCondition(" OR ").empty());
+    mGrids.characteristics.SetSelectedNames({"it's"});
+    const SqlCondition characteristics = mGrids.characteristics.GetSelectionCondition(" OR ");
     EXPECT_EQ(characteristics.values, SqlValues{std::string("it's")});
-    mUser.LoadItems(true);
-    EXPECT_EQ(mUser.GetItemNames(), (std::vector<std::string>{"Core", "Mine", "Other"}));
+    mGrids.user.LoadItems(true);
+    EXPECT_EQ(mGrids.user.GetItemNames(), (std::vector<std::string>{"Core", "Mine", "Other"}));
 }
 
 TEST_F(Queries, PlaylistViewKeepsEmptiedEntries)
@@ -334,7 +331,7 @@ TEST_F(Queries, PlaylistViewKeepsEmptiedEntries)
     EXPECT_EQ(Names()[1], "");
     EXPECT_EQ(mController.getResultRows()[1].getFilePath(), "");
     EXPECT_EQ(Names()[2], "Bravo");
-    EXPECT_EQ(mPlaylists.mSelectedPlaylist, 0);
+    EXPECT_EQ(mGrids.playlists.mSelectedPlaylist, 0);
 }
 
 TEST_F(Queries, MenusAndLookups)
@@ -399,20 +396,20 @@ TEST_F(Queries, SteppingSkipsEmptiedPlaylistEntriesAndFollowsTheStudioInstrument
     EXPECT_EQ(mController.getPreviousPresetIndex(), 2);  // nothing before: the selection stays
     EXPECT_EQ(mController.getModel().getSelectedIndex(), 2);
 
-    mPlaylists.mStudioView = true;
-    mPlaylists.mSelectedPlaylist = 0;
-    mPlaylists.mStudioInstrument = 5;
+    mGrids.playlists.mStudioView = true;
+    mGrids.playlists.mSelectedPlaylist = 0;
+    mGrids.playlists.mStudioInstrument = 5;
     LogCapture log({"preset"});
     EXPECT_EQ(mController.getNextPresetIndex(), 0);  // no further preset of instrument 5
     EXPECT_TRUE(log.Has("Next Preset in Studio View with Instrument Id 5"));
-    EXPECT_EQ(mPlaylists.mStudioInstrument, 6);
-    mPlaylists.mStudioInstrument = 2;
+    EXPECT_EQ(mGrids.playlists.mStudioInstrument, 6);
+    mGrids.playlists.mStudioInstrument = 2;
     EXPECT_EQ(mController.getNextPresetIndex(), 3);
     EXPECT_EQ(mController.getPreviousPresetIndex(), 0);
-    EXPECT_EQ(mPlaylists.mStudioInstrument, 3);
-    mPlaylists.mStudioInstrument = 18;
-    mPlaylists.SwitchToNextStudioInstrument();
-    EXPECT_EQ(mPlaylists.mStudioInstrument, 2);
+    EXPECT_EQ(mGrids.playlists.mStudioInstrument, 3);
+    mGrids.playlists.mStudioInstrument = 18;
+    mGrids.playlists.SwitchToNextStudioInstrument();
+    EXPECT_EQ(mGrids.playlists.mStudioInstrument, 2);
 }
 
 TEST_F(Queries, PendingRowIsAppliedLater)
@@ -449,27 +446,27 @@ TEST_F(Queries, ShowingAPlaylistAndOneOfItsRows)
     mController.setPlaylistPreset((mTemp.Path() / "Bravo").string(), 3, 0);
     mController.showPlaylist(3);
     EXPECT_TRUE(mController.isPlaylistView());
-    EXPECT_EQ(mPlaylists.mSelectedPlaylist, 3);
+    EXPECT_EQ(mGrids.playlists.mSelectedPlaylist, 3);
     EXPECT_EQ(Names()[0], "Bravo");
     mController.showPlaylistRow(0);
     EXPECT_EQ(mController.getModel().getSelectedPreset().name, "Bravo");
-    EXPECT_EQ(mPlaylists.mSelectedRow, 0);
+    EXPECT_EQ(mGrids.playlists.mSelectedRow, 0);
     EXPECT_THROW(mController.showPlaylistRow(200), std::out_of_range);
 }
 
 TEST_F(Queries, FilterCursorWalksTheMatchingItems)
 {
-    mController.setPackFilters(&mFactory, &mUser);
-    mController.setTypesFilter(&mTypes);
-    mController.setInstrumentFilter(&mInstruments, nullptr);
-    mTypes.ShowItems({"Bass", "Lead", "Pad"}, false, false);
-    mFactory.ShowItems({"Core"}, false, false);
-    mUser.ShowItems({"Core", "Mine"}, false, false);
-    mInstruments.ShowItems({"X", "Y", "Z"}, false, false);
-    mTypes.SetMatchingNames({"Lead", "Pad"});
-    mUser.SetMatchingNames({"Mine"});
-    mInstruments.SetMatchingNames({"Y"});
-    mInstruments.ReplaceItemName("Y", "MULTI");
+    mController.setPackFilters(&mGrids.factory, &mGrids.user);
+    mController.setTypesFilter(&mGrids.types);
+    mController.setInstrumentFilter(&mGrids.instruments, nullptr);
+    mGrids.types.ShowItems({"Bass", "Lead", "Pad"}, false, false);
+    mGrids.factory.ShowItems({"Core"}, false, false);
+    mGrids.user.ShowItems({"Core", "Mine"}, false, false);
+    mGrids.instruments.ShowItems({"X", "Y", "Z"}, false, false);
+    mGrids.types.SetMatchingNames({"Lead", "Pad"});
+    mGrids.user.SetMatchingNames({"Mine"});
+    mGrids.instruments.SetMatchingNames({"Y"});
+    mGrids.instruments.ReplaceItemName("Y", "MULTI");
 
     const auto position = [&] { return mController.getFilterCursorIndex(); };
     EXPECT_EQ(position(), -1);
@@ -482,7 +479,7 @@ TEST_F(Queries, FilterCursorWalksTheMatchingItems)
     info = mController.moveFilterCursor(1);
     EXPECT_EQ(info.text, "MULTI");
     EXPECT_EQ(position(), 7);
-    EXPECT_EQ(mTypes.GetCurrentIndex(), -1);
+    EXPECT_EQ(mGrids.types.GetCurrentIndex(), -1);
     // Past the last matching item, on to the first one of the types.
     EXPECT_EQ(mController.moveFilterCursor(1).text, "Lead");
     // Backwards from the first matching item wraps to the last one.
@@ -493,18 +490,18 @@ TEST_F(Queries, FilterCursorWalksTheMatchingItems)
     mController.setFilterCursor(7, true);
     info = mController.toggleFilterCursorItem();
     EXPECT_TRUE(info.selected);
-    EXPECT_EQ(mInstruments.GetSelectedNames(), std::vector<std::string>{"Y"});
+    EXPECT_EQ(mGrids.instruments.GetSelectedNames(), std::vector<std::string>{"Y"});
     EXPECT_FALSE(mController.toggleFilterCursorItem().selected);
-    EXPECT_TRUE(mInstruments.GetSelectedNames().empty());
+    EXPECT_TRUE(mGrids.instruments.GetSelectedNames().empty());
 
     // Only the types match and the cursor is on the last of them with an item after it.
-    mUser.SetMatchingNames({});
-    mInstruments.SetMatchingNames({});
-    mTypes.SetMatchingNames({"Lead"});
-    mTypes.ShowItems({"Bass", "Lead", "Pad"}, false, false);
+    mGrids.user.SetMatchingNames({});
+    mGrids.instruments.SetMatchingNames({});
+    mGrids.types.SetMatchingNames({"Lead"});
+    mGrids.types.ShowItems({"Bass", "Lead", "Pad"}, false, false);
     EXPECT_EQ(mController.setFilterCursor(1, true).text, "Lead");
     EXPECT_EQ(mController.moveFilterCursor(1).text, "");
-    EXPECT_EQ(mTypes.GetCurrentIndex(), 1);
-    mTypes.SetMatchingNames({});
+    EXPECT_EQ(mGrids.types.GetCurrentIndex(), 1);
+    mGrids.types.SetMatchingNames({});
     EXPECT_EQ(mController.setFilterCursor(0, false).text, "");
 }
