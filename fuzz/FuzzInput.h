@@ -20,7 +20,7 @@ inline std::string NewFolder(const std::string& target)
     return mkdtemp(folder.data()) != nullptr ? folder : std::string();
 }
 
-/** Writes the input to path; false without a path or for an input above kMaxInputSize. */
+/** Writes the input to path; false without a path, for an input above kMaxInputSize or when the write fails. */
 inline bool WriteInput(const std::string& path, const uint8_t* data, std::size_t size)
 {
     if (path.empty() || size > kMaxInputSize)
@@ -28,8 +28,7 @@ inline bool WriteInput(const std::string& path, const uint8_t* data, std::size_t
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr)
         return false;
-    std::fwrite(data, 1, size, file);
-    std::fclose(file);
-    return true;
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
 }
 } // namespace Brivant::Fuzzing

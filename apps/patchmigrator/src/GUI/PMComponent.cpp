@@ -187,11 +187,6 @@ void PMComponent::ShowResults()
     mScanButton->setEnabled(true);
 }
 
-void PMComponent::AddProductItems(TreeViewItem* root, IConverter* converter)
-{
-    Brivant::AddProductItems(root, *converter, &mTreeView->GetStyle(), this, mNodeEntries);
-}
-
 void PMComponent::StartWorker(Body body)
 {
     JoinWorker();

@@ -51,8 +51,6 @@ public:
 
     /** Fills the tree after a scan, or shows the summary after a conversion; enables both buttons. */
     void ShowResults();
-    /** Adds the product, bank and preset items of converter below root. */
-    void AddProductItems(TreeViewItem* root, IConverter* converter);
 
     ConversionEngine& GetEngine() { return mEngine; }
     /** True while a worker thread has not been joined. */
