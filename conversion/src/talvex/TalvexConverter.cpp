@@ -255,7 +255,6 @@ void TalvexConverter::Convert()
 
 ConversionState TalvexConverter::ConvertEntry(ConversionEntry& entry, const ConversionRun& run)
 {
-    mConversionTime = run.time;
     BrivantLog("preset", kLogInfo, "Converting  ", entry.mName);
     entry.mState = kNotConverted;
     ConvertMulti(entry.mSourcePath, run.productFolder, entry, run.time, run.version);
@@ -295,6 +294,7 @@ void TalvexConverter::ConvertMulti(const std::string& sourcePath, const std::str
                                    ConversionEntry& entry, std::uint64_t time, const std::string& version)
 {
     mVersion = version;
+    mConversionTime = time;
     if (!Exists(sourcePath))
         return;
     mValueClamped = false;
@@ -387,14 +387,8 @@ bool TalvexConverter::RunProcessor(const ByteVector& blob)
     const std::uint32_t count = info != nullptr ? info->numParameters : 0;
     std::uint32_t nameless = count;
     for (std::uint32_t index = 0; index < count; ++index)
-    {
-        float value = 0.0f;
-        mProcessor->GetParameter(index, value);
-        Processor::ParamInfo parameter;
-        mProcessor->GetParameterInfo(index, parameter);
-        if (nameless == count && index < kNbReadBackParameters && parameter.name[0] == '\0')
+        if (ReadParameter(index).first.empty() && nameless == count && index < kNbReadBackParameters)
             nameless = index;
-    }
 
     Processor::ProcessData data;
     data.context.sampleRate = 44100.0f;

@@ -100,17 +100,12 @@ void ReadChunkStream(ByteVector& bytes, juce::InputStream& stream, std::int64_t 
 
 bool IsWholeChunkStream(const ByteVector& stream)
 {
-    if (stream.size() < 12)
-        return false;
-    const auto word = [&](std::size_t at) {
-        std::uint32_t value = 0;
-        for (std::size_t i = 0; i < 4; ++i)
-            value |= static_cast<std::uint32_t>(stream[at + i]) << (8 * i);
-        return value;
-    };
-    const std::size_t header = stream.size() - 12;
-    return word(header) == static_cast<std::uint32_t>(kChunkMagic) &&
-           word(header + 4) == static_cast<std::uint32_t>(kChunkTagEnd) && word(header + 8) == 0;
+    ByteVector end;
+    AppendUInt32(end, static_cast<std::uint32_t>(kChunkMagic));
+    AppendUInt32(end, static_cast<std::uint32_t>(kChunkTagEnd));
+    AppendUInt32(end, 0);
+    return stream.size() >= end.size() &&
+           std::equal(end.begin(), end.end(), stream.end() - static_cast<std::ptrdiff_t>(end.size()));
 }
 
 void AppendStateBlock(const std::string& name, const ByteVector& data, ByteVector& blob)
