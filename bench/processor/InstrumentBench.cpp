@@ -89,6 +89,16 @@ std::vector<uint8_t> StateOf(const IProcessor& processor)
     return blob;
 }
 
+MIDIPacket NotePacket(uint8_t status, uint8_t key, uint8_t velocity)
+{
+    MIDIPacket note;
+    note.midiData[0] = status;
+    note.midiData[1] = key;
+    note.midiData[2] = velocity;
+    note.length = 3;
+    return note;
+}
+
 long ResidentKilobytes()
 {
     std::ifstream status("/proc/self/status");
@@ -165,14 +175,7 @@ void BM_SixteenVoicesInterfaceAgainstKernel(benchmark::State& state)
     block.Data();
     processor->Process(block.Data());
     for (int v = 0; v < kVoices; ++v)
-    {
-        MIDIPacket note;
-        note.midiData[0] = 0x90;
-        note.midiData[1] = uint8_t(36 + 2 * v);
-        note.midiData[2] = 100;
-        note.length = 3;
-        block.midi.push_back(note);
-    }
+        block.midi.push_back(NotePacket(0x90, uint8_t(36 + 2 * v), 100));
     processor->Process(block.Data());
     block.midi.clear();
     for (int b = 0; b < 200; ++b) // past the attacks
@@ -247,14 +250,7 @@ void BM_BlocksAfterStateLoadAndEffectChange(benchmark::State& state)
     auto notes = [&](uint8_t status) {
         block.midi.clear();
         for (uint8_t key : {48, 55, 60, 64})
-        {
-            MIDIPacket note;
-            note.midiData[0] = status;
-            note.midiData[1] = key;
-            note.midiData[2] = status == 0x90 ? 100 : 0;
-            note.length = 3;
-            block.midi.push_back(note);
-        }
+            block.midi.push_back(NotePacket(status, key, status == 0x90 ? 100 : 0));
     };
 
     /** The first block and the worst block after each change of one kind. */

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 
@@ -501,6 +502,36 @@ TEST(Reverb, SizeAboveOneStaysBounded)
             ASSERT_TRUE(std::isfinite(s));
         EXPECT_LT(PeakFrom(track, 0), 1e4);
     }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Delay and reverb together
+
+/**
+    Feeds a rig a signal until every line has been written from end to end, configures it again
+    and feeds it silence: the peak of what it then gives. The first reads after the configure lie
+    at the far end of each line, where the earlier signal was written last.
+*/
+template <typename Rig>
+double PeakOfSilenceAfterAFullRun(Rig& rig, int lineLength)
+{
+    EffectRun full(rig, rig.inputs, rig.outputs);
+    full.Blocks(lineLength / kBlockLength + 16,
+                [](int port, long n) { return (n % 97 < 48) == (port == 0) ? 0.5f : -0.5f; });
+    EXPECT_GT(PeakFrom(full.tracks[0], 0) + PeakFrom(full.tracks[1], 0), 0.1);
+    rig.Configure();
+    rig.outputs = {rig.Connect(0), rig.Connect(1)}; // a configure leaves the outputs without blocks
+    EffectRun after(rig, rig.inputs, rig.outputs);
+    after.Silence(100);
+    return std::max(PeakFrom(after.tracks[0], 0), PeakFrom(after.tracks[1], 0));
+}
+
+TEST(DelayAndReverb, AConfigureSilencesWhatTheLinesHeld)
+{
+    DelayRig delay(DelayWords(0x0666, 0x0666, {{9, 0x2000}}));
+    EXPECT_EQ(PeakOfSilenceAfterAFullRun(delay, CDelay::kLineLength), 0.0);
+    ReverbRig reverb(ReverbWords(0));
+    EXPECT_EQ(PeakOfSilenceAfterAFullRun(reverb, CFxReverb::kPredelayLength), 0.0);
 }
 
 } // namespace

@@ -140,10 +140,10 @@ struct TalvexSynthProcessor::ControlSide
     std::unique_ptr<ParameterPacket[]> waiting{new ParameterPacket[kWaitingCapacity]};
     int waitingCount = 0;
 
-    /** A call from inside a Process call that runs without the control side. */
+    /** A call from inside a Process call that runs without the control side (any thread may ask). */
     bool InProcessWithoutIt() const
     {
-        return !processHasControl && processThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+        return processThread.load(std::memory_order_relaxed) == std::this_thread::get_id() && !processHasControl;
     }
     void Keep(uint32_t index, float value)
     {

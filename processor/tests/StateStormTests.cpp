@@ -1,6 +1,6 @@
 // The built library under a host that loads states on other threads while it renders: an audio
 // thread renders 512-frame calls with notes, one thread sets states back to back, another reads
-// states. Run under ThreadSanitizer by the test command.
+// states, a third sets and reads parameters. Run under ThreadSanitizer by the test command.
 
 #include "HostBuffers.h"
 #include "LoadedLibrary.h"
@@ -148,6 +148,7 @@ TEST_F(StateStorm, RenderingStaysBoundedWhileStatesAreSetAndReadOnOtherThreads)
     std::atomic<bool> stop{false};
     std::atomic<long> loads{0};
     std::atomic<long> reads{0};
+    std::atomic<long> sets{0};
     long calls = 0;
     float peak = 0.0f;
     bool finite = true;
@@ -170,6 +171,18 @@ TEST_F(StateStorm, RenderingStaysBoundedWhileStatesAreSetAndReadOnOtherThreads)
             blob.resize(size);
             processor->GetState(blob.data(), size);
             reads.fetch_add(1);
+        }
+    });
+    std::thread setter([&] {
+        // The first parameters of part 1, with values as the states' sweeps have them, and read back.
+        std::mt19937 random(99);
+        std::uniform_real_distribution<float> value(0.0f, 1.0f);
+        for (uint32_t i = 0; !stop.load(); i = (i + 1) % 92)
+        {
+            processor->SetParameter(i, value(random));
+            float read = 0.0f;
+            processor->GetParameter(i, read);
+            sets.fetch_add(1);
         }
     });
     std::thread audio([&] {
@@ -197,12 +210,14 @@ TEST_F(StateStorm, RenderingStaysBoundedWhileStatesAreSetAndReadOnOtherThreads)
     audio.join();
     loader.join();
     reader.join();
+    setter.join();
 
     EXPECT_TRUE(finite);
     EXPECT_LT(peak, kBound);
     EXPECT_GT(calls, 10);
     EXPECT_GT(loads.load(), 3);
     EXPECT_GT(reads.load(), 3);
+    EXPECT_GT(sets.load(), 3);
 
     // After the storm the default state with held notes sounds at its normal level.
     ASSERT_TRUE(processor->SetState(defaults.data(), defaults.size()));

@@ -71,7 +71,7 @@ enum class Levels
 {
     kAllHigh,  // 32767, just under 2.0
     kAllLow,   // -32768, -2.0
-    kIssueMix, // outputs 1.93, dry/wet -0.80
+    kOutputsUpDryWetDown, // outputs 1.93, dry/wet -0.80
 };
 
 int16_t LevelWordFor(Levels levels, bool output, bool dryWet, int16_t word, bool inRange)
@@ -81,7 +81,7 @@ int16_t LevelWordFor(Levels levels, bool output, bool dryWet, int16_t word, bool
     {
         case Levels::kAllHigh: result = 32767; break;
         case Levels::kAllLow: result = -32768; break;
-        case Levels::kIssueMix: result = output ? int16_t(31621) : (dryWet ? int16_t(-13107) : word); break;
+        case Levels::kOutputsUpDryWetDown: result = output ? int16_t(31621) : (dryWet ? int16_t(-13107) : word); break;
     }
     // The same state with every level at the nearest end of its range.
     return inRange ? int16_t(std::clamp(int(result), 0, 16384)) : result;
@@ -203,7 +203,7 @@ TEST(EffectLimits, OutOfRangeLevelsFromAStateSoundAsTheNearestInRangeLevels)
     {
         ProcessorRig rig;
         const BlobSections selected = SelectedEffect(rig, c);
-        for (Levels levels : {Levels::kAllHigh, Levels::kAllLow, Levels::kIssueMix})
+        for (Levels levels : {Levels::kAllHigh, Levels::kAllLow, Levels::kOutputsUpDryWetDown})
         {
             const Sound sound = Play(rig, StateWithLevels(selected, c, levels));
             const Sound nearest = Play(rig, StateWithLevels(selected, c, levels, true));
@@ -221,16 +221,21 @@ TEST(EffectLimits, LoadedLevelsReadBackWithinTheirRange)
     for (const EffectCase& c : kCases)
     {
         ProcessorRig rig;
-        const Bytes state = StateWithLevels(SelectedEffect(rig, c), c, Levels::kAllHigh);
-        rig.processor->SetState(state.data(), state.size());
-        // The generic parameters of the effect: dry/wet, the values and the output.
-        const uint32_t first = c.global ? 189 + 11 * uint32_t(c.which) : 48 + 22 * uint32_t(c.which);
-        const uint32_t last = first + (c.global ? 10 : 21);
-        for (uint32_t index = first; index <= last; ++index)
+        const BlobSections selected = SelectedEffect(rig, c);
+        for (Levels levels : {Levels::kAllHigh, Levels::kAllLow})
         {
-            float value = 0.0f;
-            ASSERT_TRUE(rig.processor->GetParameter(index, value));
-            EXPECT_LE(value, 1.0f) << c.name << " " << index;
+            const Bytes state = StateWithLevels(selected, c, levels);
+            rig.processor->SetState(state.data(), state.size());
+            // The generic parameters of the effect: dry/wet, the values and the output.
+            const uint32_t first = c.global ? 189 + 11 * uint32_t(c.which) : 48 + 22 * uint32_t(c.which);
+            const uint32_t last = first + (c.global ? 10 : 21);
+            for (uint32_t index = first; index <= last; ++index)
+            {
+                float value = 0.0f;
+                ASSERT_TRUE(rig.processor->GetParameter(index, value));
+                EXPECT_LE(value, 1.0f) << c.name << " " << index << " levels " << int(levels);
+                EXPECT_GE(value, 0.0f) << c.name << " " << index << " levels " << int(levels);
+            }
         }
     }
 }
