@@ -174,7 +174,7 @@ TEST_F(StateStorm, RenderingStaysBoundedWhileStatesAreSetAndReadOnOtherThreads)
         }
     });
     std::thread setter([&] {
-        // The first parameters of part 1, with values as the states' sweeps have them, and read back.
+        // The first program's first parameters, with values as the states' sweeps have them, and read back.
         std::mt19937 random(99);
         std::uniform_real_distribution<float> value(0.0f, 1.0f);
         for (uint32_t i = 0; !stop.load(); i = (i + 1) % 92)
