@@ -658,10 +658,7 @@ void PlaylistComponent::DragMovePresets(const SourceDetails& details)
     const auto* list = dynamic_cast<const PresetBrowserResultList*>(details.sourceComponent.get());
     if (list == nullptr)
         return;
-    const int count = static_cast<int>(list->GetDraggedRows().size());
-    mDropAllowed.assign(GetVisibleCount(), false);
-    for (std::size_t position = 0; position < GetPlaylistItemCount(); ++position)
-        mDropAllowed[position] = CanTake(GetPlaylistInfo(static_cast<int>(position)), count);
+    MarkDropTargets(static_cast<int>(list->GetDraggedRows().size()));
     const int pointed = GetPlaylistItemContaining(details.localPosition);
     for (std::size_t position = 0; position < GetVisibleCount(); ++position)
     {
@@ -735,11 +732,19 @@ bool PlaylistComponent::CanTake(const PlaylistInfo& info, int count)
     return used != -1 && used + count <= kLastPlaylistIndex;
 }
 
-void PlaylistComponent::UpdateDropTargets(int count)
+void PlaylistComponent::MarkDropTargets(int count)
 {
     mDropAllowed.assign(GetVisibleCount(), false);
-    for (std::size_t position = 0; position < GetPlaylistItemCount(); ++position)
-        mDropAllowed[position] = CanTake(GetPlaylistInfo(static_cast<int>(position)), count);
+    // The playlists listed once: an item past the catalogue's playlists takes nothing.
+    const std::vector<PlaylistInfo> playlists =
+        mController != nullptr ? mController->listPlaylists() : std::vector<PlaylistInfo>();
+    for (std::size_t position = 0; position < std::min(GetPlaylistItemCount(), playlists.size()); ++position)
+        mDropAllowed[position] = CanTake(playlists[position], count);
+}
+
+void PlaylistComponent::UpdateDropTargets(int count)
+{
+    MarkDropTargets(count);
     mHighlightCountdown = 10;
     startTimer(10);
 }

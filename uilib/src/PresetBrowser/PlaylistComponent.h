@@ -175,6 +175,8 @@ private:
     void DropPresets(const SourceDetails& details);
     void DropPlaylist(const SourceDetails& details);
     bool CanTake(const PlaylistInfo& info, int count);
+    /** mDropAllowed for count dragged presets: the items whose playlist can take them. */
+    void MarkDropTargets(int count);
 
     DeclarativeUI::SmartComponent mDraggingLine;
 };
