@@ -161,6 +161,8 @@ private:
     void DeleteItems();
     /** Shows names and the add item as new items when their number changed. */
     void RebuildItems(const std::vector<std::string>& names, bool keepSelection);
+    /** The catalogue's playlists, by number; none without a controller. */
+    std::vector<PlaylistInfo> ListPlaylists() const;
     /** The names of the catalogue's playlists, by number. */
     std::vector<std::string> CataloguePlaylistNames();
     /** Labels an item after its playlist, with the sub-buttons and the drag of a user playlist. */
