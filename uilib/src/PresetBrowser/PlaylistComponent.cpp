@@ -270,12 +270,16 @@ void PlaylistComponent::DeleteItems()
     mVisibleCount = 0;
 }
 
+std::vector<PlaylistInfo> PlaylistComponent::ListPlaylists() const
+{
+    return mController != nullptr ? mController->listPlaylists() : std::vector<PlaylistInfo>();
+}
+
 std::vector<std::string> PlaylistComponent::CataloguePlaylistNames()
 {
     std::vector<std::string> names;
-    if (mController != nullptr)
-        for (const PlaylistInfo& info : mController->listPlaylists())
-            names.push_back(info.name);
+    for (const PlaylistInfo& info : ListPlaylists())
+        names.push_back(info.name);
     return names;
 }
 
@@ -294,8 +298,7 @@ void PlaylistComponent::RebuildItems(const std::vector<std::string>& names, bool
     SetItems(items, keepSelection);
     UpdateChildrenBounds();
     mShownFlag = false;
-    const std::vector<PlaylistInfo> playlists =
-        mController != nullptr ? mController->listPlaylists() : std::vector<PlaylistInfo>();
+    const std::vector<PlaylistInfo> playlists = ListPlaylists();
     for (std::size_t position = 0; position + 1 < items.size(); ++position)
         SetupPlaylistItem(position, position < playlists.size() ? playlists[position] : PlaylistInfo{"", -1, false});
     SetupAddItem();
@@ -344,9 +347,7 @@ void PlaylistComponent::SetupAddItem()
 
 PlaylistInfo PlaylistComponent::GetPlaylistInfo(int position)
 {
-    std::vector<PlaylistInfo> playlists;
-    if (mController != nullptr)
-        playlists = mController->listPlaylists();
+    const std::vector<PlaylistInfo> playlists = ListPlaylists();
     if (position < 0 || position >= static_cast<int>(playlists.size()))
         return {"", -1, false};
     return playlists[static_cast<std::size_t>(position)];
@@ -359,8 +360,7 @@ std::string PlaylistComponent::GetPlaylistLabel(const PlaylistInfo& info)
 
 int PlaylistComponent::GetNextFreePlaylistIndex()
 {
-    const std::vector<PlaylistInfo> playlists = mController != nullptr ? mController->listPlaylists()
-                                                                        : std::vector<PlaylistInfo>();
+    const std::vector<PlaylistInfo> playlists = ListPlaylists();
     if (playlists.empty())
         return 0;
     const int highest = playlists.back().idx;
@@ -376,8 +376,7 @@ void PlaylistComponent::SetSelectedPlaylist(int number)
     mSelectedPlaylist = number;
     if (GetPlaylistItemCount() == 0)
         return;
-    const std::vector<PlaylistInfo> playlists =
-        mController != nullptr ? mController->listPlaylists() : std::vector<PlaylistInfo>();
+    const std::vector<PlaylistInfo> playlists = ListPlaylists();
     for (std::size_t position = 0; position < GetPlaylistItemCount(); ++position)
     {
         EditableButton& item = *mItems[position];
@@ -463,7 +462,7 @@ void PlaylistComponent::AddItem(const std::string& name)
         SmartFilledComponent::ShowItems({kAddItemName}, false, false);
     EditableSmartFilledComponent::AddItem(name);
     const std::size_t added = GetVisibleCount() - 2;
-    for (const PlaylistInfo& info : mController != nullptr ? mController->listPlaylists() : std::vector<PlaylistInfo>())
+    for (const PlaylistInfo& info : ListPlaylists())
         if (info.idx == number)
             SetupPlaylistItem(added, info);
     EditableButton& item = *mItems[added];
@@ -500,10 +499,9 @@ void PlaylistComponent::AskDeletePlaylist(int number)
     if (mDeleteDialog != nullptr)
     {
         std::string name;
-        if (mController != nullptr)
-            for (const PlaylistInfo& info : mController->listPlaylists())
-                if (info.idx == number)
-                    name = info.name;
+        for (const PlaylistInfo& info : ListPlaylists())
+            if (info.idx == number)
+                name = info.name;
         mDeleteDialog->SetTitle("Delete Playlist");
         mDeleteDialog->SetLabelText("Are you sure you want to delete the playlist " + name + " ?", -1);
         if (mDeleteDialog->RunModal() != 1)
@@ -658,10 +656,7 @@ void PlaylistComponent::DragMovePresets(const SourceDetails& details)
     const auto* list = dynamic_cast<const PresetBrowserResultList*>(details.sourceComponent.get());
     if (list == nullptr)
         return;
-    const int count = static_cast<int>(list->GetDraggedRows().size());
-    mDropAllowed.assign(GetVisibleCount(), false);
-    for (std::size_t position = 0; position < GetPlaylistItemCount(); ++position)
-        mDropAllowed[position] = CanTake(GetPlaylistInfo(static_cast<int>(position)), count);
+    MarkDropTargets(static_cast<int>(list->GetDraggedRows().size()));
     const int pointed = GetPlaylistItemContaining(details.localPosition);
     for (std::size_t position = 0; position < GetVisibleCount(); ++position)
     {
@@ -735,11 +730,18 @@ bool PlaylistComponent::CanTake(const PlaylistInfo& info, int count)
     return used != -1 && used + count <= kLastPlaylistIndex;
 }
 
-void PlaylistComponent::UpdateDropTargets(int count)
+void PlaylistComponent::MarkDropTargets(int count)
 {
     mDropAllowed.assign(GetVisibleCount(), false);
-    for (std::size_t position = 0; position < GetPlaylistItemCount(); ++position)
-        mDropAllowed[position] = CanTake(GetPlaylistInfo(static_cast<int>(position)), count);
+    // The playlists listed once: an item past the catalogue's playlists takes nothing.
+    const std::vector<PlaylistInfo> playlists = ListPlaylists();
+    for (std::size_t position = 0; position < std::min(GetPlaylistItemCount(), playlists.size()); ++position)
+        mDropAllowed[position] = CanTake(playlists[position], count);
+}
+
+void PlaylistComponent::UpdateDropTargets(int count)
+{
+    MarkDropTargets(count);
     mHighlightCountdown = 10;
     startTimer(10);
 }

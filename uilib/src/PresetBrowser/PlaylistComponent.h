@@ -161,6 +161,8 @@ private:
     void DeleteItems();
     /** Shows names and the add item as new items when their number changed. */
     void RebuildItems(const std::vector<std::string>& names, bool keepSelection);
+    /** The catalogue's playlists, by number; none without a controller. */
+    std::vector<PlaylistInfo> ListPlaylists() const;
     /** The names of the catalogue's playlists, by number. */
     std::vector<std::string> CataloguePlaylistNames();
     /** Labels an item after its playlist, with the sub-buttons and the drag of a user playlist. */
@@ -175,6 +177,8 @@ private:
     void DropPresets(const SourceDetails& details);
     void DropPlaylist(const SourceDetails& details);
     bool CanTake(const PlaylistInfo& info, int count);
+    /** mDropAllowed for count dragged presets: the items whose playlist can take them. */
+    void MarkDropTargets(int count);
 
     DeclarativeUI::SmartComponent mDraggingLine;
 };

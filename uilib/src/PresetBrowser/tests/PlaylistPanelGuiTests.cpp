@@ -322,7 +322,8 @@ TEST_F(PlaylistPanelOnScreen, AUserSelectsRenamesMovesFillsAndDeletesPlaylists)
     LogCapture log({"preset"});
     mInput->Press(list, list.getWidth() / 4, rowHeight / 2);
     mInput->DragTo(delta, 40, 12);
-    EXPECT_EQ(panel.mDropAllowed.size(), panel.GetVisibleCount()) << "the drag lit up the targets";
+    EXPECT_EQ(panel.mDropAllowed, (std::vector<bool>{true, true, true, true, false}))
+        << "the drag lit up every playlist with room, not the add item";
     mInput->Release();
     const std::vector<PlaylistSlot> slots = mController->getPlaylistContent(4);
     ASSERT_GE(slots.size(), 2u);

@@ -336,12 +336,14 @@ TEST_F(QueryForms, KeptAnswersFollowEveryChangeOfTheCatalogue)
     mController.filterPresetList("Fresh", false, 1, false, 2, false);
     EXPECT_TRUE(names().empty());
     EXPECT_FALSE(mGrids.types.IsMatching("Fresh"));
+    const std::uint32_t count = mController.getPresetCount();
 
     // Written through the controller's own connection...
     PresetDataId id = mPresets.front();
     id.name = "Fresh One";
     id.type = "Fresh";
     mController.addOrUpdatePreset(id, (mTemp.Path() / "fresh-1.preset").string(), 7, true);
+    EXPECT_EQ(mController.getPresetCount(), count + 1) << "the count asked before the write is not kept";
     mController.filterPresetList("Fresh", false, 1, false, 2, false);
     EXPECT_EQ(names(), std::vector<std::string>{"Fresh One"});
     EXPECT_TRUE(mGrids.types.IsMatching("Fresh"));

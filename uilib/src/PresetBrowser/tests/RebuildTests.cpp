@@ -11,11 +11,13 @@
 #include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SmartFilledComponent.h"
+#include "RegisteredGrids.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 
 using namespace Brivant::JuceBrivantLib;
 using Brivant::Testing::LogCapture;
+using Brivant::Testing::RegisteredGrids;
 using Brivant::Testing::TempFolder;
 namespace fs = boost::filesystem;
 
@@ -211,20 +213,14 @@ TEST_F(Rebuild, BackgroundRebuildIsCollectedByTheTimerAndPollingReloads)
     EXPECT_EQ(Column(*controller, "SELECT name FROM Preset_Id"), std::vector<std::string>{"Deep"});
 
     // Another program's change raises the counter; the poll reloads the grids.
-    using Data = SmartFilledComponent::SFilledComponentData;
-    SmartFilledComponent factory{"F", Data{"Packs", "pi.pack", "factory", "1"}, controller.get()};
-    SmartFilledComponent user{"U", Data{"Packs", "pi.pack", "factory", "0"}, controller.get()};
-    SmartFilledComponent types{"T", Data{"Types", "pi.type", "", ""}, controller.get()};
-    FilterCharacteristicsHolder characteristics{"C", Data{"Characteristics", "", "", ""}, controller.get()};
-    PlaylistComponent playlists{"P", Data{"Playlists", "", "", ""}, controller.get()};
-    SmartFilledComponent instruments{"I", Data{"Instruments", "pi.instrument_key", "", ""}, controller.get()};
-    controller->setPackFilters(&factory, &user);
-    controller->setTypesFilter(&types);
-    controller->setCharacteristicsFilter(&characteristics);
-    controller->setPlaylistFilter(&playlists);
-    controller->setInstrumentFilter(&instruments, nullptr);
+    RegisteredGrids grids(*controller);
+    controller->setPackFilters(&grids.factory, &grids.user);
+    controller->setTypesFilter(&grids.types);
+    controller->setCharacteristicsFilter(&grids.characteristics);
+    controller->setPlaylistFilter(&grids.playlists);
+    controller->setInstrumentFilter(&grids.instruments, nullptr);
     controller->refresh();
-    EXPECT_EQ(types.GetItemNames(), std::vector<std::string>{"Bass"});
+    EXPECT_EQ(grids.types.GetItemNames(), std::vector<std::string>{"Bass"});
 
     auto other = Open(false);
     PresetDataId id;
@@ -236,7 +232,7 @@ TEST_F(Rebuild, BackgroundRebuildIsCollectedByTheTimerAndPollingReloads)
     other->addOrUpdatePreset(id, (mRoot / "Lead").string(), 1, true);
     other->incrementUpdateCounter();
     controller->timerCallback(0);
-    EXPECT_EQ(types.GetItemNames(), (std::vector<std::string>{"Bass", "Keys"}));
+    EXPECT_EQ(grids.types.GetItemNames(), (std::vector<std::string>{"Bass", "Keys"}));
     controller->clearRegistrations();
 }
 
