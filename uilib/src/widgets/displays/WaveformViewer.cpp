@@ -100,12 +100,14 @@ void Waveform::RedrawThumbnail()
     mThumbnail->drawChannel(*mBufferGraphics, mBufferImage->getBounds(), 0.0, length, 0, 1.0f);
     if (mMirrored)
     {
-        const juce::Image drawn = mBufferImage->createCopy();
-        CreateBufferImage();
-        const int width = drawn.getWidth();
-        for (int y = 0; y < drawn.getHeight(); ++y)
-            for (int x = 0; x < width; ++x)
-                mBufferImage->setPixelAt(width - 1 - x, y, drawn.getPixelAt(x, y));
+        // Column x and column width - 1 - x trade their pixels, as stored.
+        juce::Image::BitmapData pixels(*mBufferImage, juce::Image::BitmapData::readWrite);
+        for (int y = 0; y < pixels.height; ++y)
+            for (int x = 0; x < pixels.width / 2; ++x)
+            {
+                juce::uint8* left = pixels.getPixelPointer(x, y);
+                std::swap_ranges(left, left + pixels.pixelStride, pixels.getPixelPointer(pixels.width - 1 - x, y));
+            }
     }
     repaint();
 }
