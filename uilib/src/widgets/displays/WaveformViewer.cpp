@@ -3,6 +3,7 @@
 #include <boost/filesystem.hpp>
 
 #include <algorithm>
+#include <type_traits>
 
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/Signals.h"
@@ -42,12 +43,15 @@ public:
 private:
     static juce::int64 MaxFrames(const juce::AudioFormatReader& reader, juce::int64 size)
     {
-        const juce::int64 channels = std::max<juce::int64>(reader.numChannels, 1);
-        if (reader.getFormatName() == juce::OggVorbisAudioFormat().getFormatName())
+        if constexpr (std::is_same_v<Format, juce::OggVorbisAudioFormat>)
             return size * kMaxVorbisFramesPerByte;
-        // Uncompressed samples take at least one byte each.
-        const juce::int64 bytesPerSample = std::max<juce::int64>((reader.bitsPerSample + 7) / 8, 1);
-        return size / (channels * bytesPerSample);
+        else
+        {
+            // Uncompressed samples take at least one byte each.
+            const juce::int64 channels = std::max<juce::int64>(reader.numChannels, 1);
+            const juce::int64 bytesPerSample = std::max<juce::int64>((reader.bitsPerSample + 7) / 8, 1);
+            return size / (channels * bytesPerSample);
+        }
     }
 };
 } // namespace
