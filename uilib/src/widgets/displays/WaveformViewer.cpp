@@ -3,6 +3,7 @@
 #include <boost/filesystem.hpp>
 
 #include <algorithm>
+#include <type_traits>
 
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/Signals.h"
@@ -42,12 +43,15 @@ public:
 private:
     static juce::int64 MaxFrames(const juce::AudioFormatReader& reader, juce::int64 size)
     {
-        const juce::int64 channels = std::max<juce::int64>(reader.numChannels, 1);
-        if (reader.getFormatName() == juce::OggVorbisAudioFormat().getFormatName())
+        if constexpr (std::is_same_v<Format, juce::OggVorbisAudioFormat>)
             return size * kMaxVorbisFramesPerByte;
-        // Uncompressed samples take at least one byte each.
-        const juce::int64 bytesPerSample = std::max<juce::int64>((reader.bitsPerSample + 7) / 8, 1);
-        return size / (channels * bytesPerSample);
+        else
+        {
+            // Uncompressed samples take at least one byte each.
+            const juce::int64 channels = std::max<juce::int64>(reader.numChannels, 1);
+            const juce::int64 bytesPerSample = std::max<juce::int64>((reader.bitsPerSample + 7) / 8, 1);
+            return size / (channels * bytesPerSample);
+        }
     }
 };
 } // namespace
@@ -100,12 +104,14 @@ void Waveform::RedrawThumbnail()
     mThumbnail->drawChannel(*mBufferGraphics, mBufferImage->getBounds(), 0.0, length, 0, 1.0f);
     if (mMirrored)
     {
-        const juce::Image drawn = mBufferImage->createCopy();
-        CreateBufferImage();
-        const int width = drawn.getWidth();
-        for (int y = 0; y < drawn.getHeight(); ++y)
-            for (int x = 0; x < width; ++x)
-                mBufferImage->setPixelAt(width - 1 - x, y, drawn.getPixelAt(x, y));
+        // Column x and column width - 1 - x trade their pixels, as stored.
+        juce::Image::BitmapData pixels(*mBufferImage, juce::Image::BitmapData::readWrite);
+        for (int y = 0; y < pixels.height; ++y)
+            for (int x = 0; x < pixels.width / 2; ++x)
+            {
+                juce::uint8* left = pixels.getPixelPointer(x, y);
+                std::swap_ranges(left, left + pixels.pixelStride, pixels.getPixelPointer(pixels.width - 1 - x, y));
+            }
     }
     repaint();
 }
