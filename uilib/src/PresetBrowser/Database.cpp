@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <thread>
 
@@ -85,6 +86,79 @@ void LogFailure(std::int32_t result, const std::string& error, const std::string
 }
 } // namespace
 
+/**
+    The connection's turns, handed out in the order the threads asked for them (a ticket lock).
+    SQLite's own mutex is not fair: a thread that leaves it and takes it again at once nearly
+    always wins it back, so a long read would hold a writer off for all of its rows, or a stream of
+    writes a reader. Every prepare, every step and every text run takes a turn, so each thread gets
+    in between two rows of another's statement. A thread that holds the turn takes it again at once
+    (a row callback of a text run may run a statement of its own).
+*/
+class Database::Turns
+{
+public:
+    void Take()
+    {
+        std::unique_lock<std::mutex> lock(mMutex);
+        const std::thread::id self = std::this_thread::get_id();
+        if (mDepth > 0 && mOwner == self)
+        {
+            ++mDepth;
+            return;
+        }
+        const std::uint64_t ticket = mNext++;
+        mServed.wait(lock, [&] { return mServing == ticket; });
+        mOwner = self;
+        mDepth = 1;
+    }
+
+    void Give()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mMutex);
+            if (--mDepth > 0)
+                return;
+            ++mServing;
+        }
+        mServed.notify_all();
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mServed;
+    std::uint64_t mNext = 0;
+    std::uint64_t mServing = 0;
+    std::thread::id mOwner;
+    int mDepth = 0;
+};
+
+/**
+    One turn on the connection, with SQLite's own mutex held for it: the calls SQLite makes during
+    the turn then count on a recursive mutex instead of locking it. Taken for one prepare or one
+    step and the reading of its row, never while a row callback runs.
+*/
+class Database::Turn
+{
+public:
+    explicit Turn(Database& database) : mDatabase(database), mMutex(database.mApi.db_mutex(database.mConnection))
+    {
+        mDatabase.mTurns->Take();
+        // Null without a mutex (a library built single-threaded), which SQLite's calls take for none.
+        mDatabase.mApi.mutex_enter(mMutex);
+    }
+    ~Turn()
+    {
+        mDatabase.mApi.mutex_leave(mMutex);
+        mDatabase.mTurns->Give();
+    }
+    Turn(const Turn&) = delete;
+    Turn& operator=(const Turn&) = delete;
+
+private:
+    Database& mDatabase;
+    sqlite3_mutex* mMutex;
+};
+
 /** Wraps a row callback so that an exception never crosses the C library: it ends the statement instead. */
 struct Database::GuardedCallback
 {
@@ -149,7 +223,7 @@ bool ColumnReader::IsOne(int column) const
 }
 
 Database::Database(const std::string& databasePath, std::int32_t busyTimeoutMs, const SqliteLibraryLocation& location)
-    : mDatabasePath(databasePath), mBusyTimeout(busyTimeoutMs)
+    : mTurns(std::make_unique<Turns>()), mDatabasePath(databasePath), mBusyTimeout(busyTimeoutMs)
 {
     LoadLibrary(location);
     if (!mLoaded)
@@ -206,7 +280,7 @@ Database::~Database()
     mConnection = nullptr;
 }
 
-sqlite3_stmt* Database::TakeStatement(const std::string& sql, int& result)
+sqlite3_stmt* Database::TakeStatement(const std::string& sql, int& result, std::string& error)
 {
     {
         std::lock_guard<std::mutex> lock(mStatementsMutex);
@@ -220,7 +294,12 @@ sqlite3_stmt* Database::TakeStatement(const std::string& sql, int& result)
         }
     }
     sqlite3_stmt* statement = nullptr;
-    result = mApi.prepare_v2(mConnection, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr);
+    {
+        const Turn turn(*this);
+        result = mApi.prepare_v2(mConnection, sql.c_str(), static_cast<int>(sql.size()), &statement, nullptr);
+        if (result != 0)
+            error = mApi.errmsg(mConnection);
+    }
     if (result != 0 && statement != nullptr)
     {
         mApi.finalize(statement);
@@ -258,11 +337,15 @@ Database::Stamp Database::GetStamp()
     Stamp stamp{mWrites.load(), -1};
     const std::string sql = "PRAGMA data_version";
     int result = 0;
-    sqlite3_stmt* statement = TakeStatement(sql, result);
+    std::string error;
+    sqlite3_stmt* statement = TakeStatement(sql, result, error);
     if (statement == nullptr)
         return {mWrites.fetch_add(1) + 1, -1};
-    if (mApi.step(statement) == kSqliteRow)
-        stamp.dataVersion = ReadDecimalInteger(reinterpret_cast<const char*>(mApi.column_text(statement, 0)));
+    {
+        const Turn turn(*this);
+        if (mApi.step(statement) == kSqliteRow)
+            stamp.dataVersion = ReadDecimalInteger(reinterpret_cast<const char*>(mApi.column_text(statement, 0)));
+    }
     mApi.reset(statement);
     KeepStatement(sql, statement);
     if (stamp.dataVersion < 0)
@@ -386,8 +469,13 @@ std::int32_t Database::RunExec(const std::string& sql, RowCallback callback, voi
     GuardedCallback guarded{callback, context, false};
     const std::int32_t result = RunAttempts(sql, guarded, [&](std::string& error) {
         char* message = nullptr;
-        const int returned = mApi.exec(mConnection, sql.c_str(), callback != nullptr ? &GuardedCallback::Call : nullptr,
-                                       &guarded, &message);
+        int returned = 0;
+        {
+            // SQLite holds the connection for the whole text: one turn for all of it.
+            const Turn turn(*this);
+            returned = mApi.exec(mConnection, sql.c_str(), callback != nullptr ? &GuardedCallback::Call : nullptr,
+                                 &guarded, &message);
+        }
         if (message != nullptr)
         {
             error = message;
@@ -404,12 +492,9 @@ std::int32_t Database::StepBound(const std::string& sql, const SqlValues& values
                                  std::string& error)
 {
     int result = 0;
-    sqlite3_stmt* statement = TakeStatement(sql, result);
+    sqlite3_stmt* statement = TakeStatement(sql, result, error);
     if (statement == nullptr)
-    {
-        error = mApi.errmsg(mConnection);
         return result != 0 ? result : kSqliteError;
-    }
     // SQLite counts BEGIN, COMMIT and ROLLBACK as read-only; only a SELECT is taken for one here.
     const bool readOnly = mApi.stmt_readonly(statement) != 0 && IsSingleSelect(sql);
 
@@ -438,68 +523,47 @@ std::int32_t Database::StepBound(const std::string& sql, const SqlValues& values
     return result;
 }
 
-namespace
-{
-/**
-    Holds the connection's own mutex while one row is stepped and read. SQLite takes it again in
-    every call: held already, each of those is a count on a recursive mutex instead of a lock.
-    Other threads wait at most for one row, as they would for the step alone.
-*/
-class RowLock
-{
-public:
-    RowLock(const SqliteApi& api, sqlite3_mutex* mutex) : mApi(api), mMutex(mutex) { mApi.mutex_enter(mMutex); }
-    ~RowLock() { mApi.mutex_leave(mMutex); }
-    RowLock(const RowLock&) = delete;
-    RowLock& operator=(const RowLock&) = delete;
-
-private:
-    const SqliteApi& mApi;
-    sqlite3_mutex* mMutex;
-};
-} // namespace
-
 int Database::StepRows(sqlite3_stmt* statement, GuardedCallback& guarded, std::string& error)
 {
     std::vector<char*> rowValues;
     std::vector<char*> rowNames;
-    // Null without a mutex (a library built single-threaded), which SQLite's calls take for none.
-    sqlite3_mutex* const mutex = mApi.db_mutex(mConnection);
     for (;;)
     {
-        const RowLock lock(mApi, mutex);
-        const int step = mApi.step(statement);
-        if (step == kSqliteDone)
-            return 0;
-        if (step != kSqliteRow)
+        int count = 0;
         {
-            error = mApi.errmsg(mConnection);
-            return step;
-        }
-        if (guarded.columns != nullptr)
-        {
-            if (guarded.CallColumns(ColumnReader(mApi, statement, mApi.column_count(statement))) != 0)
+            const Turn turn(*this);
+            const int step = mApi.step(statement);
+            if (step == kSqliteDone)
+                return 0;
+            if (step != kSqliteRow)
             {
-                error = "query aborted";
-                return kSqliteAbort;
+                error = mApi.errmsg(mConnection);
+                return step;
             }
-            continue;
+            count = mApi.column_count(statement);
+            if (guarded.callback != nullptr)
+            {
+                if (rowNames.size() != static_cast<std::size_t>(count))
+                {
+                    // The names stay the same for every row of one run.
+                    rowNames.assign(static_cast<std::size_t>(count), nullptr);
+                    for (int column = 0; column < count; ++column)
+                        rowNames[static_cast<std::size_t>(column)] =
+                            const_cast<char*>(mApi.column_name(statement, column));
+                }
+                // The texts stay valid until the statement's next step, which only this thread takes.
+                rowValues.resize(static_cast<std::size_t>(count));
+                for (int column = 0; column < count; ++column)
+                    rowValues[static_cast<std::size_t>(column)] =
+                        const_cast<char*>(reinterpret_cast<const char*>(mApi.column_text(statement, column)));
+            }
         }
-        if (guarded.callback == nullptr)
-            continue;
-        const int count = mApi.column_count(statement);
-        if (rowNames.size() != static_cast<std::size_t>(count))
-        {
-            // The names stay the same for every row of one run.
-            rowNames.assign(static_cast<std::size_t>(count), nullptr);
-            for (int column = 0; column < count; ++column)
-                rowNames[static_cast<std::size_t>(column)] = const_cast<char*>(mApi.column_name(statement, column));
-        }
-        rowValues.resize(static_cast<std::size_t>(count));
-        for (int column = 0; column < count; ++column)
-            rowValues[static_cast<std::size_t>(column)] =
-                const_cast<char*>(reinterpret_cast<const char*>(mApi.column_text(statement, column)));
-        if (guarded.Call(&guarded, count, rowValues.data(), rowNames.data()) != 0)
+        int stop = 0;
+        if (guarded.columns != nullptr)
+            stop = guarded.CallColumns(ColumnReader(mApi, statement, count));
+        else if (guarded.callback != nullptr)
+            stop = guarded.Call(&guarded, count, rowValues.data(), rowNames.data());
+        if (stop != 0)
         {
             error = "query aborted";
             return kSqliteAbort;
@@ -556,6 +620,7 @@ void Database::walCheckpoint(int mode)
 {
     if (!mLoaded || mConnection == nullptr)
         return;
+    const Turn turn(*this);
     mApi.wal_checkpoint_v2(mConnection, nullptr, mode, nullptr, nullptr);
 }
 

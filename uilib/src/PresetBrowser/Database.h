@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -153,6 +154,8 @@ public:
 
 private:
     struct GuardedCallback;
+    class Turns;
+    class Turn;
 
     template <typename Attempt>
     std::int32_t RunAttempts(const std::string& sql, GuardedCallback& guarded, Attempt attempt);
@@ -163,13 +166,14 @@ private:
     int StepRows(sqlite3_stmt* statement, GuardedCallback& guarded, std::string& error);
     void LoadLibrary(const SqliteLibraryLocation& location);
     /** A prepared statement of sql, taken out of the kept ones or prepared now; null with result on failure. */
-    sqlite3_stmt* TakeStatement(const std::string& sql, int& result);
+    sqlite3_stmt* TakeStatement(const std::string& sql, int& result, std::string& error);
     /** Keeps a statement that was run and reset for the next run of sql, or finalizes it. */
     void KeepStatement(const std::string& sql, sqlite3_stmt* statement);
     void FinalizeKeptStatements();
     void CountWrite() { mWrites.fetch_add(1); }
 
     SqliteLibrary mSharedSQLite;
+    std::unique_ptr<Turns> mTurns;
     SqliteApi mApi;
     sqlite3* mConnection = nullptr;
     std::string mDatabasePath;
