@@ -6,6 +6,8 @@ list(APPEND brivant_ui_description_SOURCES
   src/DeclarativeUI/LogLocation.cpp
   src/DeclarativeUI/TextTools.cpp
   src/DeclarativeUI/UIBuilderUtils.cpp)
+list(APPEND brivant_ui_description_HEADERS
+  DeclarativeUI/PixelMath.h)
 list(APPEND brivant_ui_description_TESTS
   tests/DeclarativeUI/ExpressionEvaluatorTest.cpp)
 # The declarative UI engine: the smart component and its drawing, signals and slots, the builder with its
@@ -37,6 +39,11 @@ list(APPEND brivant_ui_engine_SOURCES
   src/DeclarativeUI/UIBuilderPositions.cpp
   src/DeclarativeUI/UIBuilderResolutions.cpp
   src/DeclarativeUI/ViewLinked.cpp)
+list(APPEND brivant_ui_engine_HEADERS
+  DeclarativeUI/IDrawableComponent.h
+  DeclarativeUI/IParameterController.h
+  DeclarativeUI/ISmartComponentListener.h
+  DeclarativeUI/IToggleComponent.h)
 list(APPEND brivant_ui_engine_TESTS
   tests/DeclarativeUI/AnimatorsTest.cpp
   tests/DeclarativeUI/LayoutTest.cpp

@@ -2,6 +2,10 @@
 list(APPEND brivant_ui_midimap_SOURCES
   src/Midi/MidiConfigFile.cpp
   src/Midi/MidiConfigManager.cpp)
+list(APPEND brivant_ui_midimap_HEADERS
+  Midi/BasicMidiAssignmentManager.h
+  Midi/IMidiAssignmentManager.h
+  Midi/MidiAssignmentConfig.h)
 # MIDI learn on screen: the learn dialog and the toolbar's configuration menu, with their tags.
 list(APPEND brivant_ui_behaviours_SOURCES
   src/Midi/BrivantToolbarMidiConfig.cpp

@@ -10,6 +10,8 @@ list(APPEND brivant_ui_presets_SOURCES
   src/PresetBrowser/PresetBrowserControllerLookups.cpp
   src/PresetBrowser/PresetBrowserControllerPlaylists.cpp
   src/PresetBrowser/PresetBrowserControllerNavigation.cpp)
+list(APPEND brivant_ui_presets_HEADERS
+  PresetBrowser/SqlCondition.h)
 list(APPEND brivant_ui_presets_TESTS
   src/PresetBrowser/tests/PresetBrowserControllerTests.cpp
   src/PresetBrowser/tests/DatabaseTests.cpp

@@ -8,6 +8,8 @@ list(APPEND brivant_ui_behaviours_SOURCES
   src/actions/MouseDispatcher.cpp
   src/actions/ParamCopier.cpp
   src/actions/SignalDispatcher.cpp)
+list(APPEND brivant_ui_behaviours_HEADERS
+  actions/ActionAttributes.h)
 list(APPEND brivant_ui_behaviours_TESTS
   tests/actions/BehaviourTagsTest.cpp
   tests/actions/DiscreteParamConverterTest.cpp

@@ -2,5 +2,7 @@
 list(APPEND brivant_ui_skin_SOURCES
   src/drawables/BDrawable.cpp
   src/drawables/DrawableLine.cpp)
+list(APPEND brivant_ui_skin_HEADERS
+  drawables/IDrawable.h)
 list(APPEND brivant_ui_skin_TESTS
   tests/drawables/BDrawableTest.cpp)

@@ -6,6 +6,8 @@ list(APPEND brivant_ui_widgets_SOURCES
   src/widgets/cables/CableMass.cpp
   src/widgets/cables/CableOutput.cpp
   src/widgets/cables/CableStyle.cpp)
+list(APPEND brivant_ui_widgets_HEADERS
+  widgets/cables/CablePhysicsParameters.h)
 list(APPEND brivant_ui_widgets_TESTS
   tests/widgets/cables/CableManagerTest.cpp
   tests/widgets/cables/CableTest.cpp)

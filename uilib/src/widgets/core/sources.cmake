@@ -29,6 +29,8 @@ list(APPEND brivant_ui_widgets_SOURCES
   src/widgets/core/TextBox.cpp
   src/widgets/core/WidgetsTags.cpp
   src/widgets/core/ZoomableComponent.cpp)
+list(APPEND brivant_ui_widgets_HEADERS
+  widgets/core/DiscreteItems.h)
 list(APPEND brivant_ui_widgets_TESTS
   tests/widgets/core/BoundButtonTest.cpp
   tests/widgets/core/ButtonTest.cpp
