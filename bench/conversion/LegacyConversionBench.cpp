@@ -1,6 +1,7 @@
-// 5,000 folder-per-preset legacy presets, 1,000 for each of the five products, scanned and
-// converted through the engine on one thread: scan time and presets converted per second, with the
-// legacy files dropped from the page cache first ("cold") and read again at once ("warm").
+// 1,000 legacy presets for each folder-per-preset product of the roster (5,000 for the five),
+// scanned and converted through the engine on one thread: scan time and presets converted per
+// second, with the legacy files dropped from the page cache first ("cold") and read again at once
+// ("warm").
 #include <benchmark/benchmark.h>
 
 #include <boost/filesystem.hpp>
@@ -10,11 +11,7 @@
 #include <unistd.h>
 
 #include "conversion/ConversionEngine.h"
-#include "conversion/legacy/BrennoConverter.h"
-#include "conversion/legacy/CastrelConverter.h"
-#include "conversion/legacy/DorvikConverter.h"
-#include "conversion/legacy/LumeqConverter.h"
-#include "conversion/legacy/PellamConverter.h"
+#include "conversion/ConverterRoster.h"
 #include "foundation/Resources.h"
 
 namespace fs = boost::filesystem;
@@ -24,21 +21,8 @@ namespace
 {
 constexpr int kPresetsPerProduct = 1000;
 
-struct Converters
-{
-    Converters(const std::string& legacy, const std::string& presets)
-        : dorvik(legacy, presets), pellam(legacy, presets), brenno(legacy, presets), castrel(legacy, presets),
-          lumeq(legacy, presets)
-    {
-    }
-    std::vector<ILegacyConverter*> All() { return {&dorvik, &pellam, &brenno, &castrel, &lumeq}; }
-
-    DorvikConverter dorvik;
-    PellamConverter pellam;
-    BrennoConverter brenno;
-    CastrelConverter castrel;
-    LumeqConverter lumeq;
-};
+/** The folder-per-preset products of the roster, one converter of each. */
+using Converters = ConverterRoster::Converters::Of<ILegacyConverter>::Set;
 
 void Write(const fs::path& path, const std::string& content)
 {
@@ -73,7 +57,7 @@ public:
         fs::create_directories(Resources());
         CSingleton<Brivant::Resources>::getInstance()->SetResourcesFolder(Resources());
         Converters converters(Legacy(), Presets());
-        for (ILegacyConverter* converter : converters.All())
+        for (ILegacyConverter* converter : converters.GetAll<ILegacyConverter>())
         {
             const std::string text = Parametres(*converter);
             const fs::path save = fs::path(Legacy()) / converter->GetOldProductName() / "save";
@@ -120,7 +104,7 @@ public:
     void ResetOutput(Converters& converters) const
     {
         fs::remove_all(Presets());
-        for (ILegacyConverter* converter : converters.All())
+        for (ILegacyConverter* converter : converters.GetAll<ILegacyConverter>())
             fs::create_directories(converter->GetProductFolder());
         GetConversionRecord().clear();
         fs::remove(Resources() + "/converted.csv");
@@ -149,8 +133,7 @@ void BM_ScanAndConvert(benchmark::State& state, bool cold)
         tree.ResetOutput(converters);
         if (cold)
             tree.DropFromCache();
-        const std::vector<ILegacyConverter*> legacy = converters.All();
-        ConversionEngine engine(std::vector<IConverter*>(legacy.begin(), legacy.end()));
+        ConversionEngine engine(converters.GetAll());
 
         const auto start = std::chrono::steady_clock::now();
         engine.Scan();

@@ -10,12 +10,11 @@
 #include <boost/filesystem.hpp>
 #include <boost/filesystem/fstream.hpp>
 #include <chrono>
+#include <type_traits>
 
 #include "Preset/PresetFiles.h"
 #include "conversion/ConversionEngine.h"
-#include "conversion/riff/GashelConverter.h"
-#include "conversion/riff/VantorConverter.h"
-#include "conversion/talvex/TalvexConverter.h"
+#include "conversion/ConverterRoster.h"
 #include "foundation/Resources.h"
 #include "legacyfixtures/RiffPresetBytes.h"
 #include "legacyfixtures/TalvexFiles.h"
@@ -37,6 +36,9 @@ void Write(const fs::path& path, const std::vector<std::uint8_t>& bytes)
     fs::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
+
+/** The RIFF-file products of the roster. */
+using RiffProducts = ConverterRoster::Converters::Of<IWLV1Converter>;
 
 class Tree
 {
@@ -72,24 +74,26 @@ private:
     void WriteRiffPresets() const
     {
         using namespace RiffPresetBytes;
-        PresetValues vantor;
-        vantor.prui = Concat({NameText(Units("Lead")), CurveBlock(3, {}), CurveBlock(4, {}), CurveBlock(5, {}),
-                              CurveBlock(6, {}), CurveBlock(7, {}), CurveBlock(8, {})});
-        vantor.vstp = Floats(RampValues(155));
-        vantor.proc = Concat({Floats(RampValues(36)), Bytes(6 * 512, 1), Floats(RampValues(19))});
-        PresetValues gashel;
-        gashel.prui = NameText(Units("Keys"));
-        gashel.vstp = Floats(RampValues(102));
-        gashel.proc = Floats(RampValues(27));
-        for (int i = 0; i < kRiffPresetsPerProduct; ++i)
-        {
-            vantor.compressed = gashel.compressed = i % 2 == 1;
-            const std::string bank = "Bank" + std::to_string(i / 100);
-            Write(fs::path(Legacy()) / "Vantor V/Preset Library/User" / bank / ("Preset" + std::to_string(i) + ".vtrp"),
-                  PresetFile("VTRP", vantor));
-            Write(fs::path(Legacy()) / "Gashel V/Preset Library/User" / bank / ("Preset" + std::to_string(i) + ".gshp"),
-                  PresetFile("GSHP", gashel));
-        }
+        RiffProducts::ForEach([&](auto type) {
+            using Product = typename decltype(type)::Type;
+            const Product product(Legacy(), Presets());
+            ProductPreset preset = SamplePreset<Product>("Keys");
+            if constexpr (std::is_same_v<Product, VantorConverter>)
+            {
+                // Curve blocks holding values, each of which the conversion cleans.
+                preset.values.prui = Concat({NameText(Units("Lead")), CurveBlock(3, {}), CurveBlock(4, {}),
+                                             CurveBlock(5, {}), CurveBlock(6, {}), CurveBlock(7, {}),
+                                             CurveBlock(8, {})});
+            }
+            for (int i = 0; i < kRiffPresetsPerProduct; ++i)
+            {
+                preset.values.compressed = i % 2 == 1;
+                const std::string file = "Preset" + std::to_string(i) + "." + product.GetPresetFileExtension();
+                Write(fs::path(Legacy()) / product.GetOldProductName() / "Preset Library/User" /
+                          ("Bank" + std::to_string(i / 100)) / file,
+                      PresetFile(preset.form, preset.values));
+            }
+        });
     }
 
     void WriteSynthesizerFiles() const
@@ -180,10 +184,9 @@ void ScanAndConvert(benchmark::State& state, Make make)
 
 struct RiffConverters
 {
-    explicit RiffConverters(const Tree& tree) : vantor(tree.Legacy(), tree.Presets()), gashel(tree.Legacy(), tree.Presets()) {}
-    std::vector<IConverter*> All() { return {&vantor, &gashel}; }
-    VantorConverter vantor;
-    GashelConverter gashel;
+    explicit RiffConverters(const Tree& tree) : converters(tree.Legacy(), tree.Presets()) {}
+    std::vector<IConverter*> All() { return converters.GetAll(); }
+    RiffProducts::Set converters;
 };
 
 struct SynthesizerConverter
@@ -288,7 +291,7 @@ void BM_SynthesizerSavePreset(benchmark::State& state)
         preset.values["PARAMETER_" + std::to_string(k)] = static_cast<float>(k % 100) / 100.0f;
     preset.id.name = "Saved";
     preset.id.bank = "Bench";
-    preset.id.instrument = 7;
+    preset.id.instrument = JuceBrivantLib::ToIndex(JuceBrivantLib::Instrument::kTalvex);
     preset.id.mode = JuceBrivantLib::Multi;
     preset.children.resize(2);
     const std::string folder = tree.Presets() + "/Talvex V3";

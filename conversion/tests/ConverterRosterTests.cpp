@@ -1,4 +1,6 @@
+#include <set>
 #include <thread>
+#include <type_traits>
 
 #include "LegacyTestSupport.h"
 #include "TalvexTestSupport.h"
@@ -8,6 +10,7 @@
 
 using namespace Brivant;
 using namespace ConversionTesting;
+using JuceBrivantLib::InstrumentIndex;
 using JuceBrivantLib::PresetData;
 namespace RiffPresetBytes = LegacyFixtures::RiffPresetBytes;
 
@@ -24,42 +27,44 @@ protected:
         fs::create_symlink(FAKE_PROCESSOR_PATH, library);
     }
 
-    /** One preset for every product below the legacy root, and every product folder. */
-    void LayOutOnePresetPerProduct(int talvexMultis = 1, std::size_t talvexPadding = 0) const
+    /** One preset for every product of the roster below the legacy root. */
+    void LayOutOnePresetPerProduct(ConverterRoster& roster, int talvexMultis = 1, std::size_t talvexPadding = 0) const
     {
-        using namespace RiffPresetBytes;
-        PresetValues vantor;
-        vantor.prui = Concat({NameText(Units("Lead")), Bytes(6 * 384, 0)});
-        vantor.vstp = Floats(RampValues(155));
-        vantor.proc = Concat({Floats(RampValues(36)), Bytes(6 * 512, 1), Floats(RampValues(19))});
-        WriteBytes("Vantor V/Preset Library/User/Bank/One.vtrp", PresetFile("VTRP", vantor));
-        PresetValues gashel;
-        gashel.prui = NameText(Units("Keys"));
-        gashel.vstp = Floats(RampValues(102));
-        gashel.proc = Floats(RampValues(27));
-        gashel.compressed = true;
-        WriteBytes("Gashel V/Preset Library/User/Bank/One.gshp", PresetFile("GSHP", gashel));
-
-        Program("User", "Lead", "U_LEAD", "Lead", {{0, 0.5f}});
-        for (int k = 0; k < talvexMultis; ++k)
-            Multi("Multi" + std::to_string(k), ("One" + std::to_string(k)).c_str(), "Lead", "Lead", {{185, 0.5f}},
-                  {{"Comment", std::string(talvexPadding, 'x')}});
-
-        for (const char* product : {"Dorvik V2", "Pellam V2", "Brenno V2", "Castrel V2", "Lumeq V2"})
-            LegacyTreeWriter(mLegacyRoot + "/" + product + "/save")
-                .Preset("Set", "Bank", "Sound", {"Mine", "Keys", "One"}, "SOME_LEVEL 0.5\n");
-
-        for (const char* product : {"Quintar V", "Frisal V", "Tembra V"})
-        {
-            PresetData preset;
-            preset.id.name = "One";
-            preset.id.soundDesigner = "Ann";
-            preset.id.type = "Keys";
-            preset.values = {{"Gain", 0.5f}};
-            const std::string path = mLegacyRoot + "/" + product + "/preset/User/Ann/One";
-            fs::create_directories(fs::path(path).parent_path());
-            EXPECT_TRUE(JuceBrivantLib::WritePresetFile(path, preset));
-        }
+        ConverterRoster::Converters::ForEach([&](auto type) {
+            using Product = typename decltype(type)::Type;
+            const Product& product = roster.Get<Product>();
+            const std::string folder = product.GetOldProductName();
+            if constexpr (std::is_base_of_v<ILegacyConverter, Product>)
+            {
+                LegacyTreeWriter(mLegacyRoot + "/" + folder + "/save")
+                    .Preset("Set", "Bank", "Sound", {"Mine", "Keys", "One"}, "SOME_LEVEL 0.5\n");
+            }
+            else if constexpr (std::is_base_of_v<IWLV1Converter, Product>)
+            {
+                const auto preset = RiffPresetBytes::SamplePreset<Product>("Keys");
+                WriteBytes(folder + "/Preset Library/User/Bank/One." + product.GetPresetFileExtension(),
+                           RiffPresetBytes::PresetFile(preset.form, preset.values));
+            }
+            else if constexpr (std::is_base_of_v<SDKV1Converter, Product>)
+            {
+                PresetData preset;
+                preset.id.name = "One";
+                preset.id.soundDesigner = "Ann";
+                preset.id.type = "Keys";
+                preset.values = {{"Gain", 0.5f}};
+                const std::string path = mLegacyRoot + "/" + folder + "/preset/User/Ann/One";
+                fs::create_directories(fs::path(path).parent_path());
+                EXPECT_TRUE(JuceBrivantLib::WritePresetFile(path, preset));
+            }
+            else
+            {
+                static_assert(std::is_same_v<Product, TalvexConverter>, "a product the layout does not know");
+                Program("User", "Lead", "U_LEAD", "Lead", {{0, 0.5f}});
+                for (int k = 0; k < talvexMultis; ++k)
+                    Multi("Multi" + std::to_string(k), ("One" + std::to_string(k)).c_str(), "Lead", "Lead",
+                          {{185, 0.5f}}, {{"Comment", std::string(talvexPadding, 'x')}});
+            }
+        });
     }
 
     void WriteBytes(const std::string& relativePath, const RiffPresetBytes::Bytes& bytes) const
@@ -93,15 +98,34 @@ TEST_F(ConverterRosterTest, ElevenProductsInEngineOrder)
         {"Vantor V", 8},  {"Gashel V", 9},   {"Talvex V2", 7}, {"Dorvik V2", 5}, {"Pellam V2", 4}, {"Brenno V2", 3},
         {"Castrel V2", 2}, {"Lumeq V2", 6}, {"Quintar V", 13}, {"Frisal V", 12}, {"Tembra V", 11}};
     EXPECT_EQ(products, expected);
-    EXPECT_EQ(engine.GetConverters()[2], &engine.GetRoster()->mTalvex);
-    EXPECT_TRUE(engine.GetRoster()->mTalvex.HasProcessor());
+    EXPECT_EQ(engine.GetConverters()[2], &engine.GetRoster()->Get<TalvexConverter>());
+    EXPECT_TRUE(engine.GetRoster()->Get<TalvexConverter>().HasProcessor());
+}
+
+TEST_F(ConverterRosterTest, EachProductIsADistinctSelectableInstrumentNamedLikeItsFolder)
+{
+    ConverterRoster roster(mLegacyRoot, mNewRoot);
+    std::set<int> ids;
+    for (const IConverter* converter : roster.GetConverters())
+    {
+        SCOPED_TRACE(converter->GetOldProductName());
+        const int id = converter->GetProductId();
+        ASSERT_GT(id, 0);
+        ASSERT_LT(id, static_cast<int>(JuceBrivantLib::kNbInstruments));
+        EXPECT_TRUE(ids.insert(id).second) << "instrument " << id << " is another product's";
+        EXPECT_TRUE(JuceBrivantLib::IsSelectableInstrument(static_cast<InstrumentIndex>(id)));
+        // The presets land in the folder named after the instrument they are stamped with.
+        EXPECT_EQ(JuceBrivantLib::GetInstrumentFullName(static_cast<InstrumentIndex>(id)),
+                  converter->GetNewProductName());
+    }
 }
 
 TEST_F(ConverterRosterTest, OneScanAndOneConversionFillEveryProductFolder)
 {
-    LayOutOnePresetPerProduct();
     ConversionEngine engine(mLegacyRoot, mNewRoot);
+    LayOutOnePresetPerProduct(*engine.GetRoster());
     CreateProductFolders(engine);
+    constexpr int kProducts = static_cast<int>(ConverterRoster::Converters::kCount);
 
     OnWorkerThread([&] { engine.Scan(); });
     EXPECT_TRUE(engine.IsDone());
@@ -112,17 +136,17 @@ TEST_F(ConverterRosterTest, OneScanAndOneConversionFillEveryProductFolder)
         selected += converter->GetNbSelectedPresets();
     }
     EXPECT_EQ(engine.GetNbSelectedPresets(), selected);
-    EXPECT_EQ(selected, 11);
+    EXPECT_EQ(selected, kProducts);
 
     engine.ResetConversionStates();
     testing::internal::CaptureStdout();
     OnWorkerThread([&] { engine.Convert(); });
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(engine.GetNbConvertedPresets() + engine.GetNbModifiedPresets(), 11);
+    EXPECT_EQ(engine.GetNbConvertedPresets() + engine.GetNbModifiedPresets(), kProducts);
     EXPECT_EQ(engine.GetNbFailedPresets(), 0);
     for (const IConverter* converter : engine.GetConverters())
         EXPECT_EQ(FilesBelow(converter->GetProductFolder()).size(), 1u) << converter->GetNewProductName();
-    EXPECT_EQ(GetConversionRecord().size(), 11u);
+    EXPECT_EQ(GetConversionRecord().size(), static_cast<std::size_t>(kProducts));
     EXPECT_TRUE(fs::exists(mAppResources + "/converted.csv"));
 }
 
@@ -130,10 +154,10 @@ TEST_F(ConverterRosterTest, AStopDuringTheSynthesizerScanLeavesTheLaterProductsU
 {
     // Enough multis, slow enough to read, that the stop lands while they are being listed.
     constexpr int kMultis = 1000;
-    LayOutOnePresetPerProduct(kMultis, 16 * 1024);
     ConversionEngine engine(mLegacyRoot, mNewRoot);
+    LayOutOnePresetPerProduct(*engine.GetRoster(), kMultis, 16 * 1024);
     CreateProductFolders(engine);
-    const TalvexConverter& talvex = engine.GetRoster()->mTalvex;
+    const TalvexConverter& talvex = engine.GetRoster()->Get<TalvexConverter>();
 
     std::thread worker([&] { engine.Scan(); });
     while (talvex.GetNbSelectedPresets() == 0 && !engine.IsDone())
@@ -141,9 +165,10 @@ TEST_F(ConverterRosterTest, AStopDuringTheSynthesizerScanLeavesTheLaterProductsU
     engine.RequestStop();
     worker.join();
 
-    ASSERT_EQ(engine.GetRoster()->mDorvik.GetPresets().size(), 0u) << "the stop came after the synthesizer's scan";
-    EXPECT_EQ(engine.GetRoster()->mVantor.GetPresets().size(), 1u);
-    EXPECT_EQ(engine.GetRoster()->mGashel.GetPresets().size(), 1u);
+    ASSERT_EQ(engine.GetRoster()->Get<DorvikConverter>().GetPresets().size(), 0u)
+        << "the stop came after the synthesizer's scan";
+    EXPECT_EQ(engine.GetRoster()->Get<VantorConverter>().GetPresets().size(), 1u);
+    EXPECT_EQ(engine.GetRoster()->Get<GashelConverter>().GetPresets().size(), 1u);
     EXPECT_EQ(talvex.GetPresets().size(), static_cast<std::size_t>(kMultis));
     const std::vector<IConverter*>& converters = engine.GetConverters();
     for (auto later = converters.begin() + 3; later != converters.end(); ++later)

@@ -21,7 +21,7 @@ public:
     using ILegacyConverter::ILegacyConverter;
 
     std::string GetOldProductName() const override { return "Test V2"; }
-    int GetProductId() const override { return 2; }
+    int GetProductId() const override { return ProductId(JuceBrivantLib::Instrument::kCastrel); }
     std::string GetNewProductName() const override { return "Castrel V3"; }
     const LegacyParameterTable& GetParameterTable() const override { return mTable; }
     const std::vector<std::string>& GetIgnoredParameters() const override { return mIgnored; }

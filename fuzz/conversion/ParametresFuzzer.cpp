@@ -7,14 +7,14 @@
 #include <stdexcept>
 #include <string>
 
-#include "conversion/legacy/BrennoConverter.h"
-#include "conversion/legacy/CastrelConverter.h"
-#include "conversion/legacy/DorvikConverter.h"
-#include "conversion/legacy/LumeqConverter.h"
-#include "conversion/legacy/PellamConverter.h"
+#include "conversion/ConverterRoster.h"
 
 namespace
 {
+/** The folder-per-preset products of the roster, in engine order. */
+using Products = Brivant::ConverterRoster::Converters::Of<Brivant::ILegacyConverter>;
+static_assert(Products::kCount > 0, "the roster has folder-per-preset products");
+
 template <typename Product>
 class Fuzzed : public Product
 {
@@ -58,23 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
-    switch (data[0] % 5)
-    {
-    case 0:
-        Interpret<Brivant::DorvikConverter>(text);
-        break;
-    case 1:
-        Interpret<Brivant::PellamConverter>(text);
-        break;
-    case 2:
-        Interpret<Brivant::BrennoConverter>(text);
-        break;
-    case 3:
-        Interpret<Brivant::CastrelConverter>(text);
-        break;
-    default:
-        Interpret<Brivant::LumeqConverter>(text);
-        break;
-    }
+    Products::VisitAt(data[0] % Products::kCount,
+                      [&](auto product) { Interpret<typename decltype(product)::Type>(text); });
     return 0;
 }

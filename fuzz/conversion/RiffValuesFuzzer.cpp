@@ -1,6 +1,6 @@
-// Reads arbitrary bytes as a RIFF preset file of either product (the first byte picks it) and
-// feeds its three value chunks to the product's value reader. Only a load failure or a value that
-// cannot be read or stored may stop it; what is stored must be whole.
+// Reads arbitrary bytes as a RIFF preset file of one of the RIFF-file products (the first byte
+// picks it) and feeds its three value chunks to the product's value reader. Only a load failure or
+// a value that cannot be read or stored may stop it; what is stored must be whole.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -8,11 +8,14 @@
 #include <stdexcept>
 
 #include "MemoryBStream.h"
-#include "conversion/riff/GashelConverter.h"
-#include "conversion/riff/VantorConverter.h"
+#include "conversion/ConverterRoster.h"
 
 namespace
 {
+/** The RIFF-file products of the roster, in engine order. */
+using Products = Brivant::ConverterRoster::Converters::Of<Brivant::IWLV1Converter>;
+static_assert(Products::kCount > 0, "the roster has RIFF-file products");
+
 template <typename Product>
 void Read(const std::vector<std::uint8_t>& bytes)
 {
@@ -57,9 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     const std::vector<std::uint8_t> bytes(data + 1, data + size);
-    if (data[0] % 2 == 0)
-        Read<Brivant::VantorConverter>(bytes);
-    else
-        Read<Brivant::GashelConverter>(bytes);
+    Products::VisitAt(data[0] % Products::kCount,
+                      [&](auto product) { Read<typename decltype(product)::Type>(bytes); });
     return 0;
 }

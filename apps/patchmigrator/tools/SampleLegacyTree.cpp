@@ -3,6 +3,7 @@
 #include <boost/filesystem.hpp>
 #include <boost/filesystem/fstream.hpp>
 #include <cstdio>
+#include <type_traits>
 #include <vector>
 
 #include "Preset/PresetFiles.h"
@@ -57,33 +58,20 @@ void WriteFolderProduct(const std::string& legacyRoot, const std::string& produc
     }
 }
 
-void WriteRiffProduct(const std::string& legacyRoot, const std::string& product, const char* form,
-                      const char* extension, int count, SampleTreeCounts& counts)
+template <typename Product>
+void WriteRiffProduct(const std::string& legacyRoot, const Product& product, int count, SampleTreeCounts& counts)
 {
     using namespace RiffPresetBytes;
-    const bool vantor = std::string(form) == "VTRP";
+    const std::string folder = product.GetOldProductName();
+    const std::string extension = "." + product.GetPresetFileExtension();
     for (int n = 0; n < count; ++n)
     {
         const int bank = n % kBankCount;
-        const std::string name = PresetName(product.substr(0, product.find(' ')), n);
-        PresetValues values;
-        const float offset = static_cast<float>(n % 7) / 1000.0f;
-        if (vantor)
-        {
-            values.prui = Concat({NameText(Units(kTypes[bank])), Bytes(6 * 384, 0)});
-            values.vstp = Floats(RampValues(155, offset));
-            values.proc = Concat({Floats(RampValues(36, offset)), Bytes(6 * 512, 1), Floats(RampValues(19, offset))});
-        }
-        else
-        {
-            values.prui = NameText(Units(kTypes[bank]));
-            values.vstp = Floats(RampValues(102, offset));
-            values.proc = Floats(RampValues(27, offset));
-            values.compressed = true;
-        }
+        const std::string name = PresetName(folder.substr(0, folder.find(' ')), n);
+        const ProductPreset preset = SamplePreset<Product>(kTypes[bank], static_cast<float>(n % 7) / 1000.0f);
         const fs::path path =
-            fs::path(legacyRoot) / product / "Preset Library" / "User" / kBanks[bank] / (name + extension);
-        WriteFile(path, PresetFile(form, values));
+            fs::path(legacyRoot) / folder / "Preset Library" / "User" / kBanks[bank] / (name + extension);
+        WriteFile(path, PresetFile(preset.form, preset.values));
         counts.renamed += n % 10 == 9 ? 1 : 0;
         ++counts.presets;
     }
@@ -115,16 +103,26 @@ SampleTreeCounts WriteSampleLegacyTree(const std::string& dataFolder, int preset
     SampleTreeCounts counts;
     const std::string legacyRoot = dataFolder + "/Brivant";
     const std::string presetsRoot = legacyRoot + "/Presets";
-    for (const char* product : {"Dorvik V2", "Pellam V2", "Brenno V2", "Castrel V2", "Lumeq V2"})
-        WriteFolderProduct(legacyRoot, product, presetsPerProduct, broken, counts);
-    WriteRiffProduct(legacyRoot, "Vantor V", "VTRP", ".vtrp", presetsPerProduct, counts);
-    WriteRiffProduct(legacyRoot, "Gashel V", "GSHP", ".gshp", presetsPerProduct, counts);
-    for (const char* product : {"Quintar V", "Frisal V", "Tembra V"})
-        WriteStoreProduct(legacyRoot, product, presetsPerProduct, counts);
-    counts.products = presetsPerProduct > 0 ? 10 : 0;
+    ConverterRoster roster(legacyRoot, presetsRoot);
+    ConverterRoster::Converters::ForEach([&](auto type) {
+        using Product = typename decltype(type)::Type;
+        const Product& product = roster.Get<Product>();
+        if constexpr (std::is_base_of_v<ILegacyConverter, Product>)
+            WriteFolderProduct(legacyRoot, product.GetOldProductName(), presetsPerProduct, broken, counts);
+        else if constexpr (std::is_base_of_v<IWLV1Converter, Product>)
+            WriteRiffProduct(legacyRoot, product, presetsPerProduct, counts);
+        else if constexpr (std::is_base_of_v<SDKV1Converter, Product>)
+            WriteStoreProduct(legacyRoot, product.GetOldProductName(), presetsPerProduct, counts);
+        else
+        {
+            // The synthesizer's presets are read through its processor library: the tree has none.
+            static_assert(std::is_same_v<Product, TalvexConverter>, "a product the sample tree does not know");
+            return;
+        }
+        counts.products += presetsPerProduct > 0 ? 1 : 0;
+    });
 
     // The current products are installed where their preset folders exist.
-    ConverterRoster roster(legacyRoot, presetsRoot);
     for (IConverter* converter : roster.GetConverters())
         fs::create_directories(converter->GetProductFolder());
     return counts;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Preset/InstrumentTable.h"
 #include "Preset/PresetData.h"
 
 namespace Brivant
@@ -147,6 +148,9 @@ public:
 
 protected:
     ~IConverter() = default;
+
+    /** The instrument's index as GetProductId gives it. */
+    static constexpr int ProductId(JuceBrivantLib::Instrument instrument) { return static_cast<int>(instrument); }
 
     /** What every preset of one conversion run shares. */
     struct ConversionRun

@@ -468,7 +468,7 @@ void TalvexConverter::FillPresetIdentity(const BrivantPreset& preset)
     id.soundDesigner = id.bank;
     id.comment = kDefaultComment;
     id.factory = false;
-    id.instrument = 7;
+    id.instrument = static_cast<JuceBrivantLib::InstrumentIndex>(GetProductId());
     id.version = mVersion;
     juce::StringArray characteristics;
     preset.GetAttributes("Characteristics", characteristics);

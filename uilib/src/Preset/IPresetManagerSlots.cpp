@@ -9,7 +9,7 @@ namespace Brivant::JuceBrivantLib
 namespace
 {
 const char* const kChannel = "preset";
-constexpr InstrumentIndex kHostInstrument = 1;
+constexpr InstrumentIndex kHostInstrument = ToIndex(Instrument::kPolydeck);
 } // namespace
 
 bool IPresetManager::CurrentSlotIsHostSlot() const

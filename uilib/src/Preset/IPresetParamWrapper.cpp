@@ -8,7 +8,7 @@ namespace Brivant::JuceBrivantLib
 {
 namespace
 {
-constexpr InstrumentIndex kHostInstrument = 1;
+constexpr InstrumentIndex kHostInstrument = ToIndex(Instrument::kPolydeck);
 // Mode of the temporary presets that group operations place on a slot; read as not Single.
 constexpr unsigned int kGroupOperationMode = 2;
 } // namespace

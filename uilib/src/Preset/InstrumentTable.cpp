@@ -1,50 +1,78 @@
 #include "Preset/InstrumentTable.h"
 
 #include <chrono>
+#include <iterator>
 
 namespace Brivant::JuceBrivantLib
 {
 namespace
 {
-const char* const kInstrumentNames[kNbInstruments] = {
-    "",       "Polydeck", "Castrel", "Brenno",  "Pellam",  "Dorvik", "Lumeq",  "Talvex", "Vantor", "Gashel",
-    "Ferrow", "Tembra",   "Frisal",  "Quintar", "Keplin",  "Orvano", "Lyrand", "Merrow", "Welbor", "Hollow Plug"};
+struct InstrumentRow
+{
+    Instrument instrument;
+    const char* name; ///< the display name
+    const char* code; ///< the product code
+    unsigned int version;
+    bool selectable; ///< the user can pick it
+    unsigned int slots; ///< the slot count of a multi-slot instrument, else 0
+};
 
-const char* const kInstrumentCodes[kNbInstruments] = {
-    "",       "polydeck2", "castrelv", "brennov", "pellamv", "dorvikv", "lumeqv", "talvexsynth", "vantorv", "gashel",
-    "ferrow", "tembra",    "frisal",   "quintar", "keplin",  "orvano",  "lyrand", "merrow",      "welborv", "hollowplug"};
+constexpr InstrumentRow kInstrumentRows[] = {
+    {Instrument::kNone, "", "", 0, false, 0},
+    {Instrument::kPolydeck, "Polydeck", "polydeck2", 2, false, 2},
+    {Instrument::kCastrel, "Castrel", "castrelv", 3, true, 0},
+    {Instrument::kBrenno, "Brenno", "brennov", 3, true, 0},
+    {Instrument::kPellam, "Pellam", "pellamv", 3, true, 0},
+    {Instrument::kDorvik, "Dorvik", "dorvikv", 3, true, 0},
+    {Instrument::kLumeq, "Lumeq", "lumeqv", 3, true, 0},
+    {Instrument::kTalvex, "Talvex", "talvexsynth", 3, true, 0},
+    {Instrument::kVantor, "Vantor", "vantorv", 2, true, 0},
+    {Instrument::kGashel, "Gashel", "gashel", 2, true, 0},
+    {Instrument::kFerrow, "Ferrow", "ferrow", 0, false, 0},
+    {Instrument::kTembra, "Tembra", "tembra", 2, true, 0},
+    {Instrument::kFrisal, "Frisal", "frisal", 2, true, 0},
+    {Instrument::kQuintar, "Quintar", "quintar", 2, true, 12},
+    {Instrument::kKeplin, "Keplin", "keplin", 1, true, 0},
+    {Instrument::kOrvano, "Orvano", "orvano", 1, true, 0},
+    {Instrument::kLyrand, "Lyrand", "lyrand", 1, true, 0},
+    {Instrument::kMerrow, "Merrow", "merrow", 1, true, 0},
+    {Instrument::kWelbor, "Welbor", "welborv", 1, true, 0},
+    {Instrument::kHollowPlug, "Hollow Plug", "hollowplug", 1, false, 0}};
 
-const unsigned int kInstrumentVersions[kNbInstruments] = {0, 2, 3, 3, 3, 3, 3, 3, 2, 2, 0, 2, 2, 2, 1, 1, 1, 1, 1, 1};
-
-// Bit n set: instrument n can be picked by the user.
-constexpr std::uint32_t kSelectableMask = 0x7FBFC;
-
-constexpr InstrumentIndex kHostInstrument = 1;
-constexpr InstrumentIndex kHollowPlug = 19;
+constexpr bool EveryRowAtItsIndex()
+{
+    if (std::size(kInstrumentRows) != kNbInstruments)
+        return false;
+    for (InstrumentIndex index = 0; index < kNbInstruments; ++index)
+        if (ToIndex(kInstrumentRows[index].instrument) != index)
+            return false;
+    return true;
+}
+static_assert(EveryRowAtItsIndex(), "the table holds one row an instrument, at the instrument's index");
 } // namespace
 
 std::string GetInstrumentName(InstrumentIndex index)
 {
-    return index < kNbInstruments ? kInstrumentNames[index] : "";
+    return index < kNbInstruments ? kInstrumentRows[index].name : "";
 }
 
 std::string GetInstrumentCode(InstrumentIndex index)
 {
-    return index < kNbInstruments ? kInstrumentCodes[index] : "";
+    return index < kNbInstruments ? kInstrumentRows[index].code : "";
 }
 
 unsigned int GetInstrumentVersion(InstrumentIndex index)
 {
-    return index < kNbInstruments ? kInstrumentVersions[index] : 0;
+    return index < kNbInstruments ? kInstrumentRows[index].version : 0;
 }
 
 std::string GetInstrumentFullName(InstrumentIndex index)
 {
-    if (index == 0)
+    if (index == ToIndex(Instrument::kNone))
         return {};
     const unsigned int version = GetInstrumentVersion(index);
     std::string name = GetInstrumentName(index);
-    if (index == kHostInstrument || index == kHollowPlug)
+    if (index == ToIndex(Instrument::kPolydeck) || index == ToIndex(Instrument::kHollowPlug))
         return version >= 2 ? name + " " + std::to_string(version) : name;
     name += " V";
     if (version >= 2)
@@ -55,7 +83,7 @@ std::string GetInstrumentFullName(InstrumentIndex index)
 InstrumentIndex GetInstrumentIndexFromName(const std::string& name)
 {
     for (InstrumentIndex index = 0; index < kNbInstruments; ++index)
-        if (name == kInstrumentNames[index])
+        if (name == kInstrumentRows[index].name)
             return index;
     return 0;
 }
@@ -70,22 +98,12 @@ InstrumentIndex GetInstrumentIndexFromFullName(const std::string& fullName)
 
 bool IsSelectableInstrument(InstrumentIndex index)
 {
-    if (index >= kNbInstruments)
-        return true;
-    return ((kSelectableMask >> index) & 1u) != 0;
+    return index >= kNbInstruments || kInstrumentRows[index].selectable;
 }
 
 unsigned int GetNbSlotsForInstrument(InstrumentIndex index)
 {
-    switch (index)
-    {
-    case 1:
-        return 2;
-    case 13:
-        return 12;
-    default:
-        return 0;
-    }
+    return index < kNbInstruments ? kInstrumentRows[index].slots : 0;
 }
 
 std::string GetMultiTypeName()
@@ -103,15 +121,15 @@ std::string GetSlotParameterPrefix(unsigned int slot)
 std::string GetPartParameterPrefix(unsigned int part, InstrumentIndex instrument)
 {
     const std::string number = std::to_string(part);
-    switch (instrument)
+    switch (static_cast<Instrument>(instrument))
     {
-    case 1:
+    case Instrument::kPolydeck:
         return "_Slot" + number + "_";
-    case 4:
+    case Instrument::kPellam:
         return "Patch" + number + "_";
-    case 7:
+    case Instrument::kTalvex:
         return "PROG" + number + "_";
-    case 13:
+    case Instrument::kQuintar:
         return "Voice" + number + "_";
     default:
         return {};

@@ -7,8 +7,42 @@
 
 namespace Brivant::JuceBrivantLib
 {
+/**
+    The rows of the instrument table, by product. The numbers are stored in preset files and in
+    the preset catalogue: they never change.
+*/
+enum class Instrument : InstrumentIndex
+{
+    kNone = 0,
+    kPolydeck = 1, ///< the multi host
+    kCastrel = 2,
+    kBrenno = 3,
+    kPellam = 4,
+    kDorvik = 5,
+    kLumeq = 6,
+    kTalvex = 7,
+    kVantor = 8,
+    kGashel = 9,
+    kFerrow = 10,
+    kTembra = 11,
+    kFrisal = 12,
+    kQuintar = 13,
+    kKeplin = 14,
+    kOrvano = 15,
+    kLyrand = 16,
+    kMerrow = 17,
+    kWelbor = 18,
+    kHollowPlug = 19
+};
+
+/** The instrument index of an instrument. */
+constexpr InstrumentIndex ToIndex(Instrument instrument)
+{
+    return static_cast<InstrumentIndex>(instrument);
+}
+
 /** Number of rows of the instrument table. */
-constexpr InstrumentIndex kNbInstruments = 20;
+constexpr InstrumentIndex kNbInstruments = ToIndex(Instrument::kHollowPlug) + 1;
 
 /** The display name; empty past the table. */
 std::string GetInstrumentName(InstrumentIndex index);

@@ -10,7 +10,7 @@ namespace Brivant::JuceBrivantLib
 {
 namespace
 {
-constexpr InstrumentIndex kHostInstrument = 1;
+constexpr InstrumentIndex kHostInstrument = ToIndex(Instrument::kPolydeck);
 constexpr double kValueTolerance = 0.00001;
 } // namespace
 

@@ -8,7 +8,7 @@ namespace Brivant::JuceBrivantLib
 namespace
 {
 const char* const kChannel = "preset";
-constexpr InstrumentIndex kHostInstrument = 1;
+constexpr InstrumentIndex kHostInstrument = ToIndex(Instrument::kPolydeck);
 constexpr unsigned int kHostSlots = 2;
 
 template <typename Map>

@@ -52,7 +52,7 @@ TreeViewItem* BuildProductTree(ConversionEngine& engine, TreeViewStyle* style, T
 {
     auto* root = new TreeViewItem("Presets to convert", NewNodeEntry(nodeEntries), style);
     root->setOpen(true);
-    IConverter* synthesizer = engine.GetRoster() != nullptr ? &engine.GetRoster()->mTalvex : nullptr;
+    IConverter* synthesizer = engine.GetRoster() != nullptr ? &engine.GetRoster()->Get<TalvexConverter>() : nullptr;
     if (synthesizer != nullptr)
         AddProductItems(root, *synthesizer, style, listener, nodeEntries);
     for (IConverter* converter : engine.GetConverters())

@@ -11,7 +11,7 @@ public:
     BrennoConverter(const std::string& legacyRoot, const std::string& newRoot);
 
     std::string GetOldProductName() const override { return "Brenno V2"; }
-    int GetProductId() const override { return 3; }
+    int GetProductId() const override { return ProductId(JuceBrivantLib::Instrument::kBrenno); }
     std::string GetNewProductName() const override { return "Brenno V3"; }
 
     const LegacyParameterTable& GetParameterTable() const override;

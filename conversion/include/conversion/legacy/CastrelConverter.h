@@ -14,7 +14,7 @@ public:
     CastrelConverter(const std::string& legacyRoot, const std::string& newRoot);
 
     std::string GetOldProductName() const override { return "Castrel V2"; }
-    int GetProductId() const override { return 2; }
+    int GetProductId() const override { return ProductId(JuceBrivantLib::Instrument::kCastrel); }
     std::string GetNewProductName() const override { return "Castrel V3"; }
 
     const LegacyParameterTable& GetParameterTable() const override;

@@ -11,7 +11,7 @@ public:
     DorvikConverter(const std::string& legacyRoot, const std::string& newRoot);
 
     std::string GetOldProductName() const override { return "Dorvik V2"; }
-    int GetProductId() const override { return 5; }
+    int GetProductId() const override { return ProductId(JuceBrivantLib::Instrument::kDorvik); }
     std::string GetNewProductName() const override { return "Dorvik V3"; }
 
     const LegacyParameterTable& GetParameterTable() const override;

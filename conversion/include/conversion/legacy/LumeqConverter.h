@@ -11,7 +11,7 @@ public:
     LumeqConverter(const std::string& legacyRoot, const std::string& newRoot);
 
     std::string GetOldProductName() const override { return "Lumeq V2"; }
-    int GetProductId() const override { return 6; }
+    int GetProductId() const override { return ProductId(JuceBrivantLib::Instrument::kLumeq); }
     std::string GetNewProductName() const override { return "Lumeq V3"; }
 
     const LegacyParameterTable& GetParameterTable() const override;

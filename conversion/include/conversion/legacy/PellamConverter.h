@@ -11,7 +11,7 @@ public:
     PellamConverter(const std::string& legacyRoot, const std::string& newRoot);
 
     std::string GetOldProductName() const override { return "Pellam V2"; }
-    int GetProductId() const override { return 4; }
+    int GetProductId() const override { return ProductId(JuceBrivantLib::Instrument::kPellam); }
     std::string GetNewProductName() const override { return "Pellam V3"; }
 
     const LegacyParameterTable& GetParameterTable() const override;

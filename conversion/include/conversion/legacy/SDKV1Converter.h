@@ -40,7 +40,7 @@ public:
     using SDKV1Converter::SDKV1Converter;
 
     std::string GetOldProductName() const override { return "Quintar V"; }
-    int GetProductId() const override { return 13; }
+    int GetProductId() const override { return ProductId(JuceBrivantLib::Instrument::kQuintar); }
     std::string GetNewProductName() const override { return "Quintar V2"; }
 
     /** "Voice<v>_<setting>" of the mixer becomes "MultiV<v>_<setting>" for voices 1 to 12. */
@@ -54,7 +54,7 @@ public:
     using SDKV1Converter::SDKV1Converter;
 
     std::string GetOldProductName() const override { return "Frisal V"; }
-    int GetProductId() const override { return 12; }
+    int GetProductId() const override { return ProductId(JuceBrivantLib::Instrument::kFrisal); }
     std::string GetNewProductName() const override { return "Frisal V2"; }
 };
 
@@ -65,7 +65,7 @@ public:
     using SDKV1Converter::SDKV1Converter;
 
     std::string GetOldProductName() const override { return "Tembra V"; }
-    int GetProductId() const override { return 11; }
+    int GetProductId() const override { return ProductId(JuceBrivantLib::Instrument::kTembra); }
     std::string GetNewProductName() const override { return "Tembra V2"; }
 };
 } // namespace Brivant

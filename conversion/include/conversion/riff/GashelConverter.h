@@ -14,7 +14,7 @@ public:
     GashelConverter(const std::string& legacyRoot, const std::string& newRoot);
 
     std::string GetOldProductName() const override { return "Gashel V"; }
-    int GetProductId() const override { return 9; }
+    int GetProductId() const override { return ProductId(JuceBrivantLib::Instrument::kGashel); }
     std::string GetNewProductName() const override { return "Gashel V2"; }
     std::string GetPresetFileExtension() const override { return "gshp"; }
     const std::vector<std::string>& GetChunkParameterNames(int type) const override;

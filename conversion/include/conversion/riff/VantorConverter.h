@@ -16,7 +16,7 @@ public:
     VantorConverter(const std::string& legacyRoot, const std::string& newRoot);
 
     std::string GetOldProductName() const override { return "Vantor V"; }
-    int GetProductId() const override { return 8; }
+    int GetProductId() const override { return ProductId(JuceBrivantLib::Instrument::kVantor); }
     std::string GetNewProductName() const override { return "Vantor V2"; }
     std::string GetPresetFileExtension() const override { return "vtrp"; }
     const std::vector<std::string>& GetChunkParameterNames(int type) const override;

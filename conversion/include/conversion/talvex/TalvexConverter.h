@@ -44,7 +44,7 @@ public:
     void Scan() override;
     void Convert() override;
     std::string GetOldProductName() const override { return "Talvex V2"; }
-    int GetProductId() const override { return 7; }
+    int GetProductId() const override { return ProductId(JuceBrivantLib::Instrument::kTalvex); }
     std::string GetNewProductName() const override { return "Talvex V3"; }
 
     /** Loads the library at path and creates and initialises the processor; logs what failed. */
