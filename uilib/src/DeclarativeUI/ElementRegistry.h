@@ -24,7 +24,8 @@ class UIBuilder;
         }
 
     The libraries holding such blocks are linked whole (uilib/CMakeLists.txt), so that every block
-    runs before main.
+    runs before main. The tables are filled during static initialisation and only read afterwards,
+    by the builder on the message thread. docs/description-tags.md documents every tag.
 */
 class ElementRegistry
 {
@@ -37,6 +38,7 @@ public:
     /** Builds one child of the "sharedcomponents" section. */
     using SharedCreator = std::function<void(const xml_tools::XmlNode* node, UIBuilder& builder)>;
 
+    /** A component tag's creator and whether the builder builds the element's children below it. */
     struct ComponentEntry
     {
         ComponentCreator create;
@@ -50,8 +52,11 @@ public:
     /** Registers (or replaces) a tag of the "sharedcomponents" section. */
     static void RegisterShared(const std::string& tag, SharedCreator create);
 
+    /** The entry of a component tag, or null; what the builder asks for each element of "components". */
     static const ComponentEntry* FindComponent(const std::string& tag);
+    /** The creator of an action tag, or null; what the builder asks for each element of "actions". */
     static const ActionCreator* FindAction(const std::string& tag);
+    /** The creator of a shared tag, or null; what the builder asks for each element of "sharedcomponents". */
     static const SharedCreator* FindShared(const std::string& tag);
     /** Every registered tag of components, actions and shared elements, in that order. */
     static std::vector<std::string> GetTags();

@@ -59,3 +59,6 @@ list(APPEND brivant_ui_engine_TESTS
 # The concrete builder, with the library's own preset store and MIDI assignment managers.
 list(APPEND brivant_uilib_SOURCES
   src/DeclarativeUI/BasicUIBuilder.cpp)
+# What needs every registering library: the reference of the description tags against the registry.
+list(APPEND brivant_uilib_TESTS
+  tests/DeclarativeUI/TagReferenceTest.cpp)
