@@ -8,6 +8,7 @@
 #include "support/FakeClock.h"
 #include "testing/GuiTestEnvironment.h"
 #include "DeclarativeUI/AboutPanel.h"
+#include "DeclarativeUI/BasicUIBuilder.h"
 #include "DeclarativeUI/AnimatedLayout.h"
 #include "DeclarativeUI/Animation.h"
 #include "DeclarativeUI/CpuMeter.h"

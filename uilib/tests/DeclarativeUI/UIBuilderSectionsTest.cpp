@@ -2,6 +2,7 @@
 
 #include "support/BuilderFixture.h"
 #include "support/ComponentTestTools.h"
+#include "DeclarativeUI/BasicUIBuilder.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "images/BrivantImageManager.h"
