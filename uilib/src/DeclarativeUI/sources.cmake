@@ -52,3 +52,5 @@ list(APPEND brivant_ui_engine_TESTS
 # The concrete builder, with the library's own preset store and MIDI assignment managers.
 list(APPEND brivant_uilib_SOURCES
   src/DeclarativeUI/BasicUIBuilder.cpp)
+list(APPEND brivant_uilib_TESTS
+  tests/DeclarativeUI/BasicUIBuilderTest.cpp)
