@@ -10,6 +10,7 @@ list(APPEND brivant_ui_behaviours_SOURCES
   src/actions/SignalDispatcher.cpp)
 list(APPEND brivant_ui_behaviours_TESTS
   tests/actions/BehaviourTagsTest.cpp
+  tests/actions/DataDispatcherTest.cpp
   tests/actions/DiscreteParamConverterTest.cpp
   tests/actions/GroupVoiceManagerTest.cpp
   tests/actions/LinkedComponentParamDispatcherTest.cpp
