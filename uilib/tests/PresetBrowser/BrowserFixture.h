@@ -15,7 +15,8 @@ namespace Brivant::Testing
 {
 /**
     A builder fixture whose process-wide preset store holds a fresh catalogue controller and is the
-    builder's preset store, with helpers that record presets in it. The controller is removed again at tear-down.
+    builder's preset store, with helpers that record presets in it. The controller is removed again
+    at tear-down.
 */
 class BrowserFixture : public BuilderFixture
 {
@@ -43,7 +44,10 @@ protected:
         return *CSingleton<JuceBrivantLib::BasicPresetManager>::getInstance();
     }
     /** A builder handing the process-wide preset store to what it builds. */
-    std::unique_ptr<UIBuilder> MakeBuilder() override { return std::make_unique<TestUIBuilder>(mRoot.get(), &Manager()); }
+    std::unique_ptr<UIBuilder> MakeBuilder() override
+    {
+        return std::make_unique<TestUIBuilder>(mRoot.get(), &Manager());
+    }
 
     /** Records a preset file (the file itself is not written) and returns its key. */
     int AddPreset(const std::string& name, const std::string& pack, const std::string& type, bool factory,
