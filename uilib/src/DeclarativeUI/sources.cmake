@@ -59,6 +59,8 @@ list(APPEND brivant_ui_engine_TESTS
 # The concrete builder, with the library's own preset store and MIDI assignment managers.
 list(APPEND brivant_uilib_SOURCES
   src/DeclarativeUI/BasicUIBuilder.cpp)
-# What needs every registering library: the reference of the description tags against the registry.
+# What needs every registering library: the concrete builder's own look-ups, and the reference of
+# the description tags against the registry.
 list(APPEND brivant_uilib_TESTS
+  tests/DeclarativeUI/BasicUIBuilderTest.cpp
   tests/DeclarativeUI/TagReferenceTest.cpp)

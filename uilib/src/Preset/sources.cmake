@@ -9,8 +9,8 @@ list(APPEND brivant_presetfiles_SOURCES
   src/Preset/PresetFolderMigration.cpp
   src/Preset/PresetSlots.cpp)
 list(APPEND brivant_presetfiles_TESTS
-  src/Preset/tests/PresetArchiveTests.cpp
-  src/Preset/tests/PresetFilesTests.cpp)
+  tests/Preset/PresetArchiveTests.cpp
+  tests/Preset/PresetFilesTests.cpp)
 # The preset store: the manager with its parameter link, slots and groups, import and export, the
 # preset menu and loader components with their tags. The manager owns the catalogue's controller.
 list(APPEND brivant_ui_presets_SOURCES
@@ -26,10 +26,10 @@ list(APPEND brivant_ui_presets_SOURCES
   src/Preset/PresetMultiLoaderComponent.cpp
   src/Preset/PresetPopupMenu.cpp)
 list(APPEND brivant_ui_presets_TESTS
-  src/Preset/tests/PresetBundlesTests.cpp
-  src/Preset/tests/PresetLoaderComponentTests.cpp
-  src/Preset/tests/PresetManagerTests.cpp
-  src/Preset/tests/PresetMultiLoaderComponentTests.cpp
-  src/Preset/tests/PresetPopupMenuTests.cpp
-  src/Preset/tests/PresetRecordTests.cpp
-  src/Preset/tests/PresetSlotsTests.cpp)
+  tests/Preset/PresetBundlesTests.cpp
+  tests/Preset/PresetLoaderComponentTests.cpp
+  tests/Preset/PresetManagerTests.cpp
+  tests/Preset/PresetMultiLoaderComponentTests.cpp
+  tests/Preset/PresetPopupMenuTests.cpp
+  tests/Preset/PresetRecordTests.cpp
+  tests/Preset/PresetSlotsTests.cpp)

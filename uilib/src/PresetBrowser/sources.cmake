@@ -13,12 +13,12 @@ list(APPEND brivant_ui_presets_SOURCES
 list(APPEND brivant_ui_presets_HEADERS
   PresetBrowser/SqlCondition.h)
 list(APPEND brivant_ui_presets_TESTS
-  src/PresetBrowser/tests/PresetBrowserControllerTests.cpp
-  src/PresetBrowser/tests/DatabaseTests.cpp
-  src/PresetBrowser/tests/CatalogueTests.cpp
-  src/PresetBrowser/tests/QueryTests.cpp
-  src/PresetBrowser/tests/QueryFormsTests.cpp
-  src/PresetBrowser/tests/RebuildTests.cpp)
+  tests/PresetBrowser/PresetBrowserControllerTests.cpp
+  tests/PresetBrowser/DatabaseTests.cpp
+  tests/PresetBrowser/CatalogueTests.cpp
+  tests/PresetBrowser/QueryTests.cpp
+  tests/PresetBrowser/QueryFormsTests.cpp
+  tests/PresetBrowser/RebuildTests.cpp)
 # The preset browser: filter grids, the playlist panel, the result list with its header and footer, the
 # search box, the browser panel, the browser combo box, the preset information viewer and its model, the
 # save popup, drop zones, the preset toolbar, with their tags.
@@ -40,18 +40,18 @@ list(APPEND brivant_ui_presets_SOURCES
   src/PresetBrowser/PresetInfoViewer.cpp
   src/PresetBrowser/BrowserToolbarPreset.cpp)
 list(APPEND brivant_ui_presets_TESTS
-  src/PresetBrowser/tests/FilterGridTests.cpp
-  src/PresetBrowser/tests/EditableButtonTests.cpp
-  src/PresetBrowser/tests/PlaylistPanelTests.cpp
-  src/PresetBrowser/tests/PlaylistPanelGuiTests.cpp
-  src/PresetBrowser/tests/ResultListTests.cpp
-  src/PresetBrowser/tests/SearchBarTests.cpp
-  src/PresetBrowser/tests/PresetBrowserPanelTests.cpp
-  src/PresetBrowser/tests/BrowserComboboxTests.cpp
-  src/PresetBrowser/tests/PresetInfoModelTests.cpp
-  src/PresetBrowser/tests/PresetDataIdComponentTests.cpp
-  src/PresetBrowser/tests/ErrorMessageDialogTests.cpp
-  src/PresetBrowser/tests/PresetSavePopupTests.cpp
-  src/PresetBrowser/tests/DropPresetComponentTests.cpp
-  src/PresetBrowser/tests/PresetInfoViewerTests.cpp
-  src/PresetBrowser/tests/BrowserToolbarPresetTests.cpp)
+  tests/PresetBrowser/FilterGridTests.cpp
+  tests/PresetBrowser/EditableButtonTests.cpp
+  tests/PresetBrowser/PlaylistPanelTests.cpp
+  tests/PresetBrowser/PlaylistPanelGuiTests.cpp
+  tests/PresetBrowser/ResultListTests.cpp
+  tests/PresetBrowser/SearchBarTests.cpp
+  tests/PresetBrowser/PresetBrowserPanelTests.cpp
+  tests/PresetBrowser/BrowserComboboxTests.cpp
+  tests/PresetBrowser/PresetInfoModelTests.cpp
+  tests/PresetBrowser/PresetDataIdComponentTests.cpp
+  tests/PresetBrowser/ErrorMessageDialogTests.cpp
+  tests/PresetBrowser/PresetSavePopupTests.cpp
+  tests/PresetBrowser/DropPresetComponentTests.cpp
+  tests/PresetBrowser/PresetInfoViewerTests.cpp
+  tests/PresetBrowser/BrowserToolbarPresetTests.cpp)

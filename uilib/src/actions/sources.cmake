@@ -12,6 +12,7 @@ list(APPEND brivant_ui_behaviours_HEADERS
   actions/ActionAttributes.h)
 list(APPEND brivant_ui_behaviours_TESTS
   tests/actions/BehaviourTagsTest.cpp
+  tests/actions/DataDispatcherTest.cpp
   tests/actions/DiscreteParamConverterTest.cpp
   tests/actions/GroupVoiceManagerTest.cpp
   tests/actions/LinkedComponentParamDispatcherTest.cpp

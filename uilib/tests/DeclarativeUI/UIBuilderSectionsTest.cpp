@@ -7,8 +7,6 @@
 #include "images/BrivantImageManager.h"
 #include "basictools/CException.h"
 #include "DeclarativeUI/BTopLevelComponent.h"
-#include "widgets/core/Button.h"
-#include "widgets/core/TabbedGroup.h"
 
 using namespace Brivant::JuceBrivantLib::DeclarativeUI;
 using Brivant::CException;
@@ -235,56 +233,7 @@ TEST_F(NodeAttributes, FlagsColoursAndVisibility)
 
 class ParameterAttributesRead : public BuilderFixture
 {
-protected:
-    ParameterAttributes Read(const std::string& xml, bool strict = false)
-    {
-        if (!mBuilder)
-            mBuilder = std::make_unique<BasicUIBuilder>(mRoot.get());
-        BuildContext context = mBuilder->GetBuildContext();
-        context.mStrictParameterNames = strict;
-        context.mMacros["PARAM_IDX"] = "";
-        Element element(xml);
-        return ReadParametersAttributes(element.node, "comp", context);
-    }
 };
-
-TEST_F(ParameterAttributesRead, Bindings)
-{
-    Register(12, "Cutoff");
-    Register(20, "Osc 1 Level");
-    Register(21, "Osc 2 Level");
-    Register(22, "Osc 3 Level");
-    Register(30, "Cutoff"); // same name again: the smaller id wins
-
-    ParameterAttributes single = Read(R"(<k param="Cutoff"/>)");
-    EXPECT_EQ(single.id, 12u);
-    EXPECT_TRUE(single.ids.empty());
-    EXPECT_EQ(Read(R"(<k param="57"/>)").id, 57u);
-    EXPECT_EQ(Read(R"(<k param="abc"/>)").id, kNoParameter);
-    EXPECT_EQ(MessageOf([&] { Read(R"(<k param="abc"/>)", true); }), "Param id not found abc");
-
-    ParameterAttributes family = Read(R"(<k multi-param="Osc PARAM_IDX Level" param-idx-min="1" param-idx-max="3"/>)");
-    EXPECT_EQ(family.ids, (std::vector<uint32_t>{20, 21, 22}));
-    EXPECT_EQ(family.names, (std::vector<std::string>{"Osc 1 Level", "Osc 2 Level", "Osc 3 Level"}));
-    EXPECT_EQ(family.id, 20u);
-    EXPECT_EQ(family.name, "Osc 3 Level");
-    EXPECT_EQ(MessageOf([&] { Read(R"(<k multi-param="x" param-idx-min="3" param-idx-max="1"/>)"); }),
-              "No parameter passed to component: comp");
-    EXPECT_EQ(MessageOf([&] { Read(R"(<k multi-param="x"/>)"); }),
-              "PARAM_MIN need to be defined as double when using multi-param");
-
-    ParameterAttributes list = Read(R"(<k><multiple_params param="Cutoff" title="first"/><multiple_params param="Osc 2 Level"/></k>)");
-    EXPECT_EQ(list.ids, (std::vector<uint32_t>{12, 21}));
-    EXPECT_EQ(list.names, (std::vector<std::string>{"first"}));
-    EXPECT_EQ(MessageOf([&] { Read(R"(<k><multiple_params/></k>)"); }), "Attribute (param) required not defined");
-
-    EXPECT_TRUE(Read(R"(<k param="1" internal="2"/>)").internal);
-    EXPECT_FALSE(Read(R"(<k param="1" internal="-1"/>)").internal);
-    EXPECT_FALSE(Read(R"(<k param="1" param-tooltip="0"/>)").paramTooltip);
-    ParameterAttributes both = Read(R"(<k param="Cutoff" multi-param="Osc PARAM_IDX Level" param-idx-min="1" param-idx-max="2"/>)");
-    EXPECT_EQ(both.id, 12u);
-    EXPECT_EQ(both.ids, (std::vector<uint32_t>{20, 21}));
-}
 
 TEST_F(ParameterAttributesRead, DefaultResolverReadsDecimalIds)
 {
@@ -527,76 +476,6 @@ TEST_F(Connections, ArraysOfActionsChangeMacrosOnly)
     EXPECT_EQ(Find("t2")->mText, "src");
     EXPECT_EQ(mBuilder->GetBuildContext().mMacros.at("_N_"), "2");
     EXPECT_EQ(mBuilder->GetBuildContext().mNumericConstants.count("_N_"), 0u);
-}
-
-class TabbedGroups : public BuilderFixture
-{
-protected:
-    void SetUp() override
-    {
-        BuilderFixture::SetUp();
-        mBuilder = std::make_unique<TestBuilder>(mRoot.get());
-    }
-    struct TestBuilder : BasicUIBuilder
-    {
-        using BasicUIBuilder::BasicUIBuilder;
-        SmartComponent* CreateCustomComponent(const Brivant::xml_tools::XmlNode* node, const std::string& name) override
-        {
-            return std::string(node->name()) == "tab" ? new Brivant::JuceBrivantLib::Button(name) : nullptr;
-        }
-    };
-    std::string Pages(const std::string& group)
-    {
-        return R"(<rootnode><components x="0" y="0" w="10" h="10">
-            <tab title="t0" x="0" y="0" w="1" h="1"/><tab title="t1" x="0" y="0" w="1" h="1"/>
-            <label title="p0" x="0" y="0" w="1" h="1"/><label title="p1" x="0" y="0" w="1" h="1"/></components>
-            <actions>)" + group + "</actions></rootnode>";
-    }
-};
-
-TEST_F(TabbedGroups, DefaultPageAndSwitching)
-{
-    ASSERT_TRUE(Build(Pages(R"(<tabbed_group title="g"><controller control="t0" component="p0"/>
-        <controller control="t1" component="p1"/><default idx="1"/></tabbed_group>)")));
-    EXPECT_FALSE(Find("p0")->isVisible());
-    EXPECT_TRUE(Find("p1")->isVisible());
-    auto* group = dynamic_cast<Brivant::JuceBrivantLib::TabbedGroup*>(mBuilder->FindComponentListener("g"));
-    ASSERT_NE(group, nullptr);
-    Find("t0")->mouseDown(MakeMouseEvent(Find("t0")));
-    Find("t0")->mouseUp(MakeMouseEvent(Find("t0")));
-    EXPECT_TRUE(Find("p0")->isVisible());
-    EXPECT_FALSE(Find("p1")->isVisible());
-}
-
-TEST_F(TabbedGroups, Failures)
-{
-    struct Case
-    {
-        const char* group;
-        const char* message;
-    };
-    const Case cases[] = {
-        {R"(<tabbed_group title="g"><controller control="p0"/></tabbed_group>)",
-         "Controller (p0) on group g should be a toggle button"},
-        {R"(<tabbed_group title="g"><controller component="p0"/></tabbed_group>)", "Attribute (control) required not defined"},
-        {R"(<tabbed_group title="g"><controller control="t0"/><controller control="t1"/><default/></tabbed_group>)",
-         "Idx -1 not valid for tabbed button group g"},
-        {R"(<tabbed_group title="g"><controller control="nope"/></tabbed_group>)", "Widget (nope) not found on node g"},
-        {R"(<tabbed_group title="g" select-on-mouse-entry="yes"/>)",
-         "Invalid argument for attribute select-on-mouse-entry in node g: required 0 or 1"},
-    };
-    for (const Case& c : cases)
-    {
-        TearDown();
-        SetUp();
-        LogCapture log({"gui"});
-        EXPECT_FALSE(Build(Pages(c.group))) << c.group;
-        EXPECT_TRUE(log.Contains(std::string(" : ") + c.message + "(")) << c.group;
-    }
-    TearDown();
-    SetUp();
-    EXPECT_TRUE(Build(Pages(R"(<tabbed_group title="g" set-active-on-show="0"><controller control="t0"/>
-        <controller control="t1"/><default/></tabbed_group>)")));
 }
 
 TEST_F(Sections, TagsRegisteredWhereTheirClassesLiveAreKnown)

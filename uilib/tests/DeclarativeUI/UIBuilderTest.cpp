@@ -25,10 +25,10 @@ public:
     std::vector<uint32_t> notifications;
 };
 
-class TestProgramBuilder : public BasicUIBuilder
+class TestProgramBuilder : public Brivant::Testing::TestUIBuilder
 {
 public:
-    using BasicUIBuilder::BasicUIBuilder;
+    using TestUIBuilder::TestUIBuilder;
     SmartComponent* CreateCustomComponent(const Brivant::xml_tools::XmlNode* node, const std::string& name) override
     {
         if (std::string(node->name()) != "probe")
@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(UIBuilderEndToEnd, AMissingFileFailsWithoutTouchingTheSearchList)
 {
-    mBuilder = std::make_unique<BasicUIBuilder>(mRoot.get());
+    mBuilder = std::make_unique<Brivant::Testing::TestUIBuilder>(mRoot.get());
     LogCapture log({"gui", "description"});
     EXPECT_FALSE(mBuilder->BuildUI((mFolder.Path() / "absent.xml").string(), ""));
     EXPECT_TRUE(log.Contains("[XML] File not existing " + (mFolder.Path() / "absent.xml").string()));

@@ -5,17 +5,18 @@
 #include <memory>
 #include <string>
 
-#include "DeclarativeUI/BasicUIBuilder.h"
+#include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "testing/LogCapture.h"
 #include "support/ParameterFixture.h"
+#include "support/TestUIBuilder.h"
+#include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 
 namespace Brivant::Testing
 {
 /**
     Writes descriptions into a temporary folder and builds them into a fresh root with a
-    BasicUIBuilder (or a derived builder given by the test). The parameter registry is fresh too.
+    TestUIBuilder (or another builder that the test sets or makes). The parameter registry is fresh too.
 */
 class BuilderFixture : public ParameterFixture
 {
@@ -38,15 +39,23 @@ protected:
     /** Writes file (relative to the temporary folder) and returns its path. */
     std::string Write(const std::string& file, const std::string& content) { return mFolder.WriteFile(file, content).string(); }
 
-    /** Builds content (written as main.xml) with the builder, creating a BasicUIBuilder when none is set. */
+    /** Builds content (written as main.xml) with the builder, making one when none is set. */
     bool Build(const std::string& content)
     {
         if (!mBuilder)
-            mBuilder = std::make_unique<JuceBrivantLib::DeclarativeUI::BasicUIBuilder>(mRoot.get());
+            mBuilder = MakeBuilder();
         return mBuilder->BuildUI(Write("main.xml", content), "");
     }
+    /** The builder that Build makes: a TestUIBuilder without a preset store. */
+    virtual std::unique_ptr<UIBuilder> MakeBuilder() { return std::make_unique<TestUIBuilder>(mRoot.get()); }
 
     SmartComponent* Find(const std::string& name) const { return mBuilder->FindComponent(name); }
+    /** The action object built under name, when it is a T. */
+    template <typename T>
+    T* Action(const std::string& name) const
+    {
+        return dynamic_cast<T*>(mBuilder->FindComponentListener(name));
+    }
 
     TempFolder mFolder;
     std::unique_ptr<SmartComponent> mRoot;

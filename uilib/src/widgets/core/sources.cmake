@@ -32,6 +32,7 @@ list(APPEND brivant_ui_widgets_SOURCES
 list(APPEND brivant_ui_widgets_HEADERS
   widgets/core/DiscreteItems.h)
 list(APPEND brivant_ui_widgets_TESTS
+  tests/widgets/core/AnimatorsTest.cpp
   tests/widgets/core/BoundButtonTest.cpp
   tests/widgets/core/ButtonTest.cpp
   tests/widgets/core/ClickAndDragSelectorTest.cpp
@@ -46,6 +47,7 @@ list(APPEND brivant_ui_widgets_TESTS
   tests/widgets/core/SliderTest.cpp
   tests/widgets/core/SliderTogglableTest.cpp
   tests/widgets/core/StatusBarTest.cpp
+  tests/widgets/core/TabbedGroupTest.cpp
   tests/widgets/core/TabbedGroupVariantsTest.cpp
   tests/widgets/core/TextBoxTest.cpp
   tests/widgets/core/ZoomableComponentTest.cpp)

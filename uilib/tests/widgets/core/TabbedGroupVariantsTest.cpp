@@ -2,7 +2,7 @@
 
 #include "support/BuilderFixture.h"
 #include "support/ComponentTestTools.h"
-#include "DeclarativeUI/BasicUIBuilder.h"
+#include "TabButtonBuilder.h"
 #include "widgets/core/Button.h"
 #include "widgets/core/ResizableTabbedGroup.h"
 #include "widgets/core/SlidingTabbedGroupControlled.h"
@@ -16,7 +16,6 @@ using Brivant::JuceBrivantLib::ResizableTabbedGroupControlled;
 using Brivant::JuceBrivantLib::SlidingTabbedGroupControlled;
 using Brivant::JuceBrivantLib::TabbedGroup;
 using Brivant::JuceBrivantLib::TabbedGroupControlled;
-using Brivant::JuceBrivantLib::DeclarativeUI::BasicUIBuilder;
 using Brivant::JuceBrivantLib::DeclarativeUI::SignalSlotInfo;
 using Brivant::Testing::BuilderFixture;
 using Brivant::Testing::MakeMouseEvent;
@@ -25,19 +24,10 @@ using Brivant::Testing::SlotProbe;
 class TabbedGroupVariants : public BuilderFixture
 {
 protected:
-    struct TestBuilder : BasicUIBuilder
-    {
-        using BasicUIBuilder::BasicUIBuilder;
-        SmartComponent* CreateCustomComponent(const Brivant::xml_tools::XmlNode* node, const std::string& name) override
-        {
-            return std::string(node->name()) == "tab" ? new Button(name) : nullptr;
-        }
-    };
-
     void SetUp() override
     {
         BuilderFixture::SetUp();
-        mBuilder = std::make_unique<TestBuilder>(mRoot.get());
+        mBuilder = std::make_unique<Brivant::Testing::TabButtonBuilder>(mRoot.get());
         Register(1, "Three", 0.0f, {"a", "b", "c"});
         Register(2, "Four", 0.0f, {"a", "b", "c", "d"});
         Register(3, "Two", 0.0f, {"off", "on"});
@@ -65,7 +55,7 @@ protected:
     template <typename T = TabbedGroup>
     T* Group(const std::string& name = "g")
     {
-        return dynamic_cast<T*>(mBuilder->FindComponentListener(name));
+        return Action<T>(name);
     }
     Button* Tab(int i) { return dynamic_cast<Button*>(Find("t" + std::to_string(i))); }
     SmartComponent* Page(int i) { return Find("p" + std::to_string(i)); }

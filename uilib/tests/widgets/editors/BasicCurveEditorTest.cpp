@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "support/XmlFragment.h"
-#include "support/CurveEditorTestFixture.h"
-#include "support/CurveTestTools.h"
+#include "CurveEditorTestFixture.h"
+#include "CurveTestTools.h"
 #include "widgets/editors/BasicCurveEditor.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "testing/LogCapture.h"
-#include "support/CurveEditorTestFixture.h"
+#include "CurveEditorTestFixture.h"
 #include "support/FileSizeLimit.h"
 #include "dialogs/OkCancelDialog.h"
 #include "foundation/Resources.h"

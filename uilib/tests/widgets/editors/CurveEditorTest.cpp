@@ -9,7 +9,7 @@
 #include "support/BuilderFixture.h"
 #include "support/ComponentTestTools.h"
 #include "support/XmlFragment.h"
-#include "support/CurveTestTools.h"
+#include "CurveTestTools.h"
 #include "widgets/editors/CurveEditHistory.h"
 #include "widgets/editors/CurveEditor.h"
 

@@ -7,7 +7,7 @@
 
 #include "support/BuilderFixture.h"
 #include "testing/LogCapture.h"
-#include "support/CurveTestTools.h"
+#include "CurveTestTools.h"
 #include "widgets/editors/CurveSmallView.h"
 
 namespace

@@ -8,7 +8,7 @@
 
 #include "support/BuilderFixture.h"
 #include "support/ComponentTestTools.h"
-#include "support/CurveTestTools.h"
+#include "CurveTestTools.h"
 #include "widgets/editors/MultiPointEnvelopEditor.h"
 
 namespace

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "support/XmlFragment.h"
-#include "support/CurveEditorTestFixture.h"
+#include "CurveEditorTestFixture.h"
 #include "widgets/editors/VelocityCurveEditor.h"
 
 namespace

@@ -7,14 +7,12 @@
 #include "testing/GuiTestEnvironment.h"
 #include "testing/LogCapture.h"
 #include "support/XmlFragment.h"
-#include "DeclarativeUI/BasicUIBuilder.h"
 #include "support/PanelTestPictures.h"
 #include "widgets/panelcontrols/HoverableSlider.h"
 
 namespace
 {
 using Brivant::JuceBrivantLib::HoverableSlider;
-using Brivant::JuceBrivantLib::DeclarativeUI::BasicUIBuilder;
 using Brivant::Testing::BuilderFixture;
 using Brivant::Testing::LogCapture;
 using Brivant::Testing::MakeMouseEvent;
@@ -34,7 +32,7 @@ protected:
         Register(1, "Cutoff", 0.0f);
         mNormal = Brivant::Testing::WriteStrip(mFolder, "norm_4.png", 4, 80, 80, [](int) { return kNormal; });
         mHover = Brivant::Testing::WriteStrip(mFolder, "glow_4.png", 4, 100, 100, [](int) { return kGlow; });
-        mBuilder = std::make_unique<BasicUIBuilder>(mRoot.get());
+        mBuilder = std::make_unique<Brivant::Testing::TestUIBuilder>(mRoot.get());
     }
     /** Runs the factory on an element of the given attributes. */
     std::unique_ptr<HoverableSlider> Create(const std::string& attributes)

@@ -14,8 +14,9 @@
 namespace Brivant::Testing
 {
 /**
-    A builder fixture whose process-wide preset store holds a fresh catalogue controller, with
-    helpers that record presets in it. The controller is removed again at tear-down.
+    A builder fixture whose process-wide preset store holds a fresh catalogue controller and is the
+    builder's preset store, with helpers that record presets in it. The controller is removed again
+    at tear-down.
 */
 class BrowserFixture : public BuilderFixture
 {
@@ -41,6 +42,11 @@ protected:
     static JuceBrivantLib::BasicPresetManager& Manager()
     {
         return *CSingleton<JuceBrivantLib::BasicPresetManager>::getInstance();
+    }
+    /** A builder handing the process-wide preset store to what it builds. */
+    std::unique_ptr<UIBuilder> MakeBuilder() override
+    {
+        return std::make_unique<TestUIBuilder>(mRoot.get(), &Manager());
     }
 
     /** Records a preset file (the file itself is not written) and returns its key. */

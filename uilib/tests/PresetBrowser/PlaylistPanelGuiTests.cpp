@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "BrowserFixture.h"
-#include "DeclarativeUI/BasicUIBuilder.h"
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetFiles.h"
 #include "PresetBrowser/PlaylistComponent.h"
@@ -118,7 +117,8 @@ public:
         const std::string path = (resources / "main.xml").string();
         std::ofstream(path) << description;
         mRoot = std::make_unique<DeclarativeUI::SmartComponent>("MAIN_PANEL");
-        mBuilder = std::make_unique<DeclarativeUI::BasicUIBuilder>(mRoot.get());
+        BasicPresetManager* store = CSingleton<BasicPresetManager>::getInstance();
+        mBuilder = std::make_unique<Brivant::Testing::TestUIBuilder>(mRoot.get(), store);
         mBuilt = mBuilder->BuildUI(path, "");
         mWindow.setSize(900, 600);
         mRoot->setBounds(0, 0, 900, 600);
