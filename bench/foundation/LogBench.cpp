@@ -13,6 +13,7 @@
 #include <new>
 
 #include "foundation/Log.h"
+#include "foundation/LogEngine.h"
 
 namespace
 {

@@ -19,6 +19,7 @@
 #include "ConnectionWatch.h"
 #include "LogText.h"
 #include "foundation/Log.h"
+#include "foundation/LogEngine.h"
 
 namespace Brivant::UpdateManager
 {

@@ -6,6 +6,7 @@
 
 #include "LogText.h"
 #include "foundation/Log.h"
+#include "foundation/LogEngine.h"
 #include "foundation/Timing.h"
 #include "updatemanager/HttpClient.h"
 #include "updatemanager/InstallThread.h"

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "Midi/BasicMidiAssignmentManager.h"
+#include "foundation/LogEngine.h"
 #include "testing/LogCapture.h"
 
 using Brivant::JuceBrivantLib::BasicMidiAssignmentManager;
