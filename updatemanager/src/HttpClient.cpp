@@ -13,6 +13,7 @@
 #include <boost/property_tree/json_parser.hpp>
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <mutex>
 #include <sstream>
 

@@ -2,6 +2,7 @@
 
 #include <boost/filesystem.hpp>
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
 
 #include "LogText.h"

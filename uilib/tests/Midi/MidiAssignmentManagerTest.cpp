@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <stdexcept>
+#include <tuple>
 
 #include "Midi/BasicMidiAssignmentManager.h"
 #include "foundation/LogEngine.h"
