@@ -13,7 +13,7 @@
 
 #include "DeclarativeUI/BasicUIBuilder.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "foundation/Log.h"
+#include "foundation/LogEngine.h"
 
 using namespace Brivant::JuceBrivantLib::DeclarativeUI;
 

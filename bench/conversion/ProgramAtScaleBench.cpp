@@ -16,7 +16,7 @@
 #include "ProductTree.h"
 #include "SampleLegacyTree.h"
 #include "TreeView.h"
-#include "foundation/Log.h"
+#include "foundation/LogEngine.h"
 #include "foundation/Resources.h"
 
 namespace fs = boost::filesystem;

@@ -10,9 +10,13 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <new>
+#include <string>
+#include <vector>
 
 #include "foundation/Log.h"
+#include "foundation/LogEngine.h"
 
 namespace
 {

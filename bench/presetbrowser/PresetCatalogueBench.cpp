@@ -39,7 +39,7 @@
 #include "PresetBrowser/PresetBrowserResultList.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "PresetBrowser/SmartSearchBar.h"
-#include "foundation/Log.h"
+#include "foundation/LogEngine.h"
 
 using namespace Brivant::JuceBrivantLib;
 namespace Reference = Brivant::Testing::CatalogueReference;

@@ -12,7 +12,7 @@
 #include "NginxServer.h"
 #include "Process.h"
 #include "TestCertificates.h"
-#include "foundation/Log.h"
+#include "foundation/LogEngine.h"
 #include "updatemanager/DownloaderBackgrounder.h"
 #include "updatemanager/HttpClient.h"
 

@@ -5,6 +5,7 @@
 #include <boost/filesystem.hpp>
 #include <boost/filesystem/fstream.hpp>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 

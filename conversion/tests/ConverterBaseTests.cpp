@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #include "ConversionTestSupport.h"
 #include "Preset/PresetArchive.h"

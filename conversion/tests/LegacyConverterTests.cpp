@@ -2,6 +2,7 @@
 #include <cstring>
 #include <limits>
 #include <sstream>
+#include <stdexcept>
 
 #include "ConversionTestSupport.h"
 #include "LegacyTestSupport.h"

@@ -1,19 +1,18 @@
 #include "foundation/Log.h"
 
 #include <algorithm>
+#include <boost/filesystem/path.hpp>
+#include <charconv>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <ctime>
-#include <iostream>
-#include <pthread.h>
-#include <stdexcept>
-#include <thread>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <shared_mutex>
+#include <sstream>
+#include <string>
 #include <unordered_map>
-#include <vector>
 
-#include "foundation/DyLibPath.h"
-#include "foundation/StlUtils.h"
+#include "foundation/LogEngine.h"
 
 const char* const DicoLog[7] = {"debug", "info", "notice", "warning", "error", "except", "assert"};
 
@@ -25,70 +24,6 @@ int LogLevelFromName(const std::string& name)
     return -1;
 }
 
-namespace
-{
-// Guards standard output's buffer: once it is redirected to the log file, concurrent writes go
-// through one std::filebuf, which is not safe to share between threads.
-std::mutex& StdoutMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-constexpr auto kWorkerPeriod = std::chrono::milliseconds(200);
-} // namespace
-
-// ---------------------------------------------------------------------------------------------
-
-CLogBuffers::CLogBuffers() : mImagePath(GetDyLibFullPath()) {}
-
-void CLogBuffers::WriteToStdout(const std::string& text)
-{
-    WriteToStdout(text.data(), text.size());
-}
-
-void CLogBuffers::WriteToStdout(const char* text, std::size_t size)
-{
-    std::lock_guard<std::mutex> lock(StdoutMutex());
-    std::cout.write(text, static_cast<std::streamsize>(size));
-}
-
-void WriteLineToStdout(const std::string& line)
-{
-    Brivant::LogDetail::LineBuffer escaped;
-    escaped.AppendEscaped(line);
-    escaped.Append('\n');
-    std::lock_guard<std::mutex> lock(StdoutMutex());
-    std::cout.write(escaped.Data(), static_cast<std::streamsize>(escaped.Size()));
-    std::cout.flush();
-}
-
-void CLogBuffers::StartWorkingThread()
-{
-    if (mWorker.valid())
-        return;
-    WriteToStdout("LOG - START THREAD " + mImagePath + "\n");
-    std::lock_guard<std::mutex> lock(mWorkerMutex);
-    mStopFlag.store(false);
-    mWorker = std::async(std::launch::async, [this] {
-        while (!mStopFlag.load())
-            std::this_thread::sleep_for(kWorkerPeriod);
-    });
-}
-
-void CLogBuffers::StopWorkingThread()
-{
-    std::unique_lock<std::mutex> lock(mWorkerMutex);
-    if (!mWorker.valid())
-        return;
-    WriteToStdout("LOG - STOP THREAD asked " + mImagePath + "\n");
-    mStopFlag.store(true);
-    std::future<void> worker = std::move(mWorker);
-    worker.get();
-    lock.unlock();
-    WriteToStdout("LOG FLUSH DONE " + mImagePath + "\n");
-}
-
 // ---------------------------------------------------------------------------------------------
 // Category thresholds
 
@@ -96,6 +31,15 @@ namespace Brivant::LogDetail
 {
 namespace
 {
+/** A category entry with the text of its name. */
+struct NamedEntry
+{
+    explicit NamedEntry(std::string_view name) : mText(name), mEntry(mText) {}
+
+    const std::string mText;
+    CategoryEntry mEntry;
+};
+
 /** Every category met so far, by name; the entries outlive every engine. */
 class CategoryTable
 {
@@ -106,15 +50,15 @@ public:
             std::shared_lock<std::shared_mutex> lock(mMutex);
             const auto found = mEntries.find(name);
             if (found != mEntries.end())
-                return *found->second;
+                return found->second->mEntry;
         }
         std::unique_lock<std::shared_mutex> lock(mMutex);
         const auto found = mEntries.find(name);
         if (found != mEntries.end())
-            return *found->second;
-        auto entry = std::make_unique<CategoryEntry>(name);
-        CategoryEntry& created = *entry;
-        mEntries.emplace(std::string_view(created.mName), std::move(entry));
+            return found->second->mEntry;
+        auto entry = std::make_unique<NamedEntry>(name);
+        CategoryEntry& created = entry->mEntry;
+        mEntries.emplace(std::string_view(entry->mText), std::move(entry));
         return created;
     }
 
@@ -123,12 +67,12 @@ public:
     {
         std::shared_lock<std::shared_mutex> lock(mMutex);
         for (auto& entry : mEntries)
-            entry.second->mLevel.store(CategoryEntry::kAbsent, std::memory_order_relaxed);
+            entry.second->mEntry.mLevel.store(CategoryEntry::kAbsent, std::memory_order_relaxed);
     }
 
 private:
     std::shared_mutex mMutex;
-    std::unordered_map<std::string_view, std::unique_ptr<CategoryEntry>> mEntries; // keys view the entries' names
+    std::unordered_map<std::string_view, std::unique_ptr<NamedEntry>> mEntries; // keys view the entries' names
 };
 
 CategoryTable& Categories()
@@ -146,8 +90,19 @@ CategoryEntry& FindCategory(LogSite& site, const char* category)
     return entry;
 }
 
+CategoryEntry& FindCategory(std::string_view category)
+{
+    return Categories().Find(category);
+}
+
+void ClearCategories()
+{
+    Categories().Clear();
+}
+
 int EnterCategory(CategoryEntry& entry)
 {
+    CSingleton<CLog>::getInstance();
     int level = CategoryEntry::kAbsent;
     if (entry.mLevel.compare_exchange_strong(level, kLogWarning, std::memory_order_relaxed))
         return kLogWarning;
@@ -237,12 +192,34 @@ void LineBuffer::Grow(std::size_t size)
 {
     const std::size_t used = Size();
     const std::size_t capacity = std::max(2 * static_cast<std::size_t>(mEnd - mBegin), used + size);
-    auto grown = std::make_unique<char[]>(capacity);
-    std::memcpy(grown.get(), mBegin, used);
-    mHeap = std::move(grown);
-    mBegin = mHeap.get();
+    char* grown = new char[capacity];
+    std::memcpy(grown, mBegin, used);
+    if (mBegin != mInline)
+        delete[] mBegin;
+    mBegin = grown;
     mPos = mBegin + used;
     mEnd = mBegin + capacity;
+}
+
+namespace
+{
+template <typename Integer>
+void AppendDigits(LineBuffer& line, Integer value)
+{
+    constexpr std::size_t kDigits = 24;
+    char* first = line.Reserve(kDigits);
+    line.Commit(std::to_chars(first, first + kDigits, value).ptr);
+}
+} // namespace
+
+void AppendDecimal(LineBuffer& line, long long value)
+{
+    AppendDigits(line, value);
+}
+
+void AppendDecimal(LineBuffer& line, unsigned long long value)
+{
+    AppendDigits(line, value);
 }
 
 void AppendFloating(LineBuffer& line, double value)
@@ -266,354 +243,49 @@ void AppendQuoted(LineBuffer& line, std::string_view path)
     line.AppendEscaped(path.substr(copied));
     line.Append('"');
 }
-} // namespace Brivant::LogDetail
 
 // ---------------------------------------------------------------------------------------------
+// Streamed parts
 
-using Brivant::LogDetail::Categories;
-using Brivant::LogDetail::LineBuffer;
+void StreamValue(std::ostream& stream, bool value) { stream << value; }
+void StreamValue(std::ostream& stream, char value) { stream << value; }
+void StreamValue(std::ostream& stream, signed char value) { stream << value; }
+void StreamValue(std::ostream& stream, unsigned char value) { stream << value; }
+void StreamValue(std::ostream& stream, short value) { stream << value; }
+void StreamValue(std::ostream& stream, unsigned short value) { stream << value; }
+void StreamValue(std::ostream& stream, int value) { stream << value; }
+void StreamValue(std::ostream& stream, unsigned int value) { stream << value; }
+void StreamValue(std::ostream& stream, long value) { stream << value; }
+void StreamValue(std::ostream& stream, unsigned long value) { stream << value; }
+void StreamValue(std::ostream& stream, long long value) { stream << value; }
+void StreamValue(std::ostream& stream, unsigned long long value) { stream << value; }
+void StreamValue(std::ostream& stream, float value) { stream << value; }
+void StreamValue(std::ostream& stream, double value) { stream << value; }
+void StreamValue(std::ostream& stream, long double value) { stream << value; }
+void StreamValue(std::ostream& stream, std::nullptr_t value) { stream << value; }
+void StreamValue(std::ostream& stream, const void* value) { stream << value; }
+void StreamValue(std::ostream& stream, const char* value) { stream << value; }
+void StreamValue(std::ostream& stream, const signed char* value) { stream << value; }
+void StreamValue(std::ostream& stream, const unsigned char* value) { stream << value; }
+void StreamValue(std::ostream& stream, std::streambuf* value) { stream << value; }
+void StreamValue(std::ostream& stream, std::ios_base& (*manipulator)(std::ios_base&)) { stream << manipulator; }
+void StreamValue(std::ostream& stream, std::ios& (*manipulator)(std::ios&)) { stream << manipulator; }
+void StreamValue(std::ostream& stream, std::ostream& (*manipulator)(std::ostream&)) { stream << manipulator; }
 
-namespace
+void StreamText(std::ostream& stream, std::string_view text)
 {
-void AppendPadded(LineBuffer& line, std::string_view text, std::size_t width)
-{
-    line.Append(text);
-    if (text.size() < width)
-    {
-        char* blanks = line.Reserve(width - text.size());
-        std::memset(blanks, ' ', width - text.size());
-        line.Commit(blanks + (width - text.size()));
-    }
+    stream << text;
 }
 
-/** The calling thread's column, "0x" and the thread's identity in hexadecimal, as a pointer streams. */
-std::string_view ThreadColumn()
+void StreamPath(std::ostream& stream, const std::string& path)
 {
-    struct Column
-    {
-        char text[24];
-        unsigned char size;
-    };
-    thread_local Column column{};
-    if (column.size == 0)
-    {
-        const auto id = reinterpret_cast<std::uintptr_t>(reinterpret_cast<const void*>(pthread_self()));
-        char* end = column.text;
-        if (id != 0)
-        {
-            *end++ = '0';
-            *end++ = 'x';
-        }
-        end = std::to_chars(end, column.text + sizeof column.text, id, 16).ptr;
-        column.size = static_cast<unsigned char>(end - column.text);
-    }
-    return {column.text, column.size};
-}
-} // namespace
-
-CLog::CLog()
-{
-    ClearCategoryLevels();
-    std::cout.clear();
-    WriteToStdout("#### Log engine initialization.\n");
-    std::cout.flush();
-    mStartTime = std::chrono::system_clock::now();
-    StartWorkingThread();
+    stream << boost::filesystem::path(path);
 }
 
-CLog::~CLog()
+void AppendFromStream(LineBuffer& line, void (*write)(std::ostream& stream, const void* parts), const void* parts)
 {
-    StopWorkingThread();
-    WriteToStdout("#### Log engine destruction.\n");
-    std::cout.flush();
-    if (mSavedStdoutBuffer != nullptr)
-    {
-        std::lock_guard<std::mutex> lock(StdoutMutex());
-        std::cout.rdbuf(mSavedStdoutBuffer);
-        mSavedStdoutBuffer = nullptr;
-    }
-    if (mOutputFileStream.is_open())
-        mOutputFileStream.close();
-    ClearCategoryLevels();
-}
-
-ELogLevel CLog::GetCategoryLevel(std::string_view category)
-{
-    return static_cast<ELogLevel>(Brivant::LogDetail::ThresholdOf(Categories().Find(category)));
-}
-
-void CLog::SetCategoryLevel(const std::string& category, ELogLevel level)
-{
-    Categories().Find(category).mLevel.store(level, std::memory_order_relaxed);
-}
-
-bool CLog::SetCategoryLevelIfAbsent(const std::string& category, ELogLevel level)
-{
-    int absent = Brivant::LogDetail::CategoryEntry::kAbsent;
-    return Categories().Find(category).mLevel.compare_exchange_strong(absent, level, std::memory_order_relaxed);
-}
-
-void CLog::ClearCategoryLevels()
-{
-    Categories().Clear();
-}
-
-CLog::Output* CLog::SetOutput(Output* output)
-{
-    std::lock_guard<std::recursive_mutex> lock(mOutputMutex);
-    return mOutput.exchange(output, std::memory_order_acq_rel);
-}
-
-bool CLog::RemoveOutput(Output* output)
-{
-    std::lock_guard<std::recursive_mutex> lock(mOutputMutex);
-    Output* expected = output;
-    return output != nullptr && mOutput.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
-}
-
-void CLog::StartLine(LineBuffer& line, std::string_view category, ELogLevel level) const
-{
-    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now() - mStartTime).count();
-    char number[24];
-    const char* numberEnd = std::to_chars(number, number + sizeof number, elapsed / 1000).ptr;
-    const int levelIndex = static_cast<int>(level) >= 0 && static_cast<int>(level) < 7 ? static_cast<int>(level) : 0;
-
-    line.Append("[LOG] ", 6);
-    AppendPadded(line, std::string_view(number, static_cast<std::size_t>(numberEnd - number)), 6);
-    line.Append(" | ", 3);
-    AppendPadded(line, ThreadColumn(), 5);
-    line.Append(" | ", 3);
-    AppendPadded(line, category, 15);
-    line.Append(" | ", 3);
-    AppendPadded(line, DicoLog[levelIndex], 6);
-    line.Append(" | ", 3);
-}
-
-std::string CLog::getLogMsg(const char* category, ELogLevel level, std::ostringstream& message) const
-{
-    LineBuffer line;
-    StartLine(line, category, level);
+    std::ostringstream message;
+    write(message, parts);
     line.AppendEscaped(message.str());
-    line.Append('\n');
-    return std::string(line.Data(), line.Size());
 }
-
-void CLog::Emit(LineBuffer& line)
-{
-    line.Append('\n');
-    WriteToStdout(line.Data(), line.Size());
-    if (GetOutput() == nullptr)
-        return;
-    const std::string text(line.Data(), line.Size());
-    std::lock_guard<std::recursive_mutex> lock(mOutputMutex);
-    if (Output* output = GetOutput())
-        output->Write(text);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Log configuration file
-
-namespace
-{
-std::string ExpandHome(const std::string& path)
-{
-    if (!path.empty() && path[0] == '~')
-        if (const char* home = std::getenv("HOME"))
-            return home + path.substr(1);
-    return path;
-}
-
-std::string StartTimeStamp(std::chrono::system_clock::time_point start)
-{
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(start);
-    char buffer[64] = {};
-    struct tm local{};
-    localtime_r(&seconds, &local);
-    asctime_r(&local, buffer); // the ctime form
-    std::string text = buffer;
-    text = Brivant::stlutils::replace_all(text, " ", "_");
-    text = Brivant::stlutils::replace_all(text, ":", "-");
-    text = Brivant::stlutils::replace_all(text, "\n", "");
-    const auto lastBlank = text.rfind('_');
-    const auto firstBlank = text.find('_');
-    if (lastBlank == std::string::npos || firstBlank == lastBlank)
-        return text;
-    return text.substr(lastBlank + 1) + "_" + text.substr(firstBlank + 1, lastBlank - firstBlank - 1);
-}
-} // namespace
-
-void CLog::Configure(const std::string& configurationPath, const std::string& outputPath)
-{
-    ClearCategoryLevels();
-
-    if (configurationPath.empty())
-    {
-        std::cout << "#### Log conf file empty." << std::endl;
-    }
-    else
-    {
-        std::cout << std::left << "## Config File : " << configurationPath << std::endl;
-        bool readable = false;
-        {
-            std::ifstream probe(configurationPath);
-            readable = probe.is_open();
-        }
-        if (readable)
-        {
-            std::cout << "###################### " << std::endl
-                      << "## Log Conf parsing ## " << std::endl
-                      << "###################### " << std::endl;
-            ParseConfigurationFile(configurationPath);
-            std::cout << "###################### " << std::endl;
-        }
-        else
-        {
-            std::cout << "Conf file " + configurationPath + " not found." << std::endl;
-        }
-    }
-
-    if (!outputPath.empty())
-        mOutputFilePath = outputPath;
-
-    if (!mOutputFilePath.empty())
-    {
-        if (mOutputFilePath.find_first_of("/\\") == std::string::npos)
-            mOutputFilePath = ExpandHome("~/Desktop/") + "/" + mOutputFilePath;
-        if (mExtendedFileName)
-            mOutputFilePath += "_" + StartTimeStamp(mStartTime);
-    }
-
-    std::cout << "## Final Output File : " << mOutputFilePath << std::endl;
-
-    if (!mOutputFileStream.is_open())
-        mOutputFileStream.open(mOutputFilePath, std::ios::out | std::ios::trunc);
-
-    if (mOutputFileStream.is_open())
-    {
-        {
-            std::lock_guard<std::mutex> lock(StdoutMutex());
-            std::cout.flush();
-            std::streambuf* previous = std::cout.rdbuf(mOutputFileStream.rdbuf());
-            if (mSavedStdoutBuffer == nullptr)
-                mSavedStdoutBuffer = previous;
-            std::cout.clear();
-        }
-        std::cout << "#### Stdout redirected to file " << mOutputFilePath << std::endl;
-    }
-    else
-    {
-        std::cout << "#### Output file not open (" + mOutputFilePath + ")" << std::endl;
-    }
-}
-
-void CLog::ParseConfigurationFile(const std::string& configurationPath)
-{
-    std::FILE* file = std::fopen(configurationPath.c_str(), "r");
-    if (file == nullptr)
-        return;
-
-    int debugAll = 0;
-    char buffer[256];
-    bool continuing = false; // the rest of a line longer than the buffer is skipped
-    while (std::fgets(buffer, sizeof(buffer), file) != nullptr)
-    {
-        std::string line = buffer;
-        const bool complete = !line.empty() && line.back() == '\n';
-        const bool skip = continuing;
-        continuing = !complete && !std::feof(file);
-        if (skip)
-            continue;
-
-        line = Brivant::stlutils::replace_all(line, "\n", "");
-        line = Brivant::stlutils::replace_all(line, "\r", "");
-
-        if (line.find_first_not_of(" \t") == std::string::npos)
-            continue;
-        if (line.compare(0, 2, "//") == 0)
-            continue;
-
-        std::vector<std::string> tokens;
-        Brivant::stlutils::tokenize(line, tokens, " \t", false);
-        if (tokens.size() != 2)
-        {
-            std::cout << "## WARNING : this line is ignored as not well-formed " << line << std::endl;
-            continue;
-        }
-
-        const std::string& key = tokens[0];
-        const std::string& value = tokens[1];
-        if (key == "OutputFile")
-        {
-            std::cout << "## OutputFile : " << value << std::endl;
-            mOutputFilePath = value;
-        }
-        else if (key == "ExtendedFilename")
-        {
-            std::cout << "## ExtendedFilename : " << value << std::endl;
-            mExtendedFileName = std::atoi(value.c_str()) > 0;
-        }
-        else if (key == "DebugAllFlag")
-        {
-            std::cout << "## DebugAllFlag : " << value << std::endl;
-            try
-            {
-                debugAll = std::stoi(value);
-            }
-            catch (const std::exception&)
-            {
-                debugAll = 0;
-            }
-        }
-        else
-        {
-            std::cout << "## Category : " << std::left << std::setw(12) << key << " level : " << value << std::endl;
-            ELogLevel level = kLogDebug;
-            if (debugAll < 1)
-            {
-                const int index = LogLevelFromName(value);
-                if (index < 0)
-                {
-                    std::cout << "Log level " + value + " not existing." << std::endl;
-                    level = kLogError;
-                }
-                else
-                {
-                    level = static_cast<ELogLevel>(index);
-                }
-            }
-            SetCategoryLevelIfAbsent(key, level);
-        }
-    }
-    std::fclose(file);
-}
-
-// ---------------------------------------------------------------------------------------------
-
-namespace
-{
-void AssertFailed(const char* expression, int line, const char* sourceFile, const char* category, const std::string* message)
-{
-    CLog* log = CSingleton<CLog>::getInstance();
-    if (message != nullptr)
-        log->buildLog(category, kLogError, "assert fail  => ", expression, "\n", "at file : ", sourceFile, " +", line, "\n", *message);
-    else
-        log->buildLog(category, kLogError, "assert fail  => ", expression, "\n", "at file : ", sourceFile, " +", line);
-    log->StopWorkingThread();
-    if (log->GetCategoryLevel(category) > kLogExcept)
-        return;
-    throw std::logic_error(expression);
-}
-} // namespace
-
-void CLogAssert(bool condition, const char* expression, int line, const char* sourceFile, const char* category,
-                const std::string& message)
-{
-    if (!condition)
-        AssertFailed(expression, line, sourceFile, category, &message);
-}
-
-void CLogAssert(bool condition, const char* expression, int line, const char* sourceFile, const char* category)
-{
-    if (!condition)
-        AssertFailed(expression, line, sourceFile, category, nullptr);
-}
+} // namespace Brivant::LogDetail

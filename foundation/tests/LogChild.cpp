@@ -1,13 +1,16 @@
 // Child process for the logging tests: runs one scenario and exits; the test reads its output.
+#include <boost/filesystem/path.hpp>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "foundation/Log.h"
+#include "foundation/LogEngine.h"
 
 namespace
 {

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
 #include <limits>
 #include <mutex>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "foundation/Log.h"
+#include "foundation/LogEngine.h"
 
 namespace
 {
@@ -115,6 +117,30 @@ TEST(LogMessageText, PartsAreWrittenAsADefaultStreamWritesThem)
     EXPECT_EQ(Logged(std::hex, 255, " ", 1.5), Streamed(std::hex, 255, " ", 1.5));
     const void* pointer = reinterpret_cast<const void*>(0x1234);
     EXPECT_EQ(Logged(pointer), Streamed(pointer));
+}
+
+TEST(LogMessageText, AStreamedMessageWritesEachPartAsTheStreamLibraryDoes)
+{
+    // A manipulator or a part of its own puts the whole message through a stream: each part keeps the
+    // stream's own way of writing its type (a short in hexadecimal is four digits, a character stays one).
+    const void* pointer = reinterpret_cast<const void*>(0x1234);
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {Logged(std::hex, 255, " ", -1, " ", 255L, " ", 255LL, " ", 255UL, " ", 255ULL, " ", 255u), "ff ffffffff ff ff ff ff ff"},
+        {Logged(std::hex, static_cast<short>(-1), " ", static_cast<unsigned short>(65535)), "ffff ffff"},
+        {Logged(std::hex, 'a', static_cast<signed char>('b'), static_cast<unsigned char>('c')), "abc"},
+        {Logged(std::uppercase, std::hex, 255, " ", 1e-10), "FF 1E-10"},
+        {Logged(std::showpos, 1, " ", 2.5f, " ", 2.5, " ", 2.5L), "+1 +2.5 +2.5 +2.5"},
+        {Logged(std::fixed, 1.0 / 3, " ", 2.0f), "0.333333 2.000000"},
+        {Logged(std::boolalpha, true, " ", false), "true false"},
+        {Logged(std::hex, pointer, " ", static_cast<const void*>(nullptr), " ", nullptr), "0x1234 0 nullptr"},
+        {Logged(std::hex, "text ", std::string("string "), std::string_view("view "), reinterpret_cast<const unsigned char*>("bytes")),
+         "text string view bytes"},
+        {Logged(std::hex, std::filesystem::path("a\"b&c"), " ", boost::filesystem::path("d")), "\"a&\"b&&c\" \"d\""},
+        {Logged(Streamable{1}, " ", 1.0L / 3, " ", kLogError), "<1> 0.333333 4"},
+        {Logged(Streamable{2}, std::ends<char, std::char_traits<char>>, "end"), "<2>\\x00end"},
+    };
+    for (const auto& [logged, expected] : cases)
+        EXPECT_EQ(logged, expected);
 }
 
 TEST(LogMessageText, LongMessagesAreWrittenWhole)

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "foundation/Log.h"
+#include "foundation/LogEngine.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/EventSource.h"
-#include "foundation/Log.h"
+#include "foundation/LogEngine.h"
 #include "foundation/Timing.h"
 
 namespace

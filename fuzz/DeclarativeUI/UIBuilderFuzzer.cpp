@@ -19,7 +19,7 @@
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "FuzzInput.h"
-#include "foundation/Log.h"
+#include "foundation/LogEngine.h"
 
 using namespace Brivant::JuceBrivantLib::DeclarativeUI;
 

@@ -10,7 +10,7 @@
 
 #include "Midi/BasicMidiAssignmentManager.h"
 #include "FuzzInput.h"
-#include "foundation/Log.h"
+#include "foundation/LogEngine.h"
 
 using Brivant::JuceBrivantLib::BasicMidiAssignmentManager;
 

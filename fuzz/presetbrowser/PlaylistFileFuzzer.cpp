@@ -9,7 +9,7 @@
 
 #include "FuzzInput.h"
 #include "PresetBrowser/PlaylistComponent.h"
-#include "foundation/Log.h"
+#include "foundation/LogEngine.h"
 
 using Brivant::JuceBrivantLib::PlaylistComponent;
 using Brivant::JuceBrivantLib::PlaylistFileEntry;

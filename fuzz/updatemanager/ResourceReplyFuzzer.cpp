@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "foundation/Log.h"
+#include "foundation/LogEngine.h"
 #include "src/LogText.h"
 #include "updatemanager/HttpClient.h"
 #include "updatemanager/ProductDescription.h"

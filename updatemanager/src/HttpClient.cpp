@@ -13,12 +13,14 @@
 #include <boost/property_tree/json_parser.hpp>
 #include <algorithm>
 #include <cctype>
+#include <exception>
 #include <mutex>
 #include <sstream>
 
 #include "ConnectionWatch.h"
 #include "LogText.h"
 #include "foundation/Log.h"
+#include "foundation/LogEngine.h"
 
 namespace Brivant::UpdateManager
 {

@@ -3,6 +3,8 @@
 #include <boost/filesystem.hpp>
 #include <boost/property_tree/json_parser.hpp>
 #include <chrono>
+#include <exception>
+#include <locale>
 #include <thread>
 #include <vector>
 

@@ -1,5 +1,6 @@
 #include "updatemanager/ProductResources.h"
 
+#include <exception>
 #include <iostream>
 
 #include "foundation/Log.h"

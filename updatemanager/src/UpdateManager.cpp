@@ -2,10 +2,12 @@
 
 #include <boost/filesystem.hpp>
 #include <cstdlib>
+#include <iterator>
 #include <stdexcept>
 
 #include "LogText.h"
 #include "foundation/Log.h"
+#include "foundation/LogEngine.h"
 #include "foundation/Timing.h"
 #include "updatemanager/HttpClient.h"
 #include "updatemanager/InstallThread.h"

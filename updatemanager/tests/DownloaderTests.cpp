@@ -3,6 +3,8 @@
 #include <Poco/Crypto/DigestEngine.h>
 #include <boost/filesystem.hpp>
 #include <fstream>
+#include <iterator>
+#include <locale>
 #include <thread>
 
 #include "HttpFixture.h"

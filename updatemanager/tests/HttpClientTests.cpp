@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <Poco/Base64Decoder.h>
+#include <iterator>
 #include <sstream>
 #include <thread>
 

@@ -8,6 +8,7 @@
 #include <boost/filesystem.hpp>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "Archives.h"

@@ -4,6 +4,7 @@
 #include <boost/filesystem/fstream.hpp>
 #include <chrono>
 #include <iostream>
+#include <iterator>
 #include <sys/stat.h>
 
 #include "AutoUpdateLauncher.h"

@@ -4,6 +4,7 @@
 #include <boost/filesystem/fstream.hpp>
 #include <chrono>
 #include <functional>
+#include <iterator>
 #include <regex>
 #include <set>
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "SampleLegacyTree.h"
-#include "foundation/Log.h"
+#include "foundation/LogEngine.h"
 
 int main(int argc, char* argv[])
 {

@@ -5,7 +5,7 @@
 
 #include "foundation/DisplayCheck.h"
 #include "UpdaterCommandLine.h"
-#include "foundation/Log.h"
+#include "foundation/LogEngine.h"
 
 namespace Brivant::Updater
 {

@@ -3,6 +3,7 @@
 #include <boost/filesystem.hpp>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 
 #include "testing/GuiTestEnvironment.h"
 #include "PlatformFakes.h"

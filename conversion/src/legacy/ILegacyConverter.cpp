@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
+#include <system_error>
 
 #include "FolderWalk.h"
 #include "Preset/InstrumentTable.h"

@@ -4,6 +4,7 @@
 #include <boost/filesystem/fstream.hpp>
 #include <ctime>
 #include <functional>
+#include <iterator>
 #include <sstream>
 
 #include "basictools/CException.h"

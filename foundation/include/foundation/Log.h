@@ -1,27 +1,19 @@
 #pragma once
 
+// What a call site needs to log: the levels, the threshold check BrivantLog makes and the writing of
+// one line. The engine behind it (its worker, its file, its configuration and its listener) is
+// foundation/LogEngine.h, for the few sources that set it up, stop it or read it.
+
 #include <atomic>
-#include <boost/filesystem/path.hpp>
-#include <charconv>
-#include <chrono>
 #include <cstddef>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <functional>
-#include <future>
-#include <iomanip>
-#include <map>
-#include <memory>
-#include <mutex>
-#include <shared_mutex>
-#include <sstream>
-#include <string>
+#include <iosfwd>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
-#include "foundation/Singleton.h"
+/** The logging engine (foundation/LogEngine.h). */
+class CLog;
 
 /** Log levels, in increasing order of severity. */
 enum ELogLevel
@@ -47,32 +39,6 @@ int LogLevelFromName(const std::string& name);
 */
 void WriteLineToStdout(const std::string& line);
 
-/** The log worker: started with the engine, stopped (with its acknowledgement lines) on request. */
-class CLogBuffers
-{
-public:
-    CLogBuffers();
-    virtual ~CLogBuffers() = default;
-    CLogBuffers(const CLogBuffers&) = delete;
-    CLogBuffers& operator=(const CLogBuffers&) = delete;
-
-    /** Starts the worker unless one runs. */
-    void StartWorkingThread();
-
-    /** Asks the worker to end and waits for it; does nothing when no worker runs. */
-    void StopWorkingThread();
-
-protected:
-    std::string mImagePath;
-    std::mutex mWorkerMutex;
-    std::atomic<bool> mStopFlag{true};
-    std::future<void> mWorker;
-
-    /** Writes text to standard output in one operation. */
-    static void WriteToStdout(const std::string& text);
-    static void WriteToStdout(const char* text, std::size_t size);
-};
-
 namespace Brivant::LogDetail
 {
 /**
@@ -84,11 +50,14 @@ struct CategoryEntry
     /** The threshold of a category that is not in the table. */
     static constexpr int kAbsent = -1;
 
-    explicit CategoryEntry(std::string_view name) : mName(name) {}
+    /** An entry for name, whose text (null-terminated) outlives the entry. */
+    explicit CategoryEntry(std::string_view name) : mName(name.data()), mSize(name.size()) {}
     CategoryEntry(const CategoryEntry&) = delete;
     CategoryEntry& operator=(const CategoryEntry&) = delete;
 
-    const std::string mName;
+    /** The category's name, null-terminated, and its length. */
+    const char* const mName;
+    const std::size_t mSize;
     /** The category's threshold (an ELogLevel), or kAbsent. */
     std::atomic<int> mLevel{kAbsent};
 };
@@ -102,7 +71,11 @@ struct LogSite
 /** The entry named category, created (absent from the table) when new; remembered by site. */
 CategoryEntry& FindCategory(LogSite& site, const char* category);
 
-/** Enters an absent category with the default threshold, warning; returns its threshold. */
+/**
+    Starts the engine unless one runs, then enters an absent category with the default threshold,
+    warning; returns its threshold. A category has a threshold only while an engine runs (an engine
+    forgets them all as it starts and as it ends), so a site that finds one needs no engine check.
+*/
 int EnterCategory(CategoryEntry& entry);
 
 /** The entry of category, from site when it still names the same category. */
@@ -114,7 +87,7 @@ inline CategoryEntry& CategoryOf(LogSite& site, const Category& category)
     {
         // A literal (or an array): its size is known here, so comparing the name costs a few words.
         constexpr std::size_t kSize = std::extent_v<Category>;
-        if (entry != nullptr && entry->mName.size() + 1 == kSize && std::memcmp(entry->mName.c_str(), category, kSize) == 0)
+        if (entry != nullptr && entry->mSize + 1 == kSize && std::memcmp(entry->mName, category, kSize) == 0)
             return *entry;
         return FindCategory(site, category);
     }
@@ -129,12 +102,12 @@ inline CategoryEntry& CategoryOf(LogSite& site, const Category& category)
         if (__builtin_constant_p(__builtin_strlen(name)))
         {
             const std::size_t size = __builtin_strlen(name);
-            if (entry->mName.size() == size && std::memcmp(entry->mName.c_str(), name, size) == 0)
+            if (entry->mSize == size && std::memcmp(entry->mName, name, size) == 0)
                 return *entry;
             return FindCategory(site, name);
         }
 #endif
-        if (std::strcmp(entry->mName.c_str(), name) == 0)
+        if (std::strcmp(entry->mName, name) == 0)
             return *entry;
         return FindCategory(site, name);
     }
@@ -152,6 +125,11 @@ class LineBuffer
 {
 public:
     LineBuffer() = default;
+    ~LineBuffer()
+    {
+        if (mBegin != mInline)
+            delete[] mBegin;
+    }
     LineBuffer(const LineBuffer&) = delete;
     LineBuffer& operator=(const LineBuffer&) = delete;
 
@@ -188,10 +166,10 @@ private:
 
     static constexpr std::size_t kInlineSize = 512;
     char mInline[kInlineSize];
+    // The text: mInline, or once the line outgrows it an array of the heap that the buffer owns.
     char* mBegin = mInline;
     char* mPos = mInline;
     char* mEnd = mInline + kInlineSize;
-    std::unique_ptr<char[]> mHeap;
 };
 
 // Message parts written straight into the line, as a default-formatted stream writes them.
@@ -206,6 +184,23 @@ struct HasUtf8Text<T, std::void_t<decltype(static_cast<const char*>(std::declval
 {
 };
 
+template <typename T, typename = void>
+struct IsPath : std::false_type
+{
+};
+/**
+    The paths of either path library, Boost's and the standard one, known by what they share so that
+    this header needs neither.
+*/
+template <typename T>
+struct IsPath<T, std::void_t<typename T::string_type, decltype(T::preferred_separator), decltype(std::declval<const T&>().native())>>
+    : std::true_type
+{
+};
+
+template <typename T>
+constexpr bool kIsText = std::is_same_v<T, std::string> || std::is_same_v<T, std::string_view>;
+
 template <typename T>
 constexpr bool kIsCharacter = std::is_same_v<T, char> || std::is_same_v<T, signed char> || std::is_same_v<T, unsigned char>;
 
@@ -215,11 +210,13 @@ constexpr bool kIsDecimal = std::is_integral_v<T> && !kIsCharacter<T> && !std::i
 
 /** Parts that the line writes itself; a message with any other part is streamed whole. */
 template <typename T>
-constexpr bool kIsDirectPart = std::is_same_v<T, const char*> || std::is_same_v<T, char*> || std::is_same_v<T, std::string> ||
-                               std::is_same_v<T, std::string_view> || kIsCharacter<T> || kIsDecimal<T> || std::is_same_v<T, bool> ||
-                               std::is_same_v<T, float> || std::is_same_v<T, double> ||
-                               std::is_same_v<T, boost::filesystem::path> || std::is_same_v<T, std::filesystem::path> ||
-                               HasUtf8Text<T>::value;
+constexpr bool kIsDirectPart = std::is_same_v<T, const char*> || std::is_same_v<T, char*> || kIsText<T> || kIsCharacter<T> ||
+                               kIsDecimal<T> || std::is_same_v<T, bool> || std::is_same_v<T, float> || std::is_same_v<T, double> ||
+                               IsPath<T>::value || HasUtf8Text<T>::value;
+
+/** Appends value in decimal. */
+void AppendDecimal(LineBuffer& line, long long value);
+void AppendDecimal(LineBuffer& line, unsigned long long value);
 
 /** Appends value as a stream prints a double by default (six significant digits). */
 void AppendFloating(LineBuffer& line, double value);
@@ -232,23 +229,32 @@ inline void AppendPart(LineBuffer& line, const char* text)
     if (text != nullptr)
         line.AppendEscaped(text, std::strlen(text));
 }
-inline void AppendPart(LineBuffer& line, const std::string& text) { line.AppendEscaped(text); }
-inline void AppendPart(LineBuffer& line, std::string_view text) { line.AppendEscaped(text); }
 inline void AppendPart(LineBuffer& line, char c) { line.AppendEscaped(&c, 1); }
 inline void AppendPart(LineBuffer& line, signed char c) { AppendPart(line, static_cast<char>(c)); }
 inline void AppendPart(LineBuffer& line, unsigned char c) { AppendPart(line, static_cast<char>(c)); }
 inline void AppendPart(LineBuffer& line, bool value) { line.Append(value ? '1' : '0'); }
 inline void AppendPart(LineBuffer& line, double value) { AppendFloating(line, value); }
 inline void AppendPart(LineBuffer& line, float value) { AppendFloating(line, value); }
-inline void AppendPart(LineBuffer& line, const boost::filesystem::path& path) { AppendQuoted(line, path.string()); }
-inline void AppendPart(LineBuffer& line, const std::filesystem::path& path) { AppendQuoted(line, path.native()); }
 
 template <typename T, std::enable_if_t<kIsDecimal<T>, int> = 0>
 inline void AppendPart(LineBuffer& line, T value)
 {
-    constexpr std::size_t kDigits = 24;
-    char* first = line.Reserve(kDigits);
-    line.Commit(std::to_chars(first, first + kDigits, value).ptr);
+    if constexpr (std::is_signed_v<T>)
+        AppendDecimal(line, static_cast<long long>(value));
+    else
+        AppendDecimal(line, static_cast<unsigned long long>(value));
+}
+
+template <typename T, std::enable_if_t<kIsText<T>, int> = 0>
+inline void AppendPart(LineBuffer& line, const T& text)
+{
+    line.AppendEscaped(text.data(), text.size());
+}
+
+template <typename T, std::enable_if_t<IsPath<T>::value, int> = 0>
+inline void AppendPart(LineBuffer& line, const T& path)
+{
+    AppendQuoted(line, path.native());
 }
 
 template <typename T, std::enable_if_t<HasUtf8Text<T>::value, int> = 0>
@@ -257,130 +263,98 @@ inline void AppendPart(LineBuffer& line, const T& text)
     AppendPart(line, static_cast<const char*>(text.toRawUTF8()));
 }
 
+// Message parts written by a stream, as the stream library writes them: the overloads of its own
+// operator<<, kept out of line so that this header needs no stream.
+
+void StreamValue(std::ostream& stream, bool value);
+void StreamValue(std::ostream& stream, char value);
+void StreamValue(std::ostream& stream, signed char value);
+void StreamValue(std::ostream& stream, unsigned char value);
+void StreamValue(std::ostream& stream, short value);
+void StreamValue(std::ostream& stream, unsigned short value);
+void StreamValue(std::ostream& stream, int value);
+void StreamValue(std::ostream& stream, unsigned int value);
+void StreamValue(std::ostream& stream, long value);
+void StreamValue(std::ostream& stream, unsigned long value);
+void StreamValue(std::ostream& stream, long long value);
+void StreamValue(std::ostream& stream, unsigned long long value);
+void StreamValue(std::ostream& stream, float value);
+void StreamValue(std::ostream& stream, double value);
+void StreamValue(std::ostream& stream, long double value);
+void StreamValue(std::ostream& stream, std::nullptr_t value);
+void StreamValue(std::ostream& stream, const void* value);
+void StreamValue(std::ostream& stream, const char* value);
+void StreamValue(std::ostream& stream, const signed char* value);
+void StreamValue(std::ostream& stream, const unsigned char* value);
+void StreamValue(std::ostream& stream, std::streambuf* value);
+void StreamValue(std::ostream& stream, std::ios_base& (*manipulator)(std::ios_base&));
+void StreamValue(std::ostream& stream, std::ios& (*manipulator)(std::ios&));
+void StreamValue(std::ostream& stream, std::ostream& (*manipulator)(std::ostream&));
+
+/** Streams text as the stream library streams a string. */
+void StreamText(std::ostream& stream, std::string_view text);
+
+/** Streams the path, whichever library's, as Boost's path library streams it. */
+void StreamPath(std::ostream& stream, const std::string& path);
+
+/** Writes value to stream as a default-formatted stream writes it; a std::filesystem::path as Boost's. */
 template <typename T>
-inline void StreamPart(std::ostream& stream, const T& value)
+void StreamPart(std::ostream& stream, const T& value)
 {
-    stream << value;
+    if constexpr (IsPath<T>::value)
+        StreamPath(stream, value.native());
+    else if constexpr (kIsText<T>)
+        StreamText(stream, value);
+    else if constexpr (HasUtf8Text<T>::value)
+        StreamValue(stream, static_cast<const char*>(value.toRawUTF8()));
+    else if constexpr (std::is_arithmetic_v<T> || std::is_pointer_v<T> || std::is_member_pointer_v<T> || std::is_array_v<T> ||
+                       std::is_function_v<T> || std::is_null_pointer_v<T>)
+        StreamValue(stream, value);
+    else
+        stream << value; // the part's own operator<<
 }
-inline void StreamPart(std::ostream& stream, const std::filesystem::path& value)
-{
-    stream << boost::filesystem::path(value.native());
-}
+
+/** Has write stream the parts into a fresh default-formatted string stream, and appends its text escaped. */
+void AppendFromStream(LineBuffer& line, void (*write)(std::ostream& stream, const void* parts), const void* parts);
 
 /** Appends the parts joined by a default-formatted string stream, for parts the line cannot write. */
 template <typename... Args>
 void AppendStreamed(LineBuffer& line, const Args&... args)
 {
-    std::ostringstream message;
-    (StreamPart(message, args), ...);
-    line.AppendEscaped(message.str());
+    const auto parts = [&args...](std::ostream& stream) { (StreamPart(stream, args), ...); };
+    AppendFromStream(
+        line, [](std::ostream& stream, const void* writer) { (*static_cast<decltype(parts)*>(writer))(stream); }, &parts);
+}
+
+/** Starts line with the columns before the message (time, thread, category and level); returns the engine. */
+CLog& StartLine(LineBuffer& line, const CategoryEntry& category, ELogLevel level);
+
+/** Ends line and has engine write it to standard output and to its listener. */
+void EndLine(CLog& engine, LineBuffer& line);
+
+/** Writes one line; kept out of line so that a call site holds only the threshold check. */
+template <typename... Args>
+[[gnu::noinline]] void WriteLine(const CategoryEntry& category, ELogLevel level, const Args&... args)
+{
+    LineBuffer line;
+    CLog& engine = StartLine(line, category, level);
+    if constexpr ((kIsDirectPart<std::decay_t<Args>> && ...))
+        (AppendPart(line, args), ...);
+    else
+        AppendStreamed(line, args...);
+    EndLine(engine, line);
+}
+
+/** Logs the parts at the call site that site belongs to when level reaches the category's threshold. */
+template <typename Category, typename... Args>
+inline void LogAt(LogSite& site, const Category& category, ELogLevel level, const Args&... args)
+{
+    CategoryEntry& entry = CategoryOf(site, category);
+    if (level < ThresholdOf(entry))
+        return;
+    WriteLine(entry, level, args...);
 }
 } // namespace Brivant::LogDetail
-
-/** The process-wide logging engine. */
-class CLog : public CLogBuffers, public CSingleton<CLog>
-{
-public:
-    /** Receives every formatted line that is written; never owned by the engine. */
-    class Output
-    {
-    public:
-        /** Called on the logging thread with one formatted message (newline included). */
-        virtual void Write(const std::string& text) = 0;
-
-    protected:
-        ~Output() = default;
-    };
-
-    CLog();
-    ~CLog() override;
-
-    /** Logs the parts, streamed one after the other, when level reaches the category's threshold. */
-    template <typename... Args>
-    void buildLog(const char* category, ELogLevel level, const Args&... args)
-    {
-        static Brivant::LogDetail::LogSite sSite;
-        LogAt(sSite, category, level, args...);
-    }
-
-    /** buildLog for the call site that site belongs to (see BrivantLog). */
-    template <typename Category, typename... Args>
-    void LogAt(Brivant::LogDetail::LogSite& site, const Category& category, ELogLevel level, const Args&... args)
-    {
-        Brivant::LogDetail::CategoryEntry& entry = Brivant::LogDetail::CategoryOf(site, category);
-        if (level < Brivant::LogDetail::ThresholdOf(entry))
-            return;
-        WriteLine(entry.mName, level, args...);
-    }
-
-    /** The complete formatted line for message, newline included. */
-    std::string getLogMsg(const char* category, ELogLevel level, std::ostringstream& message) const;
-
-    /** The category's threshold; an unknown category is entered with warning. */
-    ELogLevel GetCategoryLevel(std::string_view category);
-
-    /** Sets a category's threshold. */
-    void SetCategoryLevel(const std::string& category, ELogLevel level);
-
-    /** Sets the category's threshold only when it has none yet; true when it was set. */
-    bool SetCategoryLevelIfAbsent(const std::string& category, ELogLevel level);
-
-    /** Forgets every category threshold. */
-    void ClearCategoryLevels();
-
-    /**
-        Sets the line listener (null for none); returns the previous one. Returns only once no
-        thread is still inside the previous listener's Write, so that listener may then be destroyed.
-    */
-    Output* SetOutput(Output* output);
-
-    /**
-        Removes output when it is the line listener (true), leaving another listener in place
-        (false); in both cases returns only once no thread is inside output's Write.
-    */
-    bool RemoveOutput(Output* output);
-
-    /** The line listener, or null. */
-    Output* GetOutput() const { return mOutput.load(std::memory_order_acquire); }
-
-    /** Reads the log configuration file and redirects standard output to the log file. */
-    void Configure(const std::string& configurationPath, const std::string& outputPath);
-
-    /** Reads the category thresholds, output file and flags from a log configuration file. */
-    void ParseConfigurationFile(const std::string& configurationPath);
-
-    // Members that the configuration step fills.
-    std::string mOutputFilePath;
-    bool mExtendedFileName = true;
-    std::fstream mOutputFileStream;
-    std::chrono::system_clock::time_point mStartTime;
-
-private:
-    // Kept out of line so that a call site holds only the threshold check.
-    template <typename... Args>
-    [[gnu::noinline]] void WriteLine(const std::string& category, ELogLevel level, const Args&... args)
-    {
-        Brivant::LogDetail::LineBuffer line;
-        StartLine(line, category, level);
-        if constexpr ((Brivant::LogDetail::kIsDirectPart<std::decay_t<Args>> && ...))
-            (Brivant::LogDetail::AppendPart(line, args), ...);
-        else
-            Brivant::LogDetail::AppendStreamed(line, args...);
-        Emit(line);
-    }
-
-    /** Appends the columns before the message: time, thread, category and level. */
-    void StartLine(Brivant::LogDetail::LineBuffer& line, std::string_view category, ELogLevel level) const;
-
-    /** Ends the line and writes it to standard output and to the listener. */
-    void Emit(Brivant::LogDetail::LineBuffer& line);
-
-    std::atomic<Output*> mOutput{nullptr};
-    // Held while the listener writes, so that a listener is never removed in the middle of a call.
-    // Recursive: a listener may log or change the listener from its own Write.
-    std::recursive_mutex mOutputMutex;
-    std::streambuf* mSavedStdoutBuffer = nullptr;
-};
 
 /** A static of the call site it is written at, holding the category that site used last. */
 #define BRIVANT_LOG_SITE()                                                                                                  \
@@ -394,7 +368,7 @@ private:
     reaches the category's threshold. Each call site remembers its category, so a dropped message
     costs a name check and a level compare.
 */
-#define BrivantLog(...) (::CSingleton<::CLog>::getInstance()->LogAt(BRIVANT_LOG_SITE(), __VA_ARGS__))
+#define BrivantLog(...) (::Brivant::LogDetail::LogAt(BRIVANT_LOG_SITE(), __VA_ARGS__))
 
 /**
     The logging engine's assertion: when condition is false, logs the failure at error, flushes the

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/Log.h"
+#include "foundation/LogEngine.h"
 
 namespace Brivant::Testing
 {

@@ -1,5 +1,6 @@
 #include "DeclarativeUI/IViewControlled.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "DeclarativeUI/SmartComponent.h"

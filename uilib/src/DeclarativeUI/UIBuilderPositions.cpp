@@ -1,6 +1,7 @@
 // Saving and restoring the positions of a built component tree.
 #include <cfloat>
 #include <cstdio>
+#include <stdexcept>
 
 #include "DeclarativeUI/Layout.h"
 #include "DeclarativeUI/PixelMath.h"

@@ -6,6 +6,7 @@
 #include "Midi/IMidiAssignmentManager.h"
 #include "basictools/ValueConversion.h"
 #include "foundation/Log.h"
+#include "foundation/LogEngine.h"
 #include "images/BrivantImageManager.h"
 #include "widgets/core/Button.h"
 

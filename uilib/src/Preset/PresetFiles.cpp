@@ -3,7 +3,9 @@
 #include <boost/archive/archive_exception.hpp>
 #include <boost/filesystem.hpp>
 #include <cstdio>
+#include <exception>
 #include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 

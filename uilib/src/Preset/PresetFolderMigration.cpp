@@ -1,6 +1,7 @@
 #include "Preset/PresetFolderMigration.h"
 
 #include <boost/filesystem.hpp>
+#include <exception>
 #include <vector>
 
 #include "Preset/PresetFiles.h"

@@ -1,5 +1,7 @@
 #include "Preset/PresetSlots.h"
 
+#include <iterator>
+
 #include "Preset/InstrumentTable.h"
 #include "foundation/Log.h"
 

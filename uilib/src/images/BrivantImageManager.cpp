@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <exception>
 
 #include "DeclarativeUI/LogLocation.h"
 #include "DeclarativeUI/TextTools.h"

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 using namespace Brivant::JuceBrivantLib;
 using namespace Brivant::JuceBrivantLib::DeclarativeUI;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "support/BuilderFixture.h"
 #include "support/ComponentTestTools.h"
 #include "DeclarativeUI/ParametersAttributes.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "support/BuilderFixture.h"
 #include "support/ComponentTestTools.h"
 #include "testing/GuiTestEnvironment.h"

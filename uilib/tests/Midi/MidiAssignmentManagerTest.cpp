@@ -4,8 +4,10 @@
 #include <functional>
 #include <limits>
 #include <stdexcept>
+#include <tuple>
 
 #include "Midi/BasicMidiAssignmentManager.h"
+#include "foundation/LogEngine.h"
 #include "testing/LogCapture.h"
 
 using Brivant::JuceBrivantLib::BasicMidiAssignmentManager;

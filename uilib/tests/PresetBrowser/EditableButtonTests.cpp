@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/ComponentTestTools.h"
 #include "PresetBrowser/EditableButton.h"
 #include "colours/BColour.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "support/ComponentTestTools.h"
 #include "support/XmlFragment.h"
 #include "DeclarativeUI/BuildContext.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "testing/LogCapture.h"
 #include "support/XmlFragment.h"
 #include "DeclarativeUI/BuildContext.h"

@@ -3,6 +3,7 @@
 #include "DeclarativeUI/BasicParametersDescriptors.h"
 #include "ProgramConstants.h"
 #include "foundation/Log.h"
+#include "foundation/LogEngine.h"
 #include "foundation/Resources.h"
 #include "images/BrivantImageManager.h"
 #include "lookandfeel/BLookAndFeel.h"

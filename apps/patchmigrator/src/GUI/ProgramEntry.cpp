@@ -9,6 +9,7 @@
 #include "ProgramEntry.h"
 #include "foundation/DyLibPath.h"
 #include "foundation/Log.h"
+#include "foundation/LogEngine.h"
 #include "foundation/Resources.h"
 
 namespace Brivant::PatchMigrator

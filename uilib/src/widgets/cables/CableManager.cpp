@@ -1,5 +1,6 @@
 #include "widgets/cables/CableManager.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <chrono>
 #include <climits>

@@ -1,5 +1,6 @@
 #include "widgets/core/Combobox.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>

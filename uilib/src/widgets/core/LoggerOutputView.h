@@ -6,7 +6,7 @@
 #include <string>
 
 #include "DeclarativeUI/SmartComponent.h"
-#include "foundation/Log.h"
+#include "foundation/LogEngine.h"
 
 namespace Brivant::JuceBrivantLib
 {

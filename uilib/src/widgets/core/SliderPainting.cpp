@@ -1,5 +1,6 @@
 // How a slider paints its styles, which of its points take the mouse, and how it takes its image's size.
 #include <cmath>
+#include <cstdlib>
 
 #include "colours/BColour.h"
 #include "widgets/core/Slider.h"

@@ -1,6 +1,8 @@
 #include "widgets/core/ZoomableComponent.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "DeclarativeUI/BuildContext.h"
 #include "DeclarativeUI/ElementRegistry.h"

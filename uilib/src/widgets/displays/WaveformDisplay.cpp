@@ -1,5 +1,6 @@
 #include "widgets/displays/WaveformDisplay.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <stdexcept>

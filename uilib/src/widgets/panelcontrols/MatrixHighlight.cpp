@@ -1,5 +1,6 @@
 #include "widgets/panelcontrols/MatrixHighlight.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>

@@ -10,6 +10,7 @@
 #include "support/BuilderFixture.h"
 #include "testing/GuiTestEnvironment.h"
 #include "foundation/Log.h"
+#include "foundation/LogEngine.h"
 #include "widgets/core/LoggerOutputView.h"
 
 namespace
