@@ -108,7 +108,8 @@ PresetBrowserController::PresetBrowserController(const std::string& databasePath
                                                  const std::vector<std::string>& instrumentNames,
                                                  const std::string& multiInstrumentName, bool updateAtStart,
                                                  bool asynchronous, const SqliteLibraryLocation& location)
-    : mModel(databasePath, instrumentNames, multiInstrumentName, location)
+    : mModel(databasePath, instrumentNames, multiInstrumentName, location),
+      mRecords(mModel, [this] { return isBackgroundRebuildIdle(); })
 {
     addCharacteristics(kDefaultCharacteristics);
     if (!updateAtStart)
@@ -395,7 +396,7 @@ void PresetBrowserController::processPresetsFiles(
     for (const NewPreset& added : newPresets)
     {
         // The walk made the path canonical already.
-        RecordPresetRow(*added.preset, added.path, added.time, false, true);
+        mRecords.RecordPresetRow(*added.preset, added.path, added.time, false, true);
         afterPreset();
     }
     transaction->commit();
@@ -405,22 +406,6 @@ void PresetBrowserController::processPresetsFiles(
         incrementUpdateCounter();
         mReloadNeeded.exchange(true);
     }
-}
-
-void PresetBrowserController::updateChangedPreset(const PresetDataId& preset, const std::string& key,
-                                                  std::uint64_t time, bool ownTransaction)
-{
-    auto transaction = OpenOwnTransaction(ownTransaction);
-    const int packKey = LookUpKey("SELECT key_id FROM Packs WHERE name = ? AND factory = ?",
-                                  {preset.bank, std::int64_t{preset.factory ? 1 : 0}});
-    const int soundDesignerKey = LookUpKey("SELECT key_id FROM Sound_Designers WHERE name = ?", {preset.soundDesigner});
-    const int typeKey = LookUpKey("SELECT key_id FROM Types WHERE name = ?", {preset.type});
-    updatePresetRow(key, std::to_string(soundDesignerKey), preset.favorite, preset.comment, time,
-                    std::to_string(static_cast<int>(preset.mode)), std::to_string(typeKey), std::to_string(packKey),
-                    "", "", true, true);
-    linkPresetToCharacteristics(preset.characteristics, key, false);
-    if (transaction != nullptr)
-        transaction->commit();
 }
 
 void PresetBrowserController::removeMissingPresets(bool synchronous)
@@ -471,5 +456,163 @@ void PresetBrowserController::finishDatabaseUpdate()
     mModel.writeStatus("DBUpdate", "0");
     mModel.writeStatus("UpdateCounter", "0");
     mModel.getDatabase().walCheckpoint(0);
+}
+
+// The records ------------------------------------------------------------------------------------
+
+int PresetBrowserController::addOrUpdatePreset(const PresetDataId& preset, const std::string& filePath,
+                                               std::uint64_t time, bool ownTransaction)
+{
+    return mRecords.AddOrUpdatePreset(preset, filePath, time, ownTransaction);
+}
+
+int PresetBrowserController::addOrUpdatePresetRow(const PresetDataId& preset, const std::string& filePath,
+                                                  std::uint64_t time, bool ownTransaction)
+{
+    return mRecords.RecordPresetRow(preset, filePath, time, ownTransaction, false);
+}
+
+int PresetBrowserController::insertPresetRow(const PresetDataId& preset, int typeKey, int instrument,
+                                             int soundDesignerKey, int packKey, const std::string& filePath,
+                                             const std::string& comment, std::uint64_t time, const std::string& mode,
+                                             bool favorite)
+{
+    return mRecords.InsertPresetRow(preset, typeKey, instrument, soundDesignerKey, packKey, filePath, comment, time,
+                                    mode, favorite);
+}
+
+void PresetBrowserController::updatePresetRow(const std::string& key, const std::string& soundDesignerKey,
+                                              bool favorite, const std::string& comment, std::uint64_t time,
+                                              const std::string& mode, const std::string& typeKey,
+                                              const std::string& packKey, const std::string& name,
+                                              const std::string& filePath, bool withComment, bool withFavorite)
+{
+    mRecords.UpdatePresetRow(key, soundDesignerKey, favorite, comment, time, mode, typeKey, packKey, name, filePath,
+                             withComment, withFavorite);
+}
+
+void PresetBrowserController::updateChangedPreset(const PresetDataId& preset, const std::string& key,
+                                                  std::uint64_t time, bool ownTransaction)
+{
+    mRecords.UpdateChangedPreset(preset, key, time, ownTransaction);
+}
+
+void PresetBrowserController::addInstrumentRow(int index, const std::string& name, const std::string& version)
+{
+    mRecords.AddInstrumentRow(index, name, version);
+}
+
+int PresetBrowserController::addInstrumentByName(const std::string& name, const std::string& version)
+{
+    return mRecords.AddInstrumentByName(name, version);
+}
+
+int PresetBrowserController::getPackKey(const std::string& name, bool factory)
+{
+    return mRecords.GetPackKey(name, factory);
+}
+
+int PresetBrowserController::getSoundDesignerKey(const std::string& name)
+{
+    return mRecords.GetSoundDesignerKey(name);
+}
+
+int PresetBrowserController::getTypeKey(const std::string& name)
+{
+    return mRecords.GetTypeKey(name);
+}
+
+void PresetBrowserController::addCharacteristics(const std::vector<std::string>& names)
+{
+    mRecords.AddCharacteristics(names);
+}
+
+void PresetBrowserController::linkPresetToCharacteristics(const std::vector<std::string>& names,
+                                                          const std::string& key, bool ownTransaction)
+{
+    mRecords.LinkPresetToCharacteristics(names, key, ownTransaction);
+}
+
+void PresetBrowserController::linkPresetIdToCharacteristics(const PresetDataId& preset, int key, bool ownTransaction)
+{
+    mRecords.LinkPresetToCharacteristics(preset.characteristics, std::to_string(key), ownTransaction);
+}
+
+void PresetBrowserController::insertInstruments(const std::set<InstrumentIndex>& instruments)
+{
+    mRecords.InsertInstruments(instruments);
+}
+
+void PresetBrowserController::insertTypes(const std::set<std::string>& names)
+{
+    mRecords.InsertTypes(names);
+}
+
+void PresetBrowserController::insertSoundDesigners(const std::set<std::string>& names)
+{
+    mRecords.InsertSoundDesigners(names);
+}
+
+void PresetBrowserController::insertPacks(const std::set<std::pair<std::string, bool>>& packs)
+{
+    mRecords.InsertPacks(packs);
+}
+
+void PresetBrowserController::insertCharacteristics(const std::set<std::string>& names)
+{
+    mRecords.InsertCharacteristics(names);
+}
+
+void PresetBrowserController::deletePreset(const std::string& key, const std::string& filePath)
+{
+    mRecords.DeletePreset(key, filePath);
+}
+
+void PresetBrowserController::deletePresetByKey(const std::string& key)
+{
+    mRecords.DeletePresetByKey(key);
+}
+
+void PresetBrowserController::deletePresetByPath(const std::string& filePath)
+{
+    mRecords.DeletePresetByPath(filePath);
+}
+
+std::string PresetBrowserController::getPresetFilePath(const std::string& key)
+{
+    return mRecords.GetPresetFilePath(key);
+}
+
+void PresetBrowserController::setFavorite(const std::vector<std::string>& keys, bool favorite)
+{
+    mRecords.SetFavorite(keys, favorite);
+}
+
+void PresetBrowserController::setColumnForKeys(const std::vector<std::string>& keys, const std::string& column,
+                                               const std::string& value)
+{
+    mRecords.SetColumnForKeys(keys, column, value);
+}
+
+void PresetBrowserController::updatePresetInfo(PresetInfoViewer::InfoFields& fields, const std::string& key,
+                                               bool updateComment, bool updateCharacteristics)
+{
+    mRecords.UpdatePresetInfo(fields, key, updateComment, updateCharacteristics, mPresetBrowser);
+}
+
+void PresetBrowserController::removeUnusedEntries(bool ownTransaction)
+{
+    mRecords.RemoveUnusedEntries(ownTransaction);
+}
+
+void PresetBrowserController::deleteUnused(const std::string& table, const std::string& column,
+                                           const std::string& source, const std::string& extra)
+{
+    mRecords.DeleteUnused(table, column, source, extra);
+}
+
+int PresetBrowserController::queryInt(const SqlCondition& statement)
+{
+    return mRecords.QueryInt(statement);
 }
 } // namespace Brivant::JuceBrivantLib

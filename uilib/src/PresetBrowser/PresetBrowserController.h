@@ -13,6 +13,7 @@
 #include <juce_events/juce_events.h>
 
 #include "Preset/PresetData.h"
+#include "PresetBrowser/CatalogueRecords.h"
 #include "PresetBrowser/PresetDatabaseModel.h"
 #include "PresetBrowser/PresetInfoViewer.h"
 #include "PresetBrowser/SqlCondition.h"
@@ -38,9 +39,6 @@ using PlaylistInfo = PlaylistRowValue;
 using PlaylistRef = IndexedName;
 /** One slot of a playlist: slot number and file path (empty for an empty slot). */
 using PlaylistSlot = IndexedName;
-
-/** The canonical absolute form of path, or path unchanged when it cannot be made canonical. */
-std::string canonicalPresetPath(const std::string& path);
 
 /** The row callback of the result queries: appends one result row to a std::vector<PresetResultRow>. */
 int readResultRow(void* rows, int count, char** values, char** names);
@@ -248,15 +246,6 @@ public:
     const std::string& GetDatabasePath() const { return mModel.mDatabasePath; }
 
 private:
-    /** addOrUpdatePresetRow, for a path that may already be canonical. */
-    int RecordPresetRow(const PresetDataId& preset, const std::string& filePath, std::uint64_t time,
-                        bool ownTransaction, bool pathIsCanonical);
-    /** insertPresetRow for a path that is canonical already. */
-    int InsertCanonicalRow(const PresetDataId& preset, int typeKey, int instrument, int soundDesignerKey,
-                           int packKey, const std::string& canonical, const std::string& comment,
-                           std::uint64_t time, std::int64_t mode, bool favorite);
-    int LookUpKey(const std::string& sql, const SqlValues& values);
-    std::unique_ptr<Transaction> OpenOwnTransaction(bool wanted);
     std::string LookUpPlaylistKey(int idx);
     bool AllGridsRegistered() const;
     /** Rebuilds the registered panel's list from a new query. */
@@ -363,6 +352,7 @@ private:
     bool mBrowserAttached = false;
     bool mPlaylistView = false;
     PresetDatabaseModel mModel;
+    CatalogueRecords mRecords;
     PresetBrowser* mPresetBrowser = nullptr;
     SmartFilledComponent* mFactoryPacksFilter = nullptr;
     SmartFilledComponent* mUserPacksFilter = nullptr;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <string_view>
 #include <stdexcept>
 
@@ -831,5 +832,55 @@ void PresetBrowserController::clearRegistrations()
     mTypesFilter = nullptr;
     mCharacteristicsFilter = nullptr;
     mInstrumentsFilter = nullptr;
+}
+
+namespace
+{
+/** Fills a result row from the columns of the result queries, read through column. */
+template <typename Columns>
+void FillResultRow(PresetResultRow& row, const Columns& column)
+{
+    const auto text = [&](int index) {
+        const char* value = column.Text(index);
+        return value != nullptr ? value : "";
+    };
+    row.preset.name = text(1);
+    row.preset.type = text(2);
+    row.preset.bank = text(3);
+    row.preset.soundDesigner = text(6);
+    row.preset.instrument = static_cast<InstrumentIndex>(column.Integer(11));
+    row.preset.favorite = column.IsOne(12);
+    row.preset.factory = column.IsOne(13);
+    row.preset.mode = static_cast<PresetMode>(column.Integer(14));
+    row.key = static_cast<std::int32_t>(column.Integer(4));
+    row.filePath = text(5);
+}
+
+/** The columns of a row as SQLite's texts. */
+struct TextColumns
+{
+    char** values;
+
+    const char* Text(int index) const { return values[index]; }
+    std::int64_t Integer(int index) const { return ReadDecimalInteger(values[index]); }
+    bool IsOne(int index) const { return values[index] != nullptr && std::strcmp(values[index], "1") == 0; }
+};
+} // namespace
+
+int readResultRow(void* context, int count, char** values, char**)
+{
+    if (count != 15)
+        return 0;
+    // Filled in place: a result has up to every preset of the catalogue.
+    FillResultRow(static_cast<std::vector<PresetResultRow>*>(context)->emplace_back(), TextColumns{values});
+    return 0;
+}
+
+bool readResultColumns(std::vector<PresetResultRow>& rows, const ColumnReader& row)
+{
+    if (row.Count() != 15)
+        return false;
+    FillResultRow(rows.emplace_back(), row);
+    return true;
 }
 } // namespace Brivant::JuceBrivantLib

@@ -5,7 +5,7 @@ list(APPEND brivant_ui_presets_SOURCES
   src/PresetBrowser/Database.cpp
   src/PresetBrowser/PresetDatabaseModel.cpp
   src/PresetBrowser/PresetBrowserController.cpp
-  src/PresetBrowser/PresetBrowserControllerRecords.cpp
+  src/PresetBrowser/CatalogueRecords.cpp
   src/PresetBrowser/PresetBrowserControllerQueries.cpp
   src/PresetBrowser/PresetBrowserControllerLookups.cpp
   src/PresetBrowser/PresetBrowserControllerPlaylists.cpp
