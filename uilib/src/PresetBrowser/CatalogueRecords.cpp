@@ -283,8 +283,7 @@ void CatalogueRecords::UpdatePresetRow(const std::string& key, const std::string
 {
     std::string sql = "UPDATE Preset_Id SET time_last_save = ?";
     SqlValues values{std::to_string(time)};
-    const auto set = [&](const char* column, SqlValue value)
-    {
+    const auto set = [&](const char* column, SqlValue value) {
         sql += std::string(", ") + column + " = ?";
         values.push_back(std::move(value));
     };

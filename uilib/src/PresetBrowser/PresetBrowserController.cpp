@@ -109,7 +109,8 @@ PresetBrowserController::PresetBrowserController(const std::string& databasePath
                                                  const std::string& multiInstrumentName, bool updateAtStart,
                                                  bool asynchronous, const SqliteLibraryLocation& location)
     : mModel(databasePath, instrumentNames, multiInstrumentName, location),
-      mRecords(mModel, [this] { return isBackgroundRebuildIdle(); })
+      mRecords(mModel, [this] { return isBackgroundRebuildIdle(); }),
+      mPlaylists(mModel, [this] { return isBackgroundRebuildIdle(); }, [this] { PlaylistComponent::SaveToFile(*this); })
 {
     addCharacteristics(kDefaultCharacteristics);
     if (!updateAtStart)
@@ -154,14 +155,7 @@ PresetBrowserController::~PresetBrowserController()
         }
         mRebuildPending = false;
     }
-    try
-    {
-        PlaylistComponent::SaveToFile(*this);
-    }
-    catch (const std::exception& error)
-    {
-        BrivantLog("preset", kLogError, "[Playlist] Cannot save playlists : ", error.what());
-    }
+    mPlaylists.SaveFileOnClose();
 }
 
 void PresetBrowserController::timerCallback(int timerID)
@@ -255,9 +249,9 @@ void PresetBrowserController::completeDatabaseUpdate(bool synchronous)
 
         std::vector<PlaylistFileEntry> playlists;
         const bool playlistsRead = PlaylistComponent::ParseFromFile(playlists, false);
-        cleanPlaylists(playlists);
+        mPlaylists.CleanPlaylists(playlists);
         if (playlistsRead)
-            loadPlaylists(playlists, true);
+            mPlaylists.LoadPlaylists(playlists, true);
 
         for (const boost::filesystem::path& entry : ListDirectory(root))
         {
@@ -267,11 +261,11 @@ void PresetBrowserController::completeDatabaseUpdate(bool synchronous)
             if (IsDirectory(folder))
                 processPresetsFiles(folder.string(), synchronous, knownFiles);
             if (playlistsRead && GetCurrentInstrumentIndex() == 1)
-                loadPlaylists(playlists, true);
+                mPlaylists.LoadPlaylists(playlists, true);
         }
         // The presets this walk recorded (all of them in a new catalogue) take their playlist slots too.
         if (playlistsRead && GetCurrentInstrumentIndex() != 1)
-            loadPlaylists(playlists, true);
+            mPlaylists.LoadPlaylists(playlists, true);
     }
     finishDatabaseUpdate();
 }
@@ -456,6 +450,68 @@ void PresetBrowserController::finishDatabaseUpdate()
     mModel.writeStatus("DBUpdate", "0");
     mModel.writeStatus("UpdateCounter", "0");
     mModel.getDatabase().walCheckpoint(0);
+}
+
+bool PresetBrowserController::isBackgroundRebuildIdle() const
+{
+    return !mRebuildPending.load();
+}
+
+// The playlists ----------------------------------------------------------------------------------
+
+void PresetBrowserController::savePlaylist(const std::string& name, int idx, bool factory)
+{
+    mPlaylists.SavePlaylist(name, idx, factory);
+}
+
+void PresetBrowserController::setPlaylistPreset(const std::string& filePath, int playlistIdx, int slotIdx)
+{
+    mPlaylists.SetPlaylistPreset(filePath, playlistIdx, slotIdx);
+}
+
+void PresetBrowserController::deletePlaylist(int idx)
+{
+    mPlaylists.DeletePlaylist(idx);
+}
+
+void PresetBrowserController::removePresetFromPlaylists(const std::string& filePath, int playlistIdx)
+{
+    mPlaylists.RemovePresetFromPlaylists(filePath, playlistIdx);
+}
+
+std::vector<PlaylistInfo> PresetBrowserController::listPlaylists()
+{
+    return mPlaylists.ListPlaylists();
+}
+
+std::vector<PlaylistRef> PresetBrowserController::getPlaylistsOfPreset(const std::string& filePath)
+{
+    return mPlaylists.GetPlaylistsOfPreset(filePath);
+}
+
+std::vector<PlaylistSlot> PresetBrowserController::getPlaylistContent(int idx)
+{
+    return mPlaylists.GetPlaylistContent(idx);
+}
+
+void PresetBrowserController::setPlaylistIndex(const std::string& name, int, int newIdx)
+{
+    mPlaylists.SetPlaylistIndex(name, newIdx);
+}
+
+void PresetBrowserController::savePlaylistFileIfIdle()
+{
+    mPlaylists.SaveFileIfIdle();
+}
+
+void PresetBrowserController::cleanPlaylists(const std::vector<PlaylistFileEntry>& entries)
+{
+    mPlaylists.CleanPlaylists(entries);
+}
+
+bool PresetBrowserController::loadPlaylists(const std::vector<PlaylistFileEntry>& entries, bool checkFiles)
+{
+    return mPlaylists.LoadPlaylists(entries, checkFiles);
 }
 
 // The records ------------------------------------------------------------------------------------

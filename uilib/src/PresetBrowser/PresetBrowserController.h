@@ -13,6 +13,7 @@
 #include <juce_events/juce_events.h>
 
 #include "Preset/PresetData.h"
+#include "PresetBrowser/CataloguePlaylists.h"
 #include "PresetBrowser/CatalogueRecords.h"
 #include "PresetBrowser/PresetDatabaseModel.h"
 #include "PresetBrowser/PresetInfoViewer.h"
@@ -31,14 +32,6 @@ class PresetBrowser;
 class SmartFilledComponent;
 class FilterCharacteristicsHolder;
 class PlaylistComponent;
-struct PlaylistFileEntry;
-
-/** A playlist of the current instrument: name, number and factory flag. */
-using PlaylistInfo = PlaylistRowValue;
-/** A playlist that holds a preset: number and name. */
-using PlaylistRef = IndexedName;
-/** One slot of a playlist: slot number and file path (empty for an empty slot). */
-using PlaylistSlot = IndexedName;
 
 /** The row callback of the result queries: appends one result row to a std::vector<PresetResultRow>. */
 int readResultRow(void* rows, int count, char** values, char** names);
@@ -246,7 +239,6 @@ public:
     const std::string& GetDatabasePath() const { return mModel.mDatabasePath; }
 
 private:
-    std::string LookUpPlaylistKey(int idx);
     bool AllGridsRegistered() const;
     /** Rebuilds the registered panel's list from a new query. */
     void UpdateRegisteredPanel();
@@ -353,6 +345,7 @@ private:
     bool mPlaylistView = false;
     PresetDatabaseModel mModel;
     CatalogueRecords mRecords;
+    CataloguePlaylists mPlaylists;
     PresetBrowser* mPresetBrowser = nullptr;
     SmartFilledComponent* mFactoryPacksFilter = nullptr;
     SmartFilledComponent* mUserPacksFilter = nullptr;

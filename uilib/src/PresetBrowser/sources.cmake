@@ -8,7 +8,7 @@ list(APPEND brivant_ui_presets_SOURCES
   src/PresetBrowser/CatalogueRecords.cpp
   src/PresetBrowser/PresetBrowserControllerQueries.cpp
   src/PresetBrowser/PresetBrowserControllerLookups.cpp
-  src/PresetBrowser/PresetBrowserControllerPlaylists.cpp
+  src/PresetBrowser/CataloguePlaylists.cpp
   src/PresetBrowser/PresetBrowserControllerNavigation.cpp)
 list(APPEND brivant_ui_presets_TESTS
   src/PresetBrowser/tests/PresetBrowserControllerTests.cpp
