@@ -110,7 +110,8 @@ PresetBrowserController::PresetBrowserController(const std::string& databasePath
                                                  bool asynchronous, const SqliteLibraryLocation& location)
     : mModel(databasePath, instrumentNames, multiInstrumentName, location),
       mRecords(mModel, [this] { return isBackgroundRebuildIdle(); }),
-      mPlaylists(mModel, [this] { return isBackgroundRebuildIdle(); }, [this] { PlaylistComponent::SaveToFile(*this); })
+      mPlaylists(mModel, [this] { return isBackgroundRebuildIdle(); }, [this] { PlaylistComponent::SaveToFile(*this); }),
+      mLookups(mModel)
 {
     addCharacteristics(kDefaultCharacteristics);
     if (!updateAtStart)
@@ -512,6 +513,90 @@ void PresetBrowserController::cleanPlaylists(const std::vector<PlaylistFileEntry
 bool PresetBrowserController::loadPlaylists(const std::vector<PlaylistFileEntry>& entries, bool checkFiles)
 {
     return mPlaylists.LoadPlaylists(entries, checkFiles);
+}
+
+// The look-ups ----------------------------------------------------------------------------------
+
+std::vector<std::string> PresetBrowserController::getTypeList(int kind, const std::string& packName,
+                                                              int factoryMode, int instrument)
+{
+    return mLookups.GetTypeList(kind, packName, factoryMode, instrument);
+}
+
+std::vector<PresetDataId> PresetBrowserController::getPresetListByPackAndType(int kind, const std::string& packName,
+                                                                              int factoryMode,
+                                                                              const std::string& typeName,
+                                                                              int instrument)
+{
+    return mLookups.GetPresetListByPackAndType(kind, packName, factoryMode, typeName, instrument);
+}
+
+std::vector<PresetDataId> PresetBrowserController::getPresetList(int kind, int instrument)
+{
+    return mLookups.GetPresetList(kind, instrument);
+}
+
+std::string PresetBrowserController::findPresetFile(const PresetDataId& preset)
+{
+    return mLookups.FindPresetFile(preset);
+}
+
+bool PresetBrowserController::findPresetFileByName(const std::string& name)
+{
+    return mLookups.FindPresetFileByName(name);
+}
+
+bool PresetBrowserController::packExists(const std::string& pack)
+{
+    return mLookups.PackExists(pack);
+}
+
+PresetDataId PresetBrowserController::getPresetRow(std::uint32_t key)
+{
+    return mLookups.GetPresetRow(key);
+}
+
+void PresetBrowserController::getCharacteristicsOfPresets(const std::string& keys, std::vector<std::string>& names)
+{
+    mLookups.GetCharacteristicsOfPresets(keys, names);
+}
+
+std::vector<std::string> PresetBrowserController::getPackNames(int factoryMode, int kind, int instrument)
+{
+    return mLookups.GetPackNames(factoryMode, kind, instrument);
+}
+
+std::vector<std::string> PresetBrowserController::getTypeNames(int kind, int instrument)
+{
+    return mLookups.GetTypeNames(kind, instrument);
+}
+
+std::vector<std::string> PresetBrowserController::getUsedNames(const std::string& table, int kind, int instrument,
+                                                               const std::string& keyColumn,
+                                                               const std::string& filterColumn,
+                                                               const std::string& filterValue)
+{
+    return mLookups.GetUsedNames(table, kind, instrument, keyColumn, filterColumn, filterValue);
+}
+
+std::vector<std::string> PresetBrowserController::getPackNameList(int factoryMode)
+{
+    return mLookups.GetPackNameList(factoryMode);
+}
+
+std::vector<std::string> PresetBrowserController::getTypeNameList()
+{
+    return mLookups.GetTypeNameList();
+}
+
+std::string PresetBrowserController::getInstrumentName(int instrumentKey)
+{
+    return mLookups.GetInstrumentName(instrumentKey);
+}
+
+void PresetBrowserController::getCharacteristicNames(std::vector<std::string>& names)
+{
+    mLookups.GetCharacteristicNames(names);
 }
 
 // The records ------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <juce_events/juce_events.h>
 
 #include "Preset/PresetData.h"
+#include "PresetBrowser/CatalogueLookups.h"
 #include "PresetBrowser/CataloguePlaylists.h"
 #include "PresetBrowser/CatalogueRecords.h"
 #include "PresetBrowser/PresetDatabaseModel.h"
@@ -243,6 +244,8 @@ private:
     /** Rebuilds the registered panel's list from a new query. */
     void UpdateRegisteredPanel();
     std::vector<SmartFilledComponent*> CursorGrids() const;
+    /** The playlists grid while its studio view steps through one instrument's presets; null otherwise. */
+    PlaylistComponent* StudioViewPlaylists() const;
 
     // The query side shares work between statements that answer the same question: answers are
     // kept while the catalogue's stamp (Database::GetStamp) stays the same, and the lists whose
@@ -346,6 +349,7 @@ private:
     PresetDatabaseModel mModel;
     CatalogueRecords mRecords;
     CataloguePlaylists mPlaylists;
+    CatalogueLookups mLookups;
     PresetBrowser* mPresetBrowser = nullptr;
     SmartFilledComponent* mFactoryPacksFilter = nullptr;
     SmartFilledComponent* mUserPacksFilter = nullptr;

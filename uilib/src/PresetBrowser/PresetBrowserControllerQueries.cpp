@@ -834,6 +834,25 @@ void PresetBrowserController::clearRegistrations()
     mInstrumentsFilter = nullptr;
 }
 
+std::uint32_t PresetBrowserController::getPresetCount()
+{
+    // A panel's first load asks twice, with nothing written in between.
+    RenewKeptAnswers();
+    const std::string keys = mModel.getInstrumentKeyList();
+    if (mKeptAnswers.presetCountKept && mKeptAnswers.presetCountKeys == keys)
+        return mKeptAnswers.presetCount;
+    const std::string sql = keys.empty() ? "SELECT COUNT(key_id) FROM Preset_Id"
+                                         : "SELECT COUNT(key_id) FROM Preset_Id WHERE instrument_key IN (" + keys + ")";
+    std::uint64_t count = 0;
+    if (mModel.getDatabase().execute(sql, numberCallback, &count) != 0)
+        return 0;
+    mKeptAnswers.presetCount = static_cast<std::uint32_t>(count);
+    mKeptAnswers.presetCountKept = true;
+    mKeptAnswers.presetCountKeys = keys;
+    return mKeptAnswers.presetCount;
+}
+
+
 namespace
 {
 /** Fills a result row from the columns of the result queries, read through column. */

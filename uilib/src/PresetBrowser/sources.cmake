@@ -7,7 +7,7 @@ list(APPEND brivant_ui_presets_SOURCES
   src/PresetBrowser/PresetBrowserController.cpp
   src/PresetBrowser/CatalogueRecords.cpp
   src/PresetBrowser/PresetBrowserControllerQueries.cpp
-  src/PresetBrowser/PresetBrowserControllerLookups.cpp
+  src/PresetBrowser/CatalogueLookups.cpp
   src/PresetBrowser/CataloguePlaylists.cpp
   src/PresetBrowser/PresetBrowserControllerNavigation.cpp)
 list(APPEND brivant_ui_presets_TESTS

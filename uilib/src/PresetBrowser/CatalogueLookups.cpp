@@ -1,8 +1,9 @@
+#include "PresetBrowser/CatalogueLookups.h"
+
+#include <algorithm>
+
 #include "Preset/InstrumentTable.h"
-#include "PresetBrowser/PlaylistComponent.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/SmartFilledComponent.h"
-#include "foundation/Log.h"
+#include "PresetBrowser/SqlCondition.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -73,163 +74,9 @@ void AppendKindAndInstrument(SqlCondition& stream, int kind, int instrument)
 }
 } // namespace
 
-void PresetBrowserController::selectResult(int index)
-{
-    auto& rows = mModel.getResultRows();
-    if (rows.empty())
-        return;
-    const PresetResultRow& row = rows.at(static_cast<std::size_t>(index));
-    mModel.setSelection(row.preset, row.filePath, index);
-}
+CatalogueLookups::CatalogueLookups(PresetDatabaseModel& model) : mModel(model) {}
 
-void PresetBrowserController::selectResultIfValid(int index)
-{
-    if (index >= 0 && index < mModel.getNumResults())
-        selectResult(index);
-}
-
-void PresetBrowserController::selectNextValidResult(int first)
-{
-    const auto& rows = mModel.getResultRows();
-    if (first < 0 || first >= mModel.getNumResults())
-        return;
-    for (int index = first; index < mModel.getNumResults(); ++index)
-        if (!rows[static_cast<std::size_t>(index)].filePath.empty())
-        {
-            selectResult(index);
-            return;
-        }
-}
-
-void PresetBrowserController::selectPreviousValidResult(int start)
-{
-    const auto& rows = mModel.getResultRows();
-    if (start < 0 || start >= mModel.getNumResults())
-        return;
-    for (int index = start; index >= 0; --index)
-        if (!rows[static_cast<std::size_t>(index)].filePath.empty())
-        {
-            selectResult(index);
-            return;
-        }
-}
-
-int PresetBrowserController::findResultIndex(const PresetDataId& preset, int hint)
-{
-    const auto& rows = mModel.getResultRows();
-    const auto same = [&](const PresetResultRow& row) {
-        return row.preset.bank == preset.bank && row.preset.name == preset.name;
-    };
-    if (hint >= 0 && hint < mModel.getNumResults() && same(rows[static_cast<std::size_t>(hint)]))
-        return hint;
-    for (std::size_t index = 0; index < rows.size(); ++index)
-        if (same(rows[index]))
-            return static_cast<int>(index);
-    return -1;
-}
-
-int PresetBrowserController::getNextPresetIndex()
-{
-    const int count = mModel.getNumResults();
-    if (mModel.mSelectedPreset.name.empty() && count > 0)
-    {
-        selectNextValidResult(0);
-        return 0;
-    }
-    int next = findResultIndex(mModel.mSelectedPreset, mModel.mSelectedIndex);
-    if (next == -1)
-    {
-        if (count == 0)
-            return -1;
-        selectNextValidResult(0);
-        return 0;
-    }
-    ++next;
-
-    PlaylistComponent* playlists = mPlaylistsFilter;
-    if (playlists != nullptr && playlists->mSelectedPlaylist == 0 && mPlaylistView && playlists->mStudioView &&
-        playlists->mStudioInstrument != 0)
-    {
-        const int instrument = playlists->mStudioInstrument;
-        BrivantLog("preset", kLogError, "Next Preset in Studio View with Instrument Id ", instrument);
-        const auto& rows = mModel.getResultRows();
-        int found = -1;
-        for (int index = next; index < count; ++index)
-            if (static_cast<int>(rows[static_cast<std::size_t>(index)].preset.instrument) == instrument)
-            {
-                found = index;
-                break;
-            }
-        if (found == -1)
-        {
-            playlists->SwitchToNextStudioInstrument();
-            return 0;
-        }
-        next = found;
-    }
-    if (next >= count)
-        return -1;
-    selectNextValidResult(next);
-    return mModel.getSelectedIndex();
-}
-
-int PresetBrowserController::getPreviousPresetIndex()
-{
-    const int count = mModel.getNumResults();
-    if (mModel.mSelectedPreset.name.empty() && count > 0)
-    {
-        selectPreviousValidResult(0);
-        return 0;
-    }
-    const int current = findResultIndex(mModel.mSelectedPreset, mModel.mSelectedIndex);
-    if (current == 0)
-        return -1;
-    if (current == -1)
-    {
-        if (count == 0)
-            return -1;
-        selectPreviousValidResult(0);
-        return 0;
-    }
-    if (current >= count)
-        return -1;
-
-    PlaylistComponent* playlists = mPlaylistsFilter;
-    if (playlists != nullptr && playlists->mSelectedPlaylist == 0 && mPlaylistView && playlists->mStudioView &&
-        playlists->mStudioInstrument != 0)
-    {
-        const int instrument = playlists->mStudioInstrument;
-        BrivantLog("preset", kLogError, "Previous Preset in Studio View with Instrument Id ", instrument);
-        const auto& rows = mModel.getResultRows();
-        for (int index = current - 1; index >= 0; --index)
-            if (static_cast<int>(rows[static_cast<std::size_t>(index)].preset.instrument) == instrument)
-            {
-                selectPreviousValidResult(index);
-                return mModel.getSelectedIndex();
-            }
-        playlists->SwitchToNextStudioInstrument();
-        return 0;
-    }
-    selectPreviousValidResult(current - 1);
-    return mModel.getSelectedIndex();
-}
-
-int PresetBrowserController::getFilterCursorIndex()
-{
-    int before = 0;
-    for (SmartFilledComponent* grid : {mTypesFilter, mFactoryPacksFilter, mUserPacksFilter,
-                                       static_cast<SmartFilledComponent*>(mCharacteristicsFilter), mInstrumentsFilter})
-    {
-        if (grid == nullptr)
-            continue;
-        if (grid->GetCurrentIndex() >= 0)
-            return before + grid->GetCurrentIndex();
-        before += static_cast<int>(grid->GetItemNames().size());
-    }
-    return -1;
-}
-
-std::vector<std::string> PresetBrowserController::getTypeList(int kind, const std::string& packName,
+std::vector<std::string> CatalogueLookups::GetTypeList(int kind, const std::string& packName,
                                                               int factoryMode, int instrument)
 {
     SqlCondition conditions;
@@ -246,7 +93,7 @@ std::vector<std::string> PresetBrowserController::getTypeList(int kind, const st
     return names;
 }
 
-std::vector<PresetDataId> PresetBrowserController::getPresetListByPackAndType(int kind, const std::string& packName,
+std::vector<PresetDataId> CatalogueLookups::GetPresetListByPackAndType(int kind, const std::string& packName,
                                                                               int factoryMode,
                                                                               const std::string& typeName,
                                                                               int instrument)
@@ -267,7 +114,7 @@ std::vector<PresetDataId> PresetBrowserController::getPresetListByPackAndType(in
     return presets;
 }
 
-std::vector<PresetDataId> PresetBrowserController::getPresetList(int kind, int instrument)
+std::vector<PresetDataId> CatalogueLookups::GetPresetList(int kind, int instrument)
 {
     SqlCondition conditions;
     AppendKindAndInstrument(conditions, kind, instrument);
@@ -281,7 +128,7 @@ std::vector<PresetDataId> PresetBrowserController::getPresetList(int kind, int i
     return presets;
 }
 
-std::string PresetBrowserController::findPresetFile(const PresetDataId& preset)
+std::string CatalogueLookups::FindPresetFile(const PresetDataId& preset)
 {
     std::string path;
     mModel.getDatabase().execute("SELECT pi.file_path FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack "
@@ -291,29 +138,29 @@ std::string PresetBrowserController::findPresetFile(const PresetDataId& preset)
     return path;
 }
 
-bool PresetBrowserController::findPresetFileByName(const std::string& name)
+bool CatalogueLookups::FindPresetFileByName(const std::string& name)
 {
     std::string path;
     mModel.getDatabase().execute("SELECT file_path FROM Preset_Id WHERE name = ?", {name}, textCallback, &path);
     return !path.empty();
 }
 
-bool PresetBrowserController::packExists(const std::string& pack)
+bool CatalogueLookups::PackExists(const std::string& pack)
 {
     std::string name;
     mModel.getDatabase().execute("SELECT name FROM Packs WHERE name = ?", {pack}, textCallback, &name);
     return !name.empty();
 }
 
-PresetDataId PresetBrowserController::getPresetRow(std::uint32_t key)
+PresetDataId CatalogueLookups::GetPresetRow(std::uint32_t key)
 {
     PresetDataId preset;
     mModel.getDatabase().execute(kMenuSelect + " WHERE pi.key_id=" + std::to_string(key), presetRowCallback, &preset);
-    getCharacteristicsOfPresets(std::to_string(key), preset.characteristics);
+    GetCharacteristicsOfPresets(std::to_string(key), preset.characteristics);
     return preset;
 }
 
-void PresetBrowserController::getCharacteristicsOfPresets(const std::string& keys, std::vector<std::string>& names)
+void CatalogueLookups::GetCharacteristicsOfPresets(const std::string& keys, std::vector<std::string>& names)
 {
     if (keys.empty())
         return;
@@ -336,21 +183,21 @@ void PresetBrowserController::getCharacteristicsOfPresets(const std::string& key
                                  textListCallback, &names);
 }
 
-std::vector<std::string> PresetBrowserController::getPackNames(int factoryMode, int kind, int instrument)
+std::vector<std::string> CatalogueLookups::GetPackNames(int factoryMode, int kind, int instrument)
 {
     if (factoryMode == 0)
-        return getUsedNames("Packs", kind, instrument, "pack", "factory", "1");
+        return GetUsedNames("Packs", kind, instrument, "pack", "factory", "1");
     if (factoryMode == 1)
-        return getUsedNames("Packs", kind, instrument, "pack", "factory", "0");
-    return getUsedNames("Packs", kind, instrument, "pack", "", "");
+        return GetUsedNames("Packs", kind, instrument, "pack", "factory", "0");
+    return GetUsedNames("Packs", kind, instrument, "pack", "", "");
 }
 
-std::vector<std::string> PresetBrowserController::getTypeNames(int kind, int instrument)
+std::vector<std::string> CatalogueLookups::GetTypeNames(int kind, int instrument)
 {
-    return getUsedNames("Types", kind, instrument, "type", "", "");
+    return GetUsedNames("Types", kind, instrument, "type", "", "");
 }
 
-std::vector<std::string> PresetBrowserController::getUsedNames(const std::string& table, int kind, int instrument,
+std::vector<std::string> CatalogueLookups::GetUsedNames(const std::string& table, int kind, int instrument,
                                                                const std::string& keyColumn,
                                                                const std::string& filterColumn,
                                                                const std::string& filterValue)
@@ -373,25 +220,7 @@ std::vector<std::string> PresetBrowserController::getUsedNames(const std::string
     return names;
 }
 
-std::uint32_t PresetBrowserController::getPresetCount()
-{
-    // A panel's first load asks twice, with nothing written in between.
-    RenewKeptAnswers();
-    const std::string keys = mModel.getInstrumentKeyList();
-    if (mKeptAnswers.presetCountKept && mKeptAnswers.presetCountKeys == keys)
-        return mKeptAnswers.presetCount;
-    const std::string sql = keys.empty() ? "SELECT COUNT(key_id) FROM Preset_Id"
-                                         : "SELECT COUNT(key_id) FROM Preset_Id WHERE instrument_key IN (" + keys + ")";
-    std::uint64_t count = 0;
-    if (mModel.getDatabase().execute(sql, numberCallback, &count) != 0)
-        return 0;
-    mKeptAnswers.presetCount = static_cast<std::uint32_t>(count);
-    mKeptAnswers.presetCountKept = true;
-    mKeptAnswers.presetCountKeys = keys;
-    return mKeptAnswers.presetCount;
-}
-
-std::vector<std::string> PresetBrowserController::getPackNameList(int factoryMode)
+std::vector<std::string> CatalogueLookups::GetPackNameList(int factoryMode)
 {
     std::string sql = "SELECT name FROM Packs ";
     if (factoryMode == 0)
@@ -403,14 +232,14 @@ std::vector<std::string> PresetBrowserController::getPackNameList(int factoryMod
     return names;
 }
 
-std::vector<std::string> PresetBrowserController::getTypeNameList()
+std::vector<std::string> CatalogueLookups::GetTypeNameList()
 {
     std::vector<std::string> names;
     mModel.getDatabase().execute("SELECT name FROM Types", textListCallback, &names);
     return names;
 }
 
-std::string PresetBrowserController::getInstrumentName(int instrumentKey)
+std::string CatalogueLookups::GetInstrumentName(int instrumentKey)
 {
     std::string name;
     mModel.getDatabase().execute("SELECT name FROM Instruments WHERE key_id = " + std::to_string(instrumentKey),
@@ -418,7 +247,7 @@ std::string PresetBrowserController::getInstrumentName(int instrumentKey)
     return name;
 }
 
-void PresetBrowserController::getCharacteristicNames(std::vector<std::string>& names)
+void CatalogueLookups::GetCharacteristicNames(std::vector<std::string>& names)
 {
     mModel.getDatabase().execute("SELECT name FROM Characteristics ORDER BY LOWER(name) ASC", textListCallback, &names);
 }
