@@ -74,10 +74,12 @@ void AppendKindAndInstrument(SqlCondition& stream, int kind, int instrument)
 }
 } // namespace
 
-CatalogueLookups::CatalogueLookups(PresetDatabaseModel& model) : mModel(model) {}
+CatalogueLookups::CatalogueLookups(PresetDatabaseModel& model) : mModel(model)
+{
+}
 
-std::vector<std::string> CatalogueLookups::GetTypeList(int kind, const std::string& packName,
-                                                              int factoryMode, int instrument)
+std::vector<std::string> CatalogueLookups::GetTypeList(int kind, const std::string& packName, int factoryMode,
+                                                       int instrument)
 {
     SqlCondition conditions;
     AppendPackConditions(conditions, packName, factoryMode);
@@ -94,9 +96,8 @@ std::vector<std::string> CatalogueLookups::GetTypeList(int kind, const std::stri
 }
 
 std::vector<PresetDataId> CatalogueLookups::GetPresetListByPackAndType(int kind, const std::string& packName,
-                                                                              int factoryMode,
-                                                                              const std::string& typeName,
-                                                                              int instrument)
+                                                                       int factoryMode, const std::string& typeName,
+                                                                       int instrument)
 {
     SqlCondition conditions;
     AppendPackConditions(conditions, packName, factoryMode);
@@ -123,8 +124,8 @@ std::vector<PresetDataId> CatalogueLookups::GetPresetList(int kind, int instrume
                                  numberCallback, &count);
     std::vector<PresetDataId> presets;
     presets.reserve(static_cast<std::size_t>(count));
-    mModel.getDatabase().execute(kMenuSelect + conditions.text + " ORDER BY LOWER(pi.name) ASC",
-                                 appendPresetDataIdRow, &presets);
+    mModel.getDatabase().execute(kMenuSelect + conditions.text + " ORDER BY LOWER(pi.name) ASC", appendPresetDataIdRow,
+                                 &presets);
     return presets;
 }
 
@@ -198,13 +199,12 @@ std::vector<std::string> CatalogueLookups::GetTypeNames(int kind, int instrument
 }
 
 std::vector<std::string> CatalogueLookups::GetUsedNames(const std::string& table, int kind, int instrument,
-                                                               const std::string& keyColumn,
-                                                               const std::string& filterColumn,
-                                                               const std::string& filterValue)
+                                                        const std::string& keyColumn, const std::string& filterColumn,
+                                                        const std::string& filterValue)
 {
     // Table, columns and value are fixed texts of the program's own.
-    std::string sql = "SELECT DISTINCT(t.name) FROM " + table + " t  INNER JOIN Preset_Id pi ON pi." + keyColumn +
-                      " = t.key_id ";
+    std::string sql =
+        "SELECT DISTINCT(t.name) FROM " + table + " t  INNER JOIN Preset_Id pi ON pi." + keyColumn + " = t.key_id ";
     if (instrument != kAnyInstrument)
         sql += " INNER JOIN Instruments i ON i.key_id = pi.instrument_key ";
     SqlCondition conditions;

@@ -108,10 +108,11 @@ PresetBrowserController::PresetBrowserController(const std::string& databasePath
                                                  const std::vector<std::string>& instrumentNames,
                                                  const std::string& multiInstrumentName, bool updateAtStart,
                                                  bool asynchronous, const SqliteLibraryLocation& location)
-    : mModel(databasePath, instrumentNames, multiInstrumentName, location),
+    : mModel(databasePath, instrumentNames, multiInstrumentName, location), mRegistrations(mModel),
       mRecords(mModel, [this] { return isBackgroundRebuildIdle(); }),
-      mPlaylists(mModel, [this] { return isBackgroundRebuildIdle(); }, [this] { PlaylistComponent::SaveToFile(*this); }),
-      mLookups(mModel)
+      mPlaylists(
+          mModel, [this] { return isBackgroundRebuildIdle(); }, [this] { PlaylistComponent::SaveToFile(*this); }),
+      mLookups(mModel), mQueries(mModel, mRegistrations)
 {
     addCharacteristics(kDefaultCharacteristics);
     if (!updateAtStart)
@@ -213,8 +214,8 @@ void PresetBrowserController::timerCallback(int timerID)
 
 void PresetBrowserController::UpdateRegisteredPanel()
 {
-    if (mPresetBrowser != nullptr)
-        mPresetBrowser->UpdateResults(true);
+    if (PresetBrowser* browser = mRegistrations.GetPresetBrowser())
+        browser->UpdateResults(true);
 }
 
 std::int32_t PresetBrowserController::claimUpdateStatus(const std::string& name, std::string& value,
@@ -515,6 +516,140 @@ bool PresetBrowserController::loadPlaylists(const std::vector<PlaylistFileEntry>
     return mPlaylists.LoadPlaylists(entries, checkFiles);
 }
 
+// The result list and the filter grids --------------------------------------------------------------
+
+void PresetBrowserController::filterPresetList(const std::string& searchText, bool favoritesOnly, int sortColumn1,
+                                               bool sortDescending1, int sortColumn2, bool sortDescending2)
+{
+    mQueries.FilterPresetList(searchText, favoritesOnly, sortColumn1, sortDescending1, sortColumn2, sortDescending2);
+}
+
+void PresetBrowserController::refresh()
+{
+    mQueries.Refresh();
+}
+
+void PresetBrowserController::filterPlaylist(int playlistIndex)
+{
+    mQueries.FilterPlaylist(playlistIndex);
+}
+
+void PresetBrowserController::repeatLastFilter()
+{
+    mQueries.RepeatLastFilter();
+}
+
+void PresetBrowserController::clearFiltersAndFilter(const std::string& searchText, bool favoritesOnly, int sortColumn1,
+                                                    bool sortDescending1, int sortColumn2, bool sortDescending2)
+{
+    mQueries.ClearFiltersAndFilter(searchText, favoritesOnly, sortColumn1, sortDescending1, sortColumn2,
+                                   sortDescending2);
+}
+
+SqlCondition PresetBrowserController::buildResultQuery(const std::string& searchText, bool favoritesOnly,
+                                                       bool ignoreFilters)
+{
+    return mQueries.BuildResultQuery(searchText, favoritesOnly, ignoreFilters);
+}
+
+void PresetBrowserController::buildSearchCondition(const std::string& searchText, bool favoritesOnly,
+                                                   SqlCondition& stream, SqlCondition& packs, SqlCondition& types,
+                                                   SqlCondition& instruments, SqlCondition& search, bool ignoreFilters)
+{
+    mQueries.BuildSearchCondition(searchText, favoritesOnly, stream, packs, types, instruments, search, ignoreFilters);
+}
+
+std::string PresetBrowserController::getSortColumn(int number)
+{
+    return CatalogueQueries::GetSortColumn(number);
+}
+
+std::string PresetBrowserController::appendSortDirection(bool descending, const std::string& expression)
+{
+    return CatalogueQueries::AppendSortDirection(descending, expression);
+}
+
+std::string PresetBrowserController::appendOrderBy(int sortColumn1, bool sortDescending1, int sortColumn2,
+                                                   bool sortDescending2)
+{
+    return CatalogueQueries::AppendOrderBy(sortColumn1, sortDescending1, sortColumn2, sortDescending2);
+}
+
+void PresetBrowserController::fillFilterComponent(SmartFilledComponent* grid, const SqlCondition& query)
+{
+    mQueries.FillFilterComponent(grid, query);
+}
+
+SqlCondition PresetBrowserController::filterConditionAnd(SmartFilledComponent* grid)
+{
+    return CatalogueQueries::FilterConditionAnd(grid);
+}
+
+SqlCondition PresetBrowserController::filterConditionOr(SmartFilledComponent* grid)
+{
+    return CatalogueQueries::FilterConditionOr(grid);
+}
+
+void PresetBrowserController::ReserveResultRows()
+{
+    mQueries.ReserveResultRows();
+}
+
+std::uint32_t PresetBrowserController::getPresetCount()
+{
+    return mQueries.GetPresetCount();
+}
+
+void PresetBrowserController::setPlaylistView(bool on)
+{
+    mQueries.SetPlaylistView(on);
+    UpdateRegisteredPanel();
+}
+
+// The registered panel and grids ------------------------------------------------------------------
+
+void PresetBrowserController::setPresetBrowser(PresetBrowser* browser)
+{
+    mRegistrations.SetPresetBrowser(browser);
+}
+
+void PresetBrowserController::setPackFilters(SmartFilledComponent* factoryPacks, SmartFilledComponent* userPacks)
+{
+    mRegistrations.SetPackFilters(factoryPacks, userPacks);
+}
+
+void PresetBrowserController::setTypesFilter(SmartFilledComponent* types)
+{
+    mRegistrations.SetTypesFilter(types);
+}
+
+void PresetBrowserController::setCharacteristicsFilter(FilterCharacteristicsHolder* characteristics)
+{
+    mRegistrations.SetCharacteristicsFilter(characteristics);
+}
+
+void PresetBrowserController::setPlaylistFilter(PlaylistComponent* playlists)
+{
+    mRegistrations.SetPlaylistFilter(playlists);
+}
+
+void PresetBrowserController::setInstrumentFilter(SmartFilledComponent* instruments, SmartComponent* label)
+{
+    mRegistrations.SetInstrumentFilter(instruments, label);
+}
+
+void PresetBrowserController::setBrowserAttached(bool attached)
+{
+    mBrowserAttached = attached;
+    if (!attached)
+        clearRegistrations();
+}
+
+void PresetBrowserController::clearRegistrations()
+{
+    mRegistrations.Clear();
+}
+
 // The look-ups ----------------------------------------------------------------------------------
 
 std::vector<std::string> PresetBrowserController::getTypeList(int kind, const std::string& packName,
@@ -738,7 +873,7 @@ void PresetBrowserController::setColumnForKeys(const std::vector<std::string>& k
 void PresetBrowserController::updatePresetInfo(PresetInfoViewer::InfoFields& fields, const std::string& key,
                                                bool updateComment, bool updateCharacteristics)
 {
-    mRecords.UpdatePresetInfo(fields, key, updateComment, updateCharacteristics, mPresetBrowser);
+    mRecords.UpdatePresetInfo(fields, key, updateComment, updateCharacteristics, mRegistrations.GetPresetBrowser());
 }
 
 void PresetBrowserController::removeUnusedEntries(bool ownTransaction)

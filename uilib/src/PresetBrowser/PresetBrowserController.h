@@ -13,8 +13,10 @@
 #include <juce_events/juce_events.h>
 
 #include "Preset/PresetData.h"
+#include "PresetBrowser/BrowserRegistrations.h"
 #include "PresetBrowser/CatalogueLookups.h"
 #include "PresetBrowser/CataloguePlaylists.h"
+#include "PresetBrowser/CatalogueQueries.h"
 #include "PresetBrowser/CatalogueRecords.h"
 #include "PresetBrowser/PresetDatabaseModel.h"
 #include "PresetBrowser/PresetInfoViewer.h"
@@ -33,11 +35,6 @@ class PresetBrowser;
 class SmartFilledComponent;
 class FilterCharacteristicsHolder;
 class PlaylistComponent;
-
-/** The row callback of the result queries: appends one result row to a std::vector<PresetResultRow>. */
-int readResultRow(void* rows, int count, char** values, char** names);
-/** readResultRow through a ColumnReader; false for a row with another number of columns, which is skipped. */
-bool readResultColumns(std::vector<PresetResultRow>& rows, const ColumnReader& row);
 
 /** The item under the filter cursor: its text, its grid's display name and whether it is selected. */
 struct FilterCursorInfo
@@ -162,7 +159,7 @@ public:
     void setPlaylistFilter(PlaylistComponent* playlists);
     void setInstrumentFilter(SmartFilledComponent* instruments, SmartComponent* label);
     void setPlaylistView(bool on);
-    bool isPlaylistView() const { return mPlaylistView; }
+    bool isPlaylistView() const { return mQueries.IsPlaylistView(); }
     void setBrowserAttached(bool attached);
     bool isBrowserAttached() const { return mBrowserAttached; }
     void ReserveResultRows();
@@ -173,16 +170,16 @@ public:
     PresetDatabaseModel& getModel() { return mModel; }
     std::vector<PresetResultRow>& getResultRows() { return mModel.getResultRows(); }
     const std::string& getMultiInstrumentName() const { return mModel.mMultiInstrumentName; }
-    PresetBrowser* getPresetBrowser() const { return mPresetBrowser; }
+    PresetBrowser* getPresetBrowser() const { return mRegistrations.GetPresetBrowser(); }
     // The registered filter grids (null until registered).
-    SmartFilledComponent* getFactoryPacksFilter() const { return mFactoryPacksFilter; }
-    SmartFilledComponent* getUserPacksFilter() const { return mUserPacksFilter; }
-    SmartFilledComponent* getTypesFilter() const { return mTypesFilter; }
-    FilterCharacteristicsHolder* getCharacteristicsFilter() const { return mCharacteristicsFilter; }
-    PlaylistComponent* getPlaylistFilter() const { return mPlaylistsFilter; }
-    SmartFilledComponent* getInstrumentsFilter() const { return mInstrumentsFilter; }
+    SmartFilledComponent* getFactoryPacksFilter() const { return mRegistrations.GetFactoryPacks(); }
+    SmartFilledComponent* getUserPacksFilter() const { return mRegistrations.GetUserPacks(); }
+    SmartFilledComponent* getTypesFilter() const { return mRegistrations.GetTypes(); }
+    FilterCharacteristicsHolder* getCharacteristicsFilter() const { return mRegistrations.GetCharacteristics(); }
+    PlaylistComponent* getPlaylistFilter() const { return mRegistrations.GetPlaylists(); }
+    SmartFilledComponent* getInstrumentsFilter() const { return mRegistrations.GetInstruments(); }
     /** Forgets the playlists grid, destroyed with its panel. */
-    void forgetPlaylistFilter() { mPlaylistsFilter = nullptr; }
+    void forgetPlaylistFilter() { mRegistrations.ForgetPlaylistFilter(); }
     bool isSoundDesignMode() const { return mSoundDesignMode; }
     void setSoundDesignMode(bool on) { mSoundDesignMode = on; }
     void selectResult(int index);
@@ -240,131 +237,19 @@ public:
     const std::string& GetDatabasePath() const { return mModel.mDatabasePath; }
 
 private:
-    bool AllGridsRegistered() const;
     /** Rebuilds the registered panel's list from a new query. */
     void UpdateRegisteredPanel();
-    std::vector<SmartFilledComponent*> CursorGrids() const;
     /** The playlists grid while its studio view steps through one instrument's presets; null otherwise. */
     PlaylistComponent* StudioViewPlaylists() const;
 
-    // The query side shares work between statements that answer the same question: answers are
-    // kept while the catalogue's stamp (Database::GetStamp) stays the same, and the lists whose
-    // statements select the result's presets are taken from the result's rows.
-    /** The statements of one filtered list: the result's conditions and each facet's. */
-    struct FilterStatements
-    {
-        SqlCondition instrumentsFacet;
-        /** The instruments facet's conditions with the result's instrument condition negated; empty without one. */
-        SqlCondition otherInstruments;
-        SqlCondition typesFacet;
-        SqlCondition packsFacet;
-        /** The result's conditions without the GROUP BY of the characteristics, and with it. */
-        SqlCondition conditions;
-        SqlCondition complete;
-        std::string orderBy;
-        int characteristicsSelected = 0;
-    };
-    /** The kept result: its statement and what its rows hold for the lists of the same presets. */
-    struct ResultNames
-    {
-        bool valid = false;
-        SqlCondition conditions;
-        SqlCondition complete;
-        int characteristicsSelected = 0;
-        std::string orderBy;
-        /** The first sort column and direction; whether no two rows tie on that column. */
-        int firstSortColumn = 0;
-        bool firstDescending = false;
-        bool firstSortUnique = false;
-        std::size_t rowCount = 0;
-        std::uint64_t checksum = 0;
-        std::vector<std::int64_t> keys;
-        std::set<std::string, std::less<>> types;
-        std::set<std::string, std::less<>> instruments;
-        /** The text of a pack's factory column, a NUL and the pack's name. */
-        std::set<std::string, std::less<>> packs;
-    };
-    struct KeptAnswers
-    {
-        Database::Stamp stamp;
-        /** Name lists by callback tag, SQL text and values. */
-        std::map<std::pair<std::string, SqlValues>, std::vector<std::string>> names;
-        ResultNames result;
-        bool linksLoaded = false;
-        /** Every (preset key, characteristic key) link, and the characteristics' names by key. */
-        std::vector<std::pair<std::int64_t, std::int64_t>> links;
-        std::map<std::int64_t, std::string> characteristicNames;
-        /** getPresetCount's answer, once asked, and the instrument keys it counted. */
-        bool presetCountKept = false;
-        std::uint32_t presetCount = 0;
-        std::string presetCountKeys;
-    };
-    FilterStatements BuildFilterStatements(const std::string& searchText, bool favoritesOnly, int sortColumn1,
-                                           bool sortDescending1, int sortColumn2, bool sortDescending2);
-    /** Forgets the kept answers when the catalogue may have changed since they were kept. */
-    void RenewKeptAnswers();
-    const std::vector<std::string>* FindKept(char tag, const SqlCondition& query) const;
-    void Keep(char tag, const SqlCondition& query, const std::vector<std::string>& names);
-    /** The names a statement gives through callback (kept under tag), kept or run now. */
-    std::vector<std::string> KeptNames(char tag, const SqlCondition& query, RowCallback callback);
-    /**
-        Fills the result rows from the result statement, unless they hold its answer already: the
-        same statement's, or one whose first sort column (the preset name) orders every row on its
-        own, so that the other sort columns change nothing.
-    */
-    void FillResults(const FilterStatements& statements, int sortColumn1, bool sortDescending1);
-    /** True when no two rows tie on LOWER(pi.name), as the rows come ordered by it. */
-    bool NamesOrderRows(const std::vector<PresetResultRow>& rows);
-    /** True when the library's LOWER folds the ASCII letters only, as SQLite's own does. */
-    bool LowerFoldsAsciiOnly();
-    /** True when the kept result's rows are the presets that conditions (joins included) selects. */
-    bool ResultHasRowsOf(const SqlCondition& conditions) const;
-    /** The names a grid's list statement on conditions gives, taken from the kept result; false when it cannot. */
-    bool NamesFromResult(SmartFilledComponent* grid, const SqlCondition& query, const SqlCondition& conditions,
-                         const std::string& alias, std::vector<std::string>& names);
-    /** A grid's facet on conditions (without the joins): kept, taken from the result, or run. */
-    std::vector<std::string> FacetNames(SmartFilledComponent* grid, const SqlCondition& conditions, const char* alias);
-    /**
-        The instruments facet as the result's instruments and those of the presets that only the
-        result's instrument condition leaves out (a short list, the condition being the served
-        instruments mostly); false when the kept result is not that of statements.
-    */
-    bool InstrumentsBesideResult(const FilterStatements& statements, const SqlCondition& query,
-                                 std::vector<std::string>& names);
-    /** A grid's item list on base (joins included), in the statement's order: kept, taken from the result, or run. */
-    std::vector<std::string> GridListNames(SmartFilledComponent* grid, const SqlCondition& base, const char* alias);
-    /**
-        The characteristics grid's list (tag kGridTag) or facet on conditions that only test the
-        presets' own columns (no characteristic selected), joins included: kept, or found by one
-        look-up per characteristic for a preset among those the conditions select, which ends at
-        once when they select most presets.
-    */
-    std::vector<std::string> LinkedCharacteristics(char tag, const SqlCondition& conditions);
-    void LoadCharacteristicLinks();
-    /** The last steps of fillFilterComponent: the grid's height, then its names. */
-    void ShowGridNames(SmartFilledComponent* grid, const std::vector<std::string>& names);
-
     bool mBrowserAttached = false;
-    bool mPlaylistView = false;
+    bool mSoundDesignMode = false;
     PresetDatabaseModel mModel;
+    BrowserRegistrations mRegistrations;
     CatalogueRecords mRecords;
     CataloguePlaylists mPlaylists;
     CatalogueLookups mLookups;
-    PresetBrowser* mPresetBrowser = nullptr;
-    SmartFilledComponent* mFactoryPacksFilter = nullptr;
-    SmartFilledComponent* mUserPacksFilter = nullptr;
-    SmartFilledComponent* mTypesFilter = nullptr;
-    FilterCharacteristicsHolder* mCharacteristicsFilter = nullptr;
-    PlaylistComponent* mPlaylistsFilter = nullptr;
-    SmartFilledComponent* mInstrumentsFilter = nullptr;
-    bool mSoundDesignMode = false;
-    std::string mSearchText;
-    bool mFavoritesOnly = false;
-    int mSortColumn1 = 1;
-    bool mSortDescending1 = false;
-    int mSortColumn2 = 0;
-    bool mSortDescending2 = false;
-    int mPlaylistIndex = 0;
+    CatalogueQueries mQueries;
     std::future<void> mUpdateTask;
     std::atomic<bool> mReloadNeeded{false};
     std::atomic<bool> mStopUpdate{false};
@@ -372,8 +257,5 @@ private:
     // Set before the background rebuild starts and cleared when it is collected, so that the task
     // itself reads "pending" without touching mUpdateTask.
     std::atomic<bool> mRebuildPending{false};
-    KeptAnswers mKeptAnswers;
-    /** Whether the library's LOWER folds ASCII letters only (-1 until asked). */
-    int mAsciiLower = -1;
 };
 } // namespace Brivant::JuceBrivantLib

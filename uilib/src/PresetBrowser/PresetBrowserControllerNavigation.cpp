@@ -23,38 +23,33 @@ int ItemCount(const SmartFilledComponent* grid)
 }
 } // namespace
 
-std::vector<SmartFilledComponent*> PresetBrowserController::CursorGrids() const
-{
-    return {mTypesFilter, mFactoryPacksFilter, mUserPacksFilter, mCharacteristicsFilter, mInstrumentsFilter};
-}
-
 void PresetBrowserController::showPlaylist(int number)
 {
-    mPlaylistView = true;
+    mQueries.SetPlaylistView(true);
     // Whether the playlist was the selected one before the refreshes below select it.
-    const bool changed = mPlaylistsFilter != nullptr && mPlaylistsFilter->mSelectedPlaylist != number;
+    const bool changed = getPlaylistFilter() != nullptr && getPlaylistFilter()->mSelectedPlaylist != number;
     // The panel's refresh keeps the playlist view only while its playlists grid has a playlist selected.
-    if (mPlaylistsFilter != nullptr && mPresetBrowser != nullptr)
-        mPlaylistsFilter->SetSelectedPlaylist(number);
+    if (getPlaylistFilter() != nullptr && getPresetBrowser() != nullptr)
+        getPlaylistFilter()->SetSelectedPlaylist(number);
     UpdateRegisteredPanel();
     filterPlaylist(number);
     if (changed)
     {
-        mPlaylistsFilter->SetSelectedPlaylist(number);
-        mPlaylistsFilter->EmitMouseDownVoid();
+        getPlaylistFilter()->SetSelectedPlaylist(number);
+        getPlaylistFilter()->EmitMouseDownVoid();
     }
 }
 
 void PresetBrowserController::showPlaylistRow(int row)
 {
-    mPlaylistView = true;
+    mQueries.SetPlaylistView(true);
     UpdateRegisteredPanel();
-    filterPlaylist(mPlaylistIndex);
+    filterPlaylist(mQueries.GetPlaylistIndex());
     selectResult(row);
-    if (mPlaylistsFilter != nullptr)
-        mPlaylistsFilter->ChangeSelectedRow(row);
-    if (mPresetBrowser != nullptr)
-        mPresetBrowser->SelectRow(row);
+    if (getPlaylistFilter() != nullptr)
+        getPlaylistFilter()->ChangeSelectedRow(row);
+    if (getPresetBrowser() != nullptr)
+        getPresetBrowser()->SelectRow(row);
 }
 
 std::string PresetBrowserController::movePendingIndex(int step)
@@ -73,7 +68,7 @@ std::string PresetBrowserController::movePendingIndex(int step)
     std::string name;
     if (target >= 0)
         name = mModel.setPendingIndex(target);
-    if (PresetBrowserResultList* list = ResultListOf(mPresetBrowser))
+    if (PresetBrowserResultList* list = ResultListOf(getPresetBrowser()))
         list->SetHighlightedRow(target);
     return name;
 }
@@ -87,10 +82,10 @@ void PresetBrowserController::movePendingSelection(int step)
 void PresetBrowserController::applyPendingSelection()
 {
     const int index = mModel.applyPendingIndex();
-    if (index == -1 || mPresetBrowser == nullptr)
+    if (index == -1 || getPresetBrowser() == nullptr)
         return;
-    mPresetBrowser->SelectRow(index);
-    if (PresetBrowserResultList* list = mPresetBrowser->GetResultList())
+    getPresetBrowser()->SelectRow(index);
+    if (PresetBrowserResultList* list = getPresetBrowser()->GetResultList())
         list->SetHighlightedRow(-1);
 }
 
@@ -107,7 +102,7 @@ FilterCursorInfo PresetBrowserController::moveFilterCursor(int step)
 
 FilterCursorInfo PresetBrowserController::setFilterCursor(int position, bool forward)
 {
-    const std::vector<SmartFilledComponent*> grids = CursorGrids();
+    const std::vector<SmartFilledComponent*> grids = mRegistrations.CursorGrids();
     int total = 0;
     for (const SmartFilledComponent* grid : grids)
         total += ItemCount(grid);
@@ -181,16 +176,16 @@ FilterCursorInfo PresetBrowserController::setFilterCursor(int position, bool for
         }
         offset += count;
     }
-    if (mPresetBrowser != nullptr && cursorGrid != nullptr)
-        mPresetBrowser->AutoScrollFilters(cursorTop, 2 * cursorGrid->GetScaledItemHeight(), kFilterScrollSpeed,
-                                          cursorGrid);
+    if (getPresetBrowser() != nullptr && cursorGrid != nullptr)
+        getPresetBrowser()->AutoScrollFilters(cursorTop, 2 * cursorGrid->GetScaledItemHeight(), kFilterScrollSpeed,
+                                              cursorGrid);
     return answer;
 }
 
 FilterCursorInfo PresetBrowserController::toggleFilterCursorItem()
 {
     FilterCursorInfo answer;
-    for (SmartFilledComponent* grid : CursorGrids())
+    for (SmartFilledComponent* grid : mRegistrations.CursorGrids())
         if (grid != nullptr && grid->GetCurrentIndex() >= 0)
         {
             answer = getCursorItemInfo(grid);
@@ -198,7 +193,7 @@ FilterCursorInfo PresetBrowserController::toggleFilterCursorItem()
             grid->ToggleCurrentItem();
             break;
         }
-    if (mPresetBrowser != nullptr)
+    if (getPresetBrowser() != nullptr)
         UpdateRegisteredPanel();
     else
         repeatLastFilter();
@@ -278,8 +273,8 @@ int PresetBrowserController::findResultIndex(const PresetDataId& preset, int hin
 
 PlaylistComponent* PresetBrowserController::StudioViewPlaylists() const
 {
-    PlaylistComponent* playlists = mPlaylistsFilter;
-    if (playlists != nullptr && playlists->mSelectedPlaylist == 0 && mPlaylistView && playlists->mStudioView &&
+    PlaylistComponent* playlists = getPlaylistFilter();
+    if (playlists != nullptr && playlists->mSelectedPlaylist == 0 && isPlaylistView() && playlists->mStudioView &&
         playlists->mStudioInstrument != 0)
         return playlists;
     return nullptr;
@@ -370,8 +365,7 @@ int PresetBrowserController::getPreviousPresetIndex()
 int PresetBrowserController::getFilterCursorIndex()
 {
     int before = 0;
-    for (SmartFilledComponent* grid : {mTypesFilter, mFactoryPacksFilter, mUserPacksFilter,
-                                       static_cast<SmartFilledComponent*>(mCharacteristicsFilter), mInstrumentsFilter})
+    for (SmartFilledComponent* grid : mRegistrations.CursorGrids())
     {
         if (grid == nullptr)
             continue;

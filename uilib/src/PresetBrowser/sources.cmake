@@ -6,7 +6,8 @@ list(APPEND brivant_ui_presets_SOURCES
   src/PresetBrowser/PresetDatabaseModel.cpp
   src/PresetBrowser/PresetBrowserController.cpp
   src/PresetBrowser/CatalogueRecords.cpp
-  src/PresetBrowser/PresetBrowserControllerQueries.cpp
+  src/PresetBrowser/CatalogueQueries.cpp
+  src/PresetBrowser/BrowserRegistrations.cpp
   src/PresetBrowser/CatalogueLookups.cpp
   src/PresetBrowser/CataloguePlaylists.cpp
   src/PresetBrowser/PresetBrowserControllerNavigation.cpp)
