@@ -1,10 +1,8 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <future>
+#include <functional>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -17,6 +15,7 @@
 #include "PresetBrowser/CatalogueLookups.h"
 #include "PresetBrowser/CataloguePlaylists.h"
 #include "PresetBrowser/CatalogueQueries.h"
+#include "PresetBrowser/CatalogueRebuild.h"
 #include "PresetBrowser/CatalogueRecords.h"
 #include "PresetBrowser/PresetDatabaseModel.h"
 #include "PresetBrowser/PresetInfoViewer.h"
@@ -48,7 +47,15 @@ struct FilterCursorInfo
     The preset catalogue's controller: it records presets, answers the browser's queries, keeps the
     playlists and rebuilds the catalogue from the preset folders (on a background task when asked).
     Timer 0 drives the rebuild and polls the Status table, timer 1 applies a pending selection.
-    Created and destroyed on the message thread; neither copied nor moved.
+
+    Its methods hand the work to collaborators, one for each part of the catalogue: the records
+    (CatalogueRecords), the playlists and their file (CataloguePlaylists), the menus' look-ups
+    (CatalogueLookups), the result list and the grids (CatalogueQueries, over BrowserRegistrations)
+    and the rebuild (CatalogueRebuild); the selection and the navigation commands are its own.
+
+    Threads: created, used and destroyed on the message thread. A background rebuild calls the
+    records, the playlists and the model's connection from its task; the members say who touches
+    them. Neither copied nor moved.
 */
 class PresetBrowserController : public juce::MultiTimer
 {
@@ -237,25 +244,32 @@ public:
     const std::string& GetDatabasePath() const { return mModel.mDatabasePath; }
 
 private:
+    /** Asks the rebuild whether no background rebuild runs; called on both threads. */
+    std::function<bool()> RebuildIdle();
+    /** Reads the lists again after the rebuild recorded presets, and lets it go on. */
+    void ReloadAfterRebuild();
     /** Rebuilds the registered panel's list from a new query. */
     void UpdateRegisteredPanel();
     /** The playlists grid while its studio view steps through one instrument's presets; null otherwise. */
     PlaylistComponent* StudioViewPlaylists() const;
 
+    // The message thread only.
     bool mBrowserAttached = false;
     bool mSoundDesignMode = false;
+    // Both threads: the connection, the served instruments and the catalogue's path (set on
+    // construction) are read by the rebuild task as well; the result rows and the selection are
+    // the message thread's.
     PresetDatabaseModel mModel;
+    // The message thread only.
     BrowserRegistrations mRegistrations;
+    // Both threads, keeping no state of their own (see each class).
     CatalogueRecords mRecords;
     CataloguePlaylists mPlaylists;
+    // The message thread only.
     CatalogueLookups mLookups;
     CatalogueQueries mQueries;
-    std::future<void> mUpdateTask;
-    std::atomic<bool> mReloadNeeded{false};
-    std::atomic<bool> mStopUpdate{false};
-    std::string mLastUpdateCounter = "0";
-    // Set before the background rebuild starts and cleared when it is collected, so that the task
-    // itself reads "pending" without touching mUpdateTask.
-    std::atomic<bool> mRebuildPending{false};
+    // Started, polled and stopped on the message thread; its task uses the members above it, so it
+    // is declared last: destroyed first, it waits for the task before they go.
+    CatalogueRebuild mRebuild;
 };
 } // namespace Brivant::JuceBrivantLib

@@ -5,6 +5,7 @@ list(APPEND brivant_ui_presets_SOURCES
   src/PresetBrowser/Database.cpp
   src/PresetBrowser/PresetDatabaseModel.cpp
   src/PresetBrowser/PresetBrowserController.cpp
+  src/PresetBrowser/CatalogueRebuild.cpp
   src/PresetBrowser/CatalogueRecords.cpp
   src/PresetBrowser/CatalogueQueries.cpp
   src/PresetBrowser/BrowserRegistrations.cpp
