@@ -68,7 +68,7 @@ public:
     /** A grid's selection as a condition, its items joined by AND or by OR; empty without a grid. */
     static SqlCondition FilterConditionAnd(SmartFilledComponent* grid);
     static SqlCondition FilterConditionOr(SmartFilledComponent* grid);
-    /** Makes room for every preset in the result rows, then lists them all. */
+    /** Makes room for every preset in the result rows, then fills them without a search, by name. */
     void ReserveResultRows();
     /** The number of presets of the served instruments, kept while the catalogue is unchanged. */
     std::uint32_t GetPresetCount();

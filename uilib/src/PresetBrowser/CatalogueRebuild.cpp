@@ -244,14 +244,7 @@ CatalogueRebuild::Start CatalogueRebuild::Begin(bool asynchronous)
 {
     // The rebuild reconciles the catalogue with the user's playlist file: it is set up first.
     PlaylistComponent::EnsurePlaylistFile();
-
-    std::string previous = "1";
-    std::uint64_t previousTimestamp = 0;
-    const std::int32_t claimed = ClaimUpdateStatus("DBUpdate", previous, previousTimestamp, 1);
-    const std::uint64_t now = GetCurrentTimeInSeconds();
-    const std::uint64_t age = now > previousTimestamp ? now - previousTimestamp : previousTimestamp - now;
-    // A missing row reads as "" at time 0: free, like a claim older than its lifetime.
-    if (claimed != 0 || (previous != "0" && age <= kClaimLifetimeSeconds))
+    if (!Claim())
         return Start::ClaimedElsewhere;
     if (asynchronous)
     {
@@ -261,6 +254,17 @@ CatalogueRebuild::Start CatalogueRebuild::Begin(bool asynchronous)
     }
     CompleteUpdate(true);
     return Start::Finished;
+}
+
+bool CatalogueRebuild::Claim()
+{
+    std::string previous = "1";
+    std::uint64_t previousTimestamp = 0;
+    const std::int32_t claimed = ClaimUpdateStatus("DBUpdate", previous, previousTimestamp, 1);
+    const std::uint64_t now = GetCurrentTimeInSeconds();
+    const std::uint64_t age = now > previousTimestamp ? now - previousTimestamp : previousTimestamp - now;
+    // A missing row reads as "" at time 0: free, like a claim older than its lifetime.
+    return claimed == 0 && (previous == "0" || age > kClaimLifetimeSeconds);
 }
 
 CatalogueRebuild::Tick CatalogueRebuild::Poll()

@@ -91,6 +91,11 @@ public:
     void Finish();
 
 private:
+    /**
+        Writes this program's claim (the Status row "DBUpdate" at "1"); false when the row could not
+        be read or written, or held a claim (any value but "0") younger than the claim's lifetime.
+    */
+    bool Claim();
     void CollectTask();
     /** ProcessFolder of each instrument folder; the file's playlists (when it was read) are loaded as it goes. */
     void WalkInstrumentFolders(bool synchronous, const KnownFiles& knownFiles,

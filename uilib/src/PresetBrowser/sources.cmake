@@ -1,5 +1,6 @@
 # The preset catalogue: the SQLite layer (library loaded at run time), the schema and model, the
-# controller with its records, queries, lookups, playlists and rebuild.
+# controller and the parts it hands the work to: the rebuild, the records, the result list's queries
+# over the registered grids, the look-ups, the playlists; the controller's navigation.
 list(APPEND brivant_ui_presets_SOURCES
   src/PresetBrowser/SqliteLibrary.cpp
   src/PresetBrowser/Database.cpp
