@@ -1,10 +1,8 @@
 #pragma once
 
-#include <atomic>
 #include <cstdint>
-#include <future>
+#include <functional>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -13,6 +11,12 @@
 #include <juce_events/juce_events.h>
 
 #include "Preset/PresetData.h"
+#include "PresetBrowser/BrowserRegistrations.h"
+#include "PresetBrowser/CatalogueLookups.h"
+#include "PresetBrowser/CataloguePlaylists.h"
+#include "PresetBrowser/CatalogueQueries.h"
+#include "PresetBrowser/CatalogueRebuild.h"
+#include "PresetBrowser/CatalogueRecords.h"
 #include "PresetBrowser/PresetDatabaseModel.h"
 #include "PresetBrowser/PresetInfoViewer.h"
 #include "PresetBrowser/SqlCondition.h"
@@ -30,22 +34,6 @@ class PresetBrowser;
 class SmartFilledComponent;
 class FilterCharacteristicsHolder;
 class PlaylistComponent;
-struct PlaylistFileEntry;
-
-/** A playlist of the current instrument: name, number and factory flag. */
-using PlaylistInfo = PlaylistRowValue;
-/** A playlist that holds a preset: number and name. */
-using PlaylistRef = IndexedName;
-/** One slot of a playlist: slot number and file path (empty for an empty slot). */
-using PlaylistSlot = IndexedName;
-
-/** The canonical absolute form of path, or path unchanged when it cannot be made canonical. */
-std::string canonicalPresetPath(const std::string& path);
-
-/** The row callback of the result queries: appends one result row to a std::vector<PresetResultRow>. */
-int readResultRow(void* rows, int count, char** values, char** names);
-/** readResultRow through a ColumnReader; false for a row with another number of columns, which is skipped. */
-bool readResultColumns(std::vector<PresetResultRow>& rows, const ColumnReader& row);
 
 /** The item under the filter cursor: its text, its grid's display name and whether it is selected. */
 struct FilterCursorInfo
@@ -59,7 +47,15 @@ struct FilterCursorInfo
     The preset catalogue's controller: it records presets, answers the browser's queries, keeps the
     playlists and rebuilds the catalogue from the preset folders (on a background task when asked).
     Timer 0 drives the rebuild and polls the Status table, timer 1 applies a pending selection.
-    Created and destroyed on the message thread; neither copied nor moved.
+
+    Its methods hand the work to collaborators, one for each part of the catalogue: the records
+    (CatalogueRecords), the playlists and their file (CataloguePlaylists), the menus' look-ups
+    (CatalogueLookups), the result list and the grids (CatalogueQueries, over BrowserRegistrations)
+    and the rebuild (CatalogueRebuild); the selection and the navigation commands are its own.
+
+    Threads: created, used and destroyed on the message thread. A background rebuild calls the
+    records, the playlists and the model's connection from its task; the members say who touches
+    them. Neither copied nor moved.
 */
 class PresetBrowserController : public juce::MultiTimer
 {
@@ -170,7 +166,7 @@ public:
     void setPlaylistFilter(PlaylistComponent* playlists);
     void setInstrumentFilter(SmartFilledComponent* instruments, SmartComponent* label);
     void setPlaylistView(bool on);
-    bool isPlaylistView() const { return mPlaylistView; }
+    bool isPlaylistView() const { return mQueries.IsPlaylistView(); }
     void setBrowserAttached(bool attached);
     bool isBrowserAttached() const { return mBrowserAttached; }
     void ReserveResultRows();
@@ -181,16 +177,16 @@ public:
     PresetDatabaseModel& getModel() { return mModel; }
     std::vector<PresetResultRow>& getResultRows() { return mModel.getResultRows(); }
     const std::string& getMultiInstrumentName() const { return mModel.mMultiInstrumentName; }
-    PresetBrowser* getPresetBrowser() const { return mPresetBrowser; }
+    PresetBrowser* getPresetBrowser() const { return mRegistrations.GetPresetBrowser(); }
     // The registered filter grids (null until registered).
-    SmartFilledComponent* getFactoryPacksFilter() const { return mFactoryPacksFilter; }
-    SmartFilledComponent* getUserPacksFilter() const { return mUserPacksFilter; }
-    SmartFilledComponent* getTypesFilter() const { return mTypesFilter; }
-    FilterCharacteristicsHolder* getCharacteristicsFilter() const { return mCharacteristicsFilter; }
-    PlaylistComponent* getPlaylistFilter() const { return mPlaylistsFilter; }
-    SmartFilledComponent* getInstrumentsFilter() const { return mInstrumentsFilter; }
+    SmartFilledComponent* getFactoryPacksFilter() const { return mRegistrations.GetFactoryPacks(); }
+    SmartFilledComponent* getUserPacksFilter() const { return mRegistrations.GetUserPacks(); }
+    SmartFilledComponent* getTypesFilter() const { return mRegistrations.GetTypes(); }
+    FilterCharacteristicsHolder* getCharacteristicsFilter() const { return mRegistrations.GetCharacteristics(); }
+    PlaylistComponent* getPlaylistFilter() const { return mRegistrations.GetPlaylists(); }
+    SmartFilledComponent* getInstrumentsFilter() const { return mRegistrations.GetInstruments(); }
     /** Forgets the playlists grid, destroyed with its panel. */
-    void forgetPlaylistFilter() { mPlaylistsFilter = nullptr; }
+    void forgetPlaylistFilter() { mRegistrations.ForgetPlaylistFilter(); }
     bool isSoundDesignMode() const { return mSoundDesignMode; }
     void setSoundDesignMode(bool on) { mSoundDesignMode = on; }
     void selectResult(int index);
@@ -248,145 +244,32 @@ public:
     const std::string& GetDatabasePath() const { return mModel.mDatabasePath; }
 
 private:
-    /** addOrUpdatePresetRow, for a path that may already be canonical. */
-    int RecordPresetRow(const PresetDataId& preset, const std::string& filePath, std::uint64_t time,
-                        bool ownTransaction, bool pathIsCanonical);
-    /** insertPresetRow for a path that is canonical already. */
-    int InsertCanonicalRow(const PresetDataId& preset, int typeKey, int instrument, int soundDesignerKey,
-                           int packKey, const std::string& canonical, const std::string& comment,
-                           std::uint64_t time, std::int64_t mode, bool favorite);
-    int LookUpKey(const std::string& sql, const SqlValues& values);
-    std::unique_ptr<Transaction> OpenOwnTransaction(bool wanted);
-    std::string LookUpPlaylistKey(int idx);
-    bool AllGridsRegistered() const;
+    /** Asks the rebuild whether no background rebuild runs; called on both threads. */
+    std::function<bool()> RebuildIdle();
+    /** Reads the lists again after the rebuild recorded presets, and lets it go on. */
+    void ReloadAfterRebuild();
     /** Rebuilds the registered panel's list from a new query. */
     void UpdateRegisteredPanel();
-    std::vector<SmartFilledComponent*> CursorGrids() const;
+    /** The playlists grid while its studio view steps through one instrument's presets; null otherwise. */
+    PlaylistComponent* StudioViewPlaylists() const;
 
-    // The query side shares work between statements that answer the same question: answers are
-    // kept while the catalogue's stamp (Database::GetStamp) stays the same, and the lists whose
-    // statements select the result's presets are taken from the result's rows.
-    /** The statements of one filtered list: the result's conditions and each facet's. */
-    struct FilterStatements
-    {
-        SqlCondition instrumentsFacet;
-        /** The instruments facet's conditions with the result's instrument condition negated; empty without one. */
-        SqlCondition otherInstruments;
-        SqlCondition typesFacet;
-        SqlCondition packsFacet;
-        /** The result's conditions without the GROUP BY of the characteristics, and with it. */
-        SqlCondition conditions;
-        SqlCondition complete;
-        std::string orderBy;
-        int characteristicsSelected = 0;
-    };
-    /** The kept result: its statement and what its rows hold for the lists of the same presets. */
-    struct ResultNames
-    {
-        bool valid = false;
-        SqlCondition conditions;
-        SqlCondition complete;
-        int characteristicsSelected = 0;
-        std::string orderBy;
-        /** The first sort column and direction; whether no two rows tie on that column. */
-        int firstSortColumn = 0;
-        bool firstDescending = false;
-        bool firstSortUnique = false;
-        std::size_t rowCount = 0;
-        std::uint64_t checksum = 0;
-        std::vector<std::int64_t> keys;
-        std::set<std::string, std::less<>> types;
-        std::set<std::string, std::less<>> instruments;
-        /** The text of a pack's factory column, a NUL and the pack's name. */
-        std::set<std::string, std::less<>> packs;
-    };
-    struct KeptAnswers
-    {
-        Database::Stamp stamp;
-        /** Name lists by callback tag, SQL text and values. */
-        std::map<std::pair<std::string, SqlValues>, std::vector<std::string>> names;
-        ResultNames result;
-        bool linksLoaded = false;
-        /** Every (preset key, characteristic key) link, and the characteristics' names by key. */
-        std::vector<std::pair<std::int64_t, std::int64_t>> links;
-        std::map<std::int64_t, std::string> characteristicNames;
-        /** getPresetCount's answer, once asked, and the instrument keys it counted. */
-        bool presetCountKept = false;
-        std::uint32_t presetCount = 0;
-        std::string presetCountKeys;
-    };
-    FilterStatements BuildFilterStatements(const std::string& searchText, bool favoritesOnly, int sortColumn1,
-                                           bool sortDescending1, int sortColumn2, bool sortDescending2);
-    /** Forgets the kept answers when the catalogue may have changed since they were kept. */
-    void RenewKeptAnswers();
-    const std::vector<std::string>* FindKept(char tag, const SqlCondition& query) const;
-    void Keep(char tag, const SqlCondition& query, const std::vector<std::string>& names);
-    /** The names a statement gives through callback (kept under tag), kept or run now. */
-    std::vector<std::string> KeptNames(char tag, const SqlCondition& query, RowCallback callback);
-    /**
-        Fills the result rows from the result statement, unless they hold its answer already: the
-        same statement's, or one whose first sort column (the preset name) orders every row on its
-        own, so that the other sort columns change nothing.
-    */
-    void FillResults(const FilterStatements& statements, int sortColumn1, bool sortDescending1);
-    /** True when no two rows tie on LOWER(pi.name), as the rows come ordered by it. */
-    bool NamesOrderRows(const std::vector<PresetResultRow>& rows);
-    /** True when the library's LOWER folds the ASCII letters only, as SQLite's own does. */
-    bool LowerFoldsAsciiOnly();
-    /** True when the kept result's rows are the presets that conditions (joins included) selects. */
-    bool ResultHasRowsOf(const SqlCondition& conditions) const;
-    /** The names a grid's list statement on conditions gives, taken from the kept result; false when it cannot. */
-    bool NamesFromResult(SmartFilledComponent* grid, const SqlCondition& query, const SqlCondition& conditions,
-                         const std::string& alias, std::vector<std::string>& names);
-    /** A grid's facet on conditions (without the joins): kept, taken from the result, or run. */
-    std::vector<std::string> FacetNames(SmartFilledComponent* grid, const SqlCondition& conditions, const char* alias);
-    /**
-        The instruments facet as the result's instruments and those of the presets that only the
-        result's instrument condition leaves out (a short list, the condition being the served
-        instruments mostly); false when the kept result is not that of statements.
-    */
-    bool InstrumentsBesideResult(const FilterStatements& statements, const SqlCondition& query,
-                                 std::vector<std::string>& names);
-    /** A grid's item list on base (joins included), in the statement's order: kept, taken from the result, or run. */
-    std::vector<std::string> GridListNames(SmartFilledComponent* grid, const SqlCondition& base, const char* alias);
-    /**
-        The characteristics grid's list (tag kGridTag) or facet on conditions that only test the
-        presets' own columns (no characteristic selected), joins included: kept, or found by one
-        look-up per characteristic for a preset among those the conditions select, which ends at
-        once when they select most presets.
-    */
-    std::vector<std::string> LinkedCharacteristics(char tag, const SqlCondition& conditions);
-    void LoadCharacteristicLinks();
-    /** The last steps of fillFilterComponent: the grid's height, then its names. */
-    void ShowGridNames(SmartFilledComponent* grid, const std::vector<std::string>& names);
-
+    // The message thread only.
     bool mBrowserAttached = false;
-    bool mPlaylistView = false;
-    PresetDatabaseModel mModel;
-    PresetBrowser* mPresetBrowser = nullptr;
-    SmartFilledComponent* mFactoryPacksFilter = nullptr;
-    SmartFilledComponent* mUserPacksFilter = nullptr;
-    SmartFilledComponent* mTypesFilter = nullptr;
-    FilterCharacteristicsHolder* mCharacteristicsFilter = nullptr;
-    PlaylistComponent* mPlaylistsFilter = nullptr;
-    SmartFilledComponent* mInstrumentsFilter = nullptr;
     bool mSoundDesignMode = false;
-    std::string mSearchText;
-    bool mFavoritesOnly = false;
-    int mSortColumn1 = 1;
-    bool mSortDescending1 = false;
-    int mSortColumn2 = 0;
-    bool mSortDescending2 = false;
-    int mPlaylistIndex = 0;
-    std::future<void> mUpdateTask;
-    std::atomic<bool> mReloadNeeded{false};
-    std::atomic<bool> mStopUpdate{false};
-    std::string mLastUpdateCounter = "0";
-    // Set before the background rebuild starts and cleared when it is collected, so that the task
-    // itself reads "pending" without touching mUpdateTask.
-    std::atomic<bool> mRebuildPending{false};
-    KeptAnswers mKeptAnswers;
-    /** Whether the library's LOWER folds ASCII letters only (-1 until asked). */
-    int mAsciiLower = -1;
+    // Both threads: the connection, the served instruments and the catalogue's path (set on
+    // construction) are read by the rebuild task as well; the result rows and the selection are
+    // the message thread's.
+    PresetDatabaseModel mModel;
+    // The message thread only.
+    BrowserRegistrations mRegistrations;
+    // Both threads, keeping no state of their own (see each class).
+    CatalogueRecords mRecords;
+    CataloguePlaylists mPlaylists;
+    // The message thread only.
+    CatalogueLookups mLookups;
+    CatalogueQueries mQueries;
+    // Started, polled and stopped on the message thread; its task uses the members above it, so it
+    // is declared last: destroyed first, it waits for the task before they go.
+    CatalogueRebuild mRebuild;
 };
 } // namespace Brivant::JuceBrivantLib

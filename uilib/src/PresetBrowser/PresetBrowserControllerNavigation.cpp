@@ -2,6 +2,7 @@
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SmartFilledComponent.h"
+#include "foundation/Log.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -22,38 +23,33 @@ int ItemCount(const SmartFilledComponent* grid)
 }
 } // namespace
 
-std::vector<SmartFilledComponent*> PresetBrowserController::CursorGrids() const
-{
-    return {mTypesFilter, mFactoryPacksFilter, mUserPacksFilter, mCharacteristicsFilter, mInstrumentsFilter};
-}
-
 void PresetBrowserController::showPlaylist(int number)
 {
-    mPlaylistView = true;
+    mQueries.SetPlaylistView(true);
     // Whether the playlist was the selected one before the refreshes below select it.
-    const bool changed = mPlaylistsFilter != nullptr && mPlaylistsFilter->mSelectedPlaylist != number;
+    const bool changed = getPlaylistFilter() != nullptr && getPlaylistFilter()->mSelectedPlaylist != number;
     // The panel's refresh keeps the playlist view only while its playlists grid has a playlist selected.
-    if (mPlaylistsFilter != nullptr && mPresetBrowser != nullptr)
-        mPlaylistsFilter->SetSelectedPlaylist(number);
+    if (getPlaylistFilter() != nullptr && getPresetBrowser() != nullptr)
+        getPlaylistFilter()->SetSelectedPlaylist(number);
     UpdateRegisteredPanel();
     filterPlaylist(number);
     if (changed)
     {
-        mPlaylistsFilter->SetSelectedPlaylist(number);
-        mPlaylistsFilter->EmitMouseDownVoid();
+        getPlaylistFilter()->SetSelectedPlaylist(number);
+        getPlaylistFilter()->EmitMouseDownVoid();
     }
 }
 
 void PresetBrowserController::showPlaylistRow(int row)
 {
-    mPlaylistView = true;
+    mQueries.SetPlaylistView(true);
     UpdateRegisteredPanel();
-    filterPlaylist(mPlaylistIndex);
+    filterPlaylist(mQueries.GetPlaylistIndex());
     selectResult(row);
-    if (mPlaylistsFilter != nullptr)
-        mPlaylistsFilter->ChangeSelectedRow(row);
-    if (mPresetBrowser != nullptr)
-        mPresetBrowser->SelectRow(row);
+    if (getPlaylistFilter() != nullptr)
+        getPlaylistFilter()->ChangeSelectedRow(row);
+    if (getPresetBrowser() != nullptr)
+        getPresetBrowser()->SelectRow(row);
 }
 
 std::string PresetBrowserController::movePendingIndex(int step)
@@ -72,7 +68,7 @@ std::string PresetBrowserController::movePendingIndex(int step)
     std::string name;
     if (target >= 0)
         name = mModel.setPendingIndex(target);
-    if (PresetBrowserResultList* list = ResultListOf(mPresetBrowser))
+    if (PresetBrowserResultList* list = ResultListOf(getPresetBrowser()))
         list->SetHighlightedRow(target);
     return name;
 }
@@ -86,10 +82,10 @@ void PresetBrowserController::movePendingSelection(int step)
 void PresetBrowserController::applyPendingSelection()
 {
     const int index = mModel.applyPendingIndex();
-    if (index == -1 || mPresetBrowser == nullptr)
+    if (index == -1 || getPresetBrowser() == nullptr)
         return;
-    mPresetBrowser->SelectRow(index);
-    if (PresetBrowserResultList* list = mPresetBrowser->GetResultList())
+    getPresetBrowser()->SelectRow(index);
+    if (PresetBrowserResultList* list = getPresetBrowser()->GetResultList())
         list->SetHighlightedRow(-1);
 }
 
@@ -106,7 +102,7 @@ FilterCursorInfo PresetBrowserController::moveFilterCursor(int step)
 
 FilterCursorInfo PresetBrowserController::setFilterCursor(int position, bool forward)
 {
-    const std::vector<SmartFilledComponent*> grids = CursorGrids();
+    const std::vector<SmartFilledComponent*> grids = mRegistrations.CursorGrids();
     int total = 0;
     for (const SmartFilledComponent* grid : grids)
         total += ItemCount(grid);
@@ -180,16 +176,16 @@ FilterCursorInfo PresetBrowserController::setFilterCursor(int position, bool for
         }
         offset += count;
     }
-    if (mPresetBrowser != nullptr && cursorGrid != nullptr)
-        mPresetBrowser->AutoScrollFilters(cursorTop, 2 * cursorGrid->GetScaledItemHeight(), kFilterScrollSpeed,
-                                          cursorGrid);
+    if (getPresetBrowser() != nullptr && cursorGrid != nullptr)
+        getPresetBrowser()->AutoScrollFilters(cursorTop, 2 * cursorGrid->GetScaledItemHeight(), kFilterScrollSpeed,
+                                              cursorGrid);
     return answer;
 }
 
 FilterCursorInfo PresetBrowserController::toggleFilterCursorItem()
 {
     FilterCursorInfo answer;
-    for (SmartFilledComponent* grid : CursorGrids())
+    for (SmartFilledComponent* grid : mRegistrations.CursorGrids())
         if (grid != nullptr && grid->GetCurrentIndex() >= 0)
         {
             answer = getCursorItemInfo(grid);
@@ -197,7 +193,7 @@ FilterCursorInfo PresetBrowserController::toggleFilterCursorItem()
             grid->ToggleCurrentItem();
             break;
         }
-    if (mPresetBrowser != nullptr)
+    if (getPresetBrowser() != nullptr)
         UpdateRegisteredPanel();
     else
         repeatLastFilter();
@@ -219,4 +215,165 @@ FilterCursorInfo PresetBrowserController::getCursorItemInfo(SmartFilledComponent
     }
     return info;
 }
+
+void PresetBrowserController::selectResult(int index)
+{
+    auto& rows = mModel.getResultRows();
+    if (rows.empty())
+        return;
+    const PresetResultRow& row = rows.at(static_cast<std::size_t>(index));
+    mModel.setSelection(row.preset, row.filePath, index);
+}
+
+void PresetBrowserController::selectResultIfValid(int index)
+{
+    if (index >= 0 && index < mModel.getNumResults())
+        selectResult(index);
+}
+
+void PresetBrowserController::selectNextValidResult(int first)
+{
+    const auto& rows = mModel.getResultRows();
+    if (first < 0 || first >= mModel.getNumResults())
+        return;
+    for (int index = first; index < mModel.getNumResults(); ++index)
+        if (!rows[static_cast<std::size_t>(index)].filePath.empty())
+        {
+            selectResult(index);
+            return;
+        }
+}
+
+void PresetBrowserController::selectPreviousValidResult(int start)
+{
+    const auto& rows = mModel.getResultRows();
+    if (start < 0 || start >= mModel.getNumResults())
+        return;
+    for (int index = start; index >= 0; --index)
+        if (!rows[static_cast<std::size_t>(index)].filePath.empty())
+        {
+            selectResult(index);
+            return;
+        }
+}
+
+int PresetBrowserController::findResultIndex(const PresetDataId& preset, int hint)
+{
+    const auto& rows = mModel.getResultRows();
+    const auto same = [&](const PresetResultRow& row) {
+        return row.preset.bank == preset.bank && row.preset.name == preset.name;
+    };
+    if (hint >= 0 && hint < mModel.getNumResults() && same(rows[static_cast<std::size_t>(hint)]))
+        return hint;
+    for (std::size_t index = 0; index < rows.size(); ++index)
+        if (same(rows[index]))
+            return static_cast<int>(index);
+    return -1;
+}
+
+PlaylistComponent* PresetBrowserController::StudioViewPlaylists() const
+{
+    PlaylistComponent* playlists = getPlaylistFilter();
+    if (playlists != nullptr && playlists->mSelectedPlaylist == 0 && isPlaylistView() && playlists->mStudioView &&
+        playlists->mStudioInstrument != 0)
+        return playlists;
+    return nullptr;
+}
+
+int PresetBrowserController::getNextPresetIndex()
+{
+    const int count = mModel.getNumResults();
+    if (mModel.mSelectedPreset.name.empty() && count > 0)
+    {
+        selectNextValidResult(0);
+        return 0;
+    }
+    int next = findResultIndex(mModel.mSelectedPreset, mModel.mSelectedIndex);
+    if (next == -1)
+    {
+        if (count == 0)
+            return -1;
+        selectNextValidResult(0);
+        return 0;
+    }
+    ++next;
+
+    if (PlaylistComponent* playlists = StudioViewPlaylists())
+    {
+        const int instrument = playlists->mStudioInstrument;
+        BrivantLog("preset", kLogError, "Next Preset in Studio View with Instrument Id ", instrument);
+        const auto& rows = mModel.getResultRows();
+        int found = -1;
+        for (int index = next; index < count; ++index)
+            if (static_cast<int>(rows[static_cast<std::size_t>(index)].preset.instrument) == instrument)
+            {
+                found = index;
+                break;
+            }
+        if (found == -1)
+        {
+            playlists->SwitchToNextStudioInstrument();
+            return 0;
+        }
+        next = found;
+    }
+    if (next >= count)
+        return -1;
+    selectNextValidResult(next);
+    return mModel.getSelectedIndex();
+}
+
+int PresetBrowserController::getPreviousPresetIndex()
+{
+    const int count = mModel.getNumResults();
+    if (mModel.mSelectedPreset.name.empty() && count > 0)
+    {
+        selectPreviousValidResult(0);
+        return 0;
+    }
+    const int current = findResultIndex(mModel.mSelectedPreset, mModel.mSelectedIndex);
+    if (current == 0)
+        return -1;
+    if (current == -1)
+    {
+        if (count == 0)
+            return -1;
+        selectPreviousValidResult(0);
+        return 0;
+    }
+    if (current >= count)
+        return -1;
+
+    if (PlaylistComponent* playlists = StudioViewPlaylists())
+    {
+        const int instrument = playlists->mStudioInstrument;
+        BrivantLog("preset", kLogError, "Previous Preset in Studio View with Instrument Id ", instrument);
+        const auto& rows = mModel.getResultRows();
+        for (int index = current - 1; index >= 0; --index)
+            if (static_cast<int>(rows[static_cast<std::size_t>(index)].preset.instrument) == instrument)
+            {
+                selectPreviousValidResult(index);
+                return mModel.getSelectedIndex();
+            }
+        playlists->SwitchToNextStudioInstrument();
+        return 0;
+    }
+    selectPreviousValidResult(current - 1);
+    return mModel.getSelectedIndex();
+}
+
+int PresetBrowserController::getFilterCursorIndex()
+{
+    int before = 0;
+    for (SmartFilledComponent* grid : mRegistrations.CursorGrids())
+    {
+        if (grid == nullptr)
+            continue;
+        if (grid->GetCurrentIndex() >= 0)
+            return before + grid->GetCurrentIndex();
+        before += static_cast<int>(grid->GetItemNames().size());
+    }
+    return -1;
+}
+
 } // namespace Brivant::JuceBrivantLib

@@ -89,6 +89,8 @@ public:
     std::int32_t getPendingIndex() const { return mPendingIndex; }
     /** Makes a valid row pending and returns its preset name; otherwise changes nothing and returns "". */
     std::string setPendingIndex(std::int32_t index);
+    /** Forgets the pending row; the rows and the selection stay. */
+    void clearPendingIndex() { mPendingIndex = -1; }
     /** The multi-instrument name. */
     std::string getMultiInstrumentName() const { return mMultiInstrumentName; }
     /** The selected preset. */

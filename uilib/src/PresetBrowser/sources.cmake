@@ -1,14 +1,17 @@
 # The preset catalogue: the SQLite layer (library loaded at run time), the schema and model, the
-# controller with its records, queries, lookups, playlists and rebuild.
+# controller and the parts it hands the work to: the rebuild, the records, the result list's queries
+# over the registered grids, the look-ups, the playlists; the controller's navigation.
 list(APPEND brivant_ui_presets_SOURCES
   src/PresetBrowser/SqliteLibrary.cpp
   src/PresetBrowser/Database.cpp
   src/PresetBrowser/PresetDatabaseModel.cpp
   src/PresetBrowser/PresetBrowserController.cpp
-  src/PresetBrowser/PresetBrowserControllerRecords.cpp
-  src/PresetBrowser/PresetBrowserControllerQueries.cpp
-  src/PresetBrowser/PresetBrowserControllerLookups.cpp
-  src/PresetBrowser/PresetBrowserControllerPlaylists.cpp
+  src/PresetBrowser/CatalogueRebuild.cpp
+  src/PresetBrowser/CatalogueRecords.cpp
+  src/PresetBrowser/CatalogueQueries.cpp
+  src/PresetBrowser/BrowserRegistrations.cpp
+  src/PresetBrowser/CatalogueLookups.cpp
+  src/PresetBrowser/CataloguePlaylists.cpp
   src/PresetBrowser/PresetBrowserControllerNavigation.cpp)
 list(APPEND brivant_ui_presets_HEADERS
   PresetBrowser/SqlCondition.h)

@@ -1,15 +1,14 @@
-#include <algorithm>
-#include <string_view>
-#include <stdexcept>
+#include "PresetBrowser/CatalogueQueries.h"
 
-#include "DeclarativeUI/SmartComponent.h"
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
 #include "Preset/IPresetManager.h"
 #include "Preset/InstrumentTable.h"
 #include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/PresetBrowser.h"
-#include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SmartFilledComponent.h"
-#include "dialogs/OkCancelDialog.h"
 #include "foundation/Timing.h"
 
 namespace Brivant::JuceBrivantLib
@@ -25,7 +24,6 @@ const std::string kPlaylistSelect = "SELECT pi.key_id," + kResultColumns;
 const std::string kResultJoins =
     "INNER JOIN Types t ON t.key_id = pi.type INNER JOIN Instruments i ON i.key_id = pi.instrument_key INNER JOIN "
     "Packs p ON p.key_id = pi.pack INNER JOIN Sound_Designers sd ON sd.key_id = pi.sound_designer ";
-constexpr int kPlaylistNameLength = 21;
 
 SqlCondition WithJoins(const SqlCondition& stream)
 {
@@ -180,12 +178,17 @@ int IntegerPairCallback(void* context, const ColumnReader& row)
 {
     if (row.Count() == 2)
         static_cast<std::vector<std::pair<std::int64_t, std::int64_t>>*>(context)->emplace_back(row.Integer(0),
-                                                                                               row.Integer(1));
+                                                                                                row.Integer(1));
     return 0;
 }
 } // namespace
 
-void PresetBrowserController::RenewKeptAnswers()
+CatalogueQueries::CatalogueQueries(PresetDatabaseModel& model, const BrowserRegistrations& registrations)
+    : mModel(model), mRegistrations(registrations)
+{
+}
+
+void CatalogueQueries::RenewKeptAnswers()
 {
     const Database::Stamp stamp = mModel.getDatabase().GetStamp();
     if (stamp == mKeptAnswers.stamp)
@@ -194,20 +197,20 @@ void PresetBrowserController::RenewKeptAnswers()
     mKeptAnswers.stamp = stamp;
 }
 
-const std::vector<std::string>* PresetBrowserController::FindKept(char tag, const SqlCondition& query) const
+const std::vector<std::string>* CatalogueQueries::FindKept(char tag, const SqlCondition& query) const
 {
     const auto kept = mKeptAnswers.names.find(std::make_pair(std::string(1, tag) + query.text, query.values));
     return kept != mKeptAnswers.names.end() ? &kept->second : nullptr;
 }
 
-void PresetBrowserController::Keep(char tag, const SqlCondition& query, const std::vector<std::string>& names)
+void CatalogueQueries::Keep(char tag, const SqlCondition& query, const std::vector<std::string>& names)
 {
     if (mKeptAnswers.names.size() >= kKeptNameLists)
         mKeptAnswers.names.clear();
     mKeptAnswers.names[std::make_pair(std::string(1, tag) + query.text, query.values)] = names;
 }
 
-std::vector<std::string> PresetBrowserController::KeptNames(char tag, const SqlCondition& query, RowCallback callback)
+std::vector<std::string> CatalogueQueries::KeptNames(char tag, const SqlCondition& query, RowCallback callback)
 {
     if (const auto* kept = FindKept(tag, query))
         return *kept;
@@ -217,7 +220,7 @@ std::vector<std::string> PresetBrowserController::KeptNames(char tag, const SqlC
     return names;
 }
 
-bool PresetBrowserController::LowerFoldsAsciiOnly()
+bool CatalogueQueries::LowerFoldsAsciiOnly()
 {
     if (mAsciiLower < 0)
     {
@@ -228,7 +231,7 @@ bool PresetBrowserController::LowerFoldsAsciiOnly()
     return mAsciiLower == 1;
 }
 
-bool PresetBrowserController::NamesOrderRows(const std::vector<PresetResultRow>& rows)
+bool CatalogueQueries::NamesOrderRows(const std::vector<PresetResultRow>& rows)
 {
     if (!LowerFoldsAsciiOnly())
         return false;
@@ -238,7 +241,7 @@ bool PresetBrowserController::NamesOrderRows(const std::vector<PresetResultRow>&
     return true;
 }
 
-void PresetBrowserController::FillResults(const FilterStatements& statements, int sortColumn1, bool sortDescending1)
+void CatalogueQueries::FillResults(const FilterStatements& statements, int sortColumn1, bool sortDescending1)
 {
     ResultNames& result = mKeptAnswers.result;
     auto& rows = mModel.getResultRows();
@@ -251,7 +254,7 @@ void PresetBrowserController::FillResults(const FilterStatements& statements, in
         result.checksum == Checksum(rows))
     {
         // The rows hold this statement's answer on the same catalogue: only the pending row goes.
-        mModel.mPendingIndex = -1;
+        mModel.clearPendingIndex();
         return;
     }
     mModel.clearResults();
@@ -276,7 +279,7 @@ void PresetBrowserController::FillResults(const FilterStatements& statements, in
     result.checksum = Checksum(rows);
 }
 
-bool PresetBrowserController::ResultHasRowsOf(const SqlCondition& conditions) const
+bool CatalogueQueries::ResultHasRowsOf(const SqlCondition& conditions) const
 {
     const ResultNames& result = mKeptAnswers.result;
     if (!result.valid)
@@ -289,14 +292,14 @@ bool PresetBrowserController::ResultHasRowsOf(const SqlCondition& conditions) co
     return same(result.complete) || (result.characteristicsSelected <= 1 && same(result.conditions));
 }
 
-bool PresetBrowserController::NamesFromResult(SmartFilledComponent* grid, const SqlCondition& query,
-                                              const SqlCondition& conditions, const std::string& alias,
-                                              std::vector<std::string>& names)
+bool CatalogueQueries::NamesFromResult(SmartFilledComponent* grid, const SqlCondition& query,
+                                       const SqlCondition& conditions, const std::string& alias,
+                                       std::vector<std::string>& names)
 {
     if (!ResultHasRowsOf(conditions) || query.values != conditions.values)
         return false;
     const ResultNames& result = mKeptAnswers.result;
-    if (grid == mCharacteristicsFilter)
+    if (grid == mRegistrations.GetCharacteristics())
     {
         if (query.text != CharacteristicsFacetText(alias, conditions.text))
             return false;
@@ -344,8 +347,8 @@ bool PresetBrowserController::NamesFromResult(SmartFilledComponent* grid, const 
     return true;
 }
 
-std::vector<std::string> PresetBrowserController::FacetNames(SmartFilledComponent* grid,
-                                                             const SqlCondition& conditions, const char* alias)
+std::vector<std::string> CatalogueQueries::FacetNames(SmartFilledComponent* grid, const SqlCondition& conditions,
+                                                      const char* alias)
 {
     const SqlCondition withJoins = WithJoins(conditions);
     const SqlCondition query = grid->GetFacetQuery(withJoins, alias);
@@ -359,21 +362,24 @@ std::vector<std::string> PresetBrowserController::FacetNames(SmartFilledComponen
     return names;
 }
 
-bool PresetBrowserController::InstrumentsBesideResult(const FilterStatements& statements, const SqlCondition& query,
-                                                      std::vector<std::string>& names)
+bool CatalogueQueries::InstrumentsBesideResult(const FilterStatements& statements, const SqlCondition& query,
+                                               std::vector<std::string>& names)
 {
     const ResultNames& result = mKeptAnswers.result;
     // The result's rows are those of its conditions (see ResultHasRowsOf), which are the facet's
     // and the instrument condition: the facet's presets are those and the ones it leaves out. A
     // preset for which the condition is NULL has no instrument key and joins no instrument.
     if (statements.otherInstruments.empty() || !result.valid || result.characteristicsSelected > 1 ||
-        result.conditions.text != statements.conditions.text || result.conditions.values != statements.conditions.values)
+        result.conditions.text != statements.conditions.text ||
+        result.conditions.values != statements.conditions.values)
         return false;
-    const auto& data = mInstrumentsFilter->GetData();
+    const auto& data = mRegistrations.GetInstruments()->GetData();
     const SqlCondition facet = WithJoins(statements.instrumentsFacet);
-    if (!data.filterColumn.empty() || query.values != facet.values || query.text != PlainFacetText("i", facet.text, data))
+    if (!data.filterColumn.empty() || query.values != facet.values ||
+        query.text != PlainFacetText("i", facet.text, data))
         return false;
-    const SqlCondition others = mInstrumentsFilter->GetFacetQuery(WithJoins(statements.otherInstruments), "i");
+    const SqlCondition others =
+        mRegistrations.GetInstruments()->GetFacetQuery(WithJoins(statements.otherInstruments), "i");
     std::vector<std::string> otherNames;
     if (mModel.getDatabase().execute(others.text, others.values, firstColumnListCallback, &otherNames) != 0)
         return false;
@@ -384,8 +390,8 @@ bool PresetBrowserController::InstrumentsBesideResult(const FilterStatements& st
     return true;
 }
 
-std::vector<std::string> PresetBrowserController::GridListNames(SmartFilledComponent* grid, const SqlCondition& base,
-                                                                const char* alias)
+std::vector<std::string> CatalogueQueries::GridListNames(SmartFilledComponent* grid, const SqlCondition& base,
+                                                         const char* alias)
 {
     const SqlCondition query = grid->GetFacetQuery(base, alias);
     if (const auto* kept = FindKept(kGridTag, query))
@@ -416,15 +422,16 @@ std::vector<std::string> PresetBrowserController::GridListNames(SmartFilledCompo
     return KeptNames(kGridTag, query, textListCallback);
 }
 
-std::vector<std::string> PresetBrowserController::LinkedCharacteristics(char tag, const SqlCondition& conditions)
+std::vector<std::string> CatalogueQueries::LinkedCharacteristics(char tag, const SqlCondition& conditions)
 {
-    const SqlCondition query = mCharacteristicsFilter->GetFacetQuery(conditions, "c");
+    const SqlCondition query = mRegistrations.GetCharacteristics()->GetFacetQuery(conditions, "c");
     if (const auto* kept = FindKept(tag, query))
         return *kept;
     const RowCallback callback = tag == kGridTag ? textListCallback : firstColumnListCallback;
     if (query.text != CharacteristicsFacetText("c", conditions.text) ||
         conditions.text.compare(0, kResultJoins.size(), kResultJoins) != 0)
-        return tag == kGridTag ? GridListNames(mCharacteristicsFilter, conditions, "c") : KeptNames(tag, query, callback);
+        return tag == kGridTag ? GridListNames(mRegistrations.GetCharacteristics(), conditions, "c")
+                               : KeptNames(tag, query, callback);
     // The names of the characteristics linked to some preset that the conditions select, as the
     // grid's statement gives them: for each characteristic, its links until one reaches such a preset.
     SqlCondition where = FixedCondition(conditions.text.substr(kResultJoins.size()));
@@ -442,7 +449,7 @@ std::vector<std::string> PresetBrowserController::LinkedCharacteristics(char tag
     return names;
 }
 
-void PresetBrowserController::LoadCharacteristicLinks()
+void CatalogueQueries::LoadCharacteristicLinks()
 {
     if (mKeptAnswers.linksLoaded)
         return;
@@ -462,26 +469,19 @@ void PresetBrowserController::LoadCharacteristicLinks()
     mKeptAnswers.linksLoaded = true;
 }
 
-bool PresetBrowserController::AllGridsRegistered() const
-{
-    return mCharacteristicsFilter != nullptr && mTypesFilter != nullptr && mFactoryPacksFilter != nullptr &&
-           mUserPacksFilter != nullptr && mInstrumentsFilter != nullptr;
-}
-
-SqlCondition PresetBrowserController::filterConditionAnd(SmartFilledComponent* grid)
+SqlCondition CatalogueQueries::FilterConditionAnd(SmartFilledComponent* grid)
 {
     return grid != nullptr ? grid->GetSelectionCondition(" AND ") : SqlCondition{};
 }
 
-SqlCondition PresetBrowserController::filterConditionOr(SmartFilledComponent* grid)
+SqlCondition CatalogueQueries::FilterConditionOr(SmartFilledComponent* grid)
 {
     return grid != nullptr ? grid->GetSelectionCondition(" OR ") : SqlCondition{};
 }
 
-void PresetBrowserController::buildSearchCondition(const std::string& searchText, bool favoritesOnly,
-                                                   SqlCondition& stream, SqlCondition& packs, SqlCondition& types,
-                                                   SqlCondition& instruments, SqlCondition& search,
-                                                   bool ignoreFilters)
+void CatalogueQueries::BuildSearchCondition(const std::string& searchText, bool favoritesOnly, SqlCondition& stream,
+                                            SqlCondition& packs, SqlCondition& types, SqlCondition& instruments,
+                                            SqlCondition& search, bool ignoreFilters)
 {
     search = {};
     SqlCondition characteristics;
@@ -489,9 +489,9 @@ void PresetBrowserController::buildSearchCondition(const std::string& searchText
     SqlCondition user;
     if (!ignoreFilters)
     {
-        characteristics = filterConditionAnd(mCharacteristicsFilter);
-        factory = filterConditionOr(mFactoryPacksFilter);
-        user = filterConditionOr(mUserPacksFilter);
+        characteristics = FilterConditionAnd(mRegistrations.GetCharacteristics());
+        factory = FilterConditionOr(mRegistrations.GetFactoryPacks());
+        user = FilterConditionOr(mRegistrations.GetUserPacks());
     }
     if (!factory.empty() && !user.empty())
     {
@@ -503,8 +503,8 @@ void PresetBrowserController::buildSearchCondition(const std::string& searchText
     }
     else
         packs = !factory.empty() ? factory : user;
-    types = ignoreFilters ? SqlCondition{} : filterConditionOr(mTypesFilter);
-    instruments = ignoreFilters ? SqlCondition{} : filterConditionOr(mInstrumentsFilter);
+    types = ignoreFilters ? SqlCondition{} : FilterConditionOr(mRegistrations.GetTypes());
+    instruments = ignoreFilters ? SqlCondition{} : FilterConditionOr(mRegistrations.GetInstruments());
     if (instruments.empty() && !mModel.getInstrumentKeys().empty())
         instruments = FixedCondition("(pi.instrument_key IN (" + mModel.getInstrumentKeyList() + "))");
 
@@ -515,7 +515,7 @@ void PresetBrowserController::buildSearchCondition(const std::string& searchText
         search = SqlCondition{"LOWER(pi.name) LIKE LOWER(?)", {"%" + searchText + "%"}};
 }
 
-std::string PresetBrowserController::getSortColumn(int number)
+std::string CatalogueQueries::GetSortColumn(int number)
 {
     switch (number)
     {
@@ -529,24 +529,24 @@ std::string PresetBrowserController::getSortColumn(int number)
     }
 }
 
-std::string PresetBrowserController::appendSortDirection(bool descending, const std::string& expression)
+std::string CatalogueQueries::AppendSortDirection(bool descending, const std::string& expression)
 {
     if (expression.empty())
         return "";
     return expression + (descending ? " DESC " : " ASC ");
 }
 
-std::string PresetBrowserController::appendOrderBy(int sortColumn1, bool sortDescending1, int sortColumn2,
-                                                   bool sortDescending2)
+std::string CatalogueQueries::AppendOrderBy(int sortColumn1, bool sortDescending1, int sortColumn2,
+                                            bool sortDescending2)
 {
-    const std::string first = appendSortDirection(sortDescending1, getSortColumn(sortColumn1));
+    const std::string first = AppendSortDirection(sortDescending1, GetSortColumn(sortColumn1));
     if (first.empty())
         return "";
-    const std::string second = appendSortDirection(sortDescending2, getSortColumn(sortColumn2));
+    const std::string second = AppendSortDirection(sortDescending2, GetSortColumn(sortColumn2));
     return " ORDER BY " + first + (second.empty() ? "" : ", " + second);
 }
 
-PresetBrowserController::FilterStatements PresetBrowserController::BuildFilterStatements(
+CatalogueQueries::FilterStatements CatalogueQueries::BuildFilterStatements(
     const std::string& searchText, bool favoritesOnly, int sortColumn1, bool sortDescending1, int sortColumn2,
     bool sortDescending2)
 {
@@ -556,9 +556,9 @@ PresetBrowserController::FilterStatements PresetBrowserController::BuildFilterSt
     SqlCondition types;
     SqlCondition instruments;
     SqlCondition search;
-    if (AllGridsRegistered())
-        buildSearchCondition(searchText, favoritesOnly, stream, packs, types, instruments, search, false);
-    statements.orderBy = appendOrderBy(sortColumn1, sortDescending1, sortColumn2, sortDescending2);
+    if (mRegistrations.AllGridsRegistered())
+        BuildSearchCondition(searchText, favoritesOnly, stream, packs, types, instruments, search, false);
+    statements.orderBy = AppendOrderBy(sortColumn1, sortDescending1, sortColumn2, sortDescending2);
 
     // Each facet leaves its own grid's condition out.
     statements.instrumentsFacet = stream;
@@ -584,7 +584,7 @@ PresetBrowserController::FilterStatements PresetBrowserController::BuildFilterSt
         appendWhereOrAnd(stream, *condition);
     statements.conditions = stream;
     statements.characteristicsSelected =
-        mCharacteristicsFilter != nullptr ? mCharacteristicsFilter->GetNumSelected() : 0;
+        mRegistrations.GetCharacteristics() != nullptr ? mRegistrations.GetCharacteristics()->GetNumSelected() : 0;
     if (statements.characteristicsSelected > 0)
         stream += " GROUP BY pi.key_id  HAVING COUNT(pi.key_id) = " +
                   std::to_string(statements.characteristicsSelected) + " ";
@@ -592,8 +592,8 @@ PresetBrowserController::FilterStatements PresetBrowserController::BuildFilterSt
     return statements;
 }
 
-void PresetBrowserController::filterPresetList(const std::string& searchText, bool favoritesOnly, int sortColumn1,
-                                               bool sortDescending1, int sortColumn2, bool sortDescending2)
+void CatalogueQueries::FilterPresetList(const std::string& searchText, bool favoritesOnly, int sortColumn1,
+                                        bool sortDescending1, int sortColumn2, bool sortDescending2)
 {
     mSearchText = searchText;
     mFavoritesOnly = favoritesOnly;
@@ -608,67 +608,80 @@ void PresetBrowserController::filterPresetList(const std::string& searchText, bo
     RenewKeptAnswers();
     FillResults(statements, sortColumn1, sortDescending1);
 
-    std::vector<std::string> instrumentNames;
-    if (mInstrumentsFilter != nullptr)
-    {
-        const SqlCondition query = mInstrumentsFilter->GetFacetQuery(WithJoins(statements.instrumentsFacet), "i");
-        if (const auto* kept = FindKept(kFacetTag, query))
-            instrumentNames = *kept;
-        else if (InstrumentsBesideResult(statements, query, instrumentNames))
-            Keep(kFacetTag, query, instrumentNames);
-        else
-            instrumentNames = FacetNames(mInstrumentsFilter, statements.instrumentsFacet, "i");
-    }
-    if (mCharacteristicsFilter != nullptr && mTypesFilter != nullptr && mFactoryPacksFilter != nullptr &&
-        mUserPacksFilter != nullptr)
-    {
-        const auto typeNames = FacetNames(mTypesFilter, statements.typesFacet, "t");
-        const auto factoryNames = FacetNames(mFactoryPacksFilter, statements.packsFacet, "p");
-        const auto userNames = FacetNames(mUserPacksFilter, statements.packsFacet, "p");
-        // The look-ups find a preset at once for conditions that select nearly every preset, as
-        // the grids' lists do; for others they may walk every link, and the links are read instead.
-        const SqlCondition characteristicsFacet = WithJoins(statements.complete);
-        const auto characteristicNames =
-            statements.characteristicsSelected == 0 &&
-                    FindKept(kGridTag, mCharacteristicsFilter->GetFacetQuery(characteristicsFacet, "c")) != nullptr
-                ? LinkedCharacteristics(kFacetTag, characteristicsFacet)
-                : FacetNames(mCharacteristicsFilter, statements.complete, "c");
-
-        if (IsShown(mFactoryPacksFilter))
-            mFactoryPacksFilter->SetMatchingNames(factoryNames);
-        if (IsShown(mUserPacksFilter))
-            mUserPacksFilter->SetMatchingNames(userNames);
-        if (IsShown(mTypesFilter))
-            mTypesFilter->SetMatchingNames(typeNames);
-        if (IsShown(mInstrumentsFilter))
-            mInstrumentsFilter->SetMatchingNames(instrumentNames);
-        if (IsShown(mCharacteristicsFilter))
-            mCharacteristicsFilter->SetMatchingNames(characteristicNames);
-    }
+    const std::vector<std::string> instrumentNames = InstrumentFacetNames(statements);
+    if (mRegistrations.GetCharacteristics() != nullptr && mRegistrations.GetTypes() != nullptr &&
+        mRegistrations.GetFactoryPacks() != nullptr && mRegistrations.GetUserPacks() != nullptr)
+        MarkMatchingNames(statements, instrumentNames);
 }
 
-SqlCondition PresetBrowserController::buildResultQuery(const std::string& searchText, bool favoritesOnly,
-                                                       bool ignoreFilters)
+std::vector<std::string> CatalogueQueries::InstrumentFacetNames(const FilterStatements& statements)
+{
+    std::vector<std::string> names;
+    SmartFilledComponent* const instruments = mRegistrations.GetInstruments();
+    if (instruments == nullptr)
+        return names;
+    const SqlCondition query = instruments->GetFacetQuery(WithJoins(statements.instrumentsFacet), "i");
+    if (const auto* kept = FindKept(kFacetTag, query))
+        names = *kept;
+    else if (InstrumentsBesideResult(statements, query, names))
+        Keep(kFacetTag, query, names);
+    else
+        names = FacetNames(instruments, statements.instrumentsFacet, "i");
+    return names;
+}
+
+void CatalogueQueries::MarkMatchingNames(const FilterStatements& statements,
+                                         const std::vector<std::string>& instrumentNames)
+{
+    SmartFilledComponent* const factoryPacks = mRegistrations.GetFactoryPacks();
+    SmartFilledComponent* const userPacks = mRegistrations.GetUserPacks();
+    SmartFilledComponent* const types = mRegistrations.GetTypes();
+    SmartFilledComponent* const instruments = mRegistrations.GetInstruments();
+    FilterCharacteristicsHolder* const characteristics = mRegistrations.GetCharacteristics();
+    const auto typeNames = FacetNames(types, statements.typesFacet, "t");
+    const auto factoryNames = FacetNames(factoryPacks, statements.packsFacet, "p");
+    const auto userNames = FacetNames(userPacks, statements.packsFacet, "p");
+    // The look-ups find a preset at once for conditions that select nearly every preset, as
+    // the grids' lists do; for others they may walk every link, and the links are read instead.
+    const SqlCondition characteristicsFacet = WithJoins(statements.complete);
+    const bool listKept = statements.characteristicsSelected == 0 &&
+                          FindKept(kGridTag, characteristics->GetFacetQuery(characteristicsFacet, "c")) != nullptr;
+    const auto characteristicNames = listKept ? LinkedCharacteristics(kFacetTag, characteristicsFacet)
+                                              : FacetNames(characteristics, statements.complete, "c");
+
+    if (IsShown(factoryPacks))
+        factoryPacks->SetMatchingNames(factoryNames);
+    if (IsShown(userPacks))
+        userPacks->SetMatchingNames(userNames);
+    if (IsShown(types))
+        types->SetMatchingNames(typeNames);
+    if (IsShown(instruments))
+        instruments->SetMatchingNames(instrumentNames);
+    if (IsShown(characteristics))
+        characteristics->SetMatchingNames(characteristicNames);
+}
+
+SqlCondition CatalogueQueries::BuildResultQuery(const std::string& searchText, bool favoritesOnly, bool ignoreFilters)
 {
     SqlCondition stream;
     SqlCondition packs;
     SqlCondition types;
     SqlCondition instruments;
     SqlCondition search;
-    buildSearchCondition(searchText, favoritesOnly, stream, packs, types, instruments, search, ignoreFilters);
+    BuildSearchCondition(searchText, favoritesOnly, stream, packs, types, instruments, search, ignoreFilters);
     for (const SqlCondition* condition : {&packs, &types, &instruments, &search})
         appendWhereOrAnd(stream, *condition);
     return WithJoins(stream);
 }
 
-void PresetBrowserController::fillFilterComponent(SmartFilledComponent* grid, const SqlCondition& query)
+void CatalogueQueries::FillFilterComponent(SmartFilledComponent* grid, const SqlCondition& query)
 {
     if (grid == nullptr)
         return;
     ShowGridNames(grid, KeptNames(kGridTag, query, textListCallback));
 }
 
-void PresetBrowserController::ShowGridNames(SmartFilledComponent* grid, const std::vector<std::string>& names)
+void CatalogueQueries::ShowGridNames(SmartFilledComponent* grid, const std::vector<std::string>& names)
 {
     const auto& data = grid->GetData();
     grid->mLayoutGuard = true;
@@ -680,41 +693,49 @@ void PresetBrowserController::ShowGridNames(SmartFilledComponent* grid, const st
     grid->ShowItems(names, false, false);
 }
 
-void PresetBrowserController::refresh()
+void CatalogueQueries::Refresh()
 {
-    if (!AllGridsRegistered() || mPlaylistsFilter == nullptr)
+    if (!mRegistrations.AllGridsRegistered() || mRegistrations.GetPlaylists() == nullptr)
         return;
     RenewKeptAnswers();
-    const SqlCondition base = buildResultQuery("", false, true);
+    const SqlCondition base = BuildResultQuery("", false, true);
     if (!mPlaylistView)
-    {
-        // The list that follows the grids' lists: when it has their conditions (no filter, no
-        // search), its rows give their names as well, so it is read first.
-        const FilterStatements next = BuildFilterStatements(mSearchText, mFavoritesOnly, mSortColumn1,
-                                                            mSortDescending1, mSortColumn2, mSortDescending2);
-        const SqlCondition nextConditions = WithJoins(next.complete);
-        if (nextConditions.text == base.text && nextConditions.values == base.values)
-        {
-            // Before the first list, the room that ReserveResultRows gives it.
-            auto& rows = mModel.getResultRows();
-            if (rows.capacity() == 0)
-                rows.reserve(static_cast<std::size_t>(getPresetCount()) + 5);
-            FillResults(next, mSortColumn1, mSortDescending1);
-        }
-    }
-    ShowGridNames(mFactoryPacksFilter, GridListNames(mFactoryPacksFilter, base, "p"));
-    ShowGridNames(mUserPacksFilter, GridListNames(mUserPacksFilter, base, "p"));
-    ShowGridNames(mTypesFilter, GridListNames(mTypesFilter, base, "t"));
-    ShowGridNames(mCharacteristicsFilter, LinkedCharacteristics(kGridTag, base));
-    fillFilterComponent(mPlaylistsFilter, mPlaylistsFilter->GetFacetQuery(base, "Playlists"));
-    ShowGridNames(mInstrumentsFilter, GridListNames(mInstrumentsFilter, base, "i"));
+        FillResultsOfGridLists(base);
+    ShowGridList(mRegistrations.GetFactoryPacks(), base, "p");
+    ShowGridList(mRegistrations.GetUserPacks(), base, "p");
+    ShowGridList(mRegistrations.GetTypes(), base, "t");
+    ShowGridNames(mRegistrations.GetCharacteristics(), LinkedCharacteristics(kGridTag, base));
+    PlaylistComponent* const playlists = mRegistrations.GetPlaylists();
+    FillFilterComponent(playlists, playlists->GetFacetQuery(base, "Playlists"));
+    ShowGridList(mRegistrations.GetInstruments(), base, "i");
     if (mPlaylistView)
-        filterPlaylist(mPlaylistIndex);
+        FilterPlaylist(mPlaylistIndex);
     else
-        repeatLastFilter();
+        RepeatLastFilter();
 }
 
-void PresetBrowserController::filterPlaylist(int playlistIndex)
+void CatalogueQueries::FillResultsOfGridLists(const SqlCondition& base)
+{
+    // The list that follows the grids' lists: when it has their conditions (no filter, no
+    // search), its rows give their names as well, so it is read first.
+    const FilterStatements next = BuildFilterStatements(mSearchText, mFavoritesOnly, mSortColumn1, mSortDescending1,
+                                                        mSortColumn2, mSortDescending2);
+    const SqlCondition nextConditions = WithJoins(next.complete);
+    if (nextConditions.text != base.text || nextConditions.values != base.values)
+        return;
+    // Before the first list, the room that ReserveResultRows gives it.
+    auto& rows = mModel.getResultRows();
+    if (rows.capacity() == 0)
+        rows.reserve(static_cast<std::size_t>(GetPresetCount()) + 5);
+    FillResults(next, mSortColumn1, mSortDescending1);
+}
+
+void CatalogueQueries::ShowGridList(SmartFilledComponent* grid, const SqlCondition& base, const char* alias)
+{
+    ShowGridNames(grid, GridListNames(grid, base, alias));
+}
+
+void CatalogueQueries::FilterPlaylist(int playlistIndex)
 {
     mPlaylistIndex = playlistIndex;
     mModel.clearResults();
@@ -728,108 +749,103 @@ void PresetBrowserController::filterPlaylist(int playlistIndex)
             std::to_string(playlistIndex) + " and pl.instrument_id = " + std::to_string(GetCurrentInstrumentIndex()) +
             " ORDER BY ppl.idx ASC",
         readResultRow, &mModel.getResultRows());
-    if (mPlaylistsFilter != nullptr)
-        mPlaylistsFilter->SetSelectedPlaylist(playlistIndex);
-    if (mPresetBrowser != nullptr)
-        mPresetBrowser->UpdateResults(false);
+    if (mRegistrations.GetPlaylists() != nullptr)
+        mRegistrations.GetPlaylists()->SetSelectedPlaylist(playlistIndex);
+    if (mRegistrations.GetPresetBrowser() != nullptr)
+        mRegistrations.GetPresetBrowser()->UpdateResults(false);
 }
 
-void PresetBrowserController::repeatLastFilter()
+void CatalogueQueries::RepeatLastFilter()
 {
-    filterPresetList(mSearchText, mFavoritesOnly, mSortColumn1, mSortDescending1, mSortColumn2, mSortDescending2);
+    FilterPresetList(mSearchText, mFavoritesOnly, mSortColumn1, mSortDescending1, mSortColumn2, mSortDescending2);
 }
 
-void PresetBrowserController::clearFiltersAndFilter(const std::string& searchText, bool favoritesOnly,
-                                                    int sortColumn1, bool sortDescending1, int sortColumn2,
-                                                    bool sortDescending2)
+void CatalogueQueries::ClearFiltersAndFilter(const std::string& searchText, bool favoritesOnly, int sortColumn1,
+                                             bool sortDescending1, int sortColumn2, bool sortDescending2)
 {
     for (SmartFilledComponent* grid :
-         {mFactoryPacksFilter, mUserPacksFilter, mTypesFilter, static_cast<SmartFilledComponent*>(mCharacteristicsFilter),
-          static_cast<SmartFilledComponent*>(mPlaylistsFilter), mInstrumentsFilter})
+         {mRegistrations.GetFactoryPacks(), mRegistrations.GetUserPacks(), mRegistrations.GetTypes(),
+          static_cast<SmartFilledComponent*>(mRegistrations.GetCharacteristics()),
+          static_cast<SmartFilledComponent*>(mRegistrations.GetPlaylists()), mRegistrations.GetInstruments()})
         if (grid != nullptr)
             grid->ClearSelection();
-    filterPresetList(searchText, favoritesOnly, sortColumn1, sortDescending1, sortColumn2, sortDescending2);
+    FilterPresetList(searchText, favoritesOnly, sortColumn1, sortDescending1, sortColumn2, sortDescending2);
 }
 
-void PresetBrowserController::setPresetBrowser(PresetBrowser* browser)
+void CatalogueQueries::ReserveResultRows()
 {
-    if (browser == nullptr)
-        throw std::runtime_error("Failed to load preset browser");
-    mPresetBrowser = browser;
-}
-
-void PresetBrowserController::setPackFilters(SmartFilledComponent* factoryPacks, SmartFilledComponent* userPacks)
-{
-    if (factoryPacks == nullptr || userPacks == nullptr)
-        throw std::runtime_error("Failed to load mandatory banks filters");
-    mFactoryPacksFilter = factoryPacks;
-    mUserPacksFilter = userPacks;
-}
-
-void PresetBrowserController::setTypesFilter(SmartFilledComponent* types)
-{
-    if (types == nullptr)
-        throw std::runtime_error("Failed to load mandatory types filters");
-    mTypesFilter = types;
-}
-
-void PresetBrowserController::setCharacteristicsFilter(FilterCharacteristicsHolder* characteristics)
-{
-    if (characteristics == nullptr)
-        throw std::runtime_error("Failed to load mandatory characteristcs filter");
-    mCharacteristicsFilter = characteristics;
-}
-
-void PresetBrowserController::setPlaylistFilter(PlaylistComponent* playlists)
-{
-    if (playlists == nullptr)
-        throw std::runtime_error("Failed to load mandatory playlists filter");
-    mPlaylistsFilter = playlists;
-    playlists->SetInputRestriction(valid_chars, kPlaylistNameLength);
-}
-
-void PresetBrowserController::setInstrumentFilter(SmartFilledComponent* instruments, SmartComponent* label)
-{
-    if (instruments == nullptr)
-        throw std::runtime_error("Failed to load mandatory instrument filter");
-    mInstrumentsFilter = instruments;
-    const bool visible = mModel.getInstrumentKeys().size() != 1;
-    instruments->setVisible(visible);
-    if (!mModel.mMultiInstrumentName.empty())
-        instruments->ReplaceItemName(mModel.mMultiInstrumentName, GetMultiTypeName());
-    if (label != nullptr)
-        label->setVisible(visible);
-}
-
-void PresetBrowserController::setPlaylistView(bool on)
-{
-    mPlaylistView = on;
-    UpdateRegisteredPanel();
-}
-
-void PresetBrowserController::setBrowserAttached(bool attached)
-{
-    mBrowserAttached = attached;
-    if (!attached)
-        clearRegistrations();
-}
-
-void PresetBrowserController::ReserveResultRows()
-{
-    const std::size_t wanted = static_cast<std::size_t>(getPresetCount()) + 5;
+    const std::size_t wanted = static_cast<std::size_t>(GetPresetCount()) + 5;
     auto& rows = mModel.getResultRows();
     if (rows.capacity() < wanted)
         rows.reserve(wanted);
-    filterPresetList("", false, 1, false, 0, false);
+    FilterPresetList("", false, 1, false, 0, false);
 }
 
-void PresetBrowserController::clearRegistrations()
+std::uint32_t CatalogueQueries::GetPresetCount()
 {
-    mPresetBrowser = nullptr;
-    mFactoryPacksFilter = nullptr;
-    mUserPacksFilter = nullptr;
-    mTypesFilter = nullptr;
-    mCharacteristicsFilter = nullptr;
-    mInstrumentsFilter = nullptr;
+    // A panel's first load asks twice, with nothing written in between.
+    RenewKeptAnswers();
+    const std::string keys = mModel.getInstrumentKeyList();
+    if (mKeptAnswers.presetCountKept && mKeptAnswers.presetCountKeys == keys)
+        return mKeptAnswers.presetCount;
+    const std::string sql = keys.empty() ? "SELECT COUNT(key_id) FROM Preset_Id"
+                                         : "SELECT COUNT(key_id) FROM Preset_Id WHERE instrument_key IN (" + keys + ")";
+    std::uint64_t count = 0;
+    if (mModel.getDatabase().execute(sql, numberCallback, &count) != 0)
+        return 0;
+    mKeptAnswers.presetCount = static_cast<std::uint32_t>(count);
+    mKeptAnswers.presetCountKept = true;
+    mKeptAnswers.presetCountKeys = keys;
+    return mKeptAnswers.presetCount;
+}
+
+namespace
+{
+/** Fills a result row from the columns of the result queries, read through column. */
+template <typename Columns>
+void FillResultRow(PresetResultRow& row, const Columns& column)
+{
+    const auto text = [&](int index) {
+        const char* value = column.Text(index);
+        return value != nullptr ? value : "";
+    };
+    row.preset.name = text(1);
+    row.preset.type = text(2);
+    row.preset.bank = text(3);
+    row.preset.soundDesigner = text(6);
+    row.preset.instrument = static_cast<InstrumentIndex>(column.Integer(11));
+    row.preset.favorite = column.IsOne(12);
+    row.preset.factory = column.IsOne(13);
+    row.preset.mode = static_cast<PresetMode>(column.Integer(14));
+    row.key = static_cast<std::int32_t>(column.Integer(4));
+    row.filePath = text(5);
+}
+
+/** The columns of a row as SQLite's texts. */
+struct TextColumns
+{
+    char** values;
+
+    const char* Text(int index) const { return values[index]; }
+    std::int64_t Integer(int index) const { return ReadDecimalInteger(values[index]); }
+    bool IsOne(int index) const { return values[index] != nullptr && std::strcmp(values[index], "1") == 0; }
+};
+} // namespace
+
+int readResultRow(void* context, int count, char** values, char**)
+{
+    if (count != 15)
+        return 0;
+    // Filled in place: a result has up to every preset of the catalogue.
+    FillResultRow(static_cast<std::vector<PresetResultRow>*>(context)->emplace_back(), TextColumns{values});
+    return 0;
+}
+
+bool readResultColumns(std::vector<PresetResultRow>& rows, const ColumnReader& row)
+{
+    if (row.Count() != 15)
+        return false;
+    FillResultRow(rows.emplace_back(), row);
+    return true;
 }
 } // namespace Brivant::JuceBrivantLib

@@ -1,12 +1,11 @@
-#include <boost/filesystem.hpp>
+#include "PresetBrowser/CatalogueRecords.h"
 
-#include <cstring>
+#include <boost/filesystem.hpp>
 
 #include "Preset/IPresetManager.h"
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetFiles.h"
 #include "PresetBrowser/PresetBrowser.h"
-#include "PresetBrowser/PresetBrowserController.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
 
@@ -66,6 +65,43 @@ void InsertRows(Database& database, const std::string& head, const std::vector<S
         database.execute(sql, values);
     }
 }
+
+/** InsertRows of one name a row. */
+template <typename Names>
+void InsertNames(Database& database, const std::string& head, const Names& names)
+{
+    std::vector<SqlValues> rows;
+    for (const std::string& name : names)
+        rows.push_back({name});
+    InsertRows(database, head, rows);
+}
+
+/** Applies the info panel's fields to id, but those the edited presets differ in; true when the bank changes. */
+bool ApplyInfoFields(const PresetInfoViewer::InfoFields& fields, bool updateComment, bool updateCharacteristics,
+                     const std::vector<std::string>& characteristics, PresetDataId& id)
+{
+    const std::string multiple = PresetInfoViewer::kMultipleSelection;
+    if (fields.name != multiple)
+        id.name = fields.name;
+    if (fields.soundDesigner != multiple)
+        id.soundDesigner = fields.soundDesigner;
+    if (fields.typeName != multiple)
+        id.type = fields.typeName;
+    bool moved = false;
+    if (fields.packName != multiple)
+    {
+        moved = id.bank != fields.packName;
+        id.bank = fields.packName;
+    }
+    if (updateCharacteristics)
+        id.characteristics = characteristics;
+    id.timestamp = GetCurrentTimeInSeconds();
+    if (fields.favorite != multiple)
+        id.favorite = fields.favorite == "1";
+    if (updateComment)
+        id.comment = fields.comment;
+    return moved;
+}
 } // namespace
 
 std::string canonicalPresetPath(const std::string& path)
@@ -77,26 +113,31 @@ std::string canonicalPresetPath(const std::string& path)
     return canonical.string();
 }
 
-std::unique_ptr<Transaction> PresetBrowserController::OpenOwnTransaction(bool wanted)
+CatalogueRecords::CatalogueRecords(PresetDatabaseModel& model, std::function<bool()> rebuildIdle)
+    : mModel(model), mRebuildIdle(std::move(rebuildIdle))
 {
-    if (!wanted || !isBackgroundRebuildIdle())
+}
+
+std::unique_ptr<Transaction> CatalogueRecords::OpenOwnTransaction(bool wanted)
+{
+    if (!wanted || !mRebuildIdle())
         return nullptr;
     return std::make_unique<Transaction>(mModel.getDatabase());
 }
 
-int PresetBrowserController::LookUpKey(const std::string& sql, const SqlValues& values)
+int CatalogueRecords::LookUpKey(const std::string& sql, const SqlValues& values)
 {
     std::string text;
     mModel.getDatabase().execute(sql, values, textCallback, &text);
     return static_cast<int>(ReadDecimalInteger(text.c_str()));
 }
 
-int PresetBrowserController::queryInt(const SqlCondition& statement)
+int CatalogueRecords::QueryInt(const SqlCondition& statement)
 {
     return LookUpKey(statement.text, statement.values);
 }
 
-void PresetBrowserController::addInstrumentRow(int index, const std::string& name, const std::string& version)
+void CatalogueRecords::AddInstrumentRow(int index, const std::string& name, const std::string& version)
 {
     if (index == 0 || name.empty())
         return;
@@ -104,18 +145,18 @@ void PresetBrowserController::addInstrumentRow(int index, const std::string& nam
                                  {static_cast<std::int64_t>(index), name, version.empty() ? "1" : version});
 }
 
-int PresetBrowserController::addInstrumentByName(const std::string& name, const std::string& version)
+int CatalogueRecords::AddInstrumentByName(const std::string& name, const std::string& version)
 {
     if (name.empty() || version.empty())
         return 0;
     const InstrumentIndex index = GetInstrumentIndexFromName(name);
     if (index == 0)
         return 0;
-    addInstrumentRow(static_cast<int>(index), name, version);
+    AddInstrumentRow(static_cast<int>(index), name, version);
     return static_cast<int>(index);
 }
 
-int PresetBrowserController::getPackKey(const std::string& name, bool factory)
+int CatalogueRecords::GetPackKey(const std::string& name, bool factory)
 {
     if (name.empty())
         return 0;
@@ -124,7 +165,7 @@ int PresetBrowserController::getPackKey(const std::string& name, bool factory)
     return LookUpKey("SELECT key_id FROM Packs WHERE name = ? AND factory = ?", {name, flag});
 }
 
-int PresetBrowserController::getSoundDesignerKey(const std::string& name)
+int CatalogueRecords::GetSoundDesignerKey(const std::string& name)
 {
     if (name.empty())
         return 0;
@@ -132,7 +173,7 @@ int PresetBrowserController::getSoundDesignerKey(const std::string& name)
     return LookUpKey("SELECT key_id FROM Sound_Designers WHERE name = ?", {name});
 }
 
-int PresetBrowserController::getTypeKey(const std::string& name)
+int CatalogueRecords::GetTypeKey(const std::string& name)
 {
     if (name.empty())
         return 0;
@@ -140,8 +181,8 @@ int PresetBrowserController::getTypeKey(const std::string& name)
     return LookUpKey("SELECT key_id FROM Types WHERE name = ?", {name});
 }
 
-int PresetBrowserController::addOrUpdatePreset(const PresetDataId& preset, const std::string& filePath,
-                                               std::uint64_t time, bool ownTransaction)
+int CatalogueRecords::AddOrUpdatePreset(const PresetDataId& preset, const std::string& filePath, std::uint64_t time,
+                                        bool ownTransaction)
 {
     if (!Storable(preset, filePath))
         return 0;
@@ -150,36 +191,30 @@ int PresetBrowserController::addOrUpdatePreset(const PresetDataId& preset, const
         time = FileTimeOrNow(filePath);
 
     const InstrumentIndex instrument = preset.instrument;
-    addInstrumentRow(static_cast<int>(instrument), GetInstrumentName(instrument),
+    AddInstrumentRow(static_cast<int>(instrument), GetInstrumentName(instrument),
                      std::to_string(GetInstrumentVersion(instrument)));
-    const int packKey = getPackKey(preset.bank, preset.factory);
-    const int soundDesignerKey = getSoundDesignerKey(preset.soundDesigner);
-    const int typeKey = getTypeKey(preset.type);
+    const int packKey = GetPackKey(preset.bank, preset.factory);
+    const int soundDesignerKey = GetSoundDesignerKey(preset.soundDesigner);
+    const int typeKey = GetTypeKey(preset.type);
 
     int key = LookUpKey("SELECT key_id FROM Preset_Id WHERE file_path = ?", {filePath});
     if (key != 0)
-        updatePresetRow(std::to_string(key), std::to_string(soundDesignerKey), preset.favorite, preset.comment, time,
-                        std::to_string(static_cast<int>(preset.mode)), std::to_string(typeKey),
-                        std::to_string(packKey), preset.name, filePath, true, true);
+        UpdatePresetRow(std::to_string(key), std::to_string(soundDesignerKey), preset.favorite, preset.comment, time,
+                        std::to_string(static_cast<int>(preset.mode)), std::to_string(typeKey), std::to_string(packKey),
+                        preset.name, filePath, true, true);
     else
-        key = insertPresetRow(preset, typeKey, static_cast<int>(instrument), soundDesignerKey, packKey, filePath,
+        key = InsertPresetRow(preset, typeKey, static_cast<int>(instrument), soundDesignerKey, packKey, filePath,
                               preset.comment, time, std::to_string(static_cast<int>(preset.mode)), preset.favorite);
 
-    addCharacteristics(preset.characteristics);
-    linkPresetToCharacteristics(preset.characteristics, std::to_string(key), false);
+    AddCharacteristics(preset.characteristics);
+    LinkPresetToCharacteristics(preset.characteristics, std::to_string(key), false);
     if (transaction != nullptr)
         transaction->commit();
     return key;
 }
 
-int PresetBrowserController::addOrUpdatePresetRow(const PresetDataId& preset, const std::string& filePath,
-                                                  std::uint64_t time, bool ownTransaction)
-{
-    return RecordPresetRow(preset, filePath, time, ownTransaction, false);
-}
-
-int PresetBrowserController::RecordPresetRow(const PresetDataId& preset, const std::string& filePath,
-                                             std::uint64_t time, bool ownTransaction, bool pathIsCanonical)
+int CatalogueRecords::RecordPresetRow(const PresetDataId& preset, const std::string& filePath, std::uint64_t time,
+                                      bool ownTransaction, bool pathIsCanonical)
 {
     if (!Storable(preset, filePath))
         return 0;
@@ -190,49 +225,61 @@ int PresetBrowserController::RecordPresetRow(const PresetDataId& preset, const s
     const int packKey = preset.bank.empty() ? 0
                                             : LookUpKey("SELECT key_id FROM Packs WHERE name = ? AND factory = ?",
                                                         {preset.bank, std::int64_t{preset.factory ? 1 : 0}});
-    const int soundDesignerKey = preset.soundDesigner.empty()
-                                     ? 0
-                                     : LookUpKey("SELECT key_id FROM Sound_Designers WHERE name = ?",
-                                                 {preset.soundDesigner});
+    const int soundDesignerKey =
+        preset.soundDesigner.empty()
+            ? 0
+            : LookUpKey("SELECT key_id FROM Sound_Designers WHERE name = ?", {preset.soundDesigner});
     const int typeKey = preset.type.empty() ? 0 : LookUpKey("SELECT key_id FROM Types WHERE name = ?", {preset.type});
 
-    const int key = InsertCanonicalRow(preset, typeKey, static_cast<int>(preset.instrument), soundDesignerKey,
-                                       packKey, pathIsCanonical ? filePath : canonicalPresetPath(filePath),
-                                       preset.comment, time, static_cast<std::int64_t>(preset.mode), preset.favorite);
-    linkPresetToCharacteristics(preset.characteristics, std::to_string(key), false);
+    const int key = InsertCanonicalRow(preset, typeKey, static_cast<int>(preset.instrument), soundDesignerKey, packKey,
+                                       pathIsCanonical ? filePath : canonicalPresetPath(filePath), preset.comment, time,
+                                       static_cast<std::int64_t>(preset.mode), preset.favorite);
+    LinkPresetToCharacteristics(preset.characteristics, std::to_string(key), false);
     if (transaction != nullptr)
         transaction->commit();
     return key;
 }
 
-int PresetBrowserController::insertPresetRow(const PresetDataId& preset, int typeKey, int instrument,
-                                             int soundDesignerKey, int packKey, const std::string& filePath,
-                                             const std::string& comment, std::uint64_t time, const std::string& mode,
-                                             bool favorite)
+void CatalogueRecords::UpdateChangedPreset(const PresetDataId& preset, const std::string& key, std::uint64_t time,
+                                           bool ownTransaction)
+{
+    auto transaction = OpenOwnTransaction(ownTransaction);
+    const int packKey = LookUpKey("SELECT key_id FROM Packs WHERE name = ? AND factory = ?",
+                                  {preset.bank, std::int64_t{preset.factory ? 1 : 0}});
+    const int soundDesignerKey = LookUpKey("SELECT key_id FROM Sound_Designers WHERE name = ?", {preset.soundDesigner});
+    const int typeKey = LookUpKey("SELECT key_id FROM Types WHERE name = ?", {preset.type});
+    UpdatePresetRow(key, std::to_string(soundDesignerKey), preset.favorite, preset.comment, time,
+                    std::to_string(static_cast<int>(preset.mode)), std::to_string(typeKey), std::to_string(packKey), "",
+                    "", true, true);
+    LinkPresetToCharacteristics(preset.characteristics, key, false);
+    if (transaction != nullptr)
+        transaction->commit();
+}
+
+int CatalogueRecords::InsertPresetRow(const PresetDataId& preset, int typeKey, int instrument, int soundDesignerKey,
+                                      int packKey, const std::string& filePath, const std::string& comment,
+                                      std::uint64_t time, const std::string& mode, bool favorite)
 {
     return InsertCanonicalRow(preset, typeKey, instrument, soundDesignerKey, packKey, canonicalPresetPath(filePath),
                               comment, time, Integer(mode), favorite);
 }
 
-int PresetBrowserController::InsertCanonicalRow(const PresetDataId& preset, int typeKey, int instrument,
-                                                int soundDesignerKey, int packKey, const std::string& canonical,
-                                                const std::string& comment, std::uint64_t time, std::int64_t mode,
-                                                bool favorite)
+int CatalogueRecords::InsertCanonicalRow(const PresetDataId& preset, int typeKey, int instrument, int soundDesignerKey,
+                                         int packKey, const std::string& canonical, const std::string& comment,
+                                         std::uint64_t time, std::int64_t mode, bool favorite)
 {
     mModel.getDatabase().execute(
         "INSERT OR REPLACE INTO Preset_Id (name, type, instrument_key, sound_designer, pack, file_path, "
         "time_last_save, comment, mode, favorite) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
         {preset.name, std::int64_t{typeKey}, std::int64_t{instrument}, std::int64_t{soundDesignerKey},
-         std::int64_t{packKey}, canonical, std::to_string(time), comment, mode,
-         std::int64_t{favorite ? 1 : 0}});
+         std::int64_t{packKey}, canonical, std::to_string(time), comment, mode, std::int64_t{favorite ? 1 : 0}});
     return LookUpKey("SELECT key_id FROM Preset_Id WHERE file_path = ?", {canonical});
 }
 
-void PresetBrowserController::updatePresetRow(const std::string& key, const std::string& soundDesignerKey,
-                                              bool favorite, const std::string& comment, std::uint64_t time,
-                                              const std::string& mode, const std::string& typeKey,
-                                              const std::string& packKey, const std::string& name,
-                                              const std::string& filePath, bool withComment, bool withFavorite)
+void CatalogueRecords::UpdatePresetRow(const std::string& key, const std::string& soundDesignerKey, bool favorite,
+                                       const std::string& comment, std::uint64_t time, const std::string& mode,
+                                       const std::string& typeKey, const std::string& packKey, const std::string& name,
+                                       const std::string& filePath, bool withComment, bool withFavorite)
 {
     std::string sql = "UPDATE Preset_Id SET time_last_save = ?";
     SqlValues values{std::to_string(time)};
@@ -261,18 +308,15 @@ void PresetBrowserController::updatePresetRow(const std::string& key, const std:
     mModel.getDatabase().execute(sql, values);
 }
 
-void PresetBrowserController::addCharacteristics(const std::vector<std::string>& names)
+void CatalogueRecords::AddCharacteristics(const std::vector<std::string>& names)
 {
     if (names.empty())
         return;
-    std::vector<SqlValues> rows;
-    for (const std::string& name : names)
-        rows.push_back({name});
-    InsertRows(mModel.getDatabase(), "INSERT OR IGNORE INTO Characteristics (name)", rows);
+    InsertNames(mModel.getDatabase(), "INSERT OR IGNORE INTO Characteristics (name)", names);
 }
 
-void PresetBrowserController::linkPresetToCharacteristics(const std::vector<std::string>& names,
-                                                          const std::string& key, bool ownTransaction)
+void CatalogueRecords::LinkPresetToCharacteristics(const std::vector<std::string>& names, const std::string& key,
+                                                   bool ownTransaction)
 {
     auto transaction = OpenOwnTransaction(ownTransaction);
     Database& database = mModel.getDatabase();
@@ -312,37 +356,26 @@ void PresetBrowserController::linkPresetToCharacteristics(const std::vector<std:
         transaction->commit();
 }
 
-void PresetBrowserController::linkPresetIdToCharacteristics(const PresetDataId& preset, int key, bool ownTransaction)
-{
-    linkPresetToCharacteristics(preset.characteristics, std::to_string(key), ownTransaction);
-}
-
-void PresetBrowserController::insertInstruments(const std::set<InstrumentIndex>& instruments)
+void CatalogueRecords::InsertInstruments(const std::set<InstrumentIndex>& instruments)
 {
     std::vector<SqlValues> rows;
     for (const InstrumentIndex index : instruments)
-        rows.push_back({static_cast<std::int64_t>(index), GetInstrumentName(index),
-                        std::to_string(GetInstrumentVersion(index))});
+        rows.push_back(
+            {static_cast<std::int64_t>(index), GetInstrumentName(index), std::to_string(GetInstrumentVersion(index))});
     InsertRows(mModel.getDatabase(), "INSERT OR IGNORE INTO Instruments (key_id, name, version)", rows);
 }
 
-void PresetBrowserController::insertTypes(const std::set<std::string>& names)
+void CatalogueRecords::InsertTypes(const std::set<std::string>& names)
 {
-    std::vector<SqlValues> rows;
-    for (const std::string& name : names)
-        rows.push_back({name});
-    InsertRows(mModel.getDatabase(), "INSERT OR IGNORE INTO Types (name)", rows);
+    InsertNames(mModel.getDatabase(), "INSERT OR IGNORE INTO Types (name)", names);
 }
 
-void PresetBrowserController::insertSoundDesigners(const std::set<std::string>& names)
+void CatalogueRecords::InsertSoundDesigners(const std::set<std::string>& names)
 {
-    std::vector<SqlValues> rows;
-    for (const std::string& name : names)
-        rows.push_back({name});
-    InsertRows(mModel.getDatabase(), "INSERT OR IGNORE INTO Sound_Designers (name)", rows);
+    InsertNames(mModel.getDatabase(), "INSERT OR IGNORE INTO Sound_Designers (name)", names);
 }
 
-void PresetBrowserController::insertPacks(const std::set<std::pair<std::string, bool>>& packs)
+void CatalogueRecords::InsertPacks(const std::set<std::pair<std::string, bool>>& packs)
 {
     std::vector<SqlValues> rows;
     for (const auto& [name, factory] : packs)
@@ -350,15 +383,12 @@ void PresetBrowserController::insertPacks(const std::set<std::pair<std::string, 
     InsertRows(mModel.getDatabase(), "INSERT OR IGNORE INTO Packs (name,factory)", rows);
 }
 
-void PresetBrowserController::insertCharacteristics(const std::set<std::string>& names)
+void CatalogueRecords::InsertCharacteristics(const std::set<std::string>& names)
 {
-    std::vector<SqlValues> rows;
-    for (const std::string& name : names)
-        rows.push_back({name});
-    InsertRows(mModel.getDatabase(), "INSERT OR IGNORE INTO Characteristics (name)", rows);
+    InsertNames(mModel.getDatabase(), "INSERT OR IGNORE INTO Characteristics (name)", names);
 }
 
-void PresetBrowserController::deletePreset(const std::string& key, const std::string& filePath)
+void CatalogueRecords::DeletePreset(const std::string& key, const std::string& filePath)
 {
     auto transaction = OpenOwnTransaction(true);
     Database& database = mModel.getDatabase();
@@ -379,19 +409,19 @@ void PresetBrowserController::deletePreset(const std::string& key, const std::st
     }
 }
 
-void PresetBrowserController::deletePresetByKey(const std::string& key)
+void CatalogueRecords::DeletePresetByKey(const std::string& key)
 {
-    deletePreset(key, getPresetFilePath(key));
+    DeletePreset(key, GetPresetFilePath(key));
 }
 
-void PresetBrowserController::deletePresetByPath(const std::string& filePath)
+void CatalogueRecords::DeletePresetByPath(const std::string& filePath)
 {
     std::string key;
     mModel.getDatabase().execute("SELECT key_id FROM Preset_Id WHERE file_path = ?", {filePath}, textCallback, &key);
-    deletePreset(key, filePath);
+    DeletePreset(key, filePath);
 }
 
-std::string PresetBrowserController::getPresetFilePath(const std::string& key)
+std::string CatalogueRecords::GetPresetFilePath(const std::string& key)
 {
     std::string path;
     mModel.getDatabase().execute("SELECT file_path FROM Preset_Id WHERE key_id = ?", {Integer(key)}, textCallback,
@@ -399,8 +429,8 @@ std::string PresetBrowserController::getPresetFilePath(const std::string& key)
     return path;
 }
 
-void PresetBrowserController::setColumnForKeys(const std::vector<std::string>& keys, const std::string& column,
-                                               const std::string& value)
+void CatalogueRecords::SetColumnForKeys(const std::vector<std::string>& keys, const std::string& column,
+                                        const std::string& value)
 {
     if (keys.empty())
         return;
@@ -408,17 +438,16 @@ void PresetBrowserController::setColumnForKeys(const std::vector<std::string>& k
     for (const std::string& key : keys)
         values.emplace_back(Integer(key));
     // The column is a fixed name of the program's own.
-    mModel.getDatabase().execute("UPDATE Preset_Id SET " + column + " = ? WHERE key_id IN (" +
-                                     Placeholders(keys.size()) + ")",
-                                 values);
+    mModel.getDatabase().execute(
+        "UPDATE Preset_Id SET " + column + " = ? WHERE key_id IN (" + Placeholders(keys.size()) + ")", values);
 }
 
-void PresetBrowserController::setFavorite(const std::vector<std::string>& keys, bool favorite)
+void CatalogueRecords::SetFavorite(const std::vector<std::string>& keys, bool favorite)
 {
-    setColumnForKeys(keys, "favorite", favorite ? "1" : "0");
+    SetColumnForKeys(keys, "favorite", favorite ? "1" : "0");
     for (const std::string& key : keys)
     {
-        const std::string path = getPresetFilePath(key);
+        const std::string path = GetPresetFilePath(key);
         PresetData preset;
         if (!LoadPresetFile(path, preset, true))
         {
@@ -435,77 +464,39 @@ void PresetBrowserController::setFavorite(const std::vector<std::string>& keys, 
     }
 }
 
-void PresetBrowserController::updatePresetInfo(PresetInfoViewer::InfoFields& fields, const std::string& key,
-                                               bool updateComment, bool updateCharacteristics)
+bool CatalogueRecords::FindEditedFile(const PresetInfoViewer::InfoFields& fields, const std::string& key,
+                                      std::string& path, std::string& soundDesignerKey)
 {
     const std::string multiple = PresetInfoViewer::kMultipleSelection;
-    Database& database = mModel.getDatabase();
-    const std::int64_t presetKey = Integer(key);
-
     std::vector<std::string> row;
-    database.execute("SELECT file_path, sound_designer FROM Preset_Id WHERE key_id = ?", {presetKey},
-                     textListCallback, &row);
+    mModel.getDatabase().execute("SELECT file_path, sound_designer FROM Preset_Id WHERE key_id = ?", {Integer(key)},
+                                 textListCallback, &row);
     if (row.size() != 2)
     {
         BrivantLog("preset", kLogError, "Preset not found in DB. key_id=", key);
-        return;
+        return false;
     }
     std::string folder;
     if (!Brivant::Resources::getInstance()->FindFile(row[0], folder, false))
     {
         BrivantLog("preset", kLogError, "Preset path not exiting. key_id=", key);
-        return;
+        return false;
     }
     // The new name and bank become parts of a path: they must be plain names.
     if ((fields.name != multiple && !IsValidPresetFileName(fields.name)) ||
         (fields.packName != multiple && !IsValidPresetFileName(fields.packName)))
     {
         BrivantLog("preset", kLogError, "Invalid preset or bank name for key_id=", key);
-        return;
+        return false;
     }
-    fs::path path = folder + row[0];
+    path = folder + row[0];
+    soundDesignerKey = row[1];
+    return true;
+}
 
-    const std::string soundDesignerKey =
-        fields.soundDesigner == multiple ? row[1] : std::to_string(getSoundDesignerKey(fields.soundDesigner));
-    std::vector<std::string> characteristics;
-    database.execute("SELECT c.name FROM Characteristics c INNER JOIN Preset_Characteristics pc ON "
-                     "pc.characteristic_key = c.key_id WHERE pc.preset_key = ?",
-                     {presetKey}, textListCallback, &characteristics);
-
-    PresetData preset;
-    if (!LoadPresetFile(path.string(), preset, true))
-        return;
-    const bool selected = canonicalPresetPath(path.string()) == canonicalPresetPath(mModel.getSelectedFilePath());
-
-    if (fields.name != multiple && fields.name != path.filename().string())
-    {
-        const fs::path renamed = path.parent_path() / fields.name;
-        fs::rename(path, renamed);
-        path = renamed;
-    }
-    fields.filePath = path.string();
-
-    PresetDataId& id = preset.id;
-    if (fields.name != multiple)
-        id.name = fields.name;
-    if (fields.soundDesigner != multiple)
-        id.soundDesigner = fields.soundDesigner;
-    if (fields.typeName != multiple)
-        id.type = fields.typeName;
-    bool moved = false;
-    if (fields.packName != multiple)
-    {
-        moved = id.bank != fields.packName;
-        id.bank = fields.packName;
-    }
-    if (updateCharacteristics)
-        id.characteristics = characteristics;
-    id.timestamp = GetCurrentTimeInSeconds();
-    if (fields.favorite != multiple)
-        id.favorite = fields.favorite == "1";
-    if (updateComment)
-        id.comment = fields.comment;
-
+std::string CatalogueRecords::WriteEditedFile(const std::string& path, const PresetData& preset, bool moved)
+{
+    const PresetDataId& id = preset.id;
     fs::path target = path;
     if (moved)
     {
@@ -534,92 +525,78 @@ void PresetBrowserController::updatePresetInfo(PresetInfoViewer::InfoFields& fie
             BrivantLog("preset", kLogError, error.what());
         }
     }
+    return target.string();
+}
+
+void CatalogueRecords::UpdatePresetInfo(PresetInfoViewer::InfoFields& fields, const std::string& key,
+                                        bool updateComment, bool updateCharacteristics, PresetBrowser* browser)
+{
+    const std::string multiple = PresetInfoViewer::kMultipleSelection;
+    std::string file;
+    std::string rowSoundDesigner;
+    if (!FindEditedFile(fields, key, file, rowSoundDesigner))
+        return;
+    fs::path path = file;
+    const std::string soundDesignerKey =
+        fields.soundDesigner == multiple ? rowSoundDesigner : std::to_string(GetSoundDesignerKey(fields.soundDesigner));
+    std::vector<std::string> characteristics;
+    mModel.getDatabase().execute("SELECT c.name FROM Characteristics c INNER JOIN Preset_Characteristics pc ON "
+                                 "pc.characteristic_key = c.key_id WHERE pc.preset_key = ?",
+                                 {Integer(key)}, textListCallback, &characteristics);
+
+    PresetData preset;
+    if (!LoadPresetFile(path.string(), preset, true))
+        return;
+    const bool selected = canonicalPresetPath(path.string()) == canonicalPresetPath(mModel.getSelectedFilePath());
+
+    if (fields.name != multiple && fields.name != path.filename().string())
+    {
+        const fs::path renamed = path.parent_path() / fields.name;
+        fs::rename(path, renamed);
+        path = renamed;
+    }
+    fields.filePath = path.string();
+
+    const bool moved = ApplyInfoFields(fields, updateComment, updateCharacteristics, characteristics, preset.id);
+    const PresetDataId& id = preset.id;
+    const std::string target = WriteEditedFile(path.string(), preset, moved);
     if (selected)
     {
-        mModel.setSelection(id, target.string(), -1);
-        if (mPresetBrowser != nullptr)
-            mPresetBrowser->GetPresetManager().SetCurrentPresetDataId(id);
+        mModel.setSelection(id, target, -1);
+        if (browser != nullptr)
+            browser->GetPresetManager().SetCurrentPresetDataId(id);
     }
 
     boost::system::error_code error;
     const std::time_t modified = fs::last_write_time(target, error);
     const std::uint64_t time = error ? id.timestamp : static_cast<std::uint64_t>(modified);
     const bool withFavorite = fields.favorite != multiple;
-    updatePresetRow(key, soundDesignerKey, fields.favorite == "1", fields.comment, time,
+    UpdatePresetRow(key, soundDesignerKey, fields.favorite == "1", fields.comment, time,
                     std::to_string(static_cast<int>(id.mode)), fields.typeId == multiple ? "" : fields.typeId,
-                    fields.packId == multiple ? "" : fields.packId, fields.name == multiple ? "" : fields.name,
-                    target.string(), updateComment, withFavorite);
+                    fields.packId == multiple ? "" : fields.packId, fields.name == multiple ? "" : fields.name, target,
+                    updateComment, withFavorite);
 }
 
-void PresetBrowserController::removeUnusedEntries(bool ownTransaction)
+void CatalogueRecords::RemoveUnusedEntries(bool ownTransaction)
 {
     auto transaction = OpenOwnTransaction(ownTransaction);
-    deleteUnused("Packs", "pack", "Preset_Id", "name != 'User'");
-    deleteUnused("Types", "type", "Preset_Id", "");
-    deleteUnused("Sound_designers", "sound_designer", "Preset_Id", "");
-    deleteUnused("Characteristics", "characteristic_key", "Preset_Characteristics", "");
+    DeleteUnused("Packs", "pack", "Preset_Id", "name != 'User'");
+    DeleteUnused("Types", "type", "Preset_Id", "");
+    DeleteUnused("Sound_designers", "sound_designer", "Preset_Id", "");
+    DeleteUnused("Characteristics", "characteristic_key", "Preset_Characteristics", "");
     if (transaction != nullptr)
         transaction->commit();
 }
 
-void PresetBrowserController::deleteUnused(const std::string& table, const std::string& column,
-                                           const std::string& source, const std::string& extra)
+void CatalogueRecords::DeleteUnused(const std::string& table, const std::string& column, const std::string& source,
+                                    const std::string& extra)
 {
     // Table, column and condition are fixed texts of the program's own.
-    std::string sql = "DELETE FROM " + table + " WHERE key_id NOT IN (SELECT DISTINCT " + column + " FROM " + source +
-                      ")";
+    std::string sql =
+        "DELETE FROM " + table + " WHERE key_id NOT IN (SELECT DISTINCT " + column + " FROM " + source + ")";
     if (!extra.empty())
         sql += " AND " + extra;
     mModel.getDatabase().execute(sql);
 }
 
-namespace
-{
-/** Fills a result row from the columns of the result queries, read through column. */
-template <typename Columns>
-void FillResultRow(PresetResultRow& row, const Columns& column)
-{
-    const auto text = [&](int index) {
-        const char* value = column.Text(index);
-        return value != nullptr ? value : "";
-    };
-    row.preset.name = text(1);
-    row.preset.type = text(2);
-    row.preset.bank = text(3);
-    row.preset.soundDesigner = text(6);
-    row.preset.instrument = static_cast<InstrumentIndex>(column.Integer(11));
-    row.preset.favorite = column.IsOne(12);
-    row.preset.factory = column.IsOne(13);
-    row.preset.mode = static_cast<PresetMode>(column.Integer(14));
-    row.key = static_cast<std::int32_t>(column.Integer(4));
-    row.filePath = text(5);
-}
-
-/** The columns of a row as SQLite's texts. */
-struct TextColumns
-{
-    char** values;
-
-    const char* Text(int index) const { return values[index]; }
-    std::int64_t Integer(int index) const { return ReadDecimalInteger(values[index]); }
-    bool IsOne(int index) const { return values[index] != nullptr && std::strcmp(values[index], "1") == 0; }
-};
-} // namespace
-
-int readResultRow(void* context, int count, char** values, char**)
-{
-    if (count != 15)
-        return 0;
-    // Filled in place: a result has up to every preset of the catalogue.
-    FillResultRow(static_cast<std::vector<PresetResultRow>*>(context)->emplace_back(), TextColumns{values});
-    return 0;
-}
-
-bool readResultColumns(std::vector<PresetResultRow>& rows, const ColumnReader& row)
-{
-    if (row.Count() != 15)
-        return false;
-    FillResultRow(rows.emplace_back(), row);
-    return true;
-}
 } // namespace Brivant::JuceBrivantLib

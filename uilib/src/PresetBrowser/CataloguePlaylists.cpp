@@ -1,10 +1,13 @@
+#include "PresetBrowser/CataloguePlaylists.h"
+
 #include <boost/filesystem.hpp>
 
+#include <algorithm>
 #include <fstream>
 
 #include "Preset/IPresetManager.h"
+#include "PresetBrowser/CatalogueRecords.h"
 #include "PresetBrowser/PlaylistComponent.h"
-#include "PresetBrowser/PresetBrowserController.h"
 #include "foundation/Log.h"
 
 namespace Brivant::JuceBrivantLib
@@ -25,18 +28,31 @@ bool CanRead(const std::string& path)
 }
 } // namespace
 
-bool PresetBrowserController::isBackgroundRebuildIdle() const
+CataloguePlaylists::CataloguePlaylists(PresetDatabaseModel& model, std::function<bool()> rebuildIdle,
+                                       std::function<void()> writeFile)
+    : mModel(model), mRebuildIdle(std::move(rebuildIdle)), mWriteFile(std::move(writeFile))
 {
-    return !mRebuildPending.load();
 }
 
-void PresetBrowserController::savePlaylistFileIfIdle()
+void CataloguePlaylists::SaveFileIfIdle()
 {
-    if (isBackgroundRebuildIdle())
-        PlaylistComponent::SaveToFile(*this);
+    if (mRebuildIdle())
+        mWriteFile();
 }
 
-std::string PresetBrowserController::LookUpPlaylistKey(int idx)
+void CataloguePlaylists::SaveFileOnClose()
+{
+    try
+    {
+        mWriteFile();
+    }
+    catch (const std::exception& error)
+    {
+        BrivantLog("preset", kLogError, "[Playlist] Cannot save playlists : ", error.what());
+    }
+}
+
+std::string CataloguePlaylists::LookUpPlaylistKey(int idx)
 {
     std::string key;
     mModel.getDatabase().execute("SELECT key_id FROM Playlists WHERE idx = " + std::to_string(idx) +
@@ -45,7 +61,7 @@ std::string PresetBrowserController::LookUpPlaylistKey(int idx)
     return key;
 }
 
-void PresetBrowserController::savePlaylist(const std::string& name, int idx, bool factory)
+void CataloguePlaylists::SavePlaylist(const std::string& name, int idx, bool factory)
 {
     if (idx < 0 || name.empty())
         return;
@@ -55,8 +71,8 @@ void PresetBrowserController::savePlaylist(const std::string& name, int idx, boo
         database.execute("UPDATE Playlists SET name = ? WHERE key_id = " + key, {name});
     else
     {
-        database.execute("INSERT INTO Playlists (name, idx, instrument_id, factory) VALUES (?, " +
-                             std::to_string(idx) + ", " + InstrumentText() + ", " + (factory ? "1" : "0") + ")",
+        database.execute("INSERT INTO Playlists (name, idx, instrument_id, factory) VALUES (?, " + std::to_string(idx) +
+                             ", " + InstrumentText() + ", " + (factory ? "1" : "0") + ")",
                          {name});
         key = LookUpPlaylistKey(idx);
         if (!key.empty())
@@ -67,10 +83,10 @@ void PresetBrowserController::savePlaylist(const std::string& name, int idx, boo
             database.execute(sql);
         }
     }
-    savePlaylistFileIfIdle();
+    SaveFileIfIdle();
 }
 
-void PresetBrowserController::setPlaylistPreset(const std::string& filePath, int playlistIdx, int slotIdx)
+void CataloguePlaylists::SetPlaylistPreset(const std::string& filePath, int playlistIdx, int slotIdx)
 {
     Database& database = mModel.getDatabase();
     const std::string path = canonicalPresetPath(filePath);
@@ -90,10 +106,10 @@ void PresetBrowserController::setPlaylistPreset(const std::string& filePath, int
             database.execute("INSERT OR IGNORE INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (" +
                              presetKey + ", " + playlistKey + ", " + std::to_string(slotIdx) + ")");
     }
-    savePlaylistFileIfIdle();
+    SaveFileIfIdle();
 }
 
-void PresetBrowserController::deletePlaylist(int idx)
+void CataloguePlaylists::DeletePlaylist(int idx)
 {
     const std::string key = LookUpPlaylistKey(idx);
     if (!key.empty())
@@ -104,10 +120,10 @@ void PresetBrowserController::deletePlaylist(int idx)
         mModel.getDatabase().execute("DELETE FROM Playlists WHERE key_id = " + key);
         transaction.commit();
     }
-    savePlaylistFileIfIdle();
+    SaveFileIfIdle();
 }
 
-void PresetBrowserController::removePresetFromPlaylists(const std::string& filePath, int playlistIdx)
+void CataloguePlaylists::RemovePresetFromPlaylists(const std::string& filePath, int playlistIdx)
 {
     Database& database = mModel.getDatabase();
     const std::string playlistKey = LookUpPlaylistKey(playlistIdx);
@@ -116,10 +132,10 @@ void PresetBrowserController::removePresetFromPlaylists(const std::string& fileP
     if (!playlistKey.empty() && !presetKey.empty())
         database.execute("UPDATE Preset_Playlists SET preset_key = -1 WHERE preset_key = " + presetKey +
                          " AND playlist_key = " + playlistKey);
-    savePlaylistFileIfIdle();
+    SaveFileIfIdle();
 }
 
-std::vector<PlaylistInfo> PresetBrowserController::listPlaylists()
+std::vector<PlaylistInfo> CataloguePlaylists::ListPlaylists()
 {
     std::vector<PlaylistInfo> playlists;
     mModel.getDatabase().execute("SELECT idx, name, factory FROM Playlists WHERE instrument_id = " + InstrumentText() +
@@ -128,7 +144,7 @@ std::vector<PlaylistInfo> PresetBrowserController::listPlaylists()
     return playlists;
 }
 
-std::vector<PlaylistRef> PresetBrowserController::getPlaylistsOfPreset(const std::string& filePath)
+std::vector<PlaylistRef> CataloguePlaylists::GetPlaylistsOfPreset(const std::string& filePath)
 {
     std::vector<PlaylistRef> playlists;
     if (filePath.empty())
@@ -140,7 +156,7 @@ std::vector<PlaylistRef> PresetBrowserController::getPlaylistsOfPreset(const std
     return playlists;
 }
 
-std::vector<PlaylistSlot> PresetBrowserController::getPlaylistContent(int idx)
+std::vector<PlaylistSlot> CataloguePlaylists::GetPlaylistContent(int idx)
 {
     std::vector<PlaylistSlot> slots;
     slots.reserve(kPlaylistSlots);
@@ -152,30 +168,31 @@ std::vector<PlaylistSlot> PresetBrowserController::getPlaylistContent(int idx)
     return slots;
 }
 
-void PresetBrowserController::setPlaylistIndex(const std::string& name, int, int newIdx)
+void CataloguePlaylists::SetPlaylistIndex(const std::string& name, int newIdx)
 {
     mModel.getDatabase().execute("UPDATE Playlists SET idx = " + std::to_string(newIdx) +
                                      " WHERE instrument_id = " + InstrumentText() + " AND name = ?",
                                  {name});
-    savePlaylistFileIfIdle();
+    SaveFileIfIdle();
 }
 
-void PresetBrowserController::cleanPlaylists(const std::vector<PlaylistFileEntry>& entries)
+void CataloguePlaylists::CleanPlaylists(const std::vector<PlaylistFileEntry>& entries)
 {
-    for (const PlaylistInfo& playlist : listPlaylists())
+    for (const PlaylistInfo& playlist : ListPlaylists())
     {
         if (playlist.factory)
             break;
-        const auto entry = std::find_if(entries.begin(), entries.end(),
-                                        [&](const PlaylistFileEntry& candidate) { return candidate.idx == playlist.idx; });
+        const auto entry =
+            std::find_if(entries.begin(), entries.end(),
+                         [&](const PlaylistFileEntry& candidate) { return candidate.idx == playlist.idx; });
         if (entry == entries.end())
         {
             BrivantLog("preset", kLogError, "[Playlist Cleaning] Playlist ", playlist.name, " [idx:", playlist.idx,
                        "] on db not found on file : Delete");
-            deletePlaylist(playlist.idx);
+            DeletePlaylist(playlist.idx);
             continue;
         }
-        for (const PlaylistSlot& slot : getPlaylistContent(playlist.idx))
+        for (const PlaylistSlot& slot : GetPlaylistContent(playlist.idx))
         {
             if (slot.name.empty())
                 continue;
@@ -185,29 +202,29 @@ void PresetBrowserController::cleanPlaylists(const std::vector<PlaylistFileEntry
             {
                 BrivantLog("preset", kLogError, "[Playlist Cleaning] Preset ", slot.name,
                            " [playlist idx:", playlist.idx, "] on db not found on file : Delete");
-                removePresetFromPlaylists(slot.name, playlist.idx);
+                RemovePresetFromPlaylists(slot.name, playlist.idx);
             }
             else if (!CanRead(slot.name))
             {
                 BrivantLog("preset", kLogError, "[Playlist Cleaning] Preset ", slot.name,
                            " [playlist idx:", playlist.idx, "] on db not found filesystem : Delete");
-                removePresetFromPlaylists(slot.name, playlist.idx);
+                RemovePresetFromPlaylists(slot.name, playlist.idx);
             }
         }
     }
 }
 
-bool PresetBrowserController::loadPlaylists(const std::vector<PlaylistFileEntry>& entries, bool checkFiles)
+bool CataloguePlaylists::LoadPlaylists(const std::vector<PlaylistFileEntry>& entries, bool checkFiles)
 {
     const std::string root = boost::filesystem::canonical(PlaylistComponent::sPlaylistPresetsRoot).string();
     for (const PlaylistFileEntry& entry : entries)
     {
-        savePlaylist(entry.name, entry.idx, entry.factory);
+        SavePlaylist(entry.name, entry.idx, entry.factory);
         for (const PlaylistFileItem& item : entry.items)
         {
             if (!checkFiles)
             {
-                setPlaylistPreset(item.path, entry.idx, item.idx);
+                SetPlaylistPreset(item.path, entry.idx, item.idx);
                 continue;
             }
             const std::string file = root + "/" + item.path;
@@ -217,7 +234,7 @@ bool PresetBrowserController::loadPlaylists(const std::vector<PlaylistFileEntry>
                            entry.name);
                 continue;
             }
-            setPlaylistPreset(file, entry.idx, item.idx);
+            SetPlaylistPreset(file, entry.idx, item.idx);
         }
     }
     return true;

@@ -1,0 +1,119 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <future>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "PresetBrowser/CataloguePlaylists.h"
+#include "PresetBrowser/CatalogueRecords.h"
+#include "PresetBrowser/PresetDatabaseModel.h"
+
+namespace Brivant::JuceBrivantLib
+{
+/**
+    The rebuild of the catalogue from the preset folders: the claim that keeps two programs from
+    rebuilding one catalogue at once (the Status row "DBUpdate"), the walk that records new and
+    changed preset files and removes the missing ones, the playlists reconciled with the playlist
+    file, and the update counter that tells other programs of a change. It runs at once, or on a
+    background task that the controller's timer polls and collects.
+
+    Threads: created, started, polled, stopped and destroyed on the message thread. The walk runs
+    on the rebuild task (std::async) when started in the background, on the message thread
+    otherwise; the public walk steps may be called on either. Which thread touches each member is
+    said beside it. Neither copied nor moved.
+*/
+class CatalogueRebuild
+{
+public:
+    /** The files the catalogue knows: file path -> (time_last_save as text, key). */
+    using KnownFiles = std::map<std::string, std::pair<std::string, std::string>>;
+
+    /** What the rebuild at the catalogue's opening did. */
+    enum class Start
+    {
+        /** Rebuilt at once. */
+        Finished,
+        /** Another program holds a fresh claim: nothing rebuilt. */
+        ClaimedElsewhere,
+        /** Running on the background task. */
+        InBackground
+    };
+
+    /** What one tick of the controller's rebuild timer found. */
+    enum class Tick
+    {
+        Nothing,
+        /** The background task ended and was collected: the lists are read again. */
+        TaskEnded,
+        /** The background task recorded presets and waits until the lists are read again (ReloadDone). */
+        ReloadNeeded,
+        /** Another program changed the catalogue (its update counter moved). */
+        CounterChanged
+    };
+
+    /** records and playlists take the walk's writes; all three outlive the rebuild. */
+    CatalogueRebuild(PresetDatabaseModel& model, CatalogueRecords& records, CataloguePlaylists& playlists);
+    /** Stops and waits for a background task. */
+    ~CatalogueRebuild();
+    CatalogueRebuild(const CatalogueRebuild&) = delete;
+    CatalogueRebuild& operator=(const CatalogueRebuild&) = delete;
+
+    /** Sets the playlist file up, claims the catalogue and, unless another program holds it, rebuilds it. */
+    Start Begin(bool asynchronous);
+    /** Collects an ended background task, or tells what the lists need; message thread. */
+    Tick Poll();
+    /** The lists were read again after ReloadNeeded or TaskEnded: the background task goes on. */
+    void ReloadDone() { mReloadNeeded.exchange(false); }
+    /** Asks a background task to stop and waits for it. */
+    void Stop();
+    /** True unless a background rebuild runs (from its start until Poll or Stop collects it); any thread. */
+    bool IsIdle() const { return !mPending.load(); }
+
+    /**
+        Reads the Status row name and writes value into it, in one transaction between two
+        checkpoints; value then holds the previous value. The first result that is not 0.
+    */
+    std::int32_t ClaimUpdateStatus(const std::string& name, std::string& value, std::uint64_t& previousTimestamp,
+                                   int checkpointMode);
+    /** The whole walk: missing presets removed, playlists reconciled, every instrument folder, the claim released. */
+    void CompleteUpdate(bool synchronous);
+    /** Records the new and changed files three levels below an instrument folder (bank kind, bank, preset). */
+    void ProcessFolder(const std::string& folder, bool synchronous, const KnownFiles& knownFiles);
+    /** Deletes the rows of the served instruments' presets whose files are gone, then the unused names. */
+    void RemoveMissingPresets(bool synchronous);
+    /** Raises the Status row "UpdateCounter" (a missing or unreadable one restarts at 0). */
+    void IncrementUpdateCounter();
+    /** Releases the claim and resets the update counter. */
+    void Finish();
+
+private:
+    /**
+        Writes this program's claim (the Status row "DBUpdate" at "1"); false when the row could not
+        be read or written, or held a claim (any value but "0") younger than the claim's lifetime.
+    */
+    bool Claim();
+    void CollectTask();
+    /** ProcessFolder of each instrument folder; the file's playlists (when it was read) are loaded as it goes. */
+    void WalkInstrumentFolders(bool synchronous, const KnownFiles& knownFiles,
+                               const std::vector<PlaylistFileEntry>* playlists);
+
+    // Set on construction and used on both threads; the objects themselves say how they share.
+    PresetDatabaseModel& mModel;
+    CatalogueRecords& mRecords;
+    CataloguePlaylists& mPlaylists;
+    /** The background task: started, polled, collected and waited for on the message thread only. */
+    std::future<void> mTask;
+    /** Set on the message thread before the task starts, cleared there once it is collected; read on both. */
+    std::atomic<bool> mPending{false};
+    /** Set on the message thread to end the task early; read by the walk. */
+    std::atomic<bool> mStop{false};
+    /** Set by the walk once a folder recorded presets, cleared on the message thread once the lists are read again. */
+    std::atomic<bool> mReloadNeeded{false};
+    /** The update counter that the last poll saw; the message thread only. */
+    std::string mLastUpdateCounter = "0";
+};
+} // namespace Brivant::JuceBrivantLib
