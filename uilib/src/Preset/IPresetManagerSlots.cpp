@@ -9,12 +9,11 @@ namespace Brivant::JuceBrivantLib
 namespace
 {
 const char* const kChannel = "preset";
-constexpr InstrumentIndex kHostInstrument = ToIndex(Instrument::kPolydeck);
 } // namespace
 
 bool IPresetManager::CurrentSlotIsHostSlot() const
 {
-    return mState.preset.id.instrument == kHostInstrument && mCurrentSlot >= 1 &&
+    return mState.preset.id.instrument == kMultiHostInstrument && mCurrentSlot >= 1 &&
            mCurrentSlot <= mState.preset.children.size();
 }
 
@@ -37,7 +36,7 @@ IPresetManager::ChildrenList& IPresetManager::GetCurrentSlotChildren()
 
 void IPresetManager::SetCurrentSlotChildren(const ChildrenList& children)
 {
-    if (mState.preset.id.instrument == kHostInstrument && mCurrentSlot != 0)
+    if (mState.preset.id.instrument == kMultiHostInstrument && mCurrentSlot != 0)
     {
         if (CurrentSlotIsHostSlot())
             GetCurrentSlotChildren() = children;

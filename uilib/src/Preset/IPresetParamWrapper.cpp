@@ -8,7 +8,6 @@ namespace Brivant::JuceBrivantLib
 {
 namespace
 {
-constexpr InstrumentIndex kHostInstrument = ToIndex(Instrument::kPolydeck);
 // Mode of the temporary presets that group operations place on a slot; read as not Single.
 constexpr unsigned int kGroupOperationMode = 2;
 } // namespace
@@ -24,7 +23,7 @@ std::vector<std::uint32_t> GetGroupParameterIds(IPresetParamWrapper& wrapper, st
 
 void IPresetParamWrapper::ApplyPreset(const PresetData& preset, unsigned int slot)
 {
-    if (preset.id.instrument == kHostInstrument && preset.id.mode == Single)
+    if (preset.id.instrument == kMultiHostInstrument && preset.id.mode == Single)
         slot = 0;
     for (std::uint32_t id : GetParameterIds(slot))
         ApplyParameter(preset, id);

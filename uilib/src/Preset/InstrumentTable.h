@@ -41,6 +41,9 @@ constexpr InstrumentIndex ToIndex(Instrument instrument)
     return static_cast<InstrumentIndex>(instrument);
 }
 
+/** The multi host: its presets hold presets of the other instruments in their slots. */
+constexpr InstrumentIndex kMultiHostInstrument = ToIndex(Instrument::kPolydeck);
+
 /** Number of rows of the instrument table. */
 constexpr InstrumentIndex kNbInstruments = ToIndex(Instrument::kHollowPlug) + 1;
 

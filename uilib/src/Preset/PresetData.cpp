@@ -10,7 +10,6 @@ namespace Brivant::JuceBrivantLib
 {
 namespace
 {
-constexpr InstrumentIndex kHostInstrument = ToIndex(Instrument::kPolydeck);
 constexpr double kValueTolerance = 0.00001;
 } // namespace
 
@@ -25,7 +24,7 @@ bool PresetDataId::operator==(const PresetDataId& other) const
 
 InstrumentIndex PresetData::GetInstrumentIndex() const
 {
-    if (id.instrument != kHostInstrument)
+    if (id.instrument != kMultiHostInstrument)
         return id.instrument;
     if (children.empty())
     {

@@ -10,7 +10,6 @@ namespace Brivant::JuceBrivantLib
 namespace
 {
 const char* const kChannel = "preset";
-constexpr InstrumentIndex kHostInstrument = ToIndex(Instrument::kPolydeck);
 constexpr unsigned int kHostSlots = 2;
 
 template <typename Map>
@@ -57,7 +56,7 @@ bool PresetData::LoadOnSlot(PresetData& preset, unsigned int slot, unsigned int 
     preset.groups.assign(kHostSlots, {});
     preset.children[slot - 1] = former;
     preset.groups[slot - 1] = std::move(formerChildren);
-    preset.id.instrument = kHostInstrument;
+    preset.id.instrument = kMultiHostInstrument;
     preset.id.mode = static_cast<PresetMode>(mode);
     ReplaceParameterPrefix(preset, "", GetSlotParameterPrefix(slot));
     return true;
@@ -70,7 +69,7 @@ bool PresetData::RemoveSlot(PresetData& preset, unsigned int slot)
         BrivantLog(kChannel, kLogError, "This preset is a Single - cannot remove slot - ", PresetDataIdToString(preset.id));
         return false;
     }
-    if (preset.id.instrument != kHostInstrument)
+    if (preset.id.instrument != kMultiHostInstrument)
     {
         BrivantLog(kChannel, kLogError, "Can remove slot ONLY on polydeck - ", PresetDataIdToString(preset.id));
         return false;
@@ -98,7 +97,7 @@ bool PresetData::ExtractSlotToSingle(PresetData& preset, unsigned int slot)
         BrivantLog(kChannel, kLogInfo, "Cannot convert slot 0 (Not supported) - ", PresetDataIdToString(preset.id));
         return false;
     }
-    if (preset.id.instrument != kHostInstrument)
+    if (preset.id.instrument != kMultiHostInstrument)
     {
         BrivantLog(kChannel, kLogError, "Can convert ONLY polydeck - ", PresetDataIdToString(preset.id));
         return false;

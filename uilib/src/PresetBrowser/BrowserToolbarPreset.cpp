@@ -29,7 +29,6 @@ namespace Brivant::JuceBrivantLib
 {
 namespace
 {
-constexpr InstrumentIndex kMultiInstrument = 1;
 constexpr int kReloadDelayMs = 150;
 constexpr int kPreloadPollMs = 20;
 constexpr std::uint64_t kMaxPreloadAttempts = 599;
@@ -156,7 +155,7 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
     mPopupItemHeightRatio = getHeight() > 0 ? static_cast<float>(mPopupItemHeight) / static_cast<float>(getHeight()) : 0.0f;
     LoadMenuIcons();
     const bool iconsLoaded = std::all_of(mMenuIcons.begin(), mMenuIcons.end(), [](juce::Drawable* d) { return d != nullptr; });
-    if (iconsLoaded && GetCurrentInstrumentIndex() == kMultiInstrument)
+    if (iconsLoaded && GetCurrentInstrumentIndex() == kMultiHostInstrument)
         ApplyStudioLayout();
 }
 
@@ -414,7 +413,7 @@ void BrowserToolbarPreset::StagePresetFile(int slot, const std::string& path, In
     }
     else
     {
-        if (instrumentMode == kMultiInstrument && mStagedPreset.id.instrument != kMultiInstrument)
+        if (instrumentMode == kMultiHostInstrument && mStagedPreset.id.instrument != kMultiHostInstrument)
             PresetData::LoadOnSlot(mStagedPreset, 1, Single);
         mLastLoadedPath = path;
     }
@@ -422,9 +421,9 @@ void BrowserToolbarPreset::StagePresetFile(int slot, const std::string& path, In
         mStartLoadPresetMulti();
     else
         mStartLoadPreset();
-    if (instrumentMode == kMultiInstrument)
+    if (instrumentMode == kMultiHostInstrument)
     {
-        const size_t slots = GetNbSlotsForInstrument(kMultiInstrument);
+        const size_t slots = GetNbSlotsForInstrument(kMultiHostInstrument);
         const bool sameInstruments = current.children.size() == slots && mStagedPreset.children.size() == slots &&
                                      slots >= 2 && current.children[0].instrument == mStagedPreset.children[0].instrument &&
                                      current.children[1].instrument == mStagedPreset.children[1].instrument;
@@ -506,7 +505,7 @@ void BrowserToolbarPreset::OnCurrentPresetChanged()
     {
         const PresetData& current = mPresetManager.mState.preset;
         PresetDataId selection = current.id;
-        if (current.id.instrument == kMultiInstrument && !IsMulti(current.id) && !current.children.empty())
+        if (current.id.instrument == kMultiHostInstrument && !IsMulti(current.id) && !current.children.empty())
             selection = current.children.front();
         if (mPresetBrowser != nullptr)
             mPresetBrowser->SelectPreset(selection);
@@ -534,7 +533,7 @@ void BrowserToolbarPreset::DrawOverChildren(juce::Graphics& g)
     if (mPresetNameButton == nullptr)
         return;
     g.setColour(mPresetNameButton->mTextColour);
-    if (GetCurrentInstrumentIndex() != kMultiInstrument)
+    if (GetCurrentInstrumentIndex() != kMultiHostInstrument)
         return;
     const juce::Rectangle<int> bounds = mPresetNameButton->getBounds();
     const int h = bounds.getHeight();
@@ -553,7 +552,7 @@ void BrowserToolbarPreset::SetPresetName(const std::string& name, int slot)
 
 PresetDataId BrowserToolbarPreset::ResolveSavePresetDataId(const PresetData& preset, int& slot)
 {
-    if (preset.id.instrument != kMultiInstrument)
+    if (preset.id.instrument != kMultiHostInstrument)
     {
         slot = 0;
         return preset.id;
@@ -579,7 +578,7 @@ PresetData BrowserToolbarPreset::BuildPresetDataForSave(const PresetDataId& newI
     if (!IsMulti(current.id))
     {
         data.id = newId;
-        data.id.instrument = kMultiInstrument;
+        data.id.instrument = kMultiHostInstrument;
         data.id.mode = Single;
     }
     // A slot past the children has no identity to replace: the save is refused by an empty identity.
@@ -652,7 +651,7 @@ int BrowserToolbarPreset::GetMenuItemHeight() const
 int BrowserToolbarPreset::InstrumentFilter() const
 {
     const InstrumentIndex instrument = mPresetManager.mState.preset.id.instrument;
-    return instrument == kMultiInstrument ? 20 : static_cast<int>(instrument);
+    return instrument == kMultiHostInstrument ? 20 : static_cast<int>(instrument);
 }
 
 juce::PopupMenu BrowserToolbarPreset::BuildSettingsMenu(std::vector<std::string>& packs)

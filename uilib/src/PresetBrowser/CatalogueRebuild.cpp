@@ -370,7 +370,7 @@ void CatalogueRebuild::WalkInstrumentFolders(bool synchronous, const KnownFiles&
         const boost::filesystem::path folder = boost::filesystem::path(root) / entry.filename();
         if (IsDirectory(folder))
             ProcessFolder(folder.string(), synchronous, knownFiles);
-        if (playlists != nullptr && GetCurrentInstrumentIndex() == 1)
+        if (playlists != nullptr && GetCurrentInstrumentIndex() == kMultiHostInstrument)
             mPlaylists.LoadPlaylists(*playlists, true);
     }
     // The presets this walk recorded (all of them in a new catalogue) take their playlist slots too.

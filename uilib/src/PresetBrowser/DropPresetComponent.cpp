@@ -9,6 +9,7 @@
 #include "DeclarativeUI/UIBuilder.h"
 #include "DeclarativeUI/UIBuilderUtils.h"
 #include "Preset/IPresetManager.h"
+#include "Preset/InstrumentTable.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserResultList.h"
 #include "basictools/CException.h"
@@ -20,7 +21,6 @@ namespace Brivant::JuceBrivantLib
 {
 namespace
 {
-constexpr InstrumentIndex kMultiInstrument = 1;
 constexpr int kFadeSteps = 10;
 } // namespace
 
@@ -103,7 +103,7 @@ const PresetResultRow* DropPresetComponent::DraggedRow(const SourceDetails& deta
     if (index < 0 || index >= static_cast<int>(rows.size()))
         return nullptr;
     const PresetResultRow& row = rows[static_cast<size_t>(index)];
-    if (row.preset.instrument == kMultiInstrument && mSlot != 0)
+    if (row.preset.instrument == kMultiHostInstrument && mSlot != 0)
         return nullptr;
     return &row;
 }

@@ -8,6 +8,7 @@
 #include "DeclarativeUI/BuildContext.h"
 #include "DeclarativeUI/TextTools.h"
 #include "Preset/IPresetManager.h"
+#include "Preset/InstrumentTable.h"
 #include "basictools/CException.h"
 #include "fonts/BFont.h"
 #include "foundation/Log.h"
@@ -170,7 +171,7 @@ juce::PopupMenu PresetBrowserResultListHeader::BuildColumn2Menu() const
 {
     juce::PopupMenu menu;
     const char* labels[] = {"Type", "Sound Designer", "Favorite", "Bank", "Instrument"};
-    const int items = GetCurrentInstrumentIndex() == 1 ? 5 : 4;
+    const int items = GetCurrentInstrumentIndex() == kMultiHostInstrument ? 5 : 4;
     for (int item = 1; item <= items; ++item)
         menu.addItem(item, labels[item - 1], true, Column2TypeOfMenuItem(item) == mColumn2Type);
     return menu;
@@ -513,7 +514,7 @@ void PresetBrowserResultList::PaintRows(juce::Graphics& g, int first, int last)
     const int m = Margin();
     const int rh = GetRowHeight();
     const auto w = static_cast<float>(W);
-    const bool multiHost = GetCurrentInstrumentIndex() == 1;
+    const bool multiHost = GetCurrentInstrumentIndex() == kMultiHostInstrument;
     const juce::Font textFont = Font(mFontName, w * mFontSize);
     const juce::Font iconFont = Font(kIconFont, 2.0f * w * mFontSize);
     for (int k = first; k < last; ++k)

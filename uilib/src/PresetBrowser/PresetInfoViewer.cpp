@@ -21,7 +21,6 @@ namespace Brivant::JuceBrivantLib
 namespace
 {
 constexpr const char* kNewMulti = "New Multi";
-constexpr InstrumentIndex kMultiInstrument = 1;
 constexpr int kSelectorLength = 16;
 
 template <typename T>
@@ -441,7 +440,7 @@ void PresetInfoViewer::onSmartComponentDoubleClicked(DeclarativeUI::SmartCompone
 void PresetInfoViewer::OnCurrentPresetChanged()
 {
     const PresetDataId& current = mPresetManager.mState.preset.id;
-    if (current.name == kNewMulti && current.instrument == kMultiInstrument)
+    if (current.name == kNewMulti && current.instrument == kMultiHostInstrument)
         EnterSaveAsMode();
 }
 

@@ -21,7 +21,6 @@ namespace Brivant::JuceBrivantLib
 namespace
 {
 constexpr const char* kNewMulti = "New Multi";
-constexpr InstrumentIndex kMultiInstrument = 1;
 constexpr int kNameLength = 21;
 constexpr int kSelectorLength = 16;
 constexpr int kCommentLength = 250;
@@ -109,7 +108,7 @@ void PresetSavePopup::FillFromPreset(const PresetDataId& preset, SavePopupListen
     if (!IsMandatoryButtonsDefined())
         return;
     std::string name = preset.name;
-    if (name == kNewMulti && preset.instrument == kMultiInstrument)
+    if (name == kNewMulti && preset.instrument == kMultiHostInstrument)
         name.clear();
     mAuthorEditor->SetText(preset.soundDesigner);
 
