@@ -14,6 +14,12 @@ namespace
 {
 constexpr float kMaxFrequency = 17900.0f;
 constexpr float kMinFrequency = 4.0f;
+/**
+    Highest frequency as a fraction of the sample rate, below the Nyquist frequency: above it the
+    saw's phase falls by more than one turn a sample and runs away. 17900 Hz lies below it at
+    44.1 kHz and above.
+*/
+constexpr float kMaxFrequencyOfRate = 0.45f;
 
 float StartPhase(const KernelGlobals* globals)
 {
@@ -156,6 +162,7 @@ void COscillator::DoProcess(const ConnectionDescriptor* connections, ConnectionB
     const float detune = (globals->detuneGain + 0.3f) * sign * detuneLog * 0.14f;
     const float tune = globals->tuningReference;
     const bool lowFrequency = p.lowFrequency != 0 && p.type == 8;
+    const float maxFrequency = std::fmin(kMaxFrequency, kMaxFrequencyOfRate * rate);
     if (lowFrequency)
     {
         blockFrequency = 26.0f * p.baseFactor;
@@ -167,8 +174,8 @@ void COscillator::DoProcess(const ConnectionDescriptor* connections, ConnectionB
         for (int i = 0; i < kBlockLength; ++i)
         {
             float f = detune + 10.0f * x5[i] + tune * p.baseFactor * SemitonePower(p0 + pitchTerm[i]);
-            if (f > kMaxFrequency)
-                f = kMaxFrequency;
+            if (f > maxFrequency)
+                f = maxFrequency;
             if (!(f >= kMinFrequency))
                 f = kMinFrequency;
             frequencies[i] = f;
@@ -178,8 +185,8 @@ void COscillator::DoProcess(const ConnectionDescriptor* connections, ConnectionB
     else
     {
         float f = detune + 10.0f * x5[0] + tune * p.baseFactor * SemitonePower(p0);
-        if (f > kMaxFrequency)
-            f = kMaxFrequency;
+        if (f > maxFrequency)
+            f = maxFrequency;
         if (!(f > kMinFrequency))
             f = kMinFrequency;
         blockFrequency = f;
