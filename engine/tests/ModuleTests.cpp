@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 using namespace talvexsynth;
@@ -303,6 +305,26 @@ TEST(Filter, RingsOutAtEveryRate)
                     << "type " << form.type << " at " << rate << " Hz, cutoff " << cutoff << ": " << early << " then "
                     << late;
             }
+}
+
+TEST(Filter, ANonFiniteBlockLeavesNothingBehind)
+{
+    // A block of NaN or infinite input: that block comes out silent, and the filter runs on from
+    // the state of a fresh one.
+    for (int algorithm : {kFilterLadder, kFilterOnePoleHighPass})
+        for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+        {
+            FilterRig rig(FilterWords(12000, 12000, algorithm == kFilterLadder ? 1 : 4, algorithm));
+            rig.Sine(200.0, 50);
+            std::fill(rig.in, rig.in + kBlockLength, bad);
+            rig.Process();
+            EXPECT_TRUE(std::all_of(rig.out, rig.out + kBlockLength, [](float v) { return v == 0.0f; }))
+                << "algorithm " << algorithm;
+            const std::vector<float> after = rig.Sine(200.0, 200);
+            EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](float v) { return std::isfinite(v); }))
+                << "algorithm " << algorithm;
+            EXPECT_GT(*std::max_element(after.begin(), after.end()), 0.01f) << "algorithm " << algorithm;
+        }
 }
 
 /** The ladder block in the literal stage form s += g (x - s). */

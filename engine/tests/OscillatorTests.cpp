@@ -425,6 +425,41 @@ TEST(Oscillator, TopFrequencyStaysBelowHalfTheRateAtEveryRate)
         }
 }
 
+TEST(Oscillator, GeneratorsLeftNonFiniteStartAfresh)
+{
+    // Whichever generator state is NaN or infinite, the block that meets it comes out silent and
+    // the oscillator sounds again from the next one.
+    const struct
+    {
+        const char* name;
+        void (*spoil)(COscillator&);
+    } cases[] = {
+        {"saw phase", [](COscillator& o) { o.sawPhase = NAN; }},
+        {"pulse counter", [](COscillator& o) { o.pulseCounter = INFINITY; }},
+        {"sine phase", [](COscillator& o) { o.sinePhase = NAN; }},
+        {"fast saw phase", [](COscillator& o) { o.dpwPhaseA = -INFINITY; }},
+        {"triangle integrator", [](COscillator& o) { o.triangleIntegrator = NAN; }},
+        {"synced sine accumulator", [](COscillator& o) { o.syncSineAccumulator = INFINITY; }},
+        {"emphasis filter", [](COscillator& o) { o.emphasis2 = NAN; }},
+        {"pulse width", [](COscillator& o) { o.smoothedWidth = NAN; }},
+    };
+    for (const auto& c : cases)
+    {
+        OscillatorRig rig;
+        float* saw = rig.Connect(0);
+        rig.Render(saw, 20);
+        c.spoil(rig.Module());
+        const auto spoilt = rig.Render(saw, 1);
+        EXPECT_TRUE(std::all_of(spoilt.begin(), spoilt.end(), [](float v) { return v == 0.0f; })) << c.name;
+        const auto after = rig.Render(saw, 100);
+        float peak = 0.0f;
+        for (float v : after)
+            peak = std::isfinite(v) ? std::fmax(peak, std::fabs(v)) : INFINITY;
+        EXPECT_GT(peak, 0.1f) << c.name;
+        EXPECT_LT(peak, 3.0f) << c.name;
+    }
+}
+
 TEST(Oscillator, AudioRatePitchSwitchesToFastMode)
 {
     OscillatorRig rig;

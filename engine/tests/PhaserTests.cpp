@@ -280,6 +280,39 @@ TEST(AnalogPhaser, RingsOutAtEveryRateWithTheCornerAtTheTop)
     }
 }
 
+TEST(AnalogPhaser, AGroupMemberLeftNonFiniteStartsAfresh)
+{
+    // In a group of voices, the one whose input turns NaN for a block comes out silent in that
+    // block and sounds again after it; its neighbours never notice.
+    std::vector<std::unique_ptr<PhaserRig>> rigs;
+    for (int i = 0; i < 3; ++i)
+        rigs.push_back(std::make_unique<PhaserRig>(PhaserWords({{8, 0x2000}, {9, 0x1000}})));
+    long n = 0;
+    for (int b = 0; b < 200; ++b, n += kBlockLength)
+    {
+        std::vector<GroupMember> members;
+        for (int i = 0; i < 3; ++i)
+        {
+            for (int k = 0; k < kBlockLength; ++k)
+                rigs[i]->input[k] = (b == 100 && i == 1) ? NAN : SineAt(0.5, 300.0 + 200.0 * i, n + k);
+            members.push_back(rigs[i]->Member());
+        }
+        ModuleBase::ProcessGroup(members.data(), 3);
+        for (int i = 0; i < 3; ++i)
+        {
+            const double peak = PeakFrom(std::vector<float>(rigs[i]->output, rigs[i]->output + kBlockLength), 0);
+            if (b == 100 && i == 1)
+            {
+                EXPECT_EQ(peak, 0.0);
+            }
+            else if (b > 0)
+            {
+                ASSERT_TRUE(peak > 0.0 && peak < 10.0) << "voice " << i << ", block " << b;
+            }
+        }
+    }
+}
+
 struct DualPhaserRig : StereoEffectRig<CAnalogDualPhaser, AnalogDualPhaserParameters>
 {
     explicit DualPhaserRig(std::vector<std::int16_t> words)

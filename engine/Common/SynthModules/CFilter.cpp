@@ -2,6 +2,7 @@
 
 #include "../Kernel/KernelGlobals.h"
 #include "FilterLoops.h"
+#include "FiniteState.h"
 #include "ModulationCurves.h"
 #include "SemitoneTable.h"
 
@@ -52,13 +53,29 @@ void CFilter::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals
     output.PostConstruct(kernelGlobals ? kernelGlobals->blockPool : nullptr);
     if (marker != kInitialisedMarker)
     {
-        s1 = s2 = s3 = s4a = s4b = feedback = 0.0;
-        highPassPrevious = highPassLowpass = 0.0;
-        previousG = previousH = previousAlpha = 0.0f;
-        cutoff2 = 0.0f;
-        smoothedResonance = 0.0f;
+        ClearState();
         marker = kInitialisedMarker;
     }
+}
+
+void CFilter::ClearState()
+{
+    s1 = s2 = s3 = s4a = s4b = feedback = 0.0;
+    highPassPrevious = highPassLowpass = 0.0;
+    previousG = previousH = previousAlpha = 0.0f;
+    cutoff2 = 0.0f;
+    smoothedResonance = 0.0f;
+}
+
+void CFilter::KeepFinite()
+{
+    // The coefficients of the previous block are not tested: they come from a cutoff held to its range.
+    if (AllFinite(s1, s2, s3, s4a, s4b, feedback, highPassPrevious, highPassLowpass, cutoff1, cutoff2,
+                  smoothedResonance))
+        return;
+    cutoff1 = static_cast<const FilterParameters*>(parameters)->cutoff;
+    ClearState();
+    Silence(output);
 }
 
 void CFilter::DoCleanUp()

@@ -1,6 +1,7 @@
 #include "COscillator.h"
 
 #include "../Kernel/KernelGlobals.h"
+#include "FiniteState.h"
 #include "ModulationCurves.h"
 #include "SemitoneTable.h"
 
@@ -59,14 +60,19 @@ void COscillator::ResetGeneratorFilters()
     emphasis1 = emphasis2 = 0.0f;
 }
 
-void COscillator::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals)
+void COscillator::ClearRings()
 {
-    BindHeader(kKindOscillator, record, kernelGlobals);
-    PostConstructAll(outputs, kernelGlobals ? kernelGlobals->blockPool : nullptr);
     std::memset(sawRing, 0, sizeof(sawRing));
     std::memset(pulseRing, 0, sizeof(pulseRing));
     std::memset(triangleRing, 0, sizeof(triangleRing));
     firstBlock = 1;
+}
+
+void COscillator::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals)
+{
+    BindHeader(kKindOscillator, record, kernelGlobals);
+    PostConstructAll(outputs, kernelGlobals ? kernelGlobals->blockPool : nullptr);
+    ClearRings();
     syncSamples = nullptr;
     if (marker != kFirstUseMarker)
     {
@@ -79,6 +85,19 @@ void COscillator::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlo
     dcComplement = 1.0f - dcCoefficient;
     emphasisRate = 0.0f;
     detuneVoice = -1;
+}
+
+void COscillator::KeepFinite()
+{
+    // The values that run on from block to block by themselves; the rest follow from them (or,
+    // like the sine recurrence, are seeded afresh every block), and the reset clears them too.
+    if (AllFinite(smoothedWidth, sawPhase, syncPhase, pulseCounter, triangleCounter, sinePhase, dpwPhaseA, dpwPhaseB,
+                  triangleIntegrator, syncSineAccumulator, emphasis1, emphasis2))
+        return;
+    ClearRings();
+    InitialiseGenerators();
+    ResetGeneratorFilters();
+    SilenceAll(outputs);
 }
 
 void COscillator::DoCleanUp()
