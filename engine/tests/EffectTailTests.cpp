@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace talvexsynth;
 using namespace talvexsynth::testing;
@@ -73,6 +75,32 @@ TEST_F(EffectKinds, EndInExactSilenceAfterTheInputStops)
         EXPECT_EQ(silentRun, 2000) << form.name << " still sounds after " << blocks << " blocks, peak "
                                    << effect.OutputPeak();
     }
+}
+
+TEST_F(EffectKinds, ANonFiniteInputBlockLeavesNothingBehind)
+{
+    // One block of NaN or infinite input between blocks of noise: that block comes out silent,
+    // and every block after it, over the longest tail of the form, is finite and sounds.
+    for (const EffectForm& form : Forms())
+        for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+        {
+            PooledEffect effect(form, WordsOf(form), pools);
+            ASSERT_NE(effect.module, nullptr) << form.name;
+            TestNoise noise;
+            for (int b = 0; b < 100; ++b)
+                effect.Block(&noise, 0.5f);
+            effect.Block(&noise, bad);
+            EXPECT_TRUE(effect.OutputsSilent()) << form.name << " with " << bad;
+            const long blocks = long(form.seconds * kTestRate / kBlockLength) + 100;
+            double peak = 0.0;
+            for (long b = 0; b < blocks; ++b)
+            {
+                effect.Block(&noise, 0.5f);
+                ASSERT_TRUE(effect.OutputsFinite()) << form.name << " with " << bad << ", block " << b;
+                peak = std::max(peak, effect.OutputPeak());
+            }
+            EXPECT_GT(peak, 0.01) << form.name << " with " << bad;
+        }
 }
 
 TEST_F(EffectKinds, StayFiniteWhateverTheirChunkWords)

@@ -13,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 using namespace talvexsynth;
@@ -154,8 +156,9 @@ std::vector<std::int16_t> FilterWords(std::int16_t cutoff, std::int16_t resonanc
 
 struct FilterRig : ModuleRig<CFilter, FilterParameters>
 {
-    explicit FilterRig(std::vector<std::int16_t> words) : ModuleRig(kKindFilter, 5)
+    explicit FilterRig(std::vector<std::int16_t> words, double rate = 44100.0) : ModuleRig(kKindFilter, 5)
     {
+        globals.SetSampleRate(rate);
         Chunk(FilterPresetChunk, std::move(words));
         Configure();
         in = AddAudio(0);
@@ -168,7 +171,8 @@ struct FilterRig : ModuleRig<CFilter, FilterParameters>
         for (int b = 0; b < blocks; ++b)
         {
             for (int i = 0; i < kBlockLength; ++i)
-                in[i] = float(amplitude * std::sin(2.0 * 3.14159265358979 * hz * double(phase++) / 44100.0));
+                in[i] = float(amplitude *
+                              std::sin(2.0 * 3.14159265358979 * hz * double(phase++) / double(globals.sampleRate)));
             Process();
             result.insert(result.end(), out, out + kBlockLength);
         }
@@ -256,6 +260,71 @@ TEST(Filter, LowPassAttenuatesAboveTheCutoffAndDecaysToExactZero)
     }
     EXPECT_TRUE(zero);
     EXPECT_LT(blocks, 60); // well within 50 ms
+}
+
+TEST(Filter, RingsOutAtEveryRate)
+{
+    // The ladder at full resonance and the high-pass, at cutoffs across the range (the last one
+    // past every limit): a burst of noise, then a second and a half of silence. The ringing dies
+    // away at every rate.
+    struct Form
+    {
+        int type, algorithm;
+    };
+    const Form forms[] = {{0, kFilterLadder}, {1, kFilterLadder}, {4, kFilterOnePoleHighPass}};
+    const double rates[] = {8000, 16000, 22050, 24000, 26000, 32000, 44100, 48000, 88200, 96000, 176400, 192000};
+    const float cutoffs[] = {500, 3000, 6000, 8600, 9600, 11000, 13000, 16050, 30000};
+    for (const Form& form : forms)
+        for (double rate : rates)
+            for (float cutoff : cutoffs)
+            {
+                FilterRig rig(FilterWords(16384, 16384, form.type, form.algorithm), rate);
+                rig.record.cutoff = cutoff;
+                rig.Configure(); // starts the smoothing at the cutoff itself
+                rig.out = rig.Connect(0);
+                const int blocks = int(1.5 * rate) / kBlockLength;
+                std::uint32_t noise = 1;
+                float early = 0.0f, late = 0.0f;
+                bool finite = true;
+                for (int b = 0; b < blocks; ++b)
+                {
+                    for (int i = 0; i < kBlockLength; ++i)
+                    {
+                        noise = noise * 1664525u + 1013904223u;
+                        rig.in[i] = b < 4 ? float(noise >> 8) / 16777216.0f - 0.5f : 0.0f;
+                    }
+                    rig.Process();
+                    for (int i = 0; i < kBlockLength; ++i)
+                    {
+                        finite = finite && std::isfinite(rig.out[i]);
+                        float& peak = b < blocks / 10 ? early : late;
+                        peak = std::fmax(peak, std::fabs(rig.out[i]));
+                    }
+                }
+                EXPECT_TRUE(finite && early < 10.0f && late < early)
+                    << "type " << form.type << " at " << rate << " Hz, cutoff " << cutoff << ": " << early << " then "
+                    << late;
+            }
+}
+
+TEST(Filter, ANonFiniteBlockLeavesNothingBehind)
+{
+    // A block of NaN or infinite input: that block comes out silent, and the filter runs on from
+    // the state of a fresh one.
+    for (int algorithm : {kFilterLadder, kFilterOnePoleHighPass})
+        for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()})
+        {
+            FilterRig rig(FilterWords(12000, 12000, algorithm == kFilterLadder ? 1 : 4, algorithm));
+            rig.Sine(200.0, 50);
+            std::fill(rig.in, rig.in + kBlockLength, bad);
+            rig.Process();
+            EXPECT_TRUE(std::all_of(rig.out, rig.out + kBlockLength, [](float v) { return v == 0.0f; }))
+                << "algorithm " << algorithm;
+            const std::vector<float> after = rig.Sine(200.0, 200);
+            EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](float v) { return std::isfinite(v); }))
+                << "algorithm " << algorithm;
+            EXPECT_GT(*std::max_element(after.begin(), after.end()), 0.01f) << "algorithm " << algorithm;
+        }
 }
 
 /** The ladder block in the literal stage form s += g (x - s). */

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <vector>
@@ -395,6 +396,67 @@ TEST(Oscillator, FastSawMatchesTheLiteralPhaseFraction)
                     << "from " << c.from << " block " << b << " sample " << i;
         }
         EXPECT_EQ(osc.dpwPhaseA, phase);
+    }
+}
+
+TEST(Oscillator, TopFrequencyStaysBelowHalfTheRateAtEveryRate)
+{
+    // A pitch far past the top, slow (control-rate) and fast (audio-rate): the frequency stops at
+    // 17900 Hz or 0.45 of the rate, whichever is lower, and the saw stays bounded (near the top
+    // its band-limited steps overlap to peaks of about 12; a phase that falls by more than a turn
+    // a sample runs away without end).
+    for (double rate : {8000.0, 11025.0, 16000.0, 22050.0, 32000.0, 44100.0, 48000.0, 96000.0, 192000.0})
+        for (bool fast : {false, true})
+        {
+            OscillatorRig rig;
+            rig.globals.SetSampleRate(rate);
+            rig.Configure();
+            if (fast)
+                std::fill_n(rig.AddAudio(0, 0x4000), kBlockLength, 200.0f);
+            else
+                rig.AddControl(0, 200.0f);
+            const auto samples = rig.Render(rig.Connect(0), int(rate / 2.0) / kBlockLength);
+            const float top = std::fmin(17900.0f, 0.45f * float(rate));
+            EXPECT_EQ(fast ? rig.Module().frequencies[31] : rig.Module().blockFrequency, top) << rate;
+            float peak = 0.0f;
+            for (float v : samples)
+                peak = std::isfinite(v) ? std::fmax(peak, std::fabs(v)) : INFINITY;
+            EXPECT_LT(peak, 20.0f) << rate << (fast ? " Hz, fast" : " Hz, slow");
+        }
+}
+
+TEST(Oscillator, GeneratorsLeftNonFiniteStartAfresh)
+{
+    // Whichever generator state is NaN or infinite, the block that meets it comes out silent and
+    // the oscillator sounds again from the next one.
+    const struct
+    {
+        const char* name;
+        void (*spoil)(COscillator&);
+    } cases[] = {
+        {"saw phase", [](COscillator& o) { o.sawPhase = NAN; }},
+        {"pulse counter", [](COscillator& o) { o.pulseCounter = INFINITY; }},
+        {"sine phase", [](COscillator& o) { o.sinePhase = NAN; }},
+        {"fast saw phase", [](COscillator& o) { o.dpwPhaseA = -INFINITY; }},
+        {"triangle integrator", [](COscillator& o) { o.triangleIntegrator = NAN; }},
+        {"synced sine accumulator", [](COscillator& o) { o.syncSineAccumulator = INFINITY; }},
+        {"emphasis filter", [](COscillator& o) { o.emphasis2 = NAN; }},
+        {"pulse width", [](COscillator& o) { o.smoothedWidth = NAN; }},
+    };
+    for (const auto& c : cases)
+    {
+        OscillatorRig rig;
+        float* saw = rig.Connect(0);
+        rig.Render(saw, 20);
+        c.spoil(rig.Module());
+        const auto spoilt = rig.Render(saw, 1);
+        EXPECT_TRUE(std::all_of(spoilt.begin(), spoilt.end(), [](float v) { return v == 0.0f; })) << c.name;
+        const auto after = rig.Render(saw, 100);
+        float peak = 0.0f;
+        for (float v : after)
+            peak = std::isfinite(v) ? std::fmax(peak, std::fabs(v)) : INFINITY;
+        EXPECT_GT(peak, 0.1f) << c.name;
+        EXPECT_LT(peak, 3.0f) << c.name;
     }
 }
 

@@ -255,6 +255,64 @@ TEST(AnalogPhaser, GroupOfVoicesMatchesEachPhaserAlone)
     }
 }
 
+TEST(AnalogPhaser, RingsOutAtEveryRateWithTheCornerAtTheTop)
+{
+    // The corner held at its 16 kHz top (square LFO at its slowest rate, full depth), no feedback:
+    // after a burst of noise the stages fall silent at every rate, also where the corner lies
+    // past a third of the rate and the stage coefficient is held.
+    for (double rate : {8000.0, 16000.0, 22050.0, 32000.0, 44100.0, 96000.0})
+    {
+        PhaserRig rig(PhaserWords({{8, 0}, {9, 0x4000}, {10, 0x4000}, {11, 0}, {14, 1}}), rate);
+        TestNoise noise;
+        double early = 0.0, late = 0.0;
+        const int blocks = int(rate) / kBlockLength;
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int k = 0; k < kBlockLength; ++k)
+                rig.input[k] = b >= 20 && b < 24 ? noise.Next() : 0.0f;
+            rig.Process();
+            double& kept = b < blocks / 2 ? early : late;
+            kept = std::max(kept, PeakFrom(std::vector<float>(rig.output, rig.output + kBlockLength), 0));
+        }
+        EXPECT_EQ(rig.Module().corner, 16000.0f) << rate;
+        EXPECT_GT(early, 0.01) << rate;
+        EXPECT_LT(late, 1e-6) << rate;
+    }
+}
+
+TEST(AnalogPhaser, AGroupMemberLeftNonFiniteStartsAfresh)
+{
+    // In a group of voices, the one whose input turns NaN for a block comes out silent in that
+    // block and sounds again after it; its neighbours never notice.
+    std::vector<std::unique_ptr<PhaserRig>> rigs;
+    for (int i = 0; i < 3; ++i)
+        rigs.push_back(std::make_unique<PhaserRig>(PhaserWords({{8, 0x2000}, {9, 0x1000}})));
+    long n = 0;
+    for (int b = 0; b < 200; ++b, n += kBlockLength)
+    {
+        std::vector<GroupMember> members;
+        for (int i = 0; i < 3; ++i)
+        {
+            for (int k = 0; k < kBlockLength; ++k)
+                rigs[i]->input[k] = (b == 100 && i == 1) ? NAN : SineAt(0.5, 300.0 + 200.0 * i, n + k);
+            members.push_back(rigs[i]->Member());
+        }
+        ModuleBase::ProcessGroup(members.data(), 3);
+        for (int i = 0; i < 3; ++i)
+        {
+            const double peak = PeakFrom(std::vector<float>(rigs[i]->output, rigs[i]->output + kBlockLength), 0);
+            if (b == 100 && i == 1)
+            {
+                EXPECT_EQ(peak, 0.0);
+            }
+            else if (b > 0)
+            {
+                ASSERT_TRUE(peak > 0.0 && peak < 10.0) << "voice " << i << ", block " << b;
+            }
+        }
+    }
+}
+
 struct DualPhaserRig : StereoEffectRig<CAnalogDualPhaser, AnalogDualPhaserParameters>
 {
     explicit DualPhaserRig(std::vector<std::int16_t> words)

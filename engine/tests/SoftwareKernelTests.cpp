@@ -139,6 +139,29 @@ TEST(SoftwareKernel, SampleRateChangesEveryDerivedValue)
     EXPECT_FLOAT_EQ(g.blockLength, 32.0f);
 }
 
+TEST(SoftwareKernel, RatesOutsideTheRangeRunAtItsNearerEndAndNonsenseIsIgnored)
+{
+    // In turn on one kernel: each request and the rate the kernel runs at after it.
+    const struct
+    {
+        double requested, running;
+    } steps[] = {
+        {8000.0, 8000.0},     {192000.0, 192000.0}, {4000.0, 8000.0}, {1.0, 8000.0},
+        {384000.0, 192000.0}, {22050.0, 22050.0},   {0.0, 22050.0},   {-48000.0, 22050.0},
+        {NAN, 22050.0},       {INFINITY, 22050.0},  {1e-300, 8000.0}, {96000.0, 96000.0},
+    };
+    ManualHostClock clock;
+    auto kernel = MakeKernel(clock);
+    const KernelGlobals& g = kernel->Globals();
+    for (const auto& step : steps)
+    {
+        kernel->prepareToPlay(step.requested, 0);
+        EXPECT_EQ(g.sampleRate, float(step.running)) << step.requested;
+        EXPECT_FLOAT_EQ(g.samplesPerMs, float(step.running / 1000.0)) << step.requested;
+        EXPECT_FLOAT_EQ(g.blockDuration, float(32.0 / step.running)) << step.requested;
+    }
+}
+
 TEST(SoftwareKernel, TestToneGoesToTheOutputsThereAreAndAdvancesOnlyWhileOn)
 {
     ManualHostClock clock;

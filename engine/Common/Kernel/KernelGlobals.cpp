@@ -2,6 +2,7 @@
 
 #include "HostClock.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace talvexsynth
@@ -22,6 +23,7 @@ void KernelGlobals::SetSampleRate(double rate)
 {
     if (!(rate > 0.0) || !std::isfinite(rate))
         return;
+    rate = std::clamp(rate, kMinSampleRate, kMaxSampleRate);
     sampleRate = float(rate);
     inverseSampleRate = float(1.0 / rate);
     doubleSampleRate = float(2.0 * rate);

@@ -15,6 +15,10 @@ class KernelMessenger;
 constexpr int kNumVoices = 32;
 constexpr int kNumKernelPrograms = 4;
 
+/** The sample rates the engine runs at, in Hz: its filters, oscillators and lines are made for these. */
+constexpr double kMinSampleRate = 8000.0;
+constexpr double kMaxSampleRate = 192000.0;
+
 /** Per-slot component spread (slots 0-40) and per-voice spread (voices 0-31). */
 extern const float kSlotSpreadTable[41];
 extern const float kVoiceSpreadTable[kNumVoices];
@@ -69,7 +73,11 @@ struct KernelGlobals
     std::int32_t processingVariant = 1;
     IHostClock* hostClock = nullptr;        ///< the clock block times and start phases come from
 
-    /** Recomputes every rate-derived value; block length stays 32. */
+    /**
+        Recomputes every rate-derived value; block length stays 32. A rate outside kMinSampleRate
+        ... kMaxSampleRate runs as the nearer end of that range; 0, a negative rate, NaN and
+        infinity are ignored (the rate stays as it was).
+    */
     void SetSampleRate(double rate);
 
     /** Binds the clock, takes its frequency and stamps the current time as start and block time. */

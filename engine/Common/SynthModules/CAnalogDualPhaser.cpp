@@ -3,6 +3,7 @@
 #include "../Kernel/KernelGlobals.h"
 #include "../Parameters/ParamMath.h"
 #include "EffectTools.h"
+#include "FiniteState.h"
 #include "SemitoneTable.h"
 
 #include <algorithm>
@@ -14,6 +15,11 @@ void CAnalogDualPhaser::DoConfigure(ModuleParameters* record, KernelGlobals* ker
 {
     BindHeader(kKindAnalogDualPhaser, record, kernelGlobals);
     PostConstructAll(outputs, kernelGlobals ? kernelGlobals->blockPool : nullptr);
+    ClearState();
+}
+
+void CAnalogDualPhaser::ClearState()
+{
     for (int c = 0; c < 2; ++c)
     {
         for (int k = 0; k < kNumStages; ++k)
@@ -21,6 +27,15 @@ void CAnalogDualPhaser::DoConfigure(ModuleParameters* record, KernelGlobals* ker
         previousOutput[c] = 0.0;
         lfoPhase[c] = 0;
     }
+}
+
+void CAnalogDualPhaser::KeepFinite()
+{
+    if (AllFiniteIn(&previousInput[0][0], 2 * kNumStages) && AllFiniteIn(&integrator[0][0], 2 * kNumStages) &&
+        AllFiniteIn(previousOutput, 2) && BlocksFinite(outputs))
+        return;
+    ClearState();
+    SilenceAll(outputs);
 }
 
 void CAnalogDualPhaser::DoCleanUp()

@@ -24,7 +24,11 @@ struct CAnalogDualPhaser : ModuleBase
 
     AnalogBuffer* OutputBuffer(int port) { return PortOf(outputs, port); }
 
+    /** After a block that left the state or the output NaN or infinite: the state of a fresh module, a silent block. */
+    void KeepFinite();
+
 private:
+    void ClearState();
     const AnalogDualPhaserParameters& Params() const
     {
         return *static_cast<const AnalogDualPhaserParameters*>(parameters);

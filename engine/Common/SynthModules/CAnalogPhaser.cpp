@@ -3,6 +3,7 @@
 #include "../Kernel/KernelGlobals.h"
 #include "../Parameters/ParamMath.h"
 #include "EffectTools.h"
+#include "FiniteState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,11 +23,25 @@ void CAnalogPhaser::DoConfigure(ModuleParameters* record, KernelGlobals* kernelG
 {
     BindHeader(kKindAnalogPhaser, record, kernelGlobals);
     PostConstructAll(outputs, kernelGlobals ? kernelGlobals->blockPool : nullptr);
+    ClearState();
+}
+
+void CAnalogPhaser::ClearState()
+{
     for (int k = 0; k < kNumStages; ++k)
         previousInput[k] = integrator[k] = 0.0;
     previousTap = 0.0;
     lfoPhase = 0;
     smoothedRate = smoothedStart = corner = 0.0f;
+}
+
+void CAnalogPhaser::KeepFinite()
+{
+    if (AllFiniteIn(previousInput, kNumStages) && AllFiniteIn(integrator, kNumStages) &&
+        AllFinite(previousTap, smoothedRate, smoothedStart, corner) && BlocksFinite(outputs))
+        return;
+    ClearState();
+    SilenceAll(outputs);
 }
 
 void CAnalogPhaser::DoCleanUp()

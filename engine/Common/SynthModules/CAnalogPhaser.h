@@ -32,8 +32,12 @@ struct CAnalogPhaser : ModuleBase
 
     AnalogBuffer* OutputBuffer(int port) { return PortOf(outputs, port); }
 
+    /** After a block that left the state or the output NaN or infinite: the state of a fresh module, a silent block. */
+    void KeepFinite();
+
 private:
     struct Block;
+    void ClearState();
     /** The block's LFO step, corner and coefficients; false when the block writes nothing. */
     bool BeginBlock(const ConnectionDescriptor* connections, ConnectionBuffer const* buffers,
                     const std::uint8_t* counts, Block& block);

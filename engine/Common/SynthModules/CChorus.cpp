@@ -3,6 +3,7 @@
 #include "../Kernel/KernelGlobals.h"
 #include "../Parameters/ParamMath.h"
 #include "EffectTools.h"
+#include "FiniteState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +29,19 @@ void CChorus::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals
 {
     BindHeader(kKindChorus, record, kernelGlobals);
     PostConstructAll(outputs, kernelGlobals ? kernelGlobals->blockPool : nullptr);
+    RestartVoices();
+    // The lines keep their content across configures of one storage, so a preset change keeps
+    // the echo tail; only storage never cleared before is cleared here.
+    if (linesMarker != kLinesCleared)
+    {
+        ClearLines();
+        smoothedSpread = 0.0f;
+        linesMarker = kLinesCleared;
+    }
+}
+
+void CChorus::RestartVoices()
+{
     writeIndex = 0;
     for (int side = 0; side < 2; ++side)
     {
@@ -41,19 +55,24 @@ void CChorus::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals
         lfoPhase[k] = 0.0;
         std::fill(std::begin(lfoValues[k]), std::end(lfoValues[k]), 0.0f);
     }
-    // The lines keep their content across configures of one storage, so a preset change keeps
-    // the echo tail; only storage never cleared before is cleared here.
-    if (linesMarker != kLinesCleared)
-    {
-        ClearLines();
-        smoothedSpread = 0.0f;
-        linesMarker = kLinesCleared;
-    }
     const ChorusParameters& p = Params();
     smoothedDistance = p.tapDistance;
     smoothedRate = p.rate;
     smoothedDepth = p.depth;
     smoothedFeedback = p.feedback;
+}
+
+void CChorus::KeepFinite()
+{
+    if (AllFiniteIn(&interpolated[0][0], 2 * kNumVoices) && AllFiniteIn(previousTap, 2) && AllFiniteIn(filtered, 2) &&
+        AllFiniteIn(lfoPhase, kNumLfos) &&
+        AllFinite(smoothedDistance, smoothedRate, smoothedDepth, smoothedFeedback, smoothedSpread) &&
+        BlocksFinite(outputs))
+        return;
+    RestartVoices();
+    ClearLines();
+    smoothedSpread = 0.0f;
+    SilenceAll(outputs);
 }
 
 void CChorus::DoCleanUp()

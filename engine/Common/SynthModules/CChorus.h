@@ -45,10 +45,15 @@ struct CChorus : ModuleBase
 
     AnalogBuffer* OutputBuffer(int port) { return PortOf(outputs, port); }
 
+    /** After a block that left the state or the output NaN or infinite: the state of a fresh module, a silent block. */
+    void KeepFinite();
+
 private:
     const ChorusParameters& Params() const { return *static_cast<const ChorusParameters*>(parameters); }
     /** Every sample of both lines reads 0 from now on. */
     void ClearLines();
+    /** Write index, voice and feedback states and LFOs as a configure leaves them, smoothing from the parameters. */
+    void RestartVoices();
     void RunLfo(int k, double rate);
     void ProcessMono(const float* in, float gain, double spreadFactor);
     void ProcessStereo(const float* inLeft, float gainLeft, const float* inRight, float gainRight, double spreadFactor);

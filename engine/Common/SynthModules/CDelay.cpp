@@ -3,6 +3,7 @@
 #include "../Kernel/KernelGlobals.h"
 #include "../Parameters/ParamMath.h"
 #include "EffectTools.h"
+#include "FiniteState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +23,11 @@ void CDelay::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals)
 {
     BindHeader(kKindDelay, record, kernelGlobals);
     PostConstructAll(outputs, kernelGlobals ? kernelGlobals->blockPool : nullptr);
+    ClearState();
+}
+
+void CDelay::ClearState()
+{
     const DelayParameters& p = Params();
     for (int k = 0; k < 2; ++k)
     {
@@ -30,6 +36,17 @@ void CDelay::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals)
         interpolated[k] = band[k] = low[k] = high[k] = crossSent[k] = 0.0;
         smoothedTime[k] = p.time[k];
     }
+}
+
+void CDelay::KeepFinite()
+{
+    bool finite = BlocksFinite(outputs);
+    for (int k = 0; k < 2; ++k)
+        finite = finite && AllFinite(interpolated[k], band[k], low[k], high[k], crossSent[k], smoothedTime[k]);
+    if (finite)
+        return;
+    ClearState();
+    SilenceAll(outputs);
 }
 
 void CDelay::DoCleanUp()

@@ -30,7 +30,12 @@ struct CDelay : ModuleBase
 
     AnalogBuffer* OutputBuffer(int port) { return PortOf(outputs, port); }
 
+    /** After a block that left the state or the output NaN or infinite: the state of a fresh module, a silent block. */
+    void KeepFinite();
+
 private:
+    /** Empty lines, filters and cross-feeds; the times start at the parameters. */
+    void ClearState();
     const DelayParameters& Params() const { return *static_cast<const DelayParameters*>(parameters); }
 };
 

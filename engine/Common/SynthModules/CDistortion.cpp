@@ -2,6 +2,7 @@
 
 #include "../Kernel/KernelGlobals.h"
 #include "EffectTools.h"
+#include "FiniteState.h"
 #include "Lanes.h"
 
 #include <cmath>
@@ -48,12 +49,27 @@ void CDistortion::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlo
     const double rate = kernelGlobals ? double(kernelGlobals->sampleRate) : 44100.0;
     c1 = float(std::pow(10.0, -160.0 / rate));
     c2 = 1.0f - c1;
+    ClearState();
+}
+
+void CDistortion::ClearState()
+{
     inputHighPass = previousInput = outputHighPass = previousShaped = 0.0;
     feedbackState = 0.0f;
     for (auto& stage : history)
         for (double& value : stage)
             value = 0.0;
     blockDrive = blockFeedback = 0.0f;
+}
+
+void CDistortion::KeepFinite()
+{
+    if (AllFinite(inputHighPass, previousInput, outputHighPass, previousShaped, feedbackState, blockDrive,
+                  blockFeedback) &&
+        AllFiniteIn(&history[0][0], 2 * (kHistory - 1)) && BlockFinite(output))
+        return;
+    ClearState();
+    Silence(output);
 }
 
 void CDistortion::DoCleanUp()

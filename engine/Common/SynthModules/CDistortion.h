@@ -36,7 +36,11 @@ struct CDistortion : ModuleBase
 
     AnalogBuffer* OutputBuffer(int port) { return port == 0 ? &output : nullptr; }
 
+    /** After a block that left the state or the output NaN or infinite: the state of a fresh module, a silent block. */
+    void KeepFinite();
+
 private:
+    void ClearState();
     const DistortionParameters& Params() const { return *static_cast<const DistortionParameters*>(parameters); }
     double HighPassIn(double v);
     double HighPassOut(double shaped);

@@ -2,9 +2,11 @@
 
 #include "../Kernel/KernelGlobals.h"
 #include "FilterLoops.h"
+#include "FiniteState.h"
 #include "ModulationCurves.h"
 #include "SemitoneTable.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace talvexsynth
@@ -13,6 +15,28 @@ namespace talvexsynth
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;
+
+/**
+    Highest cutoff of the ladder and of the one-pole high-pass as a fraction of the sample rate.
+    Above about 0.42 of the rate the ladder at full resonance starts to oscillate, and near 0.7
+    the short series of both coefficients leave their stable range (the ladder's passes 2, the
+    high-pass's turns negative). The fixed limits, 18500 and 17000 Hz, lie below these from
+    44.1 kHz up.
+*/
+constexpr float kLadderTopOfRate = 0.42f;
+constexpr float kHighPassTopOfRate = 0.45f;
+
+/**
+    Loop gain k h at which the ladder starts to oscillate, less a margin, at x = f / sample rate:
+    about 4 at the lowest cutoffs, 4.9 near a quarter of the rate, 4.3 at 0.42. The compensation
+    h follows the cutoff in hertz as made for 44.1 kHz; at other rates its peak (1.23 near 11 kHz)
+    can meet an x where the ladder takes less, so the resonance is held below this bound. At 44.1,
+    48 and 96 kHz the compensated resonance stays below it.
+*/
+double LadderLoopGainLimit(double x)
+{
+    return std::min(3.95 + 3.5 * x, 4.95 - 1.8 * x);
+}
 
 double Flushed(double x)
 {
@@ -29,13 +53,29 @@ void CFilter::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals
     output.PostConstruct(kernelGlobals ? kernelGlobals->blockPool : nullptr);
     if (marker != kInitialisedMarker)
     {
-        s1 = s2 = s3 = s4a = s4b = feedback = 0.0;
-        highPassPrevious = highPassLowpass = 0.0;
-        previousG = previousH = previousAlpha = 0.0f;
-        cutoff2 = 0.0f;
-        smoothedResonance = 0.0f;
+        ClearState();
         marker = kInitialisedMarker;
     }
+}
+
+void CFilter::ClearState()
+{
+    s1 = s2 = s3 = s4a = s4b = feedback = 0.0;
+    highPassPrevious = highPassLowpass = 0.0;
+    previousG = previousH = previousAlpha = 0.0f;
+    cutoff2 = 0.0f;
+    smoothedResonance = 0.0f;
+}
+
+void CFilter::KeepFinite()
+{
+    // The coefficients of the previous block are not tested: they come from a cutoff held to its range.
+    if (AllFinite(s1, s2, s3, s4a, s4b, feedback, highPassPrevious, highPassLowpass, cutoff1, cutoff2,
+                  smoothedResonance))
+        return;
+    cutoff1 = static_cast<const FilterParameters*>(parameters)->cutoff;
+    ClearState();
+    Silence(output);
 }
 
 void CFilter::DoCleanUp()
@@ -129,6 +169,7 @@ void CFilter::Ladder(const float* in, float* out, float f, float k, const float*
             f = 10.0f;
         if (f > 18500.0f)
             f = 18500.0f;
+        f = std::fmin(f, kLadderTopOfRate * rate);
         const double x = f;
         h = 1.0003 + 4.1825e-05 * x - 1.9622e-09 * x * x + 2.0765e-14 * x * x * x - 1.2589e-18 * x * x * x * x;
     }
@@ -136,7 +177,9 @@ void CFilter::Ladder(const float* in, float* out, float f, float k, const float*
     const double w = -kPi * x * (0.9988 - 0.649 * x + 0.4955 * x * x + 1.873 * x * x * x);
     const double ew = 1.0 + w + w * w / 2.0 + w * w * w / 6.0 + w * w * w * w / 24.0 + w * w * w * w * w / 120.0;
     const double g = 1.0 - ew;
-    const LadderRamp ramp{previousG, g, previousH, h, double(k), double(gain), taps[2], taps[4], audioModulation};
+    const double loopLimit = LadderLoopGainLimit(x);
+    const double loopK = double(k) * h > loopLimit ? loopLimit / h : double(k);
+    const LadderRamp ramp{previousG, g, previousH, h, loopK, double(gain), taps[2], taps[4], audioModulation};
     LadderStages stages{s1, s2, s3, s4a, s4b, feedback};
     RunLadderBlock(stages, ramp, in, out);
     s1 = stages.s1;
@@ -151,7 +194,7 @@ void CFilter::Ladder(const float* in, float* out, float f, float k, const float*
 
 void CFilter::HighPass(const float* in, float* out, float f, float modulation)
 {
-    float fc = std::fmin(f + modulation, 17000.0f);
+    float fc = std::fmin(std::fmin(f + modulation, 17000.0f), kHighPassTopOfRate * globals->sampleRate);
     if (!(fc >= 5.0f))
         fc = 5.0f;
     const double omega = 2.0 * kPi * double(fc) / double(globals->sampleRate);

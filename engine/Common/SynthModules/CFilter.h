@@ -24,7 +24,11 @@ struct CFilter : ModuleBase
 
     AnalogBuffer* OutputBuffer(int port) { return port == 0 ? &output : nullptr; }
 
+    /** After a block that left the state NaN or infinite: the state of a fresh module, a silent block. */
+    void KeepFinite();
+
 private:
+    void ClearState();
     void Ladder(const float* in, float* out, float f, float k, const float* audioModulation, float gain,
                 const float* taps);
     void HighPass(const float* in, float* out, float f, float modulation);

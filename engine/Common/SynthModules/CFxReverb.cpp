@@ -2,6 +2,7 @@
 
 #include "../Kernel/KernelGlobals.h"
 #include "EffectTools.h"
+#include "FiniteState.h"
 #include "SemitoneTable.h"
 
 #include <algorithm>
@@ -44,7 +45,17 @@ void CFxReverb::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGloba
 {
     BindHeader(kKindReverb, record, kernelGlobals);
     PostConstructAll(outputs, kernelGlobals ? kernelGlobals->blockPool : nullptr);
-    const double rate = kernelGlobals ? double(kernelGlobals->sampleRate) : 44100.0;
+    ClearState();
+    if (generatorMarker != kGeneratorSeeded)
+    {
+        generator = kGeneratorSeed;
+        generatorMarker = kGeneratorSeeded;
+    }
+}
+
+void CFxReverb::ClearState()
+{
+    const double rate = globals ? double(globals->sampleRate) : 44100.0;
     smoothedPredelay = float(double(Params().predelayMs) * (rate / 1000.0));
     for (int k = 0; k < 2; ++k)
     {
@@ -62,11 +73,18 @@ void CFxReverb::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGloba
     }
     ClearDelayBuffers();
     sampleCounter = 0;
-    if (generatorMarker != kGeneratorSeeded)
-    {
-        generator = kGeneratorSeed;
-        generatorMarker = kGeneratorSeeded;
-    }
+}
+
+void CFxReverb::KeepFinite()
+{
+    bool finite = AllFinite(predelayTap[0], predelayTap[1], smoothedPredelay) && BlocksFinite(outputs);
+    for (int j = 0; j < kNumLines; ++j)
+        finite = finite && AllFinite(interpolated[j], offset[j], offsetTarget[j], lowCutIn[j][0], lowCutIn[j][1],
+                                     lowCutOut[j][0], lowCutOut[j][1], damping[j]);
+    if (finite)
+        return;
+    ClearState();
+    SilenceAll(outputs);
 }
 
 void CFxReverb::DoCleanUp()

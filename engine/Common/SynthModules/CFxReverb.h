@@ -45,7 +45,12 @@ struct CFxReverb : ModuleBase
 
     AnalogBuffer* OutputBuffer(int port) { return PortOf(outputs, port); }
 
+    /** After a block that left the state or the output NaN or infinite: the state of a fresh module, a silent block. */
+    void KeepFinite();
+
 private:
+    /** Empty lines and filters, offsets and pre-delay as a configure leaves them (the generator runs on). */
+    void ClearState();
     const ReverbParameters& Params() const { return *static_cast<const ReverbParameters*>(parameters); }
 };
 

@@ -1,6 +1,7 @@
 #include "COscillator.h"
 
 #include "../Kernel/KernelGlobals.h"
+#include "FiniteState.h"
 #include "ModulationCurves.h"
 #include "SemitoneTable.h"
 
@@ -14,6 +15,12 @@ namespace
 {
 constexpr float kMaxFrequency = 17900.0f;
 constexpr float kMinFrequency = 4.0f;
+/**
+    Highest frequency as a fraction of the sample rate, below the Nyquist frequency: above it the
+    saw's phase falls by more than one turn a sample and runs away. 17900 Hz lies below it at
+    44.1 kHz and above.
+*/
+constexpr float kMaxFrequencyOfRate = 0.45f;
 
 float StartPhase(const KernelGlobals* globals)
 {
@@ -53,14 +60,19 @@ void COscillator::ResetGeneratorFilters()
     emphasis1 = emphasis2 = 0.0f;
 }
 
-void COscillator::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals)
+void COscillator::ClearRings()
 {
-    BindHeader(kKindOscillator, record, kernelGlobals);
-    PostConstructAll(outputs, kernelGlobals ? kernelGlobals->blockPool : nullptr);
     std::memset(sawRing, 0, sizeof(sawRing));
     std::memset(pulseRing, 0, sizeof(pulseRing));
     std::memset(triangleRing, 0, sizeof(triangleRing));
     firstBlock = 1;
+}
+
+void COscillator::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals)
+{
+    BindHeader(kKindOscillator, record, kernelGlobals);
+    PostConstructAll(outputs, kernelGlobals ? kernelGlobals->blockPool : nullptr);
+    ClearRings();
     syncSamples = nullptr;
     if (marker != kFirstUseMarker)
     {
@@ -73,6 +85,19 @@ void COscillator::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlo
     dcComplement = 1.0f - dcCoefficient;
     emphasisRate = 0.0f;
     detuneVoice = -1;
+}
+
+void COscillator::KeepFinite()
+{
+    // The values that run on from block to block by themselves; the rest follow from them (or,
+    // like the sine recurrence, are seeded afresh every block), and the reset clears them too.
+    if (AllFinite(smoothedWidth, sawPhase, syncPhase, pulseCounter, triangleCounter, sinePhase, dpwPhaseA, dpwPhaseB,
+                  triangleIntegrator, syncSineAccumulator, emphasis1, emphasis2))
+        return;
+    ClearRings();
+    InitialiseGenerators();
+    ResetGeneratorFilters();
+    SilenceAll(outputs);
 }
 
 void COscillator::DoCleanUp()
@@ -156,6 +181,7 @@ void COscillator::DoProcess(const ConnectionDescriptor* connections, ConnectionB
     const float detune = (globals->detuneGain + 0.3f) * sign * detuneLog * 0.14f;
     const float tune = globals->tuningReference;
     const bool lowFrequency = p.lowFrequency != 0 && p.type == 8;
+    const float maxFrequency = std::fmin(kMaxFrequency, kMaxFrequencyOfRate * rate);
     if (lowFrequency)
     {
         blockFrequency = 26.0f * p.baseFactor;
@@ -167,8 +193,8 @@ void COscillator::DoProcess(const ConnectionDescriptor* connections, ConnectionB
         for (int i = 0; i < kBlockLength; ++i)
         {
             float f = detune + 10.0f * x5[i] + tune * p.baseFactor * SemitonePower(p0 + pitchTerm[i]);
-            if (f > kMaxFrequency)
-                f = kMaxFrequency;
+            if (f > maxFrequency)
+                f = maxFrequency;
             if (!(f >= kMinFrequency))
                 f = kMinFrequency;
             frequencies[i] = f;
@@ -178,8 +204,8 @@ void COscillator::DoProcess(const ConnectionDescriptor* connections, ConnectionB
     else
     {
         float f = detune + 10.0f * x5[0] + tune * p.baseFactor * SemitonePower(p0);
-        if (f > kMaxFrequency)
-            f = kMaxFrequency;
+        if (f > maxFrequency)
+            f = maxFrequency;
         if (!(f > kMinFrequency))
             f = kMinFrequency;
         blockFrequency = f;

@@ -72,6 +72,9 @@ struct COscillator : ModuleBase
 
     AnalogBuffer* OutputBuffer(int port) { return PortOf(outputs, port); }
 
+    /** After a block that left the generators NaN or infinite: generators of a fresh module, silent outputs. */
+    void KeepFinite();
+
     /** Frequency of sample i: ramped from the previous block in slow mode, per sample in fast mode. */
     float FrequencyAt(int i) const
     {
@@ -107,6 +110,8 @@ private:
     void ResetSaw(int write, float position, float inc);
     void InitialiseGenerators();
     void ResetGeneratorFilters();
+    /** Clears the three rings of the steps and marks the next block as the first. */
+    void ClearRings();
     float SyncSample(int i) const { return syncSamples ? syncSamples[i] : 0.0f; }
 };
 

@@ -2,6 +2,7 @@
 
 #include "../Kernel/KernelGlobals.h"
 #include "EffectTools.h"
+#include "FiniteState.h"
 #include "SemitoneTable.h"
 
 #include <algorithm>
@@ -99,11 +100,27 @@ void CParamEQ::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobal
 {
     BindHeader(kKindParamEQ, record, kernelGlobals);
     PostConstructAll(outputs, kernelGlobals ? kernelGlobals->blockPool : nullptr);
+    ClearState();
+}
+
+void CParamEQ::ClearState()
+{
     for (History& h : histories)
         h = {0.0, 0.0, 0.0, 0.0};
     const ParamEQParameters& p = Params();
     for (int b = 0; b < kEqNumBandValues; ++b)
         current[b] = p.bands[b];
+}
+
+void CParamEQ::KeepFinite()
+{
+    bool finite = AllFiniteIn(current, kEqNumBandValues) && BlocksFinite(outputs);
+    for (const History& h : histories)
+        finite = finite && AllFinite(h.x1, h.x2, h.y1, h.y2);
+    if (finite)
+        return;
+    ClearState();
+    SilenceAll(outputs);
 }
 
 void CParamEQ::DoCleanUp()

@@ -32,6 +32,9 @@ struct CParamEQ : ModuleBase
 
     AnalogBuffer* OutputBuffer(int port) { return PortOf(outputs, port); }
 
+    /** After a block that left the state or the output NaN or infinite: the state of a fresh module, a silent block. */
+    void KeepFinite();
+
     /** Coefficients of one filter at frequency (Hz, design rate 44100 Hz), gain (dB) and Q. */
     static Section Design(int filter, float frequency, float gainDb, float q);
 
@@ -41,6 +44,7 @@ struct CParamEQ : ModuleBase
              double level);
 
 private:
+    void ClearState();
     const ParamEQParameters& Params() const { return *static_cast<const ParamEQParameters*>(parameters); }
 };
 

@@ -2,6 +2,7 @@
 
 #include "../Kernel/KernelGlobals.h"
 #include "EffectTools.h"
+#include "FiniteState.h"
 #include "SemitoneTable.h"
 
 #include <algorithm>
@@ -14,12 +15,25 @@ void CRingMod::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobal
 {
     BindHeader(kKindRingMod, record, kernelGlobals);
     output.PostConstruct(kernelGlobals ? kernelGlobals->blockPool : nullptr);
-    carrierCos = 1.0;
-    carrierSin = 0.0;
-    highPass = 0.0;
+    ClearState();
     const double rate = kernelGlobals ? double(kernelGlobals->sampleRate) : 44100.0;
     pole = float(std::pow(10.0, -208.0 / rate));
     oneMinusPole = 1.0f - pole;
+}
+
+void CRingMod::ClearState()
+{
+    carrierCos = 1.0;
+    carrierSin = 0.0;
+    highPass = 0.0;
+}
+
+void CRingMod::KeepFinite()
+{
+    if (AllFinite(carrierCos, carrierSin, highPass) && BlockFinite(output))
+        return;
+    ClearState();
+    Silence(output);
 }
 
 void CRingMod::DoCleanUp()

@@ -23,7 +23,11 @@ struct CRingMod : ModuleBase
 
     AnalogBuffer* OutputBuffer(int port) { return port == 0 ? &output : nullptr; }
 
+    /** After a block that left the state or the output NaN or infinite: the state of a fresh module, a silent block. */
+    void KeepFinite();
+
 private:
+    void ClearState();
     const RingModParameters& Params() const { return *static_cast<const RingModParameters*>(parameters); }
 };
 

@@ -214,13 +214,15 @@ inline Lanes<4> TanhSeries5(Lanes<4> u)
     Coefficient Z of a phaser stage at corner fc: about 1 - e^(-2 pi fc / sample rate), from the
     series 1 + u + u^2/2 + u^3/6 with u = -2 pi fc / sample rate, rounded to single precision.
     Beyond a corner of about a third of the sample rate the short series overshoots; Z is held at
-    2, where the stages still decay (at 44.1 kHz and above the 16 kHz top corner stays below it).
+    1.8 (reached near 0.38 of the rate), where every stage still decays: at 2 the first stage of
+    the mono phaser, whose step is Z times its state, would ring at half the rate for ever. At
+    44.1 kHz and above the 16 kHz top corner stays below the hold (Z 1.66 at 44.1 kHz).
 */
 inline float PhaserStageCoefficient(double corner, double sampleRate)
 {
     const double u = -2.0 * 3.14159265358979323846 * corner / sampleRate;
     const float z = float(1.0 - (1.0 + u + u * u / 2.0 + u * u * u / 6.0));
-    return z < 2.0f ? z : 2.0f;
+    return z < 1.8f ? z : 1.8f;
 }
 
 /**

@@ -40,6 +40,16 @@ Module* As(ModuleBase* module)
 {
     return static_cast<Module*>(module);
 }
+
+/** DoProcess of a kind whose state could leave the finite range, then its KeepFinite. */
+template <typename Module>
+void ProcessKeepingFinite(ModuleBase* module, const ConnectionDescriptor* connections, ConnectionBuffer const* buffers,
+                          const std::uint8_t* counts)
+{
+    Module* m = As<Module>(module);
+    m->DoProcess(connections, buffers, counts);
+    m->KeepFinite();
+}
 } // namespace
 
 void ModuleBase::Configure(int kind, ModuleParameters* record, int ownerIndex, KernelGlobals* kernelGlobals)
@@ -91,8 +101,8 @@ void ModuleBase::Process(const ConnectionDescriptor* connections, ConnectionBuff
     {
         case kKindKeyTrigg: As<CKeyTrigg>(this)->Step(); break;
         case kKindKeyboardFollow: As<CKeyboardFollow>(this)->DoProcess(connections, buffers, counts); break;
-        case kKindOscillator: As<COscillator>(this)->DoProcess(connections, buffers, counts); break;
-        case kKindFilter: As<CFilter>(this)->DoProcess(connections, buffers, counts); break;
+        case kKindOscillator: ProcessKeepingFinite<COscillator>(this, connections, buffers, counts); break;
+        case kKindFilter: ProcessKeepingFinite<CFilter>(this, connections, buffers, counts); break;
         case kKindEnvelope: As<CEnvelope>(this)->DoProcess(connections, buffers, counts); break;
         case kKindVca: As<CVca>(this)->DoProcess(connections, buffers, counts); break;
         case kKindLfo: As<CLfo>(this)->DoProcess(connections, buffers, counts); break;
@@ -105,14 +115,14 @@ void ModuleBase::Process(const ConnectionDescriptor* connections, ConnectionBuff
         case kKindFXMixer: As<CFXMixer>(this)->DoProcess(connections, buffers, counts); break;
         case kKindEffect: As<CEffect>(this)->DoProcess(connections, buffers, counts); break;
         case kKindModulationFader: As<CModulationFader>(this)->DoProcess(connections, buffers, counts); break;
-        case kKindRingMod: As<CRingMod>(this)->DoProcess(connections, buffers, counts); break;
-        case kKindChorus: As<CChorus>(this)->DoProcess(connections, buffers, counts); break;
-        case kKindDelay: As<CDelay>(this)->DoProcess(connections, buffers, counts); break;
-        case kKindReverb: As<CFxReverb>(this)->DoProcess(connections, buffers, counts); break;
-        case kKindDistortion: As<CDistortion>(this)->DoProcess(connections, buffers, counts); break;
-        case kKindParamEQ: As<CParamEQ>(this)->DoProcess(connections, buffers, counts); break;
-        case kKindAnalogPhaser: As<CAnalogPhaser>(this)->DoProcess(connections, buffers, counts); break;
-        case kKindAnalogDualPhaser: As<CAnalogDualPhaser>(this)->DoProcess(connections, buffers, counts); break;
+        case kKindRingMod: ProcessKeepingFinite<CRingMod>(this, connections, buffers, counts); break;
+        case kKindChorus: ProcessKeepingFinite<CChorus>(this, connections, buffers, counts); break;
+        case kKindDelay: ProcessKeepingFinite<CDelay>(this, connections, buffers, counts); break;
+        case kKindReverb: ProcessKeepingFinite<CFxReverb>(this, connections, buffers, counts); break;
+        case kKindDistortion: ProcessKeepingFinite<CDistortion>(this, connections, buffers, counts); break;
+        case kKindParamEQ: ProcessKeepingFinite<CParamEQ>(this, connections, buffers, counts); break;
+        case kKindAnalogPhaser: ProcessKeepingFinite<CAnalogPhaser>(this, connections, buffers, counts); break;
+        case kKindAnalogDualPhaser: ProcessKeepingFinite<CAnalogDualPhaser>(this, connections, buffers, counts); break;
         default: break;
     }
 }
@@ -133,6 +143,8 @@ void ModuleBase::ProcessGroup(const GroupMember* members, int count)
     if (count > 1 && sameKind && kind == kKindAnalogPhaser)
     {
         CAnalogPhaser::DoProcessGroup(members, count);
+        for (int i = 0; i < count; ++i)
+            As<CAnalogPhaser>(members[i].module)->KeepFinite();
         return;
     }
     for (int i = 0; i < count; ++i)

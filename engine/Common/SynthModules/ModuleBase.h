@@ -15,7 +15,12 @@
 //       (contiguous, ordered by input port), buffers at the matching source buffers, counts at
 //       one count per input port; all three are nullptr when nothing connects into the module.
 //       A source buffer may be nullptr (its source has no such output) and must then be skipped;
-//   AnalogBuffer* OutputBuffer(int port);  nullptr for a port the kind does not have.
+//   AnalogBuffer* OutputBuffer(int port);  nullptr for a port the kind does not have;
+// and, where its carried state could leave the finite range (its case in Process then calls it
+// after DoProcess, through ProcessKeepingFinite):
+//   void KeepFinite();
+//       when the block left the state or the output NaN or infinite, the state of a fresh module
+//       (FiniteState.h has the tests) and a silent block.
 // Its parameter readers (PresetChunk, GetMappedValue) live in ModuleParamMapFunct and are
 // registered in PresetChunkCallbacks.cpp; its storage is listed in Kernel/PoolElementTypes.h and
 // its cases are added to the switches of ModuleBase.cpp.
@@ -77,7 +82,12 @@ struct ModuleBase
     /** Runs the kind's DoConfigure, then stores ownerIndex & 63 in bits 11-16. */
     void Configure(int kind, ModuleParameters* record, int ownerIndex, KernelGlobals* kernelGlobals);
 
-    /** Processes one block. */
+    /**
+        Processes one block. A kind whose carried state could leave the finite range (the audio
+        filters, oscillators and effects) then runs its KeepFinite: when the block left its state
+        or its output NaN or infinite, the module takes the state of a fresh one and the block is
+        silenced, so that one bad block never poisons the blocks after it.
+    */
     void Process(const ConnectionDescriptor* connections, ConnectionBuffer const* buffers, const std::uint8_t* counts);
 
     /**
@@ -88,7 +98,7 @@ struct ModuleBase
 
     /**
         Processes one block of every member, all modules of one kind: the same result as Process
-        on each in turn. The members share no state.
+        on each in turn (KeepFinite included). The members share no state.
     */
     static void ProcessGroup(const GroupMember* members, int count);
 

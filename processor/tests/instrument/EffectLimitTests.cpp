@@ -155,12 +155,6 @@ Bytes StateWithLevels(BlobSections sections, const EffectCase& c, Levels levels,
     return JoinBlob(sections);
 }
 
-struct Sound
-{
-    float peak = 0.0f;
-    double rms = 0.0;
-};
-
 /**
     Four held notes for a quarter of a second, then their release for a tenth. Loading the state
     releases every voice and starts the global effects afresh, so one rig plays state after state.
@@ -168,33 +162,7 @@ struct Sound
 Sound Play(ProcessorRig& rig, const Bytes& state)
 {
     rig.processor->SetState(state.data(), state.size());
-    Sound sound;
-    double sum = 0.0;
-    long frames = 0;
-    constexpr int kCall = 512;
-    for (int call = 0; call < 30; ++call)
-    {
-        if (call == 0)
-            for (uint8_t key : {48, 55, 60, 64})
-                rig.AddNote(0x90, key, 110);
-        if (call == 22)
-            for (uint8_t key : {48, 55, 60, 64})
-                rig.AddNote(0x80, key, 0);
-        rig.Process(kCall);
-        if (call == 0)
-            continue; // it begins with the last block of the state before (the output is a block late)
-        for (size_t i = 0; i < rig.host.left.size(); ++i)
-            for (float s : {rig.host.left[i], rig.host.right[i]})
-            {
-                if (!std::isfinite(s))
-                    sound.peak = INFINITY;
-                sound.peak = std::max(sound.peak, std::fabs(s));
-                sum += double(s) * s;
-                ++frames;
-            }
-    }
-    sound.rms = std::sqrt(sum / double(frames));
-    return sound;
+    return PlayChord(rig, {48, 55, 60, 64}, 30, 22, 512);
 }
 
 TEST(EffectLimits, OutOfRangeLevelsFromAStateSoundAsTheNearestInRangeLevels)
@@ -207,6 +175,7 @@ TEST(EffectLimits, OutOfRangeLevelsFromAStateSoundAsTheNearestInRangeLevels)
         {
             const Sound sound = Play(rig, StateWithLevels(selected, c, levels));
             const Sound nearest = Play(rig, StateWithLevels(selected, c, levels, true));
+            EXPECT_EQ(sound.nonFinite, 0) << c.name << " levels " << int(levels);
             // Within 12 dB, and a margin for near silence: the oscillators start at phases taken
             // from the host clock, so two plays of one state differ, and a loaded machine has been
             // seen to put one play past 6 dB. Unlimited, these states are 40 dB and more above.

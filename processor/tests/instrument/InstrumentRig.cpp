@@ -2,6 +2,8 @@
 
 #include <processor/ChunkTags.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Brivant::Processor::Testing
@@ -121,10 +123,11 @@ Bytes JoinBlob(const BlobSections& sections)
     return writer.bytes;
 }
 
-ProcessorRig::ProcessorRig() : processor(std::make_unique<TalvexSynthProcessor>())
+ProcessorRig::ProcessorRig(float sampleRate) : processor(std::make_unique<TalvexSynthProcessor>())
 {
     processor->Init(nullptr);
     SetUp setup;
+    setup.sampleRate = sampleRate;
     processor->SetUpProcessing(setup);
 }
 
@@ -159,6 +162,35 @@ std::vector<std::pair<uint32_t, float>> ProcessorRig::ParameterReport() const
         for (uint32_t i = 0; i < last->parametersOut.count; ++i)
             report.emplace_back(last->parametersOut.packets[i].index, last->parametersOut.packets[i].value);
     return report;
+}
+
+Sound PlayChord(ProcessorRig& rig, const std::vector<uint8_t>& keys, int calls, int release, int32_t frames)
+{
+    Sound sound;
+    double sum = 0.0;
+    for (int call = 0; call < calls; ++call)
+    {
+        if (call == 0 || call == release)
+            for (uint8_t key : keys)
+                rig.AddNote(call == 0 ? 0x90 : 0x80, key, call == 0 ? 110 : 0);
+        rig.Process(frames);
+        if (call == 0)
+            continue;
+        for (size_t i = 0; i < rig.host.left.size(); ++i)
+            for (float s : {rig.host.left[i], rig.host.right[i]})
+            {
+                ++sound.samples;
+                if (!std::isfinite(s))
+                {
+                    ++sound.nonFinite;
+                    continue;
+                }
+                sound.peak = std::max(sound.peak, std::fabs(s));
+                sum += double(s) * s;
+            }
+    }
+    sound.rms = std::sqrt(sum / double(std::max(1L, sound.samples - sound.nonFinite)));
+    return sound;
 }
 
 std::vector<uint32_t> ProcessorRig::ReportedIndices() const

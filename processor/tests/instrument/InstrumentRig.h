@@ -102,10 +102,10 @@ BlobSections SplitBlob(const Bytes& blob);
 /** A blob built from three chunk streams under three names, each section with no records. */
 Bytes JoinBlob(const BlobSections& sections);
 
-/** A processor initialised at 44.1 kHz, driven through Process like a host. */
+/** A processor initialised at a sample rate (44.1 kHz unless given), driven through Process like a host. */
 struct ProcessorRig
 {
-    ProcessorRig();
+    explicit ProcessorRig(float sampleRate = 44100.0f);
     ~ProcessorRig();
 
     /** One Process call of frames frames with the packets added so far; the packets are then dropped. */
@@ -119,4 +119,20 @@ struct ProcessorRig
     HostBuffers host;
     const ProcessData* last = nullptr;
 };
+
+/** What a run of Process calls gave: its peak and level over the finite samples, and the others counted. */
+struct Sound
+{
+    long samples = 0;
+    long nonFinite = 0;
+    float peak = 0.0f;
+    double rms = 0.0;
+};
+
+/**
+    A chord of keys at velocity 110 pressed with the first of calls Process calls of frames
+    frames and released with call release. The first call is left out: it ends with the block
+    before the notes (the output is a block late).
+*/
+Sound PlayChord(ProcessorRig& rig, const std::vector<uint8_t>& keys, int calls, int release, int32_t frames);
 } // namespace Brivant::Processor::Testing
