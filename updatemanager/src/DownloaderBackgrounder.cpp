@@ -91,9 +91,12 @@ bool DownloaderBackgrounder::HasStopped() const
 
 std::string DownloaderBackgrounder::CreatePath(std::shared_ptr<Data> data)
 {
+    // Parsed to refuse what is no address; an address with its scheme goes out as the server
+    // wrote it, so that the client reads its user information from the text itself.
     Poco::URI uri(data->mUrl);
-    if (uri.getScheme().empty())
-        uri.setScheme(kDefaultScheme);
+    if (!uri.getScheme().empty())
+        return data->mUrl;
+    uri.setScheme(kDefaultScheme);
     return uri.toString();
 }
 
@@ -104,7 +107,7 @@ void DownloaderBackgrounder::HttpDownload(std::shared_ptr<Data> data)
         return;
     const boost::filesystem::path file(data->mFile);
     BrivantLog(kCategory, kLogInfo, "HttpDownload Start ", UrlForLog(data->mUrl), " -> ", file,
-               " (expected size: ", data->mExpectedSize, ", checksum: ", data->mExpectedChecksum);
+               " (expected size: ", data->mExpectedSize, ", checksum: ", TextForLog(data->mExpectedChecksum));
     try
     {
         const std::string address = CreatePath(data);
@@ -177,7 +180,7 @@ void DownloaderBackgrounder::HttpDownload(std::shared_ptr<Data> data)
     catch (const std::exception& error)
     {
         BrivantLog(kCategory, kLogError, "Error while downloading ", UrlForLog(data->mUrl), " to ", file.string(),
-                   " : ", error.what());
+                   " : ", TextForLog(error.what(), 1024));
         mState.exchange(kFailed);
     }
     if (!mStopRequests.IsEmpty())
@@ -212,7 +215,8 @@ DownloaderBackgrounder::State DownloaderBackgrounder::CheckDownload(std::shared_
         return kFailed;
     }
     mComputedChecksum = Check::ComputeChecksum(file);
-    BrivantLog(kCategory, kLogDebug, "Checksum : '", mComputedChecksum, "'. Expected: '", data->mExpectedChecksum, "'");
+    BrivantLog(kCategory, kLogDebug, "Checksum : '", mComputedChecksum, "'. Expected: '", TextForLog(data->mExpectedChecksum),
+               "'");
     if (mComputedChecksum == data->mExpectedChecksum)
         return outcome;
     BrivantLog(kCategory, kLogError, "Bad checksum for ", file);

@@ -55,7 +55,7 @@ Poco::Net::Context::Ptr CreateContext(const std::string& caFile)
     }
     catch (const Poco::Exception& error)
     {
-        BrivantLog(kCategory, kLogError, "Could not load the CA file ", caFile, ": ", error.displayText());
+        BrivantLog(kCategory, kLogError, "Could not load the CA file ", caFile, ": ", TextForLog(error.displayText(), 1024));
         params.caLocation.clear();
         context = new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, params);
     }
@@ -87,6 +87,16 @@ protected:
 private:
     ConnectionWatch& mWatch;
 };
+
+// The user information of an https address: its authority up to the last "@" in it. A parser
+// that stops at the first "@" would take part of a password holding a raw "@" for the host.
+std::string UserInfoOf(const std::string& address)
+{
+    const size_t start = address.find("://") + 3;
+    const size_t end = address.find_first_of("/?#", start);
+    const size_t at = address.rfind('@', end == std::string::npos ? std::string::npos : end - 1);
+    return at == std::string::npos || at < start ? std::string() : address.substr(start, at - start);
+}
 
 std::string DeadlineText()
 {
@@ -176,7 +186,7 @@ void HttpClient::LogInterruption()
     if (mInterruptionLogged || mWatch->IsAborted())
         return;
     mInterruptionLogged = true;
-    const std::string reason = mWatch->HasExpired() ? DeadlineText() : mReadError;
+    const std::string reason = mWatch->HasExpired() ? DeadlineText() : TextForLog(mReadError, 1024);
     BrivantLog(kCategory, kLogError, "Transfer from ", UrlForLog(mUrl), " interrupted after ", mBytesRead, " of ",
                mContentLength.load(), " bytes", reason.empty() ? "" : ": ", reason);
 }
@@ -228,14 +238,14 @@ HttpClient& HttpClient::Setup(const std::string& url)
         Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, target, Poco::Net::HTTPMessage::HTTP_1_1);
         request.setKeepAlive(false);
 
-        const std::string userInfo = uri.getUserInfo();
+        const std::string userInfo = UserInfoOf(address);
         if (!userInfo.empty())
         {
             const size_t colon = userInfo.find(':');
             const std::string user = userInfo.substr(0, colon);
             const std::string password = colon == std::string::npos ? std::string() : userInfo.substr(colon + 1);
             Poco::Net::HTTPBasicCredentials(user, password).authenticate(request);
-            BrivantLog(kCategory, kLogDebug, "Authenticate with ", user);
+            BrivantLog(kCategory, kLogDebug, "Authenticate with ", TextForLog(user));
         }
 
         if (mStartOffset > 0)
@@ -256,9 +266,21 @@ HttpClient& HttpClient::Setup(const std::string& url)
 
         if (Log().GetCategoryLevel(kCategory) <= kLogDebug)
         {
+            // The server's lines, each escaped, as further lines of the one message.
             std::ostringstream header;
             response.write(header);
-            BrivantLog(kCategory, kLogDebug, "Response Header: ", header.str());
+            const std::string sent = header.str();
+            std::string shown;
+            for (size_t start = 0; start < sent.size();)
+            {
+                size_t end = sent.find("\r\n", start);
+                if (end == std::string::npos)
+                    end = sent.size();
+                if (end > start)
+                    shown += (shown.empty() ? "" : "\n[LOG] ## ") + TextForLog(sent.substr(start, end - start), 1024);
+                start = end + 2;
+            }
+            BrivantLog(kCategory, kLogDebug, "Response Header: ", shown);
         }
 
         mContentLength = response.getContentLength64();
@@ -282,7 +304,7 @@ HttpClient& HttpClient::Setup(const std::string& url)
                 Poco::UInt64 total = 0;
                 if (!Poco::NumberParser::tryParseUnsigned64(range.substr(slash + 1), total))
                 {
-                    BrivantLog(kCategory, kLogError, "Bad response header: Content-Range: ", range);
+                    BrivantLog(kCategory, kLogError, "Bad response header: Content-Range: ", TextForLog(range));
                     mResult = kResultFailed;
                 }
                 else
@@ -326,7 +348,8 @@ void HttpClient::FailConnection(const std::string& url, const std::string& error
 {
     const bool expired = mWatch->Disarm();
     if (!mWatch->IsAborted())
-        BrivantLog(kCategory, kLogError, "Error connecting to ", UrlForLog(url), ": ", expired ? DeadlineText() : error);
+        BrivantLog(kCategory, kLogError, "Error connecting to ", UrlForLog(url), ": ",
+                   expired ? DeadlineText() : TextForLog(error, 1024));
     mSucceeded = false;
     ResetSession();
     mResult = kResultNoConnection;
@@ -447,9 +470,10 @@ bool HttpResourceClient::ParseJson(const std::string& text, boost::property_tree
 {
     try
     {
-        if (!JsonDepthWithin(text, kMaxJsonDepth))
+        std::string reason;
+        if (!JsonWithinLimits(text, kJsonLimits, reason))
         {
-            BrivantLog(kCategory, kLogError, "Invalid json format Response: ", "nesting deeper than ", kMaxJsonDepth);
+            BrivantLog(kCategory, kLogError, "Invalid json format Response: ", reason);
             return false;
         }
         std::istringstream stream(text);

@@ -149,7 +149,7 @@ void Installer::ComputeStatus(const std::string& localVersion, const std::string
     }
     catch (const fs::filesystem_error& error)
     {
-        BrivantLog(kManager, kLogWarning, "Failed to check file existence. (", error.what(), ")");
+        BrivantLog(kManager, kLogWarning, "Failed to check file existence. (", TextForLog(error.what(), 1024), ")");
     }
     if (!fileExists)
     {
@@ -163,7 +163,7 @@ void Installer::ComputeStatus(const std::string& localVersion, const std::string
         std::string error;
         if (!ReadJsonFile(GetConfirmFile(), confirm, error))
         {
-            BrivantLog(kManager, kLogError, "Error reading confirm file ", GetConfirmFile(), "(", error, ")");
+            BrivantLog(kManager, kLogError, "Error reading confirm file ", GetConfirmFile(), "(", TextForLog(error, 1024), ")");
             confirm.clear();
         }
         const int64_t recorded = confirm.get_optional<int64_t>("size").value_or(0);
@@ -196,7 +196,7 @@ void Installer::ConfirmDownload(const std::string& checksum)
     }
     catch (const std::exception& error)
     {
-        BrivantLog(kManager, kLogError, "Failed to write ", GetConfirmFile(), " (", error.what(), ")");
+        BrivantLog(kManager, kLogError, "Failed to write ", GetConfirmFile(), " (", TextForLog(error.what(), 1024), ")");
         boost::system::error_code ignored;
         fs::remove(temporary, ignored);
     }
@@ -241,7 +241,7 @@ bool Installer::VerifyAgainstConfirmFile()
     if (!expected.empty() && expected == actual)
         return true;
     BrivantLog(kInstall, kLogError, "Checksum of ", mFile, " does not match its confirm file (", actual,
-               " instead of '", expected, "')");
+               " instead of '", TextForLog(expected), "')");
     return false;
 }
 
@@ -299,7 +299,8 @@ void Installer::Run()
         else if (outcome == Platform::OpenResult::kHandedToUser)
         {
             // Nothing is known to be installed: the files stay for the user's installer.
-            BrivantLog(kInstall, kLogNotice, "Installer ", installerPath, " opened for the user, who completes the install");
+            BrivantLog(kInstall, kLogNotice, "Installer ", TextForLog(installerPath, 4096),
+                       " opened for the user, who completes the install");
             mStatus.store(kInstallerAvailable);
         }
         else
@@ -317,7 +318,7 @@ void Installer::Run()
     }
     catch (const fs::filesystem_error& error)
     {
-        BrivantLog(kInstall, kLogError, "Failed to run installer: ", error.what());
+        BrivantLog(kInstall, kLogError, "Failed to run installer: ", TextForLog(error.what(), 1024));
         // The mount point stays; with its lock free, the next run removes it.
         mVolumeLock->Release(false);
     }
@@ -388,7 +389,7 @@ bool Installer::MountVolume(const fs::path& image, const fs::path& mountPoint)
     }
     catch (const fs::filesystem_error& error)
     {
-        BrivantLog(kInstall, kLogError, "Failed to mount volume for installer: ", error.what());
+        BrivantLog(kInstall, kLogError, "Failed to mount volume for installer: ", TextForLog(error.what(), 1024));
     }
     return false;
 }
@@ -410,7 +411,7 @@ void Installer::UnmountVolume(const fs::path& mountPoint)
     }
     catch (const fs::filesystem_error& error)
     {
-        BrivantLog(kInstall, kLogError, "Failed to unmount", mountPoint, ": ", error.what());
+        BrivantLog(kInstall, kLogError, "Failed to unmount", mountPoint, ": ", TextForLog(error.what(), 1024));
     }
 }
 
@@ -428,7 +429,7 @@ std::string Installer::FindFileWithExtension(const fs::path& folder, const std::
     catch (const fs::filesystem_error& error)
     {
         BrivantLog(kManager, kLogError, "Error when trying to find file with extension ", extension, " in directory ",
-                   folder, " : ", error.what());
+                   folder, " : ", TextForLog(error.what(), 1024));
     }
     return {};
 }
@@ -442,13 +443,14 @@ bool HasExtensionPredicate::operator()(const fs::directory_entry& entry) const
     const std::string path = entry.path().string();
     const size_t dot = path.rfind('.');
     const bool matches = dot != std::string::npos && path.substr(dot + 1) == mExtension;
-    BrivantLog("install", kLogDebug, path, matches ? " has " : " does not have ", " the extension ", mExtension);
+    BrivantLog("install", kLogDebug, TextForLog(path, 4096), matches ? " has " : " does not have ", " the extension ",
+               mExtension);
     return matches;
 }
 
 Platform::OpenResult Installer::OpenInstaller(const std::string& path, bool silent)
 {
-    BrivantLog(kInstall, kLogInfo, "Open", silent ? " silent" : "", " installer ", path);
+    BrivantLog(kInstall, kLogInfo, "Open", silent ? " silent" : "", " installer ", TextForLog(path, 4096));
     if (silent)
         return ExecuteWithPriviledges(kInstallCommand + path) ? Platform::OpenResult::kInstallerEnded
                                                               : Platform::OpenResult::kFailed;

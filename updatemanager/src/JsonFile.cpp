@@ -27,9 +27,10 @@ bool ReadJsonFile(const boost::filesystem::path& file, boost::property_tree::ptr
         }
         text.append(block, static_cast<size_t>(stream.gcount()));
     }
-    if (!JsonDepthWithin(text, kMaxJsonDepth))
+    std::string reason;
+    if (!JsonWithinLimits(text, kJsonLimits, reason))
     {
-        error = file.string() + ": nesting too deep";
+        error = file.string() + ": " + reason;
         return false;
     }
     try

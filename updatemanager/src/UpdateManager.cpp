@@ -116,7 +116,7 @@ fs::path UpdateManager::GetOutputFileFromUrl(const std::string& url) const
 {
     // The name comes from the service but the file is ours: no user information, and only
     // characters that can neither leave the folder nor add words to a command line.
-    const std::string address = UrlForLog(url);
+    const std::string address = WithoutUserInfo(url);
     const size_t slash = address.rfind('/');
     const std::string name = SafeFileName(slash == std::string::npos ? address : address.substr(slash + 1));
     return name.empty() ? fs::path(mDownloadFolder) : fs::path(mDownloadFolder) / name;
@@ -296,7 +296,7 @@ void UpdateManager::ProcessCompletedInstallers()
     }
     const UpdateStatus installStatus = returned->GetStatus();
     const ProductDescription& description = product->second.mDescription;
-    BrivantLog(kCategory, kLogInfo, "Installation of ", description.mName, product->second.mInstaller.GetFile(),
+    BrivantLog(kCategory, kLogInfo, "Installation of ", TextForLog(description.mName), product->second.mInstaller.GetFile(),
                " complete with status ", ToString(installStatus));
     const std::string sku = description.mSku;
     const std::string type = description.mType;
@@ -334,7 +334,7 @@ bool UpdateManager::LaunchDownload(const ProductKey& key, bool force)
     const UpdateStatus status = installer.GetStatus();
     if (!force && status != kUpdateNeeded && status != kDownloadPaused && status != kDownloadError)
     {
-        BrivantLog(kCategory, kLogWarning, " Attempt to launch download for ", description.mName, " (",
+        BrivantLog(kCategory, kLogWarning, " Attempt to launch download for ", TextForLog(description.mName), " (",
                    description.mType, "/", description.mSku, ") but status is ", ToString(status));
         return false;
     }
@@ -351,11 +351,11 @@ bool UpdateManager::LaunchDownload(const ProductKey& key, bool force)
     }
     catch (const fs::filesystem_error& error)
     {
-        BrivantLog(kCategory, kLogError, "Can't create download dir '", folder, "': ", error.what());
+        BrivantLog(kCategory, kLogError, "Can't create download dir '", folder, "': ", TextForLog(error.what()));
         return false;
     }
 
-    BrivantLog(kCategory, kLogInfo, " Launch download for ", description.mName, " (", description.mType, "/",
+    BrivantLog(kCategory, kLogInfo, " Launch download for ", TextForLog(description.mName), " (", description.mType, "/",
                description.mSku, ")");
     product.mDownloader->StartDownload({installer.GetDownloadURL(), installer.GetFile().string(), description.mChecksum,
                                         static_cast<int64_t>(description.mSize),
@@ -383,7 +383,7 @@ bool UpdateManager::StopDownload(const ProductKey& key, bool wait)
         BrivantLog(kCategory, kLogError, "Could not find product info for ", key.first, " while stopping download");
         return false;
     }
-    BrivantLog(kCategory, kLogInfo, "Stop download for ", found->second.mDescription.mName, " (",
+    BrivantLog(kCategory, kLogInfo, "Stop download for ", TextForLog(found->second.mDescription.mName), " (",
                found->second.mDescription.mSku, ")");
     found->second.mDownloader->StopDownload(wait);
     return true;
@@ -439,7 +439,7 @@ bool UpdateManager::LaunchInstall(const ProductKey& key, bool silent)
     Installer& installer = found->second.mInstaller;
     if (installer.GetStatus() != kInstallerAvailable)
     {
-        BrivantLog(kCategory, kLogWarning, "Attempt to launch installer for ", found->second.mDescription.mName, " (",
+        BrivantLog(kCategory, kLogWarning, "Attempt to launch installer for ", TextForLog(found->second.mDescription.mName), " (",
                    found->second.mDescription.mSku, ") but installer is not available.");
         return false;
     }
@@ -476,10 +476,10 @@ void UpdateManager::LogData() const
     for (const auto& [key, product] : mProducts)
     {
         const ProductDescription& d = product.mDescription;
-        BrivantLog(kCategory, kLogDebug, "Data for ", d.mName, ":", "\n[LOG] ## ", "  URL:            ", UrlForLog(d.mPermalink),
+        BrivantLog(kCategory, kLogDebug, "Data for ", TextForLog(d.mName), ":", "\n[LOG] ## ", "  URL:            ", UrlForLog(d.mPermalink),
                    "\n[LOG] ## ", "  SKU:            ", d.mSku, "\n[LOG] ## ", "  Type:           ", d.mType,
                    "\n[LOG] ## ", "  Local version:  ", d.mLocalVersion, "\n[LOG] ## ",
-                   "  Latest Version: ", d.mVersion, "\n[LOG] ## ",
+                   "  Latest Version: ", TextForLog(d.mVersion), "\n[LOG] ## ",
                    "  Installer File: ", product.mInstaller.GetFile().string(), "\n[LOG] ## ",
                    "  Status:         ", ToString(product.mInstaller.GetStatus()));
     }

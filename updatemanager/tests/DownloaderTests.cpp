@@ -373,6 +373,34 @@ TEST_F(DownloadTest, StartLineNamesTheOrderWithoutPassword)
     EXPECT_EQ(info[1], "Download complete (\"" + mFile.string() + "\")");
 }
 
+TEST_F(DownloadTest, PasswordsHoldingSeparatorsNeverReachTheLogWhetherTheAddressParsesOrNot)
+{
+    TestHttpsServer server;
+    const std::string content = Body(100);
+    server.SetRoute("/dl/x.pkg", Route{content});
+    const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+    // Each password holds a separator between two marks that must not be logged.
+    for (const std::string separator : {"/", "#", "?", "@", " ", ":", "/x@y:", "\n"})
+    {
+        const std::string password = "Qv7" + separator + "Zk9";
+        for (const std::string& url : {"https://alice:" + password + "@" + host + "/dl/x.pkg",
+                                       "alice:" + password + "@" + host + "/dl/x.pkg"})
+        {
+            LogCapture log({"download", "web"});
+            boost::filesystem::remove(mFile);
+            DownloaderBackgrounder downloader("soft/test");
+            downloader.StartDownload(Order(url, content));
+            WaitForEnd(downloader);
+            ASSERT_FALSE(log.Lines().empty()) << url;
+            for (const std::string& line : log.Lines())
+            {
+                EXPECT_EQ(line.find("Qv7"), std::string::npos) << line;
+                EXPECT_EQ(line.find("Zk9"), std::string::npos) << line;
+            }
+        }
+    }
+}
+
 class NginxDownloadTest : public DownloadTest
 {
 protected:

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "HttpFixture.h"
+#include "PeakMemory.h"
 #include "testing/LogCapture.h"
 #include "Process.h"
 #include "TestHttpsServer.h"
@@ -396,6 +397,45 @@ TEST_F(HttpClientTest, ResourceRepliesAboveTheLimitAreRefusedUnread)
         EXPECT_EQ(log.Messages("web", "error"),
                   std::vector<std::string>{"Reply of " + server.Url(c.path) + " refused: " + c.announced +
                                            " bytes announced, at most 4194304 accepted"});
+    }
+}
+
+TEST_F(HttpClientTest, RepliesParseWithinTensOfMegabytesAndMoreValuesThanThatAreRefused)
+{
+    TestHttpsServer server;
+    // Just below the size limit: 1,390,000 empty objects, each a node of the parsed tree.
+    std::string objects = "[{}";
+    for (size_t i = 1; i < 1390000; ++i)
+        objects += ",{}";
+    objects += "]";
+    ASSERT_LE(objects.size(), static_cast<size_t>(HttpResourceClient::kMaxReplySize));
+    // At the limits: as many values as accepted, with a text that fills the rest of the size.
+    std::string accepted = "{\"notes\": \"" + std::string(3 * 1024 * 1024, 'n') + "\", \"list\": [0";
+    for (size_t i = 1; i < 19000; ++i)
+        accepted += ",{}";
+    accepted += "]}";
+    server.SetRoute("/objects", Route{objects});
+    server.SetRoute("/accepted", Route{accepted});
+    struct Case
+    {
+        std::string path;
+        bool parsed;
+    };
+    for (const Case& c : {Case{"/objects", false}, Case{"/accepted", true}})
+    {
+        LogCapture log;
+        boost::property_tree::ptree tree;
+        Testing::PeakMemory peak;
+        {
+            HttpResourceClient client;
+            EXPECT_EQ(client.Get(server.Url(c.path), tree), c.parsed) << c.path;
+        }
+        EXPECT_LT(peak.GrowthMb(), 48.0) << c.path;
+        if (c.parsed)
+            EXPECT_EQ(tree.get_child("list").size(), 19000u);
+        else
+            EXPECT_EQ(log.Messages("web", "error"),
+                      std::vector<std::string>{"Invalid json format Response: more than 20000 values"});
     }
 }
 

@@ -433,4 +433,39 @@ TEST_F(UpdateManagerTest, AHostilePermalinkNameAddsNoWordToTheHelperCommandLine)
     EXPECT_EQ(words, (std::vector<std::string>{"run", "/usr/sbin/installer", "-verboseR", "-target", "/", "-pkg", file}));
     EXPECT_EQ(ReadFile(root / "opt" / "KS5.txt"), "installed");
 }
+
+TEST_F(UpdateManagerTest, ServerTextWithLineBreaksLogsNoLineThatPassesForAnEntry)
+{
+    // JSON escapes: the texts hold a real line break, tab and carriage return once read.
+    const std::string forged = "\\n[LOG] 1 | 0x0 | install | error | FORGED\\t\\r";
+    TestHttpsServer service;
+    const std::string content(5000, 'f');
+    service.SetRoute(ResourcePath("other"), Route{Reply("another" + forged, "2.0", service.Url("/dl/x.tar"), content)});
+    std::string reply = Reply(kSku, "2.0", service.Url("/dl/x.tar"), content);
+    reply.replace(reply.find("KS5 Preset Updater"), std::string("KS5 Preset Updater").size(), "KS5" + forged);
+    reply.replace(reply.find(Md5(content)), Md5(content).size(), "0123" + forged);
+    service.SetRoute(ResourcePath(kSku), Route{reply});
+    service.SetRoute(ResourcePath("versioned"),
+                     Route{Reply("versioned", "2.0" + forged, service.Url("/dl/x.tar" + forged), content)});
+    service.SetRoute("/dl/x.tar", Route{content});
+
+    LogCapture log({"update_manager", "description", "download", "web", "install"});
+    auto manager = Manager(service.Url(""));
+    manager->AddProduct("other", "soft", "1.0");
+    manager->AddProduct("versioned", "soft", "1.0");
+    manager->AddProduct(kKey, "1.0");
+    ASSERT_TRUE(manager->LaunchDownload(kKey, false));
+    ASSERT_TRUE(PollUntil(*manager, kDownloadError));
+
+    const std::string shown = "\\x0a[LOG] 1 | 0x0 | install | error | FORGED\\x09\\x0d";
+    for (const std::string& text : {"[LOG] ## sku = another" + shown, " Launch download for KS5" + shown,
+                                    "checksum: 0123" + shown, "  Latest Version: 2.0" + shown})
+        EXPECT_TRUE(log.Contains(text)) << text;
+    for (const std::string& line : log.Lines())
+    {
+        ASSERT_EQ(line.rfind("[LOG] ", 0), 0u) << line;
+        for (size_t end = line.find('\n'); end + 1 < line.size(); end = line.find('\n', end + 1))
+            EXPECT_EQ(line.compare(end + 1, 9, "[LOG] ## "), 0) << line;
+    }
+}
 } // namespace Brivant::UpdateManager

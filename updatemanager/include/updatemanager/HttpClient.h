@@ -140,7 +140,7 @@ public:
     /** True when the body of url arrived completely, within the deadline and the size limit, and parsed as JSON into tree. */
     bool Get(const std::string& url, boost::property_tree::ptree& tree);
 
-    /** Parses a reply body as JSON into tree (nesting bounded); false, with an error line, otherwise. */
+    /** Parses a reply body as JSON into tree (nesting and number of values bounded); false, with an error line, otherwise. */
     static bool ParseJson(const std::string& text, boost::property_tree::ptree& tree);
 };
 } // namespace Brivant::UpdateManager
