@@ -4,8 +4,10 @@
 #include <Poco/URI.h>
 #include <boost/filesystem.hpp>
 #include <fstream>
+#include <optional>
 #include <vector>
 
+#include "AppendFile.h"
 #include "LogText.h"
 #include "foundation/Log.h"
 
@@ -111,6 +113,7 @@ void DownloaderBackgrounder::HttpDownload(std::shared_ptr<Data> data)
     try
     {
         const std::string address = CreatePath(data);
+        mWriteError.clear();
         mState.exchange(kDownloading);
 
         const int64_t present =
@@ -127,7 +130,6 @@ void DownloaderBackgrounder::HttpDownload(std::shared_ptr<Data> data)
             progress = std::min(1.0, static_cast<double>(data->mStartingPosition) / static_cast<double>(data->mExpectedSize));
         mDownloadProgress.exchange(progress);
 
-        std::ofstream out(file.string(), std::ios::out | std::ios::binary | std::ios::app);
         mClient.StartingAt(static_cast<long>(data->mStartingPosition));
         mClient.Setup(address);
         mExpectedTotal = mClient.GetTotalLenght();
@@ -146,32 +148,9 @@ void DownloaderBackgrounder::HttpDownload(std::shared_ptr<Data> data)
         }
         else
         {
-            mDownloadProgress.exchange(mClient.GetProgress());
-            while (mClient.HasBytesToRead())
-            {
-                if (mClient.Read(out) == 0)
-                {
-                    mState.exchange(kPaused);
-                    break;
-                }
-                mDownloadProgress.exchange(mClient.GetProgress());
-                mCurrentSize = mClient.GetPosition();
-                if (!mStopRequests.IsEmpty())
-                {
-                    mStopRequests.TryPop();
-                    mState.exchange(kPaused);
-                    break;
-                }
-            }
-            if (mState.load() == kDownloading)
-            {
-                if (mClient.GetResult() == HttpClient::kResultInterrupted)
-                    mState.exchange(kPaused);
-                else if (mClient.GetResult() == HttpClient::kResultFailed)
-                    mState.exchange(kFailed);
-            }
+            // Opened only now: a refused request leaves nothing behind.
+            Transfer(file);
         }
-        out.close();
         BrivantLog(kCategory, kLogInfo, "Download complete (", file, ")");
 
         if (mState.load() == kDownloading)
@@ -185,6 +164,60 @@ void DownloaderBackgrounder::HttpDownload(std::shared_ptr<Data> data)
     }
     if (!mStopRequests.IsEmpty())
         mStopRequests.TryPop();
+}
+
+void DownloaderBackgrounder::Transfer(const boost::filesystem::path& file)
+{
+    mDownloadProgress.exchange(mClient.GetProgress());
+    // The file is opened for the first byte only: a response without body leaves nothing behind.
+    std::optional<AppendFile> out;
+    if (mClient.HasBytesToRead())
+        out.emplace(file.string());
+    while (out && out->Stream() && mClient.HasBytesToRead())
+    {
+        const long count = mClient.Read(out->Stream());
+        if (!out->Stream())
+            break;
+        if (count == 0)
+        {
+            mState.exchange(kPaused);
+            break;
+        }
+        mDownloadProgress.exchange(mClient.GetProgress());
+        mCurrentSize = mClient.GetPosition();
+        if (!mStopRequests.IsEmpty())
+        {
+            mStopRequests.TryPop();
+            mState.exchange(kPaused);
+            break;
+        }
+    }
+    if (out && !out->Close())
+    {
+        // The rest is not fetched, and the partial file goes: it cannot be completed where it is,
+        // and a download that failed starts afresh.
+        mWriteError = out->Error();
+        mClient.StopReading();
+        if (out->IsOpened())
+        {
+            boost::system::error_code ignored;
+            boost::filesystem::remove(file, ignored);
+            BrivantLog(kCategory, kLogError, "Could not write ", file, ": ", mWriteError, "; the partial file is removed");
+        }
+        else
+        {
+            BrivantLog(kCategory, kLogError, "Could not write ", file, ": ", mWriteError);
+        }
+        mState.exchange(kFailed);
+        return;
+    }
+    if (mState.load() == kDownloading)
+    {
+        if (mClient.GetResult() == HttpClient::kResultInterrupted)
+            mState.exchange(kPaused);
+        else if (mClient.GetResult() == HttpClient::kResultFailed)
+            mState.exchange(kFailed);
+    }
 }
 
 DownloaderBackgrounder::State DownloaderBackgrounder::CheckDownload(std::shared_ptr<Data> data,

@@ -180,6 +180,14 @@ void HttpClient::EndReading()
     mWatch->Detach();
 }
 
+void HttpClient::StopReading()
+{
+    if (mBodyStream == nullptr)
+        return;
+    ResetSession();
+    EndReading();
+}
+
 void HttpClient::LogInterruption()
 {
     // Once per request; a stop asked by the owner is no failure to report.
@@ -283,7 +291,8 @@ HttpClient& HttpClient::Setup(const std::string& url)
             BrivantLog(kCategory, kLogDebug, "Response Header: ", shown);
         }
 
-        mContentLength = response.getContentLength64();
+        // As HTTP/1.1 frames a message: a chunked body has no length, whatever Content-Length says.
+        mContentLength = response.getChunkedTransferEncoding() ? -1 : response.getContentLength64();
         mStatusCode = static_cast<int>(response.getStatus());
         switch (mStatusCode)
         {

@@ -7,6 +7,7 @@
 #include <locale>
 #include <thread>
 
+#include "FileSizeLimit.h"
 #include "HttpFixture.h"
 #include "testing/LogCapture.h"
 #include "NginxServer.h"
@@ -53,6 +54,14 @@ void WriteFile(const boost::filesystem::path& path, const std::string& content)
 {
     std::ofstream out(path.string(), std::ios::binary | std::ios::trunc);
     out << content;
+}
+
+// A route that pauses before every block.
+Route Slow(const std::string& content, std::chrono::milliseconds blockDelay)
+{
+    Route slow{content};
+    slow.mBlockDelay = blockDelay;
+    return slow;
 }
 
 // Waits until the job left the idle and downloading states.
@@ -234,9 +243,7 @@ TEST_F(DownloadTest, AStopRequestPausesAfterTheCurrentBlockAndKeepsTheBytes)
 {
     TestHttpsServer server;
     const std::string content = Body(400 * 1024);
-    Route slow{content};
-    slow.mBlockDelay = std::chrono::milliseconds(20);
-    server.SetRoute("/slow", slow);
+    server.SetRoute("/slow", Slow(content, std::chrono::milliseconds(20)));
 
     DownloaderBackgrounder downloader("soft/test");
     downloader.StopDownload(false); // idle: nothing is queued
@@ -399,6 +406,49 @@ TEST_F(DownloadTest, PasswordsHoldingSeparatorsNeverReachTheLogWhetherTheAddress
             }
         }
     }
+}
+
+TEST_F(DownloadTest, RefusedOrUnframedResponsesWriteNothing)
+{
+    TestHttpsServer server;
+    const std::string content = Body(16384);
+    // Chunked framing wins over the length announced beside it: the body has no length.
+    Route chunked{content};
+    chunked.mChunked = true;
+    chunked.mHeaders["Content-Length"] = "10240";
+    server.SetRoute("/chunked", chunked);
+    const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+    for (const std::string& url : {"ftp://" + host + "/chunked", "http://" + host + "/chunked", "https://" + host + "/missing",
+                                   "https://" + host + "/chunked"})
+    {
+        LogCapture log;
+        DownloaderBackgrounder downloader("soft/test");
+        downloader.StartDownload(Order(url, content));
+        EXPECT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kFailed) << url;
+        EXPECT_FALSE(boost::filesystem::exists(mFile)) << url;
+    }
+}
+
+TEST_F(DownloadTest, AFailedWriteEndsTheDownloadAtOnceWithTheSystemsReasonAndRemovesThePart)
+{
+    TestHttpsServer server;
+    // Ten seconds of transfer if it were fetched whole.
+    const std::string content = Body(1000 * 8192);
+    server.SetRoute("/setup", Slow(content, std::chrono::milliseconds(10)));
+    LogCapture log;
+    DownloaderBackgrounder downloader("soft/test");
+    State state;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        Testing::FileSizeLimit limit(64 * 1024);
+        downloader.StartDownload(Order(server.Url("/setup"), content));
+        state = WaitForEnd(downloader, std::chrono::seconds(30));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(state, DownloaderBackgrounder::kFailed);
+    EXPECT_EQ(downloader.GetWriteError(), "File too large");
+    EXPECT_FALSE(boost::filesystem::exists(mFile));
+    EXPECT_TRUE(log.Has("Could not write \"" + mFile.string() + "\": File too large; the partial file is removed"));
 }
 
 class NginxDownloadTest : public DownloadTest

@@ -230,9 +230,14 @@ TEST_F(HttpClientTest, ResponsesWithoutContentLengthReadAsCompleteAndEmpty)
     chunked.mChunked = true;
     Route unannounced{"{\"a\": 1}"};
     unannounced.mNoContentLength = true;
+    // Chunked framing beside a length: HTTP/1.1 ignores the length.
+    Route chunkedWithLength{"{\"a\": 1}"};
+    chunkedWithLength.mChunked = true;
+    chunkedWithLength.mHeaders["Content-Length"] = "5";
     server.SetRoute("/chunked", chunked);
     server.SetRoute("/unannounced", unannounced);
-    for (const std::string path : {"/chunked", "/unannounced"})
+    server.SetRoute("/chunked-with-length", chunkedWithLength);
+    for (const std::string path : {"/chunked", "/unannounced", "/chunked-with-length"})
     {
         HttpClient client;
         client.Setup(server.Url(path));

@@ -1,5 +1,6 @@
 #include "JUCEUpdaterApplication.h"
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 
@@ -104,6 +105,8 @@ int RunUpdater(int argc, const char* argv[])
 {
     // Line by line, so that the log up to the last line survives a process that is killed.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // A write beyond the file size limit fails with its reason instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
     juce::JUCEApplicationBase::main(argc, argv);
 

@@ -247,6 +247,28 @@ TEST_F(UpdaterProgramTest, QuittingDuringAStalledDownloadEndsAtOnce)
     EXPECT_EQ(updater->ExitCode(), 0);
 }
 
+TEST_F(UpdaterProgramTest, AFileSizeLimitEndsTheDownloadWithItsReasonAndNotTheProgram)
+{
+    mScenario.Publish("2.0", std::string(1000 * 1000, 'z'));
+    std::vector<std::string> arguments = {"--fsize=65536", "--", UPDATER_UNDER_TEST_PATH, "--product-sku", Testing::kSku,
+                                          "--server", mScenario.Service().Url(""), "--", RECORDING_STUB_PATH};
+    auto updater = Start("/usr/bin/prlimit", arguments);
+    const std::string line = "\": File too large; the partial file is removed";
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (updater->IsRunning() && Testing::ReadFile(Output()).find(line) == std::string::npos &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    // The window shows the reason until the user quits.
+    EXPECT_FALSE(updater->Wait(500ms)) << Testing::ReadFile(Output());
+    updater->Signal(SIGINT);
+    ASSERT_TRUE(updater->Wait(20s));
+    EXPECT_EQ(updater->TermSignal(), 0);
+    EXPECT_EQ(updater->ExitCode(), 1);
+    EXPECT_NE(Testing::ReadFile(Output()).find(line), std::string::npos) << Testing::ReadFile(Output());
+    EXPECT_FALSE(fs::exists(mScenario.InstallerFile()));
+    EXPECT_TRUE(Starts().empty());
+}
+
 TEST_F(UpdaterProgramTest, AKilledUpdaterKeepsTheLogLinesWrittenBeforeItsEnd)
 {
     const std::string package(2 * 1000 * 1000, 'k');

@@ -73,6 +73,9 @@ public:
     /** Reads up to 8192 body bytes into out; the number read. */
     long Read(std::ostream& out);
 
+    /** Ends reading the current response before its end (its connection is closed). */
+    void StopReading();
+
     /** Position divided by the total length. */
     double GetProgress() const { return mProgress.load(); }
 
