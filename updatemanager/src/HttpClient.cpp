@@ -32,6 +32,8 @@ std::mutex gSettingsMutex;
 std::string gCaFile;
 std::chrono::milliseconds gTimeout{10000};
 std::chrono::milliseconds gRequestDeadline{30000};
+int64_t gLowSpeedBytesPerSecond = 1024;
+std::chrono::milliseconds gLowSpeedPeriod{30000};
 
 CLog& Log()
 {
@@ -140,6 +142,25 @@ std::chrono::milliseconds HttpClient::GetRequestDeadline()
     return gRequestDeadline;
 }
 
+void HttpClient::SetLowSpeedLimit(int64_t bytesPerSecond, std::chrono::milliseconds period)
+{
+    std::lock_guard<std::mutex> lock(gSettingsMutex);
+    gLowSpeedBytesPerSecond = bytesPerSecond;
+    gLowSpeedPeriod = period;
+}
+
+int64_t HttpClient::GetLowSpeedBytesPerSecond()
+{
+    std::lock_guard<std::mutex> lock(gSettingsMutex);
+    return gLowSpeedBytesPerSecond;
+}
+
+std::chrono::milliseconds HttpClient::GetLowSpeedPeriod()
+{
+    std::lock_guard<std::mutex> lock(gSettingsMutex);
+    return gLowSpeedPeriod;
+}
+
 HttpClient::HttpClient()
     : mWatch(std::make_unique<ConnectionWatch>())
     , mSession(std::make_unique<WatchedSession>(CreateContext(GetCaFile()), *mWatch))
@@ -170,6 +191,7 @@ void HttpClient::ResetSession()
 {
     mBodyStream = nullptr;
     mSession->reset();
+    mWatch->StopSpeedWatch();
     mWatch->Detach();
 }
 
@@ -177,6 +199,7 @@ void HttpClient::EndReading()
 {
     mBodyStream = nullptr;
     mWatch->Disarm();
+    mWatch->StopSpeedWatch();
     mWatch->Detach();
 }
 
@@ -194,7 +217,12 @@ void HttpClient::LogInterruption()
     if (mInterruptionLogged || mWatch->IsAborted())
         return;
     mInterruptionLogged = true;
-    const std::string reason = mWatch->HasExpired() ? DeadlineText() : TextForLog(mReadError, 1024);
+    std::string reason = TextForLog(mReadError, 1024);
+    if (mWatch->HasExpired())
+        reason = DeadlineText();
+    else if (mWatch->WasTooSlow())
+        reason = "less than " + std::to_string(GetLowSpeedBytesPerSecond()) + " bytes a second over " +
+                 std::to_string(GetLowSpeedPeriod().count()) + " ms";
     BrivantLog(kCategory, kLogError, "Transfer from ", UrlForLog(mUrl), " interrupted after ", mBytesRead, " of ",
                mContentLength.load(), " bytes", reason.empty() ? "" : ": ", reason);
 }
@@ -336,6 +364,11 @@ HttpClient& HttpClient::Setup(const std::string& url)
             mBodyStream = nullptr;
             mWatch->Detach();
         }
+        else
+        {
+            const std::chrono::milliseconds period = GetLowSpeedPeriod();
+            mWatch->WatchSpeed(GetLowSpeedBytesPerSecond() * period.count() / 1000, period);
+        }
 
         const int64_t total = mStartOffset + mContentLength;
         mProgress = total > 0 ? static_cast<double>(mPosition) / static_cast<double>(total) : 0.0;
@@ -437,6 +470,7 @@ long HttpClient::Read(std::ostream& out)
     }
     if (count > 0)
     {
+        mWatch->Count(count);
         out.write(mBuffer, count);
         mPosition = out.good() ? static_cast<int64_t>(out.tellp()) : -1;
         const int64_t total = mStartOffset + mContentLength;

@@ -283,6 +283,43 @@ TEST_F(DownloadTest, AStalledTransferPausesAfterTheTimeOut)
     EXPECT_LT(Check::ComputeSize(mFile), content.size());
 }
 
+TEST_F(DownloadTest, ATransferBelowTheLowSpeedFloorEndsAsACutAndResumes)
+{
+    TestHttpsServer server;
+    const std::string content = Body(60000);
+    HttpClient::SetLowSpeedLimit(1000, std::chrono::milliseconds(1000));
+    // Quick enough: 8 KB every 100 ms for two and a half seconds.
+    const std::string steady = Body(25 * 8192, 3);
+    server.SetRoute("/steady", Slow(steady, std::chrono::milliseconds(100)));
+    DownloaderBackgrounder downloader("soft/test");
+    downloader.StartDownload(Order(server.Url("/steady"), steady));
+    EXPECT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kDownloaded);
+
+    // A byte every 50 ms: twenty bytes a second, far below the floor.
+    boost::filesystem::remove(mFile);
+    Route trickle = Slow(content, std::chrono::milliseconds(50));
+    trickle.mBlockSize = 1;
+    server.SetRoute("/setup", trickle);
+    LogCapture log;
+    downloader.StartDownload(Order(server.Url("/setup"), content));
+    EXPECT_EQ(WaitForEnd(downloader, std::chrono::seconds(20)), DownloaderBackgrounder::kPaused);
+    const int64_t kept = static_cast<int64_t>(Check::ComputeSize(mFile));
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, 200);
+    const auto errors = log.Messages("web", "error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(" interrupted after " + std::to_string(kept) + " of 60000 bytes: less than 1000 bytes a "
+                             "second over 1000 ms"),
+              std::string::npos)
+        << errors[0];
+
+    server.SetRoute("/setup", Route{content});
+    downloader.StartDownload(Order(server.Url("/setup"), content, kept));
+    EXPECT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kDownloaded);
+    EXPECT_EQ(server.Requests().back().mRange, "bytes=" + std::to_string(kept) + "-");
+    EXPECT_EQ(ReadFile(mFile), content);
+}
+
 TEST_F(DownloadTest, AddressesWithoutSchemeGetHttpsAndOtherSchemesFailAtOnce)
 {
     TestHttpsServer server;

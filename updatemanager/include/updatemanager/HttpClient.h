@@ -22,8 +22,8 @@ class ConnectionWatch;
     body handed out in blocks of at most 8192 bytes. The server's chain is verified against the
     system's trusted certificates (plus the CA file setting) and its name against the host.
     Besides the time-out of each receive, a request has an overall deadline from connecting to
-    the response header (to the end of the body for resource requests), and can be stopped from
-    another thread.
+    the response header (to the end of the body for resource requests), a body ends when it
+    crawls below a low-speed floor, and a request can be stopped from another thread.
 */
 class HttpClient
 {
@@ -52,6 +52,15 @@ public:
     /** Overall deadline of a request for new requests (30 seconds by default). */
     static void SetRequestDeadline(std::chrono::milliseconds deadline);
     static std::chrono::milliseconds GetRequestDeadline();
+
+    /**
+        The low-speed floor of a body, as curl's --speed-limit and --speed-time: a transfer that
+        moves less than bytesPerSecond on average over a period ends as a cut does (interrupted,
+        so a download resumes). 1024 bytes a second over 30 seconds by default; 0 turns it off.
+    */
+    static void SetLowSpeedLimit(int64_t bytesPerSecond, std::chrono::milliseconds period);
+    static int64_t GetLowSpeedBytesPerSecond();
+    static std::chrono::milliseconds GetLowSpeedPeriod();
 
     HttpClient();
     ~HttpClient();
