@@ -15,6 +15,7 @@
 #include <cctype>
 #include <exception>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 #include "ConnectionWatch.h"
@@ -34,6 +35,11 @@ std::chrono::milliseconds gTimeout{10000};
 std::chrono::milliseconds gRequestDeadline{30000};
 int64_t gLowSpeedBytesPerSecond = 1024;
 std::chrono::milliseconds gLowSpeedPeriod{30000};
+
+// Every client of the process, for AbortAll.
+std::mutex gClientsMutex;
+std::set<HttpClient*> gClients;
+std::atomic<bool> gAllAborted{false};
 
 CLog& Log()
 {
@@ -100,9 +106,9 @@ std::string UserInfoOf(const std::string& address)
     return at == std::string::npos || at < start ? std::string() : address.substr(start, at - start);
 }
 
-std::string DeadlineText()
+std::string DeadlineText(std::chrono::milliseconds deadline)
 {
-    return "no complete answer within " + std::to_string(HttpClient::GetRequestDeadline().count()) + " ms";
+    return "no complete answer within " + std::to_string(deadline.count()) + " ms";
 }
 } // namespace
 
@@ -167,9 +173,33 @@ HttpClient::HttpClient()
 {
     mSession->setTimeout(Poco::Timespan(static_cast<Poco::Timespan::TimeDiff>(GetTimeout().count()) * 1000));
     mSession->setKeepAlive(false);
+    std::lock_guard<std::mutex> lock(gClientsMutex);
+    gClients.insert(this);
+    if (gAllAborted)
+        mWatch->Abort();
 }
 
-HttpClient::~HttpClient() = default;
+HttpClient::~HttpClient()
+{
+    std::lock_guard<std::mutex> lock(gClientsMutex);
+    gClients.erase(this);
+}
+
+void HttpClient::AbortAll()
+{
+    std::lock_guard<std::mutex> lock(gClientsMutex);
+    gAllAborted = true;
+    for (HttpClient* client : gClients)
+        client->mWatch->Abort();
+}
+
+void HttpClient::ResumeAll()
+{
+    std::lock_guard<std::mutex> lock(gClientsMutex);
+    gAllAborted = false;
+    for (HttpClient* client : gClients)
+        client->mWatch->ClearAbort();
+}
 
 HttpClient& HttpClient::StartingAt(long offset)
 {
@@ -184,7 +214,9 @@ void HttpClient::Abort()
 
 void HttpClient::ClearAbort()
 {
-    mWatch->ClearAbort();
+    std::lock_guard<std::mutex> lock(gClientsMutex);
+    if (!gAllAborted)
+        mWatch->ClearAbort();
 }
 
 void HttpClient::ResetSession()
@@ -219,7 +251,7 @@ void HttpClient::LogInterruption()
     mInterruptionLogged = true;
     std::string reason = TextForLog(mReadError, 1024);
     if (mWatch->HasExpired())
-        reason = DeadlineText();
+        reason = DeadlineText(mDeadline);
     else if (mWatch->WasTooSlow())
         reason = "less than " + std::to_string(GetLowSpeedBytesPerSecond()) + " bytes a second over " +
                  std::to_string(GetLowSpeedPeriod().count()) + " ms";
@@ -258,7 +290,8 @@ HttpClient& HttpClient::Setup(const std::string& url)
         return *this;
     }
 
-    mWatch->Arm(std::chrono::steady_clock::now() + GetRequestDeadline());
+    mDeadline = mDeadlineCoversBody ? std::min(GetRequestDeadline(), GetTimeout()) : GetRequestDeadline();
+    mWatch->Arm(std::chrono::steady_clock::now() + mDeadline);
     try
     {
         if (mSession->getHost() != uri.getHost() || mSession->getPort() != uri.getPort())
@@ -391,7 +424,7 @@ void HttpClient::FailConnection(const std::string& url, const std::string& error
     const bool expired = mWatch->Disarm();
     if (!mWatch->IsAborted())
         BrivantLog(kCategory, kLogError, "Error connecting to ", UrlForLog(url), ": ",
-                   expired ? DeadlineText() : TextForLog(error, 1024));
+                   expired ? DeadlineText(mDeadline) : TextForLog(error, 1024));
     mSucceeded = false;
     ResetSession();
     mResult = kResultNoConnection;

@@ -550,4 +550,62 @@ TEST_F(HttpClientTest, AbortEndsAWaitingReadAtOnceAndRefusesRequestsUntilCleared
     client.Setup(server.Url("/x"));
     EXPECT_EQ(ReadAll(client), "x");
 }
+
+TEST_F(HttpClientTest, QuittingAbortsTheRequestsOfEveryClientAtOnceAndRefusesLaterOnes)
+{
+    TestHttpsServer server;
+    Route trickle{"{\"resources\": \"" + std::string(200, 't') + "\"}"};
+    trickle.mBlockSize = 1;
+    trickle.mBlockDelay = std::chrono::milliseconds(50);
+    server.SetRoute("/trickle", trickle);
+    server.SetRoute("/x", Route{"{}"});
+    HttpClient::SetTimeout(std::chrono::milliseconds(8000));
+    HttpClient::SetRequestDeadline(std::chrono::seconds(30));
+    LogCapture log;
+    HttpResourceClient first;
+    HttpResourceClient second;
+    std::thread quitter([&] {
+        while (server.Requests().size() < 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        HttpClient::AbortAll();
+    });
+    boost::property_tree::ptree tree;
+    std::thread other([&] { EXPECT_FALSE(second.Get(server.Url("/trickle"), tree)); });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(first.Get(server.Url("/trickle"), tree));
+    other.join();
+    quitter.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_TRUE(log.Messages("web", "error").empty());
+
+    // Clients made or cleared afterwards are refused too, until the program goes on after all.
+    HttpResourceClient later;
+    later.ClearAbort();
+    EXPECT_FALSE(later.Get(server.Url("/x"), tree));
+    EXPECT_EQ(later.GetResult(), HttpClient::kResultNoConnection);
+    HttpClient::ResumeAll();
+    EXPECT_TRUE(later.Get(server.Url("/x"), tree));
+    EXPECT_TRUE(first.Get(server.Url("/x"), tree));
+}
+
+TEST_F(HttpClientTest, AServiceRequestEndsWithinTheTimeOutHoweverSlowlyItsReplyComes)
+{
+    TestHttpsServer server;
+    Route trickle{"{\"resources\": \"" + std::string(200, 't') + "\"}"};
+    trickle.mBlockSize = 1;
+    trickle.mBlockDelay = std::chrono::milliseconds(50);
+    server.SetRoute("/trickle", trickle);
+    HttpClient::SetTimeout(std::chrono::milliseconds(800));
+    HttpClient::SetRequestDeadline(std::chrono::seconds(30));
+    LogCapture log;
+    HttpResourceClient client;
+    boost::property_tree::ptree tree;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client.Get(server.Url("/trickle"), tree));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(750));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(3000));
+    EXPECT_TRUE(log.Contains("web", "no complete answer within 800 ms"));
+}
 } // namespace Brivant::UpdateManager

@@ -49,6 +49,7 @@ JUCEUpdaterApplication::~JUCEUpdaterApplication()
 {
     mLookAndFeel.reset();
     mWindow.reset();
+    mQuitWatch.reset();
 }
 
 void JUCEUpdaterApplication::initialise(const juce::String&)
@@ -78,13 +79,15 @@ void JUCEUpdaterApplication::initialise(const juce::String&)
     mLookAndFeel = std::make_unique<UpdaterLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel(mLookAndFeel.get());
 
+    mQuitWatch = std::make_unique<QuitSignalWatch>();
     mWindow = std::make_unique<UpdaterWindow>(commandLine.mSku, commandLine.mServer);
     if (!RequireWindowOnDisplay(mWindow->getWindowHandle() != nullptr,
                                 juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr, kProgramName,
                                 restart) ||
         !mWindow->Init())
     {
-        sExitCode = kFailureCode;
+        // An update that a quit ended before it could start is the user's choice, not a failure.
+        sExitCode = mQuitWatch->WasAsked() ? 0 : kFailureCode;
         quit();
     }
 }
@@ -98,6 +101,7 @@ void JUCEUpdaterApplication::shutdown()
             sExitCode = kFailureCode;
         mWindow.reset();
     }
+    mQuitWatch.reset();
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
 }
 

@@ -49,7 +49,10 @@ public:
     static void SetTimeout(std::chrono::milliseconds timeout);
     static std::chrono::milliseconds GetTimeout();
 
-    /** Overall deadline of a request for new requests (30 seconds by default). */
+    /**
+        Overall deadline of a request for new requests (30 seconds by default). A request to the
+        update service (HttpResourceClient) ends within the time-out as a whole, when that is shorter.
+    */
     static void SetRequestDeadline(std::chrono::milliseconds deadline);
     static std::chrono::milliseconds GetRequestDeadline();
 
@@ -110,6 +113,13 @@ public:
     void Abort();
     void ClearAbort();
 
+    /**
+        Aborts the request in flight of every client of the process, and every later one until
+        ResumeAll: the program is quitting. Any thread.
+    */
+    static void AbortAll();
+    static void ResumeAll();
+
 protected:
     /** Whether the request deadline also covers reading the body. */
     bool mDeadlineCoversBody = false;
@@ -136,6 +146,8 @@ private:
     std::atomic<int64_t> mContentLength{0};
     std::atomic<int64_t> mStartOffset{0};
     int mStatusCode = 0;
+    /** The deadline of the current request. */
+    std::chrono::milliseconds mDeadline{0};
     /** The address of the current request, and why its last read failed. */
     std::string mUrl;
     std::string mReadError;
