@@ -25,6 +25,9 @@ CLog& Log()
     return *CSingleton<CLog>::getInstance();
 }
 
+// The highest number a download's name takes when files of the user's hold the lower ones.
+constexpr int kMaxNameNumber = 20;
+
 bool KeepsItsFile(UpdateStatus status)
 {
     return status == kDownloadInProgress || status == kDownloadPaused || status == kInstallerStart ||
@@ -119,7 +122,23 @@ fs::path UpdateManager::GetOutputFileFromUrl(const std::string& url) const
     const std::string address = WithoutUserInfo(url);
     const size_t slash = address.rfind('/');
     const std::string name = SafeFileName(slash == std::string::npos ? address : address.substr(slash + 1));
-    return name.empty() ? fs::path(mDownloadFolder) : fs::path(mDownloadFolder) / name;
+    if (name.empty())
+        return fs::path(mDownloadFolder);
+    // A file of that name that the updater did not write is the user's: the download takes the
+    // first of name-1, name-2, ... that carries the updater's mark, else the first that is free.
+    const fs::path base = fs::path(mDownloadFolder) / name;
+    fs::path free;
+    for (int number = 0; number <= kMaxNameNumber; ++number)
+    {
+        const fs::path candidate =
+            number == 0 ? base
+                        : base.parent_path() / (base.stem().string() + "-" + std::to_string(number) + base.extension().string());
+        if (Installer::IsMarked(candidate))
+            return candidate;
+        if (free.empty() && Installer::IsFreeOrMarked(candidate))
+            free = candidate;
+    }
+    return free.empty() ? base : free;
 }
 
 void UpdateManager::UpdateProductStatus(Products::iterator first, Products::iterator last)
@@ -228,6 +247,10 @@ void UpdateManager::ProcessState()
             }
             else if (state == DownloaderBackgrounder::kFailed)
             {
+                // A file that could not be written is gone: its mark goes with it.
+                boost::system::error_code ignored;
+                if (!worker.GetWriteError().empty() && !fs::exists(installer.GetFile(), ignored))
+                    fs::remove(installer.GetConfirmFile(), ignored);
                 installer.SetStatus(kDownloadError);
             }
             else if (state == DownloaderBackgrounder::kDownloaded)
@@ -339,6 +362,20 @@ bool UpdateManager::LaunchDownload(const ProductKey& key, bool force)
         return false;
     }
 
+    // Never onto a file of the user's: the name is chosen again unless a paused download of ours continues.
+    if (status != kDownloadPaused)
+    {
+        const fs::path file = GetOutputFileFromUrl(installer.GetDownloadURL());
+        if (file != installer.GetFile())
+            installer.SetURLAndFile(installer.GetDownloadURL(), file);
+    }
+    if (!Installer::IsFreeOrMarked(installer.GetFile()))
+    {
+        BrivantLog(kCategory, kLogError, "No free name for the installer of ", TextForLog(description.mName), " beside ",
+                   installer.GetFile());
+        return false;
+    }
+
     const fs::path folder = installer.GetFile().parent_path();
     try
     {
@@ -357,6 +394,7 @@ bool UpdateManager::LaunchDownload(const ProductKey& key, bool force)
 
     BrivantLog(kCategory, kLogInfo, " Launch download for ", TextForLog(description.mName), " (", description.mType, "/",
                description.mSku, ")");
+    installer.MarkDownload();
     product.mDownloader->StartDownload({installer.GetDownloadURL(), installer.GetFile().string(), description.mChecksum,
                                         static_cast<int64_t>(description.mSize),
                                         static_cast<int64_t>(installer.GetStartingPosition())});
@@ -401,8 +439,7 @@ bool UpdateManager::CancelDownload(const ProductKey& key)
     ProductModel& product = mProducts.at(key);
     try
     {
-        fs::remove(product.mInstaller.GetFile());
-        fs::remove(product.mInstaller.GetConfirmFile());
+        product.mInstaller.RemoveDownload();
         product.mInstaller.ComputeStatus(product.mDescription.mLocalVersion, product.mDescription.mVersion);
         return true;
     }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -256,8 +257,9 @@ TEST_F(UpdateManagerTest, DownloadsStartOnlyWhereTheStatusAllowsUnlessForced)
     service.SetRoute("/dl/Setup.tar", Route{content});
     auto manager = Manager(service.Url(""));
     fs::create_directories(Downloads());
+    // A download of an earlier run, which the forced start discards.
     std::ofstream((Downloads() / "Setup.tar").string()) << "stale";
-    std::ofstream((Downloads() / "Setup.tar.confirm").string()) << "{}";
+    std::ofstream((Downloads() / "Setup.tar.confirm").string()) << "{\"size\": \"0\", \"checksum\": \"\"}";
     manager->AddProduct(kKey, "1.2");
     ASSERT_EQ(manager->GetProduct(kKey).mInstaller.GetStatus(), kUpToDate);
 
@@ -270,7 +272,8 @@ TEST_F(UpdateManagerTest, DownloadsStartOnlyWhereTheStatusAllowsUnlessForced)
     EXPECT_FALSE(manager->LaunchInstall(kKey, true));
 
     EXPECT_TRUE(manager->LaunchDownload(kKey, true));
-    EXPECT_FALSE(fs::exists(Downloads() / "Setup.tar.confirm"));
+    // The earlier confirm file gave way to the mark of the download under way.
+    EXPECT_EQ(ReadFile(Downloads() / "Setup.tar.confirm"), "{\n    \"size\": \"0\",\n    \"checksum\": \"\"\n}\n");
     EXPECT_EQ(manager->GetProduct(kKey).mInstaller.GetStatus(), kDownloadInProgress);
     EXPECT_FALSE(manager->SetDownloadDirectory((mFolder.Path() / "elsewhere").string()));
     EXPECT_TRUE(manager->SetDownloadDirectory(manager->GetDownloadDirectory()));
@@ -278,6 +281,61 @@ TEST_F(UpdateManagerTest, DownloadsStartOnlyWhereTheStatusAllowsUnlessForced)
     EXPECT_EQ(ReadFile(Downloads() / "Setup.tar"), content);
     EXPECT_TRUE(manager->CancelDownload(kKey));
     EXPECT_FALSE(fs::exists(Downloads() / "Setup.tar"));
+}
+
+TEST_F(UpdateManagerTest, FilesOfTheUsersAreNeverTouchedAndTheDownloadTakesAFreeNameItResumesFrom)
+{
+    // The user's own files under the name the address gives, one of them with a ".confirm" beside it.
+    fs::create_directories(Downloads());
+    const std::map<std::string, std::string> users = {
+        {"thesis.pdf", std::string(9900, 't')}, {"thesis.pdf.confirm", "my notes"}, {"thesis-1.pdf", "draft"},
+        {"thesis-3.pdf.confirm", "{\"size\": \"5\", \"checksum\": \"\", \"by\": \"me\"}"}};
+    for (const auto& [name, content] : users)
+        std::ofstream((Downloads() / name).string(), std::ios::binary) << content;
+    const auto untouched = [&] {
+        for (const auto& [name, content] : users)
+            EXPECT_EQ(ReadFile(Downloads() / name), content) << name;
+    };
+
+    TestHttpsServer service;
+    const std::string content(10240, 'n');
+    service.SetRoute(ResourcePath(kSku), Route{Reply(kSku, "2.0", service.Url("/dl/thesis.pdf"), content)});
+    Route cut{content};
+    cut.mDropAfter = 4000;
+    service.SetRoute("/dl/thesis.pdf", cut);
+    const fs::path ours = Downloads() / "thesis-2.pdf";
+    {
+        auto manager = Manager(service.Url(""));
+        manager->AddProduct(kKey, "1.0");
+        EXPECT_EQ(manager->GetProduct(kKey).mInstaller.GetStatus(), kUpdateNeeded);
+        EXPECT_EQ(manager->GetProduct(kKey).mInstaller.GetFile(), ours);
+        ASSERT_TRUE(manager->LaunchDownload(kKey, true));
+        ASSERT_TRUE(PollUntil(*manager, kDownloadPaused));
+        EXPECT_EQ(ReadFile(ours), content.substr(0, 4000));
+        untouched();
+    }
+
+    // The next start finds its partial download by its mark and resumes it.
+    service.SetRoute("/dl/thesis.pdf", Route{content});
+    auto manager = Manager(service.Url(""));
+    manager->AddProduct(kKey, "1.0");
+    EXPECT_EQ(manager->GetProduct(kKey).mInstaller.GetFile(), ours);
+    EXPECT_EQ(manager->GetProduct(kKey).mInstaller.GetStatus(), kDownloadPaused);
+    ASSERT_TRUE(manager->LaunchDownload(kKey, false));
+    ASSERT_TRUE(PollUntil(*manager, kInstallerAvailable));
+    EXPECT_EQ(service.Requests().back().mRange, "bytes=4000-");
+    EXPECT_EQ(ReadFile(ours), content);
+    untouched();
+
+    // Cancelling deletes what the updater wrote, and only that.
+    EXPECT_TRUE(manager->CancelDownload(kKey));
+    EXPECT_FALSE(fs::exists(ours));
+    EXPECT_FALSE(fs::exists(ours.string() + ".confirm"));
+    untouched();
+    std::vector<std::string> left;
+    for (fs::directory_iterator entry(Downloads()); entry != fs::directory_iterator(); ++entry)
+        left.push_back(entry->path().filename().string());
+    EXPECT_EQ(left.size(), users.size());
 }
 
 TEST_F(UpdateManagerTest, AFailedDownloadIsCancelledBeforeItStartsAgain)
