@@ -505,8 +505,19 @@ Platform::OpenResult Installer::OpenInstaller(const std::string& path, bool sile
 {
     BrivantLog(kInstall, kLogInfo, "Open", silent ? " silent" : "", " installer ", TextForLog(path, 4096));
     if (silent)
+    {
+        // The helper's command line takes the path unquoted: a name from the image (or the
+        // server) must hold nothing that could split or quote a word there.
+        const std::string name = fs::path(path).filename().string();
+        if (!IsSafeFileName(name))
+        {
+            BrivantLog(kInstall, kLogError, "Refused the package ", PathForLog(name),
+                       ": a name for the installer helper holds only letters, digits and \"._-+%\"");
+            return Platform::OpenResult::kFailed;
+        }
         return ExecuteWithPriviledges(kInstallCommand + path) ? Platform::OpenResult::kInstallerEnded
                                                               : Platform::OpenResult::kFailed;
+    }
     return Platform::InstallerOpener().Get().Open(path);
 }
 

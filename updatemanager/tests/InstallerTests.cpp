@@ -196,7 +196,7 @@ TEST_F(InstallerTest, ADiskImageMountsOnTheNextFreeNameAndItsPackageReachesTheHe
     fs::create_directories(Volumes() / "updatemanager-1");
 
     const fs::path image = MakeImage("Setup KS5.dmg", [&](const fs::path& contents) {
-        MakePackage(contents / "KS5 Installer.pkg", "Applications/KS5.txt", "installed!");
+        MakePackage(contents / "KS5-Installer.pkg", "Applications/KS5.txt", "installed!");
     });
     auto installer = Confirmed(image, true);
     LogCapture log;
@@ -205,7 +205,7 @@ TEST_F(InstallerTest, ADiskImageMountsOnTheNextFreeNameAndItsPackageReachesTheHe
 
     EXPECT_EQ(installer->GetStatus(), kInstallComplete);
     EXPECT_EQ(helper.Requests(), std::vector<std::string>{"updater\trun /usr/sbin/installer -verboseR -target / -pkg " +
-                                                          (Volumes() / "updatemanager-2" / "KS5 Installer.pkg").string()});
+                                                          (Volumes() / "updatemanager-2" / "KS5-Installer.pkg").string()});
     EXPECT_EQ(Read(root / "Applications" / "KS5.txt"), "installed!");
     EXPECT_EQ(authorizer.mLabel, "com.Brivant.UpdaterHelper");
     EXPECT_FALSE(fs::exists(Volumes() / "updatemanager-2"));
@@ -263,6 +263,50 @@ TEST_F(InstallerTest, HelperFailuresEndInError)
         }
         EXPECT_EQ(fs::directory_iterator(Volumes()), fs::directory_iterator()) << c.name;
     }
+}
+
+TEST_F(InstallerTest, APackageNameThatCouldSplitOrQuoteAWordNeverReachesTheHelper)
+{
+    FakeAuthorizer authorizer;
+    TestHelperDaemon helper((mFolder.Path() / "run").string(), (mFolder.Path() / "root").string(), "ok");
+    ASSERT_TRUE(helper.IsRunning());
+    struct Case
+    {
+        std::string name;  // of the package in the image
+        std::string shown; // in the refusal line
+    };
+    const std::vector<Case> cases = {
+        {"a;b.pkg", "a;b.pkg"},   {"$(id).pkg", "$(id).pkg"},           {"a b.pkg", "a b.pkg"},
+        {"a\nb.pkg", "a\\x0ab.pkg"}, {"`id`.pkg", "`id`.pkg"},           {"-allowUntrusted.pkg", "-allowUntrusted.pkg"},
+        {"a\"b.pkg", "a&\"b.pkg"},  {"Ins\xc3\xa9.pkg", "Ins\xc3\xa9.pkg"},
+    };
+    int image = 0;
+    for (const auto& c : cases)
+    {
+        const fs::path file = MakeImage("Setup" + std::to_string(image++) + ".dmg", [&](const fs::path& contents) {
+            MakePackage(contents / c.name, "a.txt", "a");
+        });
+        auto installer = Confirmed(file, true);
+        LogCapture log;
+        installer->Run();
+        EXPECT_EQ(installer->GetStatus(), kError) << c.shown;
+        EXPECT_EQ(log.Messages("install", "error"),
+                  (std::vector<std::string>{"Refused the package \"" + c.shown +
+                                                "\": a name for the installer helper holds only letters, digits and "
+                                                "\"._-+%\"",
+                                            "Error during install of " + file.string()}))
+            << c.shown;
+        EXPECT_EQ(fs::directory_iterator(Volumes()), fs::directory_iterator()) << c.shown;
+    }
+    EXPECT_TRUE(helper.Requests().empty());
+
+    // The same names are opened for the user, by an argument vector.
+    FakeOpener opener;
+    auto manual = Confirmed(MakeImage("Manual.dmg", [&](const fs::path& c) { MakePackage(c / "a;b c.pkg", "a", "a"); }),
+                            false);
+    manual->Run();
+    EXPECT_EQ(manual->GetStatus(), kInstallComplete);
+    EXPECT_EQ(opener.Paths(), std::vector<std::string>{(Volumes() / "updatemanager" / "a;b c.pkg").string()});
 }
 
 TEST_F(InstallerTest, WhatTheImageHoldsDecidesTheOutcome)
