@@ -9,6 +9,7 @@
 #include "foundation/Log.h"
 #include "foundation/LogEngine.h"
 #include "foundation/Timing.h"
+#include "platform/DiskImages.h"
 #include "updatemanager/HttpClient.h"
 #include "updatemanager/InstallThread.h"
 #include "updatemanager/ProductResources.h"
@@ -47,6 +48,8 @@ UpdateManager::UpdateManager(const std::string& scannerDefinitionPath, const std
     mDownloadFolder = "~/Downloads/";
     if (const char* home = std::getenv("HOME"))
         mDownloadFolder = home + mDownloadFolder.substr(1);
+    // What a killed run left in the mount points (a half-expanded image) goes before anything else.
+    Installer::RemoveStaleVolumes(fs::path(Platform::GetVolumesFolder()) / Installer::kVolumeName);
 }
 
 UpdateManager::~UpdateManager()

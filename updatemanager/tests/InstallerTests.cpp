@@ -16,6 +16,7 @@
 #include "PlatformFakes.h"
 #include "platform/HelperSocket.h"
 #include "platform/DiskImages.h"
+#include "platform/Process.h"
 #include "platform/VolumeLock.h"
 #include "testing/TempFolder.h"
 #include "updatemanager/DownloaderBackgrounder.h"
@@ -497,6 +498,88 @@ TEST_F(InstallerTest, AnInstallerHandedToTheUserKeepsItsFilesAndIsNotCountedAsIn
     // The real opener hands every installer it opened to the user; a tool that fails is a failure.
     EXPECT_EQ(Platform::XdgInstallerOpener("/bin/true").Open(image.string()), Platform::OpenResult::kHandedToUser);
     EXPECT_EQ(Platform::XdgInstallerOpener("/bin/false").Open(image.string()), Platform::OpenResult::kFailed);
+}
+
+TEST(ImageExpansion, IsBoundedByTheImagesSizeAndTheFreeDisk)
+{
+    using Platform::TarDiskImages;
+    const uint64_t mib = 1u << 20;
+    const uint64_t plenty = 1000 * 1024 * mib;
+    struct Case
+    {
+        uint64_t imageSize, freeSpace, limit;
+    };
+    for (const Case& c : {Case{54 * 1024, plenty, 16 * mib}, Case{10 * mib, plenty, 200 * mib},
+                          Case{10 * mib, 100 * mib, 36 * mib}, Case{10 * mib, 64 * mib, 0}, Case{10 * mib, 0, 0},
+                          Case{UINT64_MAX / 2, UINT64_MAX, UINT64_MAX - 64 * mib}})
+        EXPECT_EQ(TarDiskImages::ExpansionLimit(c.imageSize, c.freeSpace), c.limit) << c.imageSize << " " << c.freeSpace;
+}
+
+TEST_F(InstallerTest, ACompressedImageIsMountedOnlyWithinItsBound)
+{
+    FakeAuthorizer authorizer;
+    const fs::path root = mFolder.Path() / "root";
+    TestHelperDaemon helper((mFolder.Path() / "run").string(), root.string(), "ok");
+    ASSERT_TRUE(helper.IsRunning());
+    const fs::path downloads = mFolder.Path() / "My Downloads";
+    fs::create_directories(downloads);
+
+    // Within its bound: installed as an uncompressed image is.
+    const fs::path small = mFolder.Path() / "small";
+    MakePackage(small / "KS5.pkg", "Applications/KS5.txt", "installed!");
+    ASSERT_TRUE(Testing::MakeTar(small, downloads / "Small.dmg", "xz -0"));
+    auto installer = Confirmed(downloads / "Small.dmg", true);
+    installer->Run();
+    EXPECT_EQ(installer->GetStatus(), kInstallComplete);
+    EXPECT_EQ(Read(root / "Applications" / "KS5.txt"), "installed!");
+    ASSERT_EQ(helper.Requests().size(), 1u);
+
+    // Some 15 KB of xz holding a 100 MiB package of zeros: refused from its listing, before a byte is written.
+    const fs::path bomb = mFolder.Path() / "bomb";
+    fs::create_directories(bomb);
+    Write(bomb / "zeros.pkg", "");
+    fs::resize_file(bomb / "zeros.pkg", 100u << 20);
+    const fs::path image = downloads / "Setup.dmg";
+    ASSERT_TRUE(Testing::MakeTar(bomb, image, "xz -0"));
+    ASSERT_LT(fs::file_size(image), 100000u);
+    installer = Confirmed(image, true);
+    LogCapture log;
+    installer->Run();
+    EXPECT_EQ(installer->GetStatus(), kError);
+    EXPECT_EQ(helper.Requests().size(), 1u);
+    EXPECT_TRUE(log.Contains("install", "The image \"" + image.string() + "\" is not mounted: it expands to more than " +
+                                            std::to_string(16u << 20) + " bytes"));
+    EXPECT_TRUE(log.Contains("install", "Error during install of " + image.string()));
+    EXPECT_EQ(fs::directory_iterator(Volumes()), fs::directory_iterator());
+}
+
+TEST(ToolsRun, DieWithTheThreadThatWaitsForThem)
+{
+    Brivant::Testing::TempFolder folder;
+    const fs::path pidFile = folder.Path() / "tool.pid";
+    const pid_t waiter = fork();
+    ASSERT_GE(waiter, 0);
+    if (waiter == 0)
+    {
+        Platform::RunProcess({"/bin/sh", "-c", "echo $$ > '" + pidFile.string() + "'; exec sleep 30"});
+        _exit(0);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Read(pidFile).empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const pid_t tool = static_cast<pid_t>(std::stol(Read(pidFile)));
+    kill(waiter, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(waiter, &status, 0), waiter);
+    // The tool, a child of the killed process, is ended by the system (a zombie until someone reaps it).
+    const auto alive = [&] {
+        const std::string stat = Read("/proc/" + std::to_string(tool) + "/stat");
+        const size_t close = stat.rfind(')');
+        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+    };
+    while (alive() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(alive());
 }
 
 TEST_F(InstallerTest, MountPointsLeftByACrashAreRemovedByTheNextRun)

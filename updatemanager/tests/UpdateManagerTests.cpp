@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <Poco/Crypto/DigestEngine.h>
 #include <boost/filesystem.hpp>
 #include <cstdlib>
@@ -18,6 +23,7 @@
 #include "Process.h"
 #include "TestHttpsServer.h"
 #include "platform/DiskImages.h"
+#include "platform/VolumeLock.h"
 #include "testing/TempFolder.h"
 #include "updatemanager/UpdateManager.h"
 
@@ -171,6 +177,39 @@ TEST_F(UpdateManagerTest, TheDownloadFolderFollowsHome)
     const std::string unexpanded = UpdateManager("", kProdServer, "linux").GetDownloadDirectory();
     setenv("HOME", home.c_str(), 1);
     EXPECT_EQ(unexpanded, "~/Downloads/");
+}
+
+TEST_F(UpdateManagerTest, WhatAKilledRunLeftInTheVolumesFolderGoesAtTheNextStart)
+{
+    // A run killed while it extracts an image: its mount point holds part of a package.
+    const fs::path volumes = mFolder.Path() / "Volumes";
+    const fs::path left = volumes / "updatemanager";
+    fs::create_directories(volumes);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        Platform::VolumeLock lock;
+        if (lock.Acquire(left.string()) && mkdir(left.c_str(), 0700) == 0)
+        {
+            std::ofstream((left / "zeros.pkg").string()) << std::string(100000, '\0');
+            raise(SIGKILL);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(fs::exists(left / "zeros.pkg"));
+    // A mount point that a running install holds stays.
+    Platform::VolumeLock running;
+    ASSERT_TRUE(running.Acquire((volumes / "updatemanager-1").string()));
+    fs::create_directories(volumes / "updatemanager-1");
+
+    auto manager = Manager("https://127.0.0.1:1");
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_FALSE(fs::exists(Platform::VolumeLock::LockFile(left.string())));
+    EXPECT_TRUE(fs::exists(volumes / "updatemanager-1"));
 }
 
 TEST_F(UpdateManagerTest, InstallerFilesAreTheLastSegmentOfTheAddressMadeSafeInTheDownloadFolder)
