@@ -435,7 +435,7 @@ TEST_F(HttpClientTest, RepliesParseWithinTensOfMegabytesAndMoreValuesThanThatAre
             HttpResourceClient client;
             EXPECT_EQ(client.Get(server.Url(c.path), tree), c.parsed) << c.path;
         }
-        EXPECT_LT(peak.GrowthMb(), 48.0) << c.path;
+        EXPECT_LT(peak.GrowthMb(), Testing::PeakMemory::Bound(48.0)) << c.path;
         if (c.parsed)
             EXPECT_EQ(tree.get_child("list").size(), 19000u);
         else

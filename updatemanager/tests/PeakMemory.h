@@ -20,6 +20,19 @@ public:
         mStart = Read("VmHWM:");
     }
 
+    /**
+        A bound of mb megabytes as it holds in this build: AddressSanitizer's redzones and the
+        freed memory it keeps in quarantine triple what the same work takes.
+    */
+    static constexpr double Bound(double mb)
+    {
+#if defined(__SANITIZE_ADDRESS__)
+        return 3 * mb;
+#else
+        return mb;
+#endif
+    }
+
     /** Peak growth in megabytes (of 2^20 bytes). */
     double GrowthMb() const { return static_cast<double>(Read("VmHWM:") - mStart) / 1024.0; }
 
