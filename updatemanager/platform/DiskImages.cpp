@@ -1,9 +1,15 @@
 #include "platform/DiskImages.h"
 
+#include <sys/statvfs.h>
+
+#include <algorithm>
 #include <boost/filesystem.hpp>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
+#include <sstream>
 
+#include "foundation/Log.h"
 #include "foundation/Platform.h"
 #include "platform/Process.h"
 
@@ -16,11 +22,84 @@ const char* const kTar = "/usr/bin/tar";
 std::mutex gVolumesMutex;
 std::string gVolumesFolder;
 
+// What one entry takes on disk at the least, however small it is.
+constexpr uint64_t kBlockSize = 4096;
+
 std::vector<std::string> AttachArguments(const std::string& image, const std::string& mountPoint)
 {
     return {kTar, "-x", "--no-same-owner", "-f", image, "-C", mountPoint};
 }
+
+uint64_t FreeSpace(const std::string& folder)
+{
+    struct statvfs info {};
+    if (statvfs(folder.c_str(), &info) != 0)
+        return 0;
+    const uint64_t blocks = info.f_bavail;
+    const uint64_t size = info.f_frsize;
+    return size != 0 && blocks > std::numeric_limits<uint64_t>::max() / size ? std::numeric_limits<uint64_t>::max()
+                                                                              : blocks * size;
+}
+
+// An entry's size in a verbose listing ("-rw-r--r-- 0/0 1234 2026-01-01 00:00 ./name"): its
+// third field (a device shows "major,minor" there and takes no room); false when unreadable.
+bool ListedSize(const std::string& line, uint64_t& size)
+{
+    std::istringstream fields(line);
+    std::string mode, owner, text;
+    if (!(fields >> mode >> owner >> text))
+        return false;
+    size = 0;
+    for (const char c : text)
+    {
+        if (c < '0' || c > '9')
+            return c == ',' && (mode[0] == 'c' || mode[0] == 'b');
+        if (size > (std::numeric_limits<uint64_t>::max() - 9) / 10)
+            return false;
+        size = size * 10 + static_cast<uint64_t>(c - '0');
+    }
+    return !text.empty();
+}
+
+// Whether the image's listing keeps within limit bytes (every entry rounded up to whole blocks)
+// and the entry bound; the tool is stopped at the first entry beyond them.
+bool ExpandsWithin(const std::string& image, uint64_t limit)
+{
+    uint64_t total = 0;
+    uint64_t entries = 0;
+    std::string refusal;
+    const int status = RunProcessReadingLines(
+        {kTar, "-t", "-v", "--numeric-owner", "-f", image}, [&](const std::string& line) {
+            uint64_t size = 0;
+            if (!ListedSize(line, size))
+            {
+                refusal = "its listing does not read";
+                return false;
+            }
+            constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
+            const uint64_t blocks = std::max<uint64_t>(1, size / kBlockSize + (size % kBlockSize != 0));
+            const uint64_t room = blocks > kMax / kBlockSize ? kMax : blocks * kBlockSize;
+            total = room > kMax - total ? kMax : total + room;
+            if (++entries > TarDiskImages::kMaxImageEntries)
+                refusal = "it holds more than " + std::to_string(TarDiskImages::kMaxImageEntries) + " entries";
+            else if (total > limit)
+                refusal = "it expands to more than " + std::to_string(limit) + " bytes";
+            return refusal.empty();
+        });
+    if (!refusal.empty())
+        BrivantLog("install", kLogError, "The image ", boost::filesystem::path(image), " is not mounted: ", refusal);
+    return refusal.empty() && status == 0;
+}
 } // namespace
+
+uint64_t TarDiskImages::ExpansionLimit(uint64_t imageSize, uint64_t freeSpace)
+{
+    const uint64_t bySize = imageSize > std::numeric_limits<uint64_t>::max() / kMaxExpansionRatio
+                                ? std::numeric_limits<uint64_t>::max()
+                                : imageSize * kMaxExpansionRatio;
+    const uint64_t room = freeSpace > kFreeSpaceReserve ? freeSpace - kFreeSpaceReserve : 0;
+    return std::min(std::max(bySize, kMinExpansion), room);
+}
 
 int TarDiskImages::Attach(const std::string& image, const std::string& mountPoint)
 {
@@ -28,9 +107,16 @@ int TarDiskImages::Attach(const std::string& image, const std::string& mountPoin
     const boost::filesystem::path parent = boost::filesystem::path(mountPoint).parent_path();
     if (!parent.empty())
         boost::filesystem::create_directories(parent, error);
+    const uint64_t imageSize = boost::filesystem::file_size(image, error);
+    if (error)
+        return -1;
+    const uint64_t limit = ExpansionLimit(imageSize, FreeSpace(parent.empty() ? "." : parent.string()));
+    if (!ExpandsWithin(image, limit))
+        return -1;
     if (!boost::filesystem::create_directory(mountPoint, error) || error)
         return -1;
-    const int status = RunProcess(AttachArguments(image, mountPoint));
+    // The listing bounds the whole; the file size limit holds each file to it even so.
+    const int status = RunProcess(AttachArguments(image, mountPoint), std::string(), std::max<uint64_t>(limit, 1));
     if (status != 0)
         boost::filesystem::remove_all(mountPoint, error);
     return status;

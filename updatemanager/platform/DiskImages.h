@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "platform/Replaceable.h"
@@ -23,12 +24,26 @@ public:
 };
 
 /**
-    The Linux form: a disk image is a tar archive. Mounting extracts it with "/usr/bin/tar" into a
-    fresh folder (no owners kept); unmounting removes that folder.
+    The Linux form: a disk image is a tar archive (compressed or not: the tool recognises the
+    compression by itself). Mounting extracts it with "/usr/bin/tar" into a fresh folder (no owners
+    kept), once its listing shows that it expands within ExpansionLimit and to at most
+    kMaxImageEntries entries; unmounting removes that folder. The tool dies with the thread that
+    waits for it, so a killed program leaves no extraction running on.
 */
 class TarDiskImages : public IDiskImages
 {
 public:
+    /** The most entries an image may hold. */
+    static constexpr uint64_t kMaxImageEntries = 100000;
+    /** An image may expand to this many times its own size (or kMinExpansion)... */
+    static constexpr uint64_t kMaxExpansionRatio = 20;
+    static constexpr uint64_t kMinExpansion = 16u << 20;
+    /** ...within the free space of the disk less this reserve. */
+    static constexpr uint64_t kFreeSpaceReserve = 64u << 20;
+
+    /** The most bytes an image of imageSize bytes may expand to on a disk with freeSpace bytes free. */
+    static uint64_t ExpansionLimit(uint64_t imageSize, uint64_t freeSpace);
+
     int Attach(const std::string& image, const std::string& mountPoint) override;
     int Detach(const std::string& mountPoint) override;
     std::string AttachCommand(const std::string& image, const std::string& mountPoint) const override;

@@ -1,8 +1,12 @@
 #include "platform/Process.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -10,14 +14,77 @@ extern char** environ;
 
 namespace Brivant::UpdateManager::Platform
 {
-pid_t StartProcess(const std::vector<std::string>& argv, const std::string& outputFile)
+namespace
 {
-    if (argv.empty() || argv[0].empty() || argv[0][0] != '/')
-        return -1;
+constexpr size_t kMaxLineLength = 64 * 1024;
+
+std::vector<char*> ArgumentVector(const std::vector<std::string>& argv)
+{
     std::vector<char*> args;
     for (const auto& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
+    return args;
+}
+
+bool IsRunnable(const std::vector<std::string>& argv)
+{
+    return !argv.empty() && !argv[0].empty() && argv[0][0] == '/';
+}
+
+/**
+    Forks and executes argv with standard input from /dev/null and standard output to
+    outputFd (when not -1) or to outputFile (with standard error, when not empty). The child
+    gets SIGKILL when the calling thread ends, starts with no signal blocked and SIGPIPE and
+    SIGXFSZ at their defaults, and writes files of at most maxFileSize bytes (0: no bound).
+    Only async-signal-safe calls run between fork and exec.
+*/
+pid_t StartBoundChild(const std::vector<std::string>& argv, int outputFd, const std::string& outputFile,
+                      uint64_t maxFileSize)
+{
+    if (!IsRunnable(argv))
+        return -1;
+    std::vector<char*> args = ArgumentVector(argv);
+    const char* const output = outputFile.empty() ? nullptr : outputFile.c_str();
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid < 0 ? -1 : pid;
+
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
+        _exit(127);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    signal(SIGPIPE, SIG_DFL);
+    signal(SIGXFSZ, SIG_DFL);
+    if (maxFileSize > 0)
+    {
+        const rlimit limit{static_cast<rlim_t>(maxFileSize), static_cast<rlim_t>(maxFileSize)};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(127);
+    }
+    const int input = open("/dev/null", O_RDONLY);
+    if (input < 0 || dup2(input, 0) < 0)
+        _exit(127);
+    if (outputFd >= 0 && dup2(outputFd, 1) < 0)
+        _exit(127);
+    if (output != nullptr)
+    {
+        const int file = open(output, O_WRONLY | O_CREAT | O_APPEND, 0644);
+        if (file < 0 || dup2(file, 1) < 0 || dup2(file, 2) < 0)
+            _exit(127);
+    }
+    execve(args[0], args.data(), environ);
+    _exit(127);
+}
+} // namespace
+
+pid_t StartProcess(const std::vector<std::string>& argv, const std::string& outputFile)
+{
+    if (!IsRunnable(argv))
+        return -1;
+    std::vector<char*> args = ArgumentVector(argv);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -44,9 +111,52 @@ int WaitProcess(pid_t pid)
     return status;
 }
 
-int RunProcess(const std::vector<std::string>& argv, const std::string& outputFile)
+int RunProcess(const std::vector<std::string>& argv, const std::string& outputFile, uint64_t maxFileSize)
 {
-    const pid_t pid = StartProcess(argv, outputFile);
+    const pid_t pid = StartBoundChild(argv, -1, outputFile, maxFileSize);
     return pid < 0 ? -1 : WaitProcess(pid);
+}
+
+int RunProcessReadingLines(const std::vector<std::string>& argv, const std::function<bool(const std::string&)>& onLine)
+{
+    int pipeFds[2];
+    if (pipe2(pipeFds, O_CLOEXEC) != 0)
+        return -1;
+    const pid_t pid = StartBoundChild(argv, pipeFds[1], std::string(), 0);
+    close(pipeFds[1]);
+    if (pid < 0)
+    {
+        close(pipeFds[0]);
+        return -1;
+    }
+    bool stopped = false;
+    std::string line;
+    char block[8192];
+    while (!stopped)
+    {
+        const ssize_t count = read(pipeFds[0], block, sizeof(block));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        for (ssize_t i = 0; i < count && !stopped; ++i)
+        {
+            if (block[i] != '\n')
+            {
+                line += block[i];
+                stopped = line.size() > kMaxLineLength;
+                continue;
+            }
+            stopped = !onLine(line);
+            line.clear();
+        }
+    }
+    if (!stopped && !line.empty())
+        stopped = !onLine(line);
+    if (stopped)
+        kill(pid, SIGKILL);
+    close(pipeFds[0]);
+    const int status = WaitProcess(pid);
+    return stopped ? -1 : status;
 }
 } // namespace Brivant::UpdateManager::Platform

@@ -4,48 +4,127 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+
 namespace Brivant::UpdateManager
 {
 ConnectionWatch::~ConnectionWatch()
 {
-    Disarm();
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mStopping = true;
+    }
+    mChanged.notify_all();
+    if (mTimer.joinable())
+        mTimer.join();
     Detach();
+}
+
+void ConnectionWatch::StartTimerLocked()
+{
+    if (!mTimer.joinable())
+        mTimer = std::thread([this] { RunTimer(); });
+}
+
+void ConnectionWatch::RunTimer()
+{
+    using Clock = std::chrono::steady_clock;
+    std::unique_lock<std::mutex> lock(mMutex);
+    while (!mStopping)
+    {
+        Clock::time_point next = Clock::time_point::max();
+        if (mArmed && !mExpired)
+            next = mDeadline;
+        if (mSpeedWatched)
+            next = std::min(next, mPeriodEnd);
+        if (next == Clock::time_point::max())
+            mChanged.wait(lock);
+        else
+            mChanged.wait_until(lock, next);
+
+        const Clock::time_point now = Clock::now();
+        if (mArmed && !mExpired && now >= mDeadline)
+        {
+            mExpired = true;
+            ShutDownLocked();
+        }
+        if (mSpeedWatched && now >= mPeriodEnd)
+        {
+            if (mCounted.exchange(0) < mMinBytes)
+            {
+                mTooSlow = true;
+                mSpeedWatched = false;
+                ShutDownLocked();
+            }
+            else
+            {
+                mPeriodEnd = now + mPeriod;
+            }
+        }
+    }
 }
 
 void ConnectionWatch::Arm(std::chrono::steady_clock::time_point deadline)
 {
-    Disarm();
-    std::lock_guard<std::mutex> lock(mMutex);
-    mArmed = true;
-    mExpired = false;
-    mDeadline = deadline;
-    mTimer = std::thread([this] {
-        std::unique_lock<std::mutex> timerLock(mMutex);
-        if (mChanged.wait_until(timerLock, mDeadline, [this] { return !mArmed; }))
-            return;
-        mExpired = true;
-        ShutDownLocked();
-    });
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mArmed = true;
+        mExpired = false;
+        mTooSlow = false;
+        mDeadline = deadline;
+        StartTimerLocked();
+    }
+    mChanged.notify_all();
 }
 
 bool ConnectionWatch::Disarm()
 {
-    std::thread timer;
+    bool expired = false;
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mArmed = false;
-        timer = std::move(mTimer);
+        expired = mExpired;
     }
     mChanged.notify_all();
-    if (timer.joinable())
-        timer.join();
-    return HasExpired();
+    return expired;
 }
 
 bool ConnectionWatch::HasExpired() const
 {
     std::lock_guard<std::mutex> lock(mMutex);
     return mExpired;
+}
+
+void ConnectionWatch::WatchSpeed(int64_t minBytes, std::chrono::milliseconds period)
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mTooSlow = false;
+        mSpeedWatched = minBytes > 0 && period.count() > 0;
+        if (!mSpeedWatched)
+            return;
+        mMinBytes = minBytes;
+        mPeriod = period;
+        mPeriodEnd = std::chrono::steady_clock::now() + period;
+        mCounted = 0;
+        StartTimerLocked();
+    }
+    mChanged.notify_all();
+}
+
+void ConnectionWatch::StopSpeedWatch()
+{
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mSpeedWatched = false;
+    }
+    mChanged.notify_all();
+}
+
+bool ConnectionWatch::WasTooSlow() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mTooSlow;
 }
 
 void ConnectionWatch::Attach(int socket)

@@ -1,17 +1,21 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <thread>
 
 namespace Brivant::UpdateManager
 {
 /**
-    Ends a blocked transfer from outside: shuts the watched connection down when a deadline
-    passes or when asked to. The connection is watched through a duplicate of its socket, so the
-    number stays valid whatever the session does with its own; shutting its receiving side down
-    makes a read that waits on it (a TLS handshake included) return at once.
+    Ends a blocked or crawling transfer from outside: shuts the watched connection down when a
+    deadline passes, when fewer bytes than a floor arrive within a period, or when asked to. The
+    connection is watched through a duplicate of its socket, so the number stays valid whatever
+    the session does with its own; shutting its receiving side down makes a read that waits on it
+    (a TLS handshake included) return at once. One timer thread, started on first use, serves
+    the deadline and the speed watch.
 */
 class ConnectionWatch
 {
@@ -28,6 +32,17 @@ public:
     /** True when the deadline armed last had passed. */
     bool HasExpired() const;
 
+    /**
+        From now until StopSpeedWatch, shuts the connection down at the end of any period in which
+        fewer than minBytes were counted.
+    */
+    void WatchSpeed(int64_t minBytes, std::chrono::milliseconds period);
+    void StopSpeedWatch();
+    /** Counts bytes received. Any thread, without waiting. */
+    void Count(int64_t bytes) { mCounted.fetch_add(bytes, std::memory_order_relaxed); }
+    /** True when the speed watch started last shut the connection down. */
+    bool WasTooSlow() const;
+
     /** Watches the connection of socket (a duplicate of it is kept until Detach). */
     void Attach(int socket);
     void Detach();
@@ -38,6 +53,8 @@ public:
     bool IsAborted() const;
 
 private:
+    void StartTimerLocked();
+    void RunTimer();
     void ShutDownLocked();
 
     mutable std::mutex mMutex;
@@ -47,6 +64,13 @@ private:
     bool mExpired = false;
     bool mAborted = false;
     std::chrono::steady_clock::time_point mDeadline;
+    bool mSpeedWatched = false;
+    bool mTooSlow = false;
+    int64_t mMinBytes = 0;
+    std::chrono::milliseconds mPeriod{0};
+    std::chrono::steady_clock::time_point mPeriodEnd;
+    std::atomic<int64_t> mCounted{0};
+    bool mStopping = false;
     std::thread mTimer;
 };
 } // namespace Brivant::UpdateManager

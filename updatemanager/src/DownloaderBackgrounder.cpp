@@ -4,8 +4,10 @@
 #include <Poco/URI.h>
 #include <boost/filesystem.hpp>
 #include <fstream>
+#include <optional>
 #include <vector>
 
+#include "AppendFile.h"
 #include "LogText.h"
 #include "foundation/Log.h"
 
@@ -91,9 +93,12 @@ bool DownloaderBackgrounder::HasStopped() const
 
 std::string DownloaderBackgrounder::CreatePath(std::shared_ptr<Data> data)
 {
+    // Parsed to refuse what is no address; an address with its scheme goes out as the server
+    // wrote it, so that the client reads its user information from the text itself.
     Poco::URI uri(data->mUrl);
-    if (uri.getScheme().empty())
-        uri.setScheme(kDefaultScheme);
+    if (!uri.getScheme().empty())
+        return data->mUrl;
+    uri.setScheme(kDefaultScheme);
     return uri.toString();
 }
 
@@ -104,10 +109,11 @@ void DownloaderBackgrounder::HttpDownload(std::shared_ptr<Data> data)
         return;
     const boost::filesystem::path file(data->mFile);
     BrivantLog(kCategory, kLogInfo, "HttpDownload Start ", UrlForLog(data->mUrl), " -> ", file,
-               " (expected size: ", data->mExpectedSize, ", checksum: ", data->mExpectedChecksum);
+               " (expected size: ", data->mExpectedSize, ", checksum: ", TextForLog(data->mExpectedChecksum));
     try
     {
         const std::string address = CreatePath(data);
+        mWriteError.clear();
         mState.exchange(kDownloading);
 
         const int64_t present =
@@ -124,7 +130,6 @@ void DownloaderBackgrounder::HttpDownload(std::shared_ptr<Data> data)
             progress = std::min(1.0, static_cast<double>(data->mStartingPosition) / static_cast<double>(data->mExpectedSize));
         mDownloadProgress.exchange(progress);
 
-        std::ofstream out(file.string(), std::ios::out | std::ios::binary | std::ios::app);
         mClient.StartingAt(static_cast<long>(data->mStartingPosition));
         mClient.Setup(address);
         mExpectedTotal = mClient.GetTotalLenght();
@@ -143,32 +148,9 @@ void DownloaderBackgrounder::HttpDownload(std::shared_ptr<Data> data)
         }
         else
         {
-            mDownloadProgress.exchange(mClient.GetProgress());
-            while (mClient.HasBytesToRead())
-            {
-                if (mClient.Read(out) == 0)
-                {
-                    mState.exchange(kPaused);
-                    break;
-                }
-                mDownloadProgress.exchange(mClient.GetProgress());
-                mCurrentSize = mClient.GetPosition();
-                if (!mStopRequests.IsEmpty())
-                {
-                    mStopRequests.TryPop();
-                    mState.exchange(kPaused);
-                    break;
-                }
-            }
-            if (mState.load() == kDownloading)
-            {
-                if (mClient.GetResult() == HttpClient::kResultInterrupted)
-                    mState.exchange(kPaused);
-                else if (mClient.GetResult() == HttpClient::kResultFailed)
-                    mState.exchange(kFailed);
-            }
+            // Opened only now: a refused request leaves nothing behind.
+            Transfer(file);
         }
-        out.close();
         BrivantLog(kCategory, kLogInfo, "Download complete (", file, ")");
 
         if (mState.load() == kDownloading)
@@ -177,11 +159,65 @@ void DownloaderBackgrounder::HttpDownload(std::shared_ptr<Data> data)
     catch (const std::exception& error)
     {
         BrivantLog(kCategory, kLogError, "Error while downloading ", UrlForLog(data->mUrl), " to ", file.string(),
-                   " : ", error.what());
+                   " : ", TextForLog(error.what(), 1024));
         mState.exchange(kFailed);
     }
     if (!mStopRequests.IsEmpty())
         mStopRequests.TryPop();
+}
+
+void DownloaderBackgrounder::Transfer(const boost::filesystem::path& file)
+{
+    mDownloadProgress.exchange(mClient.GetProgress());
+    // The file is opened for the first byte only: a response without body leaves nothing behind.
+    std::optional<AppendFile> out;
+    if (mClient.HasBytesToRead())
+        out.emplace(file.string());
+    while (out && out->Stream() && mClient.HasBytesToRead())
+    {
+        const long count = mClient.Read(out->Stream());
+        if (!out->Stream())
+            break;
+        if (count == 0)
+        {
+            mState.exchange(kPaused);
+            break;
+        }
+        mDownloadProgress.exchange(mClient.GetProgress());
+        mCurrentSize = mClient.GetPosition();
+        if (!mStopRequests.IsEmpty())
+        {
+            mStopRequests.TryPop();
+            mState.exchange(kPaused);
+            break;
+        }
+    }
+    if (out && !out->Close())
+    {
+        // The rest is not fetched, and the partial file goes: it cannot be completed where it is,
+        // and a download that failed starts afresh.
+        mWriteError = out->Error();
+        mClient.StopReading();
+        if (out->IsOpened())
+        {
+            boost::system::error_code ignored;
+            boost::filesystem::remove(file, ignored);
+            BrivantLog(kCategory, kLogError, "Could not write ", file, ": ", mWriteError, "; the partial file is removed");
+        }
+        else
+        {
+            BrivantLog(kCategory, kLogError, "Could not write ", file, ": ", mWriteError);
+        }
+        mState.exchange(kFailed);
+        return;
+    }
+    if (mState.load() == kDownloading)
+    {
+        if (mClient.GetResult() == HttpClient::kResultInterrupted)
+            mState.exchange(kPaused);
+        else if (mClient.GetResult() == HttpClient::kResultFailed)
+            mState.exchange(kFailed);
+    }
 }
 
 DownloaderBackgrounder::State DownloaderBackgrounder::CheckDownload(std::shared_ptr<Data> data,
@@ -212,7 +248,8 @@ DownloaderBackgrounder::State DownloaderBackgrounder::CheckDownload(std::shared_
         return kFailed;
     }
     mComputedChecksum = Check::ComputeChecksum(file);
-    BrivantLog(kCategory, kLogDebug, "Checksum : '", mComputedChecksum, "'. Expected: '", data->mExpectedChecksum, "'");
+    BrivantLog(kCategory, kLogDebug, "Checksum : '", mComputedChecksum, "'. Expected: '", TextForLog(data->mExpectedChecksum),
+               "'");
     if (mComputedChecksum == data->mExpectedChecksum)
         return outcome;
     BrivantLog(kCategory, kLogError, "Bad checksum for ", file);

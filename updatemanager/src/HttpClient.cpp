@@ -15,6 +15,7 @@
 #include <cctype>
 #include <exception>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 #include "ConnectionWatch.h"
@@ -32,6 +33,13 @@ std::mutex gSettingsMutex;
 std::string gCaFile;
 std::chrono::milliseconds gTimeout{10000};
 std::chrono::milliseconds gRequestDeadline{30000};
+int64_t gLowSpeedBytesPerSecond = 1024;
+std::chrono::milliseconds gLowSpeedPeriod{30000};
+
+// Every client of the process, for AbortAll.
+std::mutex gClientsMutex;
+std::set<HttpClient*> gClients;
+std::atomic<bool> gAllAborted{false};
 
 CLog& Log()
 {
@@ -55,7 +63,7 @@ Poco::Net::Context::Ptr CreateContext(const std::string& caFile)
     }
     catch (const Poco::Exception& error)
     {
-        BrivantLog(kCategory, kLogError, "Could not load the CA file ", caFile, ": ", error.displayText());
+        BrivantLog(kCategory, kLogError, "Could not load the CA file ", caFile, ": ", TextForLog(error.displayText(), 1024));
         params.caLocation.clear();
         context = new Poco::Net::Context(Poco::Net::Context::TLS_CLIENT_USE, params);
     }
@@ -88,9 +96,19 @@ private:
     ConnectionWatch& mWatch;
 };
 
-std::string DeadlineText()
+// The user information of an https address: its authority up to the last "@" in it. A parser
+// that stops at the first "@" would take part of a password holding a raw "@" for the host.
+std::string UserInfoOf(const std::string& address)
 {
-    return "no complete answer within " + std::to_string(HttpClient::GetRequestDeadline().count()) + " ms";
+    const size_t start = address.find("://") + 3;
+    const size_t end = address.find_first_of("/?#", start);
+    const size_t at = address.rfind('@', end == std::string::npos ? std::string::npos : end - 1);
+    return at == std::string::npos || at < start ? std::string() : address.substr(start, at - start);
+}
+
+std::string DeadlineText(std::chrono::milliseconds deadline)
+{
+    return "no complete answer within " + std::to_string(deadline.count()) + " ms";
 }
 } // namespace
 
@@ -130,15 +148,58 @@ std::chrono::milliseconds HttpClient::GetRequestDeadline()
     return gRequestDeadline;
 }
 
+void HttpClient::SetLowSpeedLimit(int64_t bytesPerSecond, std::chrono::milliseconds period)
+{
+    std::lock_guard<std::mutex> lock(gSettingsMutex);
+    gLowSpeedBytesPerSecond = bytesPerSecond;
+    gLowSpeedPeriod = period;
+}
+
+int64_t HttpClient::GetLowSpeedBytesPerSecond()
+{
+    std::lock_guard<std::mutex> lock(gSettingsMutex);
+    return gLowSpeedBytesPerSecond;
+}
+
+std::chrono::milliseconds HttpClient::GetLowSpeedPeriod()
+{
+    std::lock_guard<std::mutex> lock(gSettingsMutex);
+    return gLowSpeedPeriod;
+}
+
 HttpClient::HttpClient()
     : mWatch(std::make_unique<ConnectionWatch>())
     , mSession(std::make_unique<WatchedSession>(CreateContext(GetCaFile()), *mWatch))
 {
     mSession->setTimeout(Poco::Timespan(static_cast<Poco::Timespan::TimeDiff>(GetTimeout().count()) * 1000));
     mSession->setKeepAlive(false);
+    std::lock_guard<std::mutex> lock(gClientsMutex);
+    gClients.insert(this);
+    if (gAllAborted)
+        mWatch->Abort();
 }
 
-HttpClient::~HttpClient() = default;
+HttpClient::~HttpClient()
+{
+    std::lock_guard<std::mutex> lock(gClientsMutex);
+    gClients.erase(this);
+}
+
+void HttpClient::AbortAll()
+{
+    std::lock_guard<std::mutex> lock(gClientsMutex);
+    gAllAborted = true;
+    for (HttpClient* client : gClients)
+        client->mWatch->Abort();
+}
+
+void HttpClient::ResumeAll()
+{
+    std::lock_guard<std::mutex> lock(gClientsMutex);
+    gAllAborted = false;
+    for (HttpClient* client : gClients)
+        client->mWatch->ClearAbort();
+}
 
 HttpClient& HttpClient::StartingAt(long offset)
 {
@@ -153,13 +214,16 @@ void HttpClient::Abort()
 
 void HttpClient::ClearAbort()
 {
-    mWatch->ClearAbort();
+    std::lock_guard<std::mutex> lock(gClientsMutex);
+    if (!gAllAborted)
+        mWatch->ClearAbort();
 }
 
 void HttpClient::ResetSession()
 {
     mBodyStream = nullptr;
     mSession->reset();
+    mWatch->StopSpeedWatch();
     mWatch->Detach();
 }
 
@@ -167,7 +231,16 @@ void HttpClient::EndReading()
 {
     mBodyStream = nullptr;
     mWatch->Disarm();
+    mWatch->StopSpeedWatch();
     mWatch->Detach();
+}
+
+void HttpClient::StopReading()
+{
+    if (mBodyStream == nullptr)
+        return;
+    ResetSession();
+    EndReading();
 }
 
 void HttpClient::LogInterruption()
@@ -176,7 +249,12 @@ void HttpClient::LogInterruption()
     if (mInterruptionLogged || mWatch->IsAborted())
         return;
     mInterruptionLogged = true;
-    const std::string reason = mWatch->HasExpired() ? DeadlineText() : mReadError;
+    std::string reason = TextForLog(mReadError, 1024);
+    if (mWatch->HasExpired())
+        reason = DeadlineText(mDeadline);
+    else if (mWatch->WasTooSlow())
+        reason = "less than " + std::to_string(GetLowSpeedBytesPerSecond()) + " bytes a second over " +
+                 std::to_string(GetLowSpeedPeriod().count()) + " ms";
     BrivantLog(kCategory, kLogError, "Transfer from ", UrlForLog(mUrl), " interrupted after ", mBytesRead, " of ",
                mContentLength.load(), " bytes", reason.empty() ? "" : ": ", reason);
 }
@@ -212,7 +290,8 @@ HttpClient& HttpClient::Setup(const std::string& url)
         return *this;
     }
 
-    mWatch->Arm(std::chrono::steady_clock::now() + GetRequestDeadline());
+    mDeadline = mDeadlineCoversBody ? std::min(GetRequestDeadline(), GetTimeout()) : GetRequestDeadline();
+    mWatch->Arm(std::chrono::steady_clock::now() + mDeadline);
     try
     {
         if (mSession->getHost() != uri.getHost() || mSession->getPort() != uri.getPort())
@@ -228,14 +307,14 @@ HttpClient& HttpClient::Setup(const std::string& url)
         Poco::Net::HTTPRequest request(Poco::Net::HTTPRequest::HTTP_GET, target, Poco::Net::HTTPMessage::HTTP_1_1);
         request.setKeepAlive(false);
 
-        const std::string userInfo = uri.getUserInfo();
+        const std::string userInfo = UserInfoOf(address);
         if (!userInfo.empty())
         {
             const size_t colon = userInfo.find(':');
             const std::string user = userInfo.substr(0, colon);
             const std::string password = colon == std::string::npos ? std::string() : userInfo.substr(colon + 1);
             Poco::Net::HTTPBasicCredentials(user, password).authenticate(request);
-            BrivantLog(kCategory, kLogDebug, "Authenticate with ", user);
+            BrivantLog(kCategory, kLogDebug, "Authenticate with ", TextForLog(user));
         }
 
         if (mStartOffset > 0)
@@ -256,12 +335,25 @@ HttpClient& HttpClient::Setup(const std::string& url)
 
         if (Log().GetCategoryLevel(kCategory) <= kLogDebug)
         {
+            // The server's lines, each escaped, as further lines of the one message.
             std::ostringstream header;
             response.write(header);
-            BrivantLog(kCategory, kLogDebug, "Response Header: ", header.str());
+            const std::string sent = header.str();
+            std::string shown;
+            for (size_t start = 0; start < sent.size();)
+            {
+                size_t end = sent.find("\r\n", start);
+                if (end == std::string::npos)
+                    end = sent.size();
+                if (end > start)
+                    shown += (shown.empty() ? "" : "\n[LOG] ## ") + TextForLog(sent.substr(start, end - start), 1024);
+                start = end + 2;
+            }
+            BrivantLog(kCategory, kLogDebug, "Response Header: ", shown);
         }
 
-        mContentLength = response.getContentLength64();
+        // As HTTP/1.1 frames a message: a chunked body has no length, whatever Content-Length says.
+        mContentLength = response.getChunkedTransferEncoding() ? -1 : response.getContentLength64();
         mStatusCode = static_cast<int>(response.getStatus());
         switch (mStatusCode)
         {
@@ -282,7 +374,7 @@ HttpClient& HttpClient::Setup(const std::string& url)
                 Poco::UInt64 total = 0;
                 if (!Poco::NumberParser::tryParseUnsigned64(range.substr(slash + 1), total))
                 {
-                    BrivantLog(kCategory, kLogError, "Bad response header: Content-Range: ", range);
+                    BrivantLog(kCategory, kLogError, "Bad response header: Content-Range: ", TextForLog(range));
                     mResult = kResultFailed;
                 }
                 else
@@ -305,6 +397,11 @@ HttpClient& HttpClient::Setup(const std::string& url)
             mBodyStream = nullptr;
             mWatch->Detach();
         }
+        else
+        {
+            const std::chrono::milliseconds period = GetLowSpeedPeriod();
+            mWatch->WatchSpeed(GetLowSpeedBytesPerSecond() * period.count() / 1000, period);
+        }
 
         const int64_t total = mStartOffset + mContentLength;
         mProgress = total > 0 ? static_cast<double>(mPosition) / static_cast<double>(total) : 0.0;
@@ -326,7 +423,8 @@ void HttpClient::FailConnection(const std::string& url, const std::string& error
 {
     const bool expired = mWatch->Disarm();
     if (!mWatch->IsAborted())
-        BrivantLog(kCategory, kLogError, "Error connecting to ", UrlForLog(url), ": ", expired ? DeadlineText() : error);
+        BrivantLog(kCategory, kLogError, "Error connecting to ", UrlForLog(url), ": ",
+                   expired ? DeadlineText(mDeadline) : TextForLog(error, 1024));
     mSucceeded = false;
     ResetSession();
     mResult = kResultNoConnection;
@@ -405,6 +503,7 @@ long HttpClient::Read(std::ostream& out)
     }
     if (count > 0)
     {
+        mWatch->Count(count);
         out.write(mBuffer, count);
         mPosition = out.good() ? static_cast<int64_t>(out.tellp()) : -1;
         const int64_t total = mStartOffset + mContentLength;
@@ -447,9 +546,10 @@ bool HttpResourceClient::ParseJson(const std::string& text, boost::property_tree
 {
     try
     {
-        if (!JsonDepthWithin(text, kMaxJsonDepth))
+        std::string reason;
+        if (!JsonWithinLimits(text, kJsonLimits, reason))
         {
-            BrivantLog(kCategory, kLogError, "Invalid json format Response: ", "nesting deeper than ", kMaxJsonDepth);
+            BrivantLog(kCategory, kLogError, "Invalid json format Response: ", reason);
             return false;
         }
         std::istringstream stream(text);

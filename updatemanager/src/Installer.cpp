@@ -1,10 +1,8 @@
 #include "updatemanager/Installer.h"
 
 #include <boost/filesystem.hpp>
-#include <boost/property_tree/json_parser.hpp>
 #include <chrono>
 #include <exception>
-#include <locale>
 #include <thread>
 #include <vector>
 
@@ -140,45 +138,110 @@ void Installer::ComputeStatus(const std::string& localVersion, const std::string
         return;
     }
 
+    // Only a file that carries the updater's mark (its confirm file) is taken up: any other file
+    // of that name is the user's and is left alone (the manager gives the download another name).
     bool fileExists = false;
     bool confirmExists = false;
     try
     {
-        fileExists = fs::exists(mFile);
-        confirmExists = fileExists && fs::exists(GetConfirmFile());
+        fileExists = fs::exists(fs::symlink_status(mFile));
+        confirmExists = fs::exists(fs::symlink_status(GetConfirmFile()));
     }
     catch (const fs::filesystem_error& error)
     {
-        BrivantLog(kManager, kLogWarning, "Failed to check file existence. (", error.what(), ")");
+        BrivantLog(kManager, kLogWarning, "Failed to check file existence. (", TextForLog(error.what(), 1024), ")");
     }
-    if (!fileExists)
+    int64_t recorded = 0;
+    bool marked = false;
+    if (confirmExists)
     {
+        std::string error;
+        marked = ReadMark(GetConfirmFile(), recorded, error);
+        if (!marked && !error.empty())
+            BrivantLog(kManager, kLogError, "Error reading confirm file ", GetConfirmFile(), "(", TextForLog(error, 1024), ")");
+    }
+    if (!fileExists || !marked)
+    {
+        // A mark without its file was ours: the file went (a failed write removes it).
+        if (!fileExists && marked)
+            RemoveConfirmFile();
         mStatus.store(kUpdateNeeded);
         return;
     }
     const uint64_t size = Check::ComputeSize(mFile);
-    if (confirmExists)
+    if (size != 0 && static_cast<int64_t>(size) == recorded)
     {
-        boost::property_tree::ptree confirm;
-        std::string error;
-        if (!ReadJsonFile(GetConfirmFile(), confirm, error))
-        {
-            BrivantLog(kManager, kLogError, "Error reading confirm file ", GetConfirmFile(), "(", error, ")");
-            confirm.clear();
-        }
-        const int64_t recorded = confirm.get_optional<int64_t>("size").value_or(0);
-        if (size != 0 && static_cast<int64_t>(size) == recorded)
-        {
-            mStatus.store(kInstallerAvailable);
-            return;
-        }
-        boost::system::error_code error2;
-        fs::remove(GetConfirmFile(), error2);
-        if (error2)
-            BrivantLog(kManager, kLogError, "Failed to remove ", GetConfirmFile(), "(", error2.message(), ")");
+        mStatus.store(kInstallerAvailable);
+        return;
     }
+    // Confirmed for another size: the file is a partial download of ours, marked as such.
+    if (recorded != 0)
+        MarkDownload(true);
     mStartingPosition = size;
     mStatus.store(kDownloadPaused);
+}
+
+bool Installer::ReadMark(const fs::path& confirmFile, int64_t& size, std::string& error)
+{
+    boost::property_tree::ptree confirm;
+    if (!ReadJsonFile(confirmFile, confirm, error))
+        return false;
+    // The updater writes "size" (a number as text) and "checksum", nothing else.
+    for (const auto& member : confirm)
+        if ((member.first != "size" && member.first != "checksum") || !member.second.empty())
+            return false;
+    const auto recorded = confirm.get_optional<int64_t>("size");
+    if (!recorded || *recorded < 0)
+        return false;
+    size = *recorded;
+    return true;
+}
+
+bool Installer::IsMarked(const fs::path& file)
+{
+    int64_t size = 0;
+    std::string error;
+    return ReadMark(fs::path(file.string() + kConfirmExtension), size, error);
+}
+
+bool Installer::IsFreeOrMarked(const fs::path& file)
+{
+    boost::system::error_code error;
+    const fs::file_type type = fs::symlink_status(file, error).type();
+    const bool confirmFree = fs::symlink_status(fs::path(file.string() + kConfirmExtension), error).type() ==
+                             fs::file_not_found;
+    if (type == fs::file_not_found && confirmFree)
+        return true;
+    return (type == fs::file_not_found || type == fs::regular_file) && IsMarked(file);
+}
+
+void Installer::MarkDownload(bool force)
+{
+    if (!force && IsMarked(mFile))
+        return;
+    // Size 0 is never that of a complete file: the mark stands for a download under way.
+    boost::property_tree::ptree mark;
+    mark.put("size", "0");
+    mark.put("checksum", "");
+    std::string error;
+    if (!WriteJsonFile(GetConfirmFile(), mark, error))
+        BrivantLog(kManager, kLogError, "Failed to write ", GetConfirmFile(), " (", TextForLog(error, 1024), ")");
+}
+
+void Installer::RemoveConfirmFile()
+{
+    boost::system::error_code error;
+    fs::remove(GetConfirmFile(), error);
+    if (error)
+        BrivantLog(kManager, kLogError, "Failed to remove ", GetConfirmFile(), "(", error.message(), ")");
+}
+
+void Installer::RemoveDownload()
+{
+    if (!IsMarked(mFile))
+        return;
+    fs::remove(mFile);
+    fs::remove(GetConfirmFile());
 }
 
 void Installer::ConfirmDownload(const std::string& checksum)
@@ -187,19 +250,9 @@ void Installer::ConfirmDownload(const std::string& checksum)
     boost::property_tree::ptree confirm;
     confirm.put("size", std::to_string(size));
     confirm.put("checksum", checksum.empty() ? Check::ComputeChecksum(mFile) : checksum);
-    // Written beside the target and renamed into place, so a reader never sees half a file.
-    const fs::path temporary(GetConfirmFile().string() + ".tmp");
-    try
-    {
-        boost::property_tree::write_json(temporary.string(), confirm, std::locale(), true);
-        fs::rename(temporary, GetConfirmFile());
-    }
-    catch (const std::exception& error)
-    {
-        BrivantLog(kManager, kLogError, "Failed to write ", GetConfirmFile(), " (", error.what(), ")");
-        boost::system::error_code ignored;
-        fs::remove(temporary, ignored);
-    }
+    std::string error;
+    if (!WriteJsonFile(GetConfirmFile(), confirm, error))
+        BrivantLog(kManager, kLogError, "Failed to write ", GetConfirmFile(), " (", TextForLog(error, 1024), ")");
 }
 
 void Installer::StartInstall()
@@ -241,7 +294,7 @@ bool Installer::VerifyAgainstConfirmFile()
     if (!expected.empty() && expected == actual)
         return true;
     BrivantLog(kInstall, kLogError, "Checksum of ", mFile, " does not match its confirm file (", actual,
-               " instead of '", expected, "')");
+               " instead of '", TextForLog(expected), "')");
     return false;
 }
 
@@ -299,7 +352,8 @@ void Installer::Run()
         else if (outcome == Platform::OpenResult::kHandedToUser)
         {
             // Nothing is known to be installed: the files stay for the user's installer.
-            BrivantLog(kInstall, kLogNotice, "Installer ", installerPath, " opened for the user, who completes the install");
+            BrivantLog(kInstall, kLogNotice, "Installer ", TextForLog(installerPath, 4096),
+                       " opened for the user, who completes the install");
             mStatus.store(kInstallerAvailable);
         }
         else
@@ -317,7 +371,7 @@ void Installer::Run()
     }
     catch (const fs::filesystem_error& error)
     {
-        BrivantLog(kInstall, kLogError, "Failed to run installer: ", error.what());
+        BrivantLog(kInstall, kLogError, "Failed to run installer: ", TextForLog(error.what(), 1024));
         // The mount point stays; with its lock free, the next run removes it.
         mVolumeLock->Release(false);
     }
@@ -388,7 +442,7 @@ bool Installer::MountVolume(const fs::path& image, const fs::path& mountPoint)
     }
     catch (const fs::filesystem_error& error)
     {
-        BrivantLog(kInstall, kLogError, "Failed to mount volume for installer: ", error.what());
+        BrivantLog(kInstall, kLogError, "Failed to mount volume for installer: ", TextForLog(error.what(), 1024));
     }
     return false;
 }
@@ -410,7 +464,7 @@ void Installer::UnmountVolume(const fs::path& mountPoint)
     }
     catch (const fs::filesystem_error& error)
     {
-        BrivantLog(kInstall, kLogError, "Failed to unmount", mountPoint, ": ", error.what());
+        BrivantLog(kInstall, kLogError, "Failed to unmount", mountPoint, ": ", TextForLog(error.what(), 1024));
     }
 }
 
@@ -428,7 +482,7 @@ std::string Installer::FindFileWithExtension(const fs::path& folder, const std::
     catch (const fs::filesystem_error& error)
     {
         BrivantLog(kManager, kLogError, "Error when trying to find file with extension ", extension, " in directory ",
-                   folder, " : ", error.what());
+                   folder, " : ", TextForLog(error.what(), 1024));
     }
     return {};
 }
@@ -442,16 +496,28 @@ bool HasExtensionPredicate::operator()(const fs::directory_entry& entry) const
     const std::string path = entry.path().string();
     const size_t dot = path.rfind('.');
     const bool matches = dot != std::string::npos && path.substr(dot + 1) == mExtension;
-    BrivantLog("install", kLogDebug, path, matches ? " has " : " does not have ", " the extension ", mExtension);
+    BrivantLog("install", kLogDebug, TextForLog(path, 4096), matches ? " has " : " does not have ", " the extension ",
+               mExtension);
     return matches;
 }
 
 Platform::OpenResult Installer::OpenInstaller(const std::string& path, bool silent)
 {
-    BrivantLog(kInstall, kLogInfo, "Open", silent ? " silent" : "", " installer ", path);
+    BrivantLog(kInstall, kLogInfo, "Open", silent ? " silent" : "", " installer ", TextForLog(path, 4096));
     if (silent)
+    {
+        // The helper's command line takes the path unquoted: a name from the image (or the
+        // server) must hold nothing that could split or quote a word there.
+        const std::string name = fs::path(path).filename().string();
+        if (!IsSafeFileName(name))
+        {
+            BrivantLog(kInstall, kLogError, "Refused the package ", PathForLog(name),
+                       ": a name for the installer helper holds only letters, digits and \"._-+%\"");
+            return Platform::OpenResult::kFailed;
+        }
         return ExecuteWithPriviledges(kInstallCommand + path) ? Platform::OpenResult::kInstallerEnded
                                                               : Platform::OpenResult::kFailed;
+    }
     return Platform::InstallerOpener().Get().Open(path);
 }
 

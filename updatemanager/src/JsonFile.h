@@ -9,6 +9,13 @@ namespace Brivant::UpdateManager
 /** Largest JSON file read (confirm files, scanner definitions). */
 constexpr size_t kMaxJsonFileSize = 4u << 20;
 
-/** Reads a JSON file of bounded size and nesting into tree; false with the reason in error. */
+/**
+    Writes tree as indented JSON to a temporary file of its own beside file, flushes it to the disk
+    and renames it into place, so that a reader never sees half a file and no other file is
+    touched; false with the reason in error.
+*/
+bool WriteJsonFile(const boost::filesystem::path& file, const boost::property_tree::ptree& tree, std::string& error);
+
+/** Reads a JSON file of bounded size and nesting and number of values into tree; false with the reason in error. */
 bool ReadJsonFile(const boost::filesystem::path& file, boost::property_tree::ptree& tree, std::string& error);
 } // namespace Brivant::UpdateManager

@@ -2,8 +2,9 @@
 
 #include <boost/filesystem.hpp>
 #include <fstream>
-#include <vector>
+#include <string_view>
 
+#include "LogText.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
 #include "platform/OsVersion.h"
@@ -15,7 +16,7 @@ namespace
 const char* const kCategory = "description";
 
 // One version component: optional "+" or "-", then 1..n digits, value at most 65535.
-bool ComponentToInt(const std::string& text, uint64_t& value)
+bool ComponentToInt(std::string_view text, uint64_t& value)
 {
     size_t pos = 0;
     bool negative = false;
@@ -103,24 +104,26 @@ std::string WriteReleaseNotes(const std::string& sku, const std::string& notes)
 
 uint64_t ProductDescription::StringVersionToInt(const std::string& version)
 {
-    std::vector<std::string> components;
-    size_t start = 0;
-    while (true)
-    {
-        const size_t dot = version.find('.', start);
-        components.push_back(version.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
-        if (dot == std::string::npos)
-            break;
-        start = dot + 1;
-    }
-    if (components.size() < 2)
+    // Only the first four components are read; those after them are neither kept nor checked,
+    // so a text of any length costs no memory.
+    if (version.find('.') == std::string::npos)
         return 0;
     uint64_t result = 0;
+    size_t start = 0;
+    bool more = true;
     for (size_t i = 0; i < 4; ++i)
     {
         uint64_t value = 0;
-        if (i < components.size() && !ComponentToInt(components[i], value))
-            return 0;
+        if (more)
+        {
+            const size_t dot = version.find('.', start);
+            const std::string_view component(version.data() + start,
+                                             (dot == std::string::npos ? version.size() : dot) - start);
+            if (!ComponentToInt(component, value))
+                return 0;
+            more = dot != std::string::npos;
+            start = dot + 1;
+        }
         result = (result << 16) | value;
     }
     return result;
@@ -148,8 +151,8 @@ bool ProductDescriptionFactory::Create(const std::string& sku, const std::string
         const std::string productId = OptionalText(resource, "product_id");
         if (sku != productSku && sku != productId)
         {
-            BrivantLog(kCategory, kLogError, "Failed to find sku", "\n[LOG] ## ", "sku", " = ", productSku,
-                       "\n[LOG] ## ", "inSKU", " = ", sku);
+            BrivantLog(kCategory, kLogError, "Failed to find sku", "\n[LOG] ## ", "sku", " = ", TextForLog(productSku),
+                       "\n[LOG] ## ", "inSKU", " = ", TextForLog(sku));
             return false;
         }
         description.mSku = sku;
@@ -175,7 +178,7 @@ bool ProductDescriptionFactory::Create(const std::string& sku, const std::string
     }
     catch (const boost::property_tree::ptree_error& error)
     {
-        BrivantLog(kCategory, kLogError, "Create", error.what());
+        BrivantLog(kCategory, kLogError, "Create", TextForLog(error.what()));
     }
     return false;
 }

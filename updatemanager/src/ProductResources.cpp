@@ -28,7 +28,7 @@ void ProductResources::Init(const boost::property_tree::ptree& reply)
     try
     {
         const int total = reply.get<int>("total");
-        const boost::property_tree::ptree resources = reply.get_child("resources");
+        const boost::property_tree::ptree& resources = reply.get_child("resources");
         const int count = static_cast<int>(resources.size());
         if (count == 0)
         {

@@ -9,6 +9,7 @@
 #include "foundation/Log.h"
 #include "foundation/LogEngine.h"
 #include "foundation/Timing.h"
+#include "platform/DiskImages.h"
 #include "updatemanager/HttpClient.h"
 #include "updatemanager/InstallThread.h"
 #include "updatemanager/ProductResources.h"
@@ -24,6 +25,9 @@ CLog& Log()
 {
     return *CSingleton<CLog>::getInstance();
 }
+
+// The highest number a download's name takes when files of the user's hold the lower ones.
+constexpr int kMaxNameNumber = 20;
 
 bool KeepsItsFile(UpdateStatus status)
 {
@@ -44,6 +48,8 @@ UpdateManager::UpdateManager(const std::string& scannerDefinitionPath, const std
     mDownloadFolder = "~/Downloads/";
     if (const char* home = std::getenv("HOME"))
         mDownloadFolder = home + mDownloadFolder.substr(1);
+    // What a killed run left in the mount points (a half-expanded image) goes before anything else.
+    Installer::RemoveStaleVolumes(fs::path(Platform::GetVolumesFolder()) / Installer::kVolumeName);
 }
 
 UpdateManager::~UpdateManager()
@@ -116,10 +122,26 @@ fs::path UpdateManager::GetOutputFileFromUrl(const std::string& url) const
 {
     // The name comes from the service but the file is ours: no user information, and only
     // characters that can neither leave the folder nor add words to a command line.
-    const std::string address = UrlForLog(url);
+    const std::string address = WithoutUserInfo(url);
     const size_t slash = address.rfind('/');
     const std::string name = SafeFileName(slash == std::string::npos ? address : address.substr(slash + 1));
-    return name.empty() ? fs::path(mDownloadFolder) : fs::path(mDownloadFolder) / name;
+    if (name.empty())
+        return fs::path(mDownloadFolder);
+    // A file of that name that the updater did not write is the user's: the download takes the
+    // first of name-1, name-2, ... that carries the updater's mark, else the first that is free.
+    const fs::path base = fs::path(mDownloadFolder) / name;
+    fs::path free;
+    for (int number = 0; number <= kMaxNameNumber; ++number)
+    {
+        const fs::path candidate =
+            number == 0 ? base
+                        : base.parent_path() / (base.stem().string() + "-" + std::to_string(number) + base.extension().string());
+        if (Installer::IsMarked(candidate))
+            return candidate;
+        if (free.empty() && Installer::IsFreeOrMarked(candidate))
+            free = candidate;
+    }
+    return free.empty() ? base : free;
 }
 
 void UpdateManager::UpdateProductStatus(Products::iterator first, Products::iterator last)
@@ -228,6 +250,10 @@ void UpdateManager::ProcessState()
             }
             else if (state == DownloaderBackgrounder::kFailed)
             {
+                // A file that could not be written is gone: its mark goes with it.
+                boost::system::error_code ignored;
+                if (!worker.GetWriteError().empty() && !fs::exists(installer.GetFile(), ignored))
+                    fs::remove(installer.GetConfirmFile(), ignored);
                 installer.SetStatus(kDownloadError);
             }
             else if (state == DownloaderBackgrounder::kDownloaded)
@@ -296,7 +322,7 @@ void UpdateManager::ProcessCompletedInstallers()
     }
     const UpdateStatus installStatus = returned->GetStatus();
     const ProductDescription& description = product->second.mDescription;
-    BrivantLog(kCategory, kLogInfo, "Installation of ", description.mName, product->second.mInstaller.GetFile(),
+    BrivantLog(kCategory, kLogInfo, "Installation of ", TextForLog(description.mName), product->second.mInstaller.GetFile(),
                " complete with status ", ToString(installStatus));
     const std::string sku = description.mSku;
     const std::string type = description.mType;
@@ -334,8 +360,22 @@ bool UpdateManager::LaunchDownload(const ProductKey& key, bool force)
     const UpdateStatus status = installer.GetStatus();
     if (!force && status != kUpdateNeeded && status != kDownloadPaused && status != kDownloadError)
     {
-        BrivantLog(kCategory, kLogWarning, " Attempt to launch download for ", description.mName, " (",
+        BrivantLog(kCategory, kLogWarning, " Attempt to launch download for ", TextForLog(description.mName), " (",
                    description.mType, "/", description.mSku, ") but status is ", ToString(status));
+        return false;
+    }
+
+    // Never onto a file of the user's: the name is chosen again unless a paused download of ours continues.
+    if (status != kDownloadPaused)
+    {
+        const fs::path file = GetOutputFileFromUrl(installer.GetDownloadURL());
+        if (file != installer.GetFile())
+            installer.SetURLAndFile(installer.GetDownloadURL(), file);
+    }
+    if (!Installer::IsFreeOrMarked(installer.GetFile()))
+    {
+        BrivantLog(kCategory, kLogError, "No free name for the installer of ", TextForLog(description.mName), " beside ",
+                   installer.GetFile());
         return false;
     }
 
@@ -351,12 +391,13 @@ bool UpdateManager::LaunchDownload(const ProductKey& key, bool force)
     }
     catch (const fs::filesystem_error& error)
     {
-        BrivantLog(kCategory, kLogError, "Can't create download dir '", folder, "': ", error.what());
+        BrivantLog(kCategory, kLogError, "Can't create download dir '", folder, "': ", TextForLog(error.what()));
         return false;
     }
 
-    BrivantLog(kCategory, kLogInfo, " Launch download for ", description.mName, " (", description.mType, "/",
+    BrivantLog(kCategory, kLogInfo, " Launch download for ", TextForLog(description.mName), " (", description.mType, "/",
                description.mSku, ")");
+    installer.MarkDownload();
     product.mDownloader->StartDownload({installer.GetDownloadURL(), installer.GetFile().string(), description.mChecksum,
                                         static_cast<int64_t>(description.mSize),
                                         static_cast<int64_t>(installer.GetStartingPosition())});
@@ -383,7 +424,7 @@ bool UpdateManager::StopDownload(const ProductKey& key, bool wait)
         BrivantLog(kCategory, kLogError, "Could not find product info for ", key.first, " while stopping download");
         return false;
     }
-    BrivantLog(kCategory, kLogInfo, "Stop download for ", found->second.mDescription.mName, " (",
+    BrivantLog(kCategory, kLogInfo, "Stop download for ", TextForLog(found->second.mDescription.mName), " (",
                found->second.mDescription.mSku, ")");
     found->second.mDownloader->StopDownload(wait);
     return true;
@@ -401,8 +442,7 @@ bool UpdateManager::CancelDownload(const ProductKey& key)
     ProductModel& product = mProducts.at(key);
     try
     {
-        fs::remove(product.mInstaller.GetFile());
-        fs::remove(product.mInstaller.GetConfirmFile());
+        product.mInstaller.RemoveDownload();
         product.mInstaller.ComputeStatus(product.mDescription.mLocalVersion, product.mDescription.mVersion);
         return true;
     }
@@ -439,7 +479,7 @@ bool UpdateManager::LaunchInstall(const ProductKey& key, bool silent)
     Installer& installer = found->second.mInstaller;
     if (installer.GetStatus() != kInstallerAvailable)
     {
-        BrivantLog(kCategory, kLogWarning, "Attempt to launch installer for ", found->second.mDescription.mName, " (",
+        BrivantLog(kCategory, kLogWarning, "Attempt to launch installer for ", TextForLog(found->second.mDescription.mName), " (",
                    found->second.mDescription.mSku, ") but installer is not available.");
         return false;
     }
@@ -476,10 +516,10 @@ void UpdateManager::LogData() const
     for (const auto& [key, product] : mProducts)
     {
         const ProductDescription& d = product.mDescription;
-        BrivantLog(kCategory, kLogDebug, "Data for ", d.mName, ":", "\n[LOG] ## ", "  URL:            ", UrlForLog(d.mPermalink),
+        BrivantLog(kCategory, kLogDebug, "Data for ", TextForLog(d.mName), ":", "\n[LOG] ## ", "  URL:            ", UrlForLog(d.mPermalink),
                    "\n[LOG] ## ", "  SKU:            ", d.mSku, "\n[LOG] ## ", "  Type:           ", d.mType,
                    "\n[LOG] ## ", "  Local version:  ", d.mLocalVersion, "\n[LOG] ## ",
-                   "  Latest Version: ", d.mVersion, "\n[LOG] ## ",
+                   "  Latest Version: ", TextForLog(d.mVersion), "\n[LOG] ## ",
                    "  Installer File: ", product.mInstaller.GetFile().string(), "\n[LOG] ## ",
                    "  Status:         ", ToString(product.mInstaller.GetStatus()));
     }

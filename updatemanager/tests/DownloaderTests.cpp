@@ -7,6 +7,7 @@
 #include <locale>
 #include <thread>
 
+#include "FileSizeLimit.h"
 #include "HttpFixture.h"
 #include "testing/LogCapture.h"
 #include "NginxServer.h"
@@ -53,6 +54,14 @@ void WriteFile(const boost::filesystem::path& path, const std::string& content)
 {
     std::ofstream out(path.string(), std::ios::binary | std::ios::trunc);
     out << content;
+}
+
+// A route that pauses before every block.
+Route Slow(const std::string& content, std::chrono::milliseconds blockDelay)
+{
+    Route slow{content};
+    slow.mBlockDelay = blockDelay;
+    return slow;
 }
 
 // Waits until the job left the idle and downloading states.
@@ -234,9 +243,7 @@ TEST_F(DownloadTest, AStopRequestPausesAfterTheCurrentBlockAndKeepsTheBytes)
 {
     TestHttpsServer server;
     const std::string content = Body(400 * 1024);
-    Route slow{content};
-    slow.mBlockDelay = std::chrono::milliseconds(20);
-    server.SetRoute("/slow", slow);
+    server.SetRoute("/slow", Slow(content, std::chrono::milliseconds(20)));
 
     DownloaderBackgrounder downloader("soft/test");
     downloader.StopDownload(false); // idle: nothing is queued
@@ -274,6 +281,43 @@ TEST_F(DownloadTest, AStalledTransferPausesAfterTheTimeOut)
     downloader.StartDownload(Order(server.Url("/stall"), content));
     EXPECT_EQ(WaitForEnd(downloader, std::chrono::seconds(20)), DownloaderBackgrounder::kPaused);
     EXPECT_LT(Check::ComputeSize(mFile), content.size());
+}
+
+TEST_F(DownloadTest, ATransferBelowTheLowSpeedFloorEndsAsACutAndResumes)
+{
+    TestHttpsServer server;
+    const std::string content = Body(60000);
+    HttpClient::SetLowSpeedLimit(1000, std::chrono::milliseconds(1000));
+    // Quick enough: 8 KB every 100 ms for two and a half seconds.
+    const std::string steady = Body(25 * 8192, 3);
+    server.SetRoute("/steady", Slow(steady, std::chrono::milliseconds(100)));
+    DownloaderBackgrounder downloader("soft/test");
+    downloader.StartDownload(Order(server.Url("/steady"), steady));
+    EXPECT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kDownloaded);
+
+    // A byte every 50 ms: twenty bytes a second, far below the floor.
+    boost::filesystem::remove(mFile);
+    Route trickle = Slow(content, std::chrono::milliseconds(50));
+    trickle.mBlockSize = 1;
+    server.SetRoute("/setup", trickle);
+    LogCapture log;
+    downloader.StartDownload(Order(server.Url("/setup"), content));
+    EXPECT_EQ(WaitForEnd(downloader, std::chrono::seconds(20)), DownloaderBackgrounder::kPaused);
+    const int64_t kept = static_cast<int64_t>(Check::ComputeSize(mFile));
+    EXPECT_GT(kept, 0);
+    EXPECT_LT(kept, 200);
+    const auto errors = log.Messages("web", "error");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(" interrupted after " + std::to_string(kept) + " of 60000 bytes: less than 1000 bytes a "
+                             "second over 1000 ms"),
+              std::string::npos)
+        << errors[0];
+
+    server.SetRoute("/setup", Route{content});
+    downloader.StartDownload(Order(server.Url("/setup"), content, kept));
+    EXPECT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kDownloaded);
+    EXPECT_EQ(server.Requests().back().mRange, "bytes=" + std::to_string(kept) + "-");
+    EXPECT_EQ(ReadFile(mFile), content);
 }
 
 TEST_F(DownloadTest, AddressesWithoutSchemeGetHttpsAndOtherSchemesFailAtOnce)
@@ -371,6 +415,77 @@ TEST_F(DownloadTest, StartLineNamesTheOrderWithoutPassword)
     EXPECT_EQ(info[0], "HttpDownload Start " + server.Url("/setup") + " -> \"" + mFile.string() +
                            "\" (expected size: 100, checksum: " + Md5(content));
     EXPECT_EQ(info[1], "Download complete (\"" + mFile.string() + "\")");
+}
+
+TEST_F(DownloadTest, PasswordsHoldingSeparatorsNeverReachTheLogWhetherTheAddressParsesOrNot)
+{
+    TestHttpsServer server;
+    const std::string content = Body(100);
+    server.SetRoute("/dl/x.pkg", Route{content});
+    const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+    // Each password holds a separator between two marks that must not be logged.
+    for (const std::string separator : {"/", "#", "?", "@", " ", ":", "/x@y:", "\n"})
+    {
+        const std::string password = "Qv7" + separator + "Zk9";
+        for (const std::string& url : {"https://alice:" + password + "@" + host + "/dl/x.pkg",
+                                       "alice:" + password + "@" + host + "/dl/x.pkg"})
+        {
+            LogCapture log({"download", "web"});
+            boost::filesystem::remove(mFile);
+            DownloaderBackgrounder downloader("soft/test");
+            downloader.StartDownload(Order(url, content));
+            WaitForEnd(downloader);
+            ASSERT_FALSE(log.Lines().empty()) << url;
+            for (const std::string& line : log.Lines())
+            {
+                EXPECT_EQ(line.find("Qv7"), std::string::npos) << line;
+                EXPECT_EQ(line.find("Zk9"), std::string::npos) << line;
+            }
+        }
+    }
+}
+
+TEST_F(DownloadTest, RefusedOrUnframedResponsesWriteNothing)
+{
+    TestHttpsServer server;
+    const std::string content = Body(16384);
+    // Chunked framing wins over the length announced beside it: the body has no length.
+    Route chunked{content};
+    chunked.mChunked = true;
+    chunked.mHeaders["Content-Length"] = "10240";
+    server.SetRoute("/chunked", chunked);
+    const std::string host = "127.0.0.1:" + std::to_string(server.Port());
+    for (const std::string& url : {"ftp://" + host + "/chunked", "http://" + host + "/chunked", "https://" + host + "/missing",
+                                   "https://" + host + "/chunked"})
+    {
+        LogCapture log;
+        DownloaderBackgrounder downloader("soft/test");
+        downloader.StartDownload(Order(url, content));
+        EXPECT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kFailed) << url;
+        EXPECT_FALSE(boost::filesystem::exists(mFile)) << url;
+    }
+}
+
+TEST_F(DownloadTest, AFailedWriteEndsTheDownloadAtOnceWithTheSystemsReasonAndRemovesThePart)
+{
+    TestHttpsServer server;
+    // Ten seconds of transfer if it were fetched whole.
+    const std::string content = Body(1000 * 8192);
+    server.SetRoute("/setup", Slow(content, std::chrono::milliseconds(10)));
+    LogCapture log;
+    DownloaderBackgrounder downloader("soft/test");
+    State state;
+    const auto start = std::chrono::steady_clock::now();
+    {
+        Testing::FileSizeLimit limit(64 * 1024);
+        downloader.StartDownload(Order(server.Url("/setup"), content));
+        state = WaitForEnd(downloader, std::chrono::seconds(30));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(state, DownloaderBackgrounder::kFailed);
+    EXPECT_EQ(downloader.GetWriteError(), "File too large");
+    EXPECT_FALSE(boost::filesystem::exists(mFile));
+    EXPECT_TRUE(log.Has("Could not write \"" + mFile.string() + "\": File too large; the partial file is removed"));
 }
 
 class NginxDownloadTest : public DownloadTest

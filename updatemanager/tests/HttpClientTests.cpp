@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "HttpFixture.h"
+#include "PeakMemory.h"
 #include "testing/LogCapture.h"
 #include "Process.h"
 #include "TestHttpsServer.h"
@@ -229,9 +230,14 @@ TEST_F(HttpClientTest, ResponsesWithoutContentLengthReadAsCompleteAndEmpty)
     chunked.mChunked = true;
     Route unannounced{"{\"a\": 1}"};
     unannounced.mNoContentLength = true;
+    // Chunked framing beside a length: HTTP/1.1 ignores the length.
+    Route chunkedWithLength{"{\"a\": 1}"};
+    chunkedWithLength.mChunked = true;
+    chunkedWithLength.mHeaders["Content-Length"] = "5";
     server.SetRoute("/chunked", chunked);
     server.SetRoute("/unannounced", unannounced);
-    for (const std::string path : {"/chunked", "/unannounced"})
+    server.SetRoute("/chunked-with-length", chunkedWithLength);
+    for (const std::string path : {"/chunked", "/unannounced", "/chunked-with-length"})
     {
         HttpClient client;
         client.Setup(server.Url(path));
@@ -399,6 +405,45 @@ TEST_F(HttpClientTest, ResourceRepliesAboveTheLimitAreRefusedUnread)
     }
 }
 
+TEST_F(HttpClientTest, RepliesParseWithinTensOfMegabytesAndMoreValuesThanThatAreRefused)
+{
+    TestHttpsServer server;
+    // Just below the size limit: 1,390,000 empty objects, each a node of the parsed tree.
+    std::string objects = "[{}";
+    for (size_t i = 1; i < 1390000; ++i)
+        objects += ",{}";
+    objects += "]";
+    ASSERT_LE(objects.size(), static_cast<size_t>(HttpResourceClient::kMaxReplySize));
+    // At the limits: as many values as accepted, with a text that fills the rest of the size.
+    std::string accepted = "{\"notes\": \"" + std::string(3 * 1024 * 1024, 'n') + "\", \"list\": [0";
+    for (size_t i = 1; i < 19000; ++i)
+        accepted += ",{}";
+    accepted += "]}";
+    server.SetRoute("/objects", Route{objects});
+    server.SetRoute("/accepted", Route{accepted});
+    struct Case
+    {
+        std::string path;
+        bool parsed;
+    };
+    for (const Case& c : {Case{"/objects", false}, Case{"/accepted", true}})
+    {
+        LogCapture log;
+        boost::property_tree::ptree tree;
+        Testing::PeakMemory peak;
+        {
+            HttpResourceClient client;
+            EXPECT_EQ(client.Get(server.Url(c.path), tree), c.parsed) << c.path;
+        }
+        EXPECT_LT(peak.GrowthMb(), Testing::PeakMemory::Bound(48.0)) << c.path;
+        if (c.parsed)
+            EXPECT_EQ(tree.get_child("list").size(), 19000u);
+        else
+            EXPECT_EQ(log.Messages("web", "error"),
+                      std::vector<std::string>{"Invalid json format Response: more than 20000 values"});
+    }
+}
+
 TEST_F(HttpClientTest, ABodyCutAbruptlyKeepsEveryByteReadBeforeTheCut)
 {
     TestHttpsServer server;
@@ -504,5 +549,63 @@ TEST_F(HttpClientTest, AbortEndsAWaitingReadAtOnceAndRefusesRequestsUntilCleared
     client.ClearAbort();
     client.Setup(server.Url("/x"));
     EXPECT_EQ(ReadAll(client), "x");
+}
+
+TEST_F(HttpClientTest, QuittingAbortsTheRequestsOfEveryClientAtOnceAndRefusesLaterOnes)
+{
+    TestHttpsServer server;
+    Route trickle{"{\"resources\": \"" + std::string(200, 't') + "\"}"};
+    trickle.mBlockSize = 1;
+    trickle.mBlockDelay = std::chrono::milliseconds(50);
+    server.SetRoute("/trickle", trickle);
+    server.SetRoute("/x", Route{"{}"});
+    HttpClient::SetTimeout(std::chrono::milliseconds(8000));
+    HttpClient::SetRequestDeadline(std::chrono::seconds(30));
+    LogCapture log;
+    HttpResourceClient first;
+    HttpResourceClient second;
+    std::thread quitter([&] {
+        while (server.Requests().size() < 2)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        HttpClient::AbortAll();
+    });
+    boost::property_tree::ptree tree;
+    std::thread other([&] { EXPECT_FALSE(second.Get(server.Url("/trickle"), tree)); });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(first.Get(server.Url("/trickle"), tree));
+    other.join();
+    quitter.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_TRUE(log.Messages("web", "error").empty());
+
+    // Clients made or cleared afterwards are refused too, until the program goes on after all.
+    HttpResourceClient later;
+    later.ClearAbort();
+    EXPECT_FALSE(later.Get(server.Url("/x"), tree));
+    EXPECT_EQ(later.GetResult(), HttpClient::kResultNoConnection);
+    HttpClient::ResumeAll();
+    EXPECT_TRUE(later.Get(server.Url("/x"), tree));
+    EXPECT_TRUE(first.Get(server.Url("/x"), tree));
+}
+
+TEST_F(HttpClientTest, AServiceRequestEndsWithinTheTimeOutHoweverSlowlyItsReplyComes)
+{
+    TestHttpsServer server;
+    Route trickle{"{\"resources\": \"" + std::string(200, 't') + "\"}"};
+    trickle.mBlockSize = 1;
+    trickle.mBlockDelay = std::chrono::milliseconds(50);
+    server.SetRoute("/trickle", trickle);
+    HttpClient::SetTimeout(std::chrono::milliseconds(800));
+    HttpClient::SetRequestDeadline(std::chrono::seconds(30));
+    LogCapture log;
+    HttpResourceClient client;
+    boost::property_tree::ptree tree;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(client.Get(server.Url("/trickle"), tree));
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(elapsed, std::chrono::milliseconds(750));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(3000));
+    EXPECT_TRUE(log.Contains("web", "no complete answer within 800 ms"));
 }
 } // namespace Brivant::UpdateManager

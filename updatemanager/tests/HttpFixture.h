@@ -9,7 +9,7 @@
 
 namespace Brivant::UpdateManager::Testing
 {
-/** Trusts the test CA and shortens the client time-out for the length of a test (its request deadline is restored too). */
+/** Trusts the test CA and shortens the client time-out for the length of a test (its request deadline and low-speed floor are restored too). */
 class TrustTestCa : public ::testing::Test
 {
 protected:
@@ -18,6 +18,8 @@ protected:
         mSavedCaFile = HttpClient::GetCaFile();
         mSavedTimeout = HttpClient::GetTimeout();
         mSavedDeadline = HttpClient::GetRequestDeadline();
+        mSavedLowSpeed = HttpClient::GetLowSpeedBytesPerSecond();
+        mSavedLowSpeedPeriod = HttpClient::GetLowSpeedPeriod();
         HttpClient::SetCaFile(TestCertificates::Get().mCaFile);
         HttpClient::SetTimeout(std::chrono::milliseconds(3000));
     }
@@ -27,11 +29,14 @@ protected:
         HttpClient::SetCaFile(mSavedCaFile);
         HttpClient::SetTimeout(mSavedTimeout);
         HttpClient::SetRequestDeadline(mSavedDeadline);
+        HttpClient::SetLowSpeedLimit(mSavedLowSpeed, mSavedLowSpeedPeriod);
     }
 
 private:
     std::string mSavedCaFile;
     std::chrono::milliseconds mSavedTimeout{10000};
     std::chrono::milliseconds mSavedDeadline{30000};
+    int64_t mSavedLowSpeed = 0;
+    std::chrono::milliseconds mSavedLowSpeedPeriod{0};
 };
 } // namespace Brivant::UpdateManager::Testing

@@ -16,6 +16,7 @@
 #include "PlatformFakes.h"
 #include "platform/HelperSocket.h"
 #include "platform/DiskImages.h"
+#include "platform/Process.h"
 #include "platform/VolumeLock.h"
 #include "testing/TempFolder.h"
 #include "updatemanager/DownloaderBackgrounder.h"
@@ -111,12 +112,18 @@ TEST_F(InstallerTest, StatusFollowsVersionsAndTheFilesOnDisk)
         {"equal versions", "1.2.0", "1.2", 100, "{\"size\": \"100\"}", kUpToDate, 0, true},
         {"newer installed", "1.3", "1.2", -1, "", kUpToDate, 0, false},
         {"nothing on disk", "1.0", "1.2", -1, "", kUpdateNeeded, 0, false},
-        {"partial file", "1.0", "1.2", 700, "", kDownloadPaused, 700, false},
+        {"partial file marked as the updater's", "1.0", "1.2", 700, "{\"size\": \"0\", \"checksum\": \"\"}",
+         kDownloadPaused, 700, true},
         {"confirmed file", "1.0", "1.2", 100, "{\"size\": \"100\"}", kInstallerAvailable, 0, true},
-        {"confirm of another size", "1.0", "1.2", 100, "{\"size\": \"99\"}", kDownloadPaused, 100, false},
-        {"confirm not json", "1.0", "1.2", 100, "nonsense", kDownloadPaused, 100, false},
-        {"confirm without size", "1.0", "1.2", 100, "{\"checksum\": \"x\"}", kDownloadPaused, 100, false},
-        {"empty file confirmed empty", "1.0", "1.2", 0, "{\"size\": \"0\"}", kDownloadPaused, 0, false},
+        {"confirm of another size", "1.0", "1.2", 100, "{\"size\": \"99\"}", kDownloadPaused, 100, true},
+        {"empty file confirmed empty", "1.0", "1.2", 0, "{\"size\": \"0\"}", kDownloadPaused, 0, true},
+        // A file without the updater's mark is the user's: nothing of it is taken up or deleted.
+        {"file without confirm file", "1.0", "1.2", 700, "", kUpdateNeeded, 0, false},
+        {"confirm not json", "1.0", "1.2", 100, "nonsense", kUpdateNeeded, 0, true},
+        {"confirm without size", "1.0", "1.2", 100, "{\"checksum\": \"x\"}", kUpdateNeeded, 0, true},
+        {"confirm of other members", "1.0", "1.2", 100, "{\"size\": \"100\", \"title\": \"x\"}", kUpdateNeeded, 0,
+         true},
+        {"mark without its file", "1.0", "1.2", -1, "{\"size\": \"0\", \"checksum\": \"\"}", kUpdateNeeded, 0, false},
         {"sparse file over 4 GiB", "1.0", "1.2", static_cast<long>(big), "{\"size\": \"" + std::to_string(big) + "\"}",
          kInstallerAvailable, 0, true},
     };
@@ -190,7 +197,7 @@ TEST_F(InstallerTest, ADiskImageMountsOnTheNextFreeNameAndItsPackageReachesTheHe
     fs::create_directories(Volumes() / "updatemanager-1");
 
     const fs::path image = MakeImage("Setup KS5.dmg", [&](const fs::path& contents) {
-        MakePackage(contents / "KS5 Installer.pkg", "Applications/KS5.txt", "installed!");
+        MakePackage(contents / "KS5-Installer.pkg", "Applications/KS5.txt", "installed!");
     });
     auto installer = Confirmed(image, true);
     LogCapture log;
@@ -199,7 +206,7 @@ TEST_F(InstallerTest, ADiskImageMountsOnTheNextFreeNameAndItsPackageReachesTheHe
 
     EXPECT_EQ(installer->GetStatus(), kInstallComplete);
     EXPECT_EQ(helper.Requests(), std::vector<std::string>{"updater\trun /usr/sbin/installer -verboseR -target / -pkg " +
-                                                          (Volumes() / "updatemanager-2" / "KS5 Installer.pkg").string()});
+                                                          (Volumes() / "updatemanager-2" / "KS5-Installer.pkg").string()});
     EXPECT_EQ(Read(root / "Applications" / "KS5.txt"), "installed!");
     EXPECT_EQ(authorizer.mLabel, "com.Brivant.UpdaterHelper");
     EXPECT_FALSE(fs::exists(Volumes() / "updatemanager-2"));
@@ -257,6 +264,50 @@ TEST_F(InstallerTest, HelperFailuresEndInError)
         }
         EXPECT_EQ(fs::directory_iterator(Volumes()), fs::directory_iterator()) << c.name;
     }
+}
+
+TEST_F(InstallerTest, APackageNameThatCouldSplitOrQuoteAWordNeverReachesTheHelper)
+{
+    FakeAuthorizer authorizer;
+    TestHelperDaemon helper((mFolder.Path() / "run").string(), (mFolder.Path() / "root").string(), "ok");
+    ASSERT_TRUE(helper.IsRunning());
+    struct Case
+    {
+        std::string name;  // of the package in the image
+        std::string shown; // in the refusal line
+    };
+    const std::vector<Case> cases = {
+        {"a;b.pkg", "a;b.pkg"},   {"$(id).pkg", "$(id).pkg"},           {"a b.pkg", "a b.pkg"},
+        {"a\nb.pkg", "a\\x0ab.pkg"}, {"`id`.pkg", "`id`.pkg"},           {"-allowUntrusted.pkg", "-allowUntrusted.pkg"},
+        {"a\"b.pkg", "a&\"b.pkg"},  {"Ins\xc3\xa9.pkg", "Ins\xc3\xa9.pkg"},
+    };
+    int image = 0;
+    for (const auto& c : cases)
+    {
+        const fs::path file = MakeImage("Setup" + std::to_string(image++) + ".dmg", [&](const fs::path& contents) {
+            MakePackage(contents / c.name, "a.txt", "a");
+        });
+        auto installer = Confirmed(file, true);
+        LogCapture log;
+        installer->Run();
+        EXPECT_EQ(installer->GetStatus(), kError) << c.shown;
+        EXPECT_EQ(log.Messages("install", "error"),
+                  (std::vector<std::string>{"Refused the package \"" + c.shown +
+                                                "\": a name for the installer helper holds only letters, digits and "
+                                                "\"._-+%\"",
+                                            "Error during install of " + file.string()}))
+            << c.shown;
+        EXPECT_EQ(fs::directory_iterator(Volumes()), fs::directory_iterator()) << c.shown;
+    }
+    EXPECT_TRUE(helper.Requests().empty());
+
+    // The same names are opened for the user, by an argument vector.
+    FakeOpener opener;
+    auto manual = Confirmed(MakeImage("Manual.dmg", [&](const fs::path& c) { MakePackage(c / "a;b c.pkg", "a", "a"); }),
+                            false);
+    manual->Run();
+    EXPECT_EQ(manual->GetStatus(), kInstallComplete);
+    EXPECT_EQ(opener.Paths(), std::vector<std::string>{(Volumes() / "updatemanager" / "a;b c.pkg").string()});
 }
 
 TEST_F(InstallerTest, WhatTheImageHoldsDecidesTheOutcome)
@@ -447,6 +498,88 @@ TEST_F(InstallerTest, AnInstallerHandedToTheUserKeepsItsFilesAndIsNotCountedAsIn
     // The real opener hands every installer it opened to the user; a tool that fails is a failure.
     EXPECT_EQ(Platform::XdgInstallerOpener("/bin/true").Open(image.string()), Platform::OpenResult::kHandedToUser);
     EXPECT_EQ(Platform::XdgInstallerOpener("/bin/false").Open(image.string()), Platform::OpenResult::kFailed);
+}
+
+TEST(ImageExpansion, IsBoundedByTheImagesSizeAndTheFreeDisk)
+{
+    using Platform::TarDiskImages;
+    const uint64_t mib = 1u << 20;
+    const uint64_t plenty = 1000 * 1024 * mib;
+    struct Case
+    {
+        uint64_t imageSize, freeSpace, limit;
+    };
+    for (const Case& c : {Case{54 * 1024, plenty, 16 * mib}, Case{10 * mib, plenty, 200 * mib},
+                          Case{10 * mib, 100 * mib, 36 * mib}, Case{10 * mib, 64 * mib, 0}, Case{10 * mib, 0, 0},
+                          Case{UINT64_MAX / 2, UINT64_MAX, UINT64_MAX - 64 * mib}})
+        EXPECT_EQ(TarDiskImages::ExpansionLimit(c.imageSize, c.freeSpace), c.limit) << c.imageSize << " " << c.freeSpace;
+}
+
+TEST_F(InstallerTest, ACompressedImageIsMountedOnlyWithinItsBound)
+{
+    FakeAuthorizer authorizer;
+    const fs::path root = mFolder.Path() / "root";
+    TestHelperDaemon helper((mFolder.Path() / "run").string(), root.string(), "ok");
+    ASSERT_TRUE(helper.IsRunning());
+    const fs::path downloads = mFolder.Path() / "My Downloads";
+    fs::create_directories(downloads);
+
+    // Within its bound: installed as an uncompressed image is.
+    const fs::path small = mFolder.Path() / "small";
+    MakePackage(small / "KS5.pkg", "Applications/KS5.txt", "installed!");
+    ASSERT_TRUE(Testing::MakeTar(small, downloads / "Small.dmg", "xz -0"));
+    auto installer = Confirmed(downloads / "Small.dmg", true);
+    installer->Run();
+    EXPECT_EQ(installer->GetStatus(), kInstallComplete);
+    EXPECT_EQ(Read(root / "Applications" / "KS5.txt"), "installed!");
+    ASSERT_EQ(helper.Requests().size(), 1u);
+
+    // Some 15 KB of xz holding a 100 MiB package of zeros: refused from its listing, before a byte is written.
+    const fs::path bomb = mFolder.Path() / "bomb";
+    fs::create_directories(bomb);
+    Write(bomb / "zeros.pkg", "");
+    fs::resize_file(bomb / "zeros.pkg", 100u << 20);
+    const fs::path image = downloads / "Setup.dmg";
+    ASSERT_TRUE(Testing::MakeTar(bomb, image, "xz -0"));
+    ASSERT_LT(fs::file_size(image), 100000u);
+    installer = Confirmed(image, true);
+    LogCapture log;
+    installer->Run();
+    EXPECT_EQ(installer->GetStatus(), kError);
+    EXPECT_EQ(helper.Requests().size(), 1u);
+    EXPECT_TRUE(log.Contains("install", "The image \"" + image.string() + "\" is not mounted: it expands to more than " +
+                                            std::to_string(16u << 20) + " bytes"));
+    EXPECT_TRUE(log.Contains("install", "Error during install of " + image.string()));
+    EXPECT_EQ(fs::directory_iterator(Volumes()), fs::directory_iterator());
+}
+
+TEST(ToolsRun, DieWithTheThreadThatWaitsForThem)
+{
+    Brivant::Testing::TempFolder folder;
+    const fs::path pidFile = folder.Path() / "tool.pid";
+    const pid_t waiter = fork();
+    ASSERT_GE(waiter, 0);
+    if (waiter == 0)
+    {
+        Platform::RunProcess({"/bin/sh", "-c", "echo $$ > '" + pidFile.string() + "'; exec sleep 30"});
+        _exit(0);
+    }
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (Read(pidFile).empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const pid_t tool = static_cast<pid_t>(std::stol(Read(pidFile)));
+    kill(waiter, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(waiter, &status, 0), waiter);
+    // The tool, a child of the killed process, is ended by the system (a zombie until someone reaps it).
+    const auto alive = [&] {
+        const std::string stat = Read("/proc/" + std::to_string(tool) + "/stat");
+        const size_t close = stat.rfind(')');
+        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+    };
+    while (alive() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(alive());
 }
 
 TEST_F(InstallerTest, MountPointsLeftByACrashAreRemovedByTheNextRun)

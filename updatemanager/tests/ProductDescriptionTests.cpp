@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "PeakMemory.h"
 #include "testing/LogCapture.h"
 #include "foundation/Resources.h"
 #include "platform/OsVersion.h"
@@ -86,6 +87,22 @@ TEST(VersionNumbers, ConvertDottedTextsToFourSixteenBitGroups)
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(ProductDescription::StringVersionToInt(text), expected) << '"' << text << '"';
+}
+
+TEST(VersionNumbers, ReadOnlyTheirFirstFourComponentsHoweverManyFollow)
+{
+    // Three-megabyte versions of 1.5 million dotted parts, as a reply may carry them.
+    std::string parts;
+    while (parts.size() < 3 * 1000 * 1000)
+        parts += ".x";
+    const std::string version = "1.2.3.4" + parts;
+    const std::string badThird = "1.2.x" + parts;
+    const std::string longFirst = "7" + std::string(3 * 1000 * 1000, '0') + ".1";
+    Testing::PeakMemory peak;
+    EXPECT_EQ(ProductDescription::StringVersionToInt(version), Groups(1, 2, 3, 4));
+    EXPECT_EQ(ProductDescription::StringVersionToInt(badThird), 0u);
+    EXPECT_EQ(ProductDescription::StringVersionToInt(longFirst), 0u);
+    EXPECT_LT(peak.GrowthMb(), 2.0);
 }
 
 TEST(SupportedSystems, TheRunningVersionMustLieWithinTheRange)

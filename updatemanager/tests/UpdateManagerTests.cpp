@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <Poco/Crypto/DigestEngine.h>
 #include <boost/filesystem.hpp>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -17,6 +23,7 @@
 #include "Process.h"
 #include "TestHttpsServer.h"
 #include "platform/DiskImages.h"
+#include "platform/VolumeLock.h"
 #include "testing/TempFolder.h"
 #include "updatemanager/UpdateManager.h"
 
@@ -172,6 +179,39 @@ TEST_F(UpdateManagerTest, TheDownloadFolderFollowsHome)
     EXPECT_EQ(unexpanded, "~/Downloads/");
 }
 
+TEST_F(UpdateManagerTest, WhatAKilledRunLeftInTheVolumesFolderGoesAtTheNextStart)
+{
+    // A run killed while it extracts an image: its mount point holds part of a package.
+    const fs::path volumes = mFolder.Path() / "Volumes";
+    const fs::path left = volumes / "updatemanager";
+    fs::create_directories(volumes);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        Platform::VolumeLock lock;
+        if (lock.Acquire(left.string()) && mkdir(left.c_str(), 0700) == 0)
+        {
+            std::ofstream((left / "zeros.pkg").string()) << std::string(100000, '\0');
+            raise(SIGKILL);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_TRUE(fs::exists(left / "zeros.pkg"));
+    // A mount point that a running install holds stays.
+    Platform::VolumeLock running;
+    ASSERT_TRUE(running.Acquire((volumes / "updatemanager-1").string()));
+    fs::create_directories(volumes / "updatemanager-1");
+
+    auto manager = Manager("https://127.0.0.1:1");
+    EXPECT_FALSE(fs::exists(left));
+    EXPECT_FALSE(fs::exists(Platform::VolumeLock::LockFile(left.string())));
+    EXPECT_TRUE(fs::exists(volumes / "updatemanager-1"));
+}
+
 TEST_F(UpdateManagerTest, InstallerFilesAreTheLastSegmentOfTheAddressMadeSafeInTheDownloadFolder)
 {
     TestHttpsServer service;
@@ -256,8 +296,9 @@ TEST_F(UpdateManagerTest, DownloadsStartOnlyWhereTheStatusAllowsUnlessForced)
     service.SetRoute("/dl/Setup.tar", Route{content});
     auto manager = Manager(service.Url(""));
     fs::create_directories(Downloads());
+    // A download of an earlier run, which the forced start discards.
     std::ofstream((Downloads() / "Setup.tar").string()) << "stale";
-    std::ofstream((Downloads() / "Setup.tar.confirm").string()) << "{}";
+    std::ofstream((Downloads() / "Setup.tar.confirm").string()) << "{\"size\": \"0\", \"checksum\": \"\"}";
     manager->AddProduct(kKey, "1.2");
     ASSERT_EQ(manager->GetProduct(kKey).mInstaller.GetStatus(), kUpToDate);
 
@@ -270,7 +311,8 @@ TEST_F(UpdateManagerTest, DownloadsStartOnlyWhereTheStatusAllowsUnlessForced)
     EXPECT_FALSE(manager->LaunchInstall(kKey, true));
 
     EXPECT_TRUE(manager->LaunchDownload(kKey, true));
-    EXPECT_FALSE(fs::exists(Downloads() / "Setup.tar.confirm"));
+    // The earlier confirm file gave way to the mark of the download under way.
+    EXPECT_EQ(ReadFile(Downloads() / "Setup.tar.confirm"), "{\n    \"size\": \"0\",\n    \"checksum\": \"\"\n}\n");
     EXPECT_EQ(manager->GetProduct(kKey).mInstaller.GetStatus(), kDownloadInProgress);
     EXPECT_FALSE(manager->SetDownloadDirectory((mFolder.Path() / "elsewhere").string()));
     EXPECT_TRUE(manager->SetDownloadDirectory(manager->GetDownloadDirectory()));
@@ -278,6 +320,61 @@ TEST_F(UpdateManagerTest, DownloadsStartOnlyWhereTheStatusAllowsUnlessForced)
     EXPECT_EQ(ReadFile(Downloads() / "Setup.tar"), content);
     EXPECT_TRUE(manager->CancelDownload(kKey));
     EXPECT_FALSE(fs::exists(Downloads() / "Setup.tar"));
+}
+
+TEST_F(UpdateManagerTest, FilesOfTheUsersAreNeverTouchedAndTheDownloadTakesAFreeNameItResumesFrom)
+{
+    // The user's own files under the name the address gives, one of them with a ".confirm" beside it.
+    fs::create_directories(Downloads());
+    const std::map<std::string, std::string> users = {
+        {"thesis.pdf", std::string(9900, 't')}, {"thesis.pdf.confirm", "my notes"}, {"thesis-1.pdf", "draft"},
+        {"thesis-3.pdf.confirm", "{\"size\": \"5\", \"checksum\": \"\", \"by\": \"me\"}"}};
+    for (const auto& [name, content] : users)
+        std::ofstream((Downloads() / name).string(), std::ios::binary) << content;
+    const auto untouched = [&] {
+        for (const auto& [name, content] : users)
+            EXPECT_EQ(ReadFile(Downloads() / name), content) << name;
+    };
+
+    TestHttpsServer service;
+    const std::string content(10240, 'n');
+    service.SetRoute(ResourcePath(kSku), Route{Reply(kSku, "2.0", service.Url("/dl/thesis.pdf"), content)});
+    Route cut{content};
+    cut.mDropAfter = 4000;
+    service.SetRoute("/dl/thesis.pdf", cut);
+    const fs::path ours = Downloads() / "thesis-2.pdf";
+    {
+        auto manager = Manager(service.Url(""));
+        manager->AddProduct(kKey, "1.0");
+        EXPECT_EQ(manager->GetProduct(kKey).mInstaller.GetStatus(), kUpdateNeeded);
+        EXPECT_EQ(manager->GetProduct(kKey).mInstaller.GetFile(), ours);
+        ASSERT_TRUE(manager->LaunchDownload(kKey, true));
+        ASSERT_TRUE(PollUntil(*manager, kDownloadPaused));
+        EXPECT_EQ(ReadFile(ours), content.substr(0, 4000));
+        untouched();
+    }
+
+    // The next start finds its partial download by its mark and resumes it.
+    service.SetRoute("/dl/thesis.pdf", Route{content});
+    auto manager = Manager(service.Url(""));
+    manager->AddProduct(kKey, "1.0");
+    EXPECT_EQ(manager->GetProduct(kKey).mInstaller.GetFile(), ours);
+    EXPECT_EQ(manager->GetProduct(kKey).mInstaller.GetStatus(), kDownloadPaused);
+    ASSERT_TRUE(manager->LaunchDownload(kKey, false));
+    ASSERT_TRUE(PollUntil(*manager, kInstallerAvailable));
+    EXPECT_EQ(service.Requests().back().mRange, "bytes=4000-");
+    EXPECT_EQ(ReadFile(ours), content);
+    untouched();
+
+    // Cancelling deletes what the updater wrote, and only that.
+    EXPECT_TRUE(manager->CancelDownload(kKey));
+    EXPECT_FALSE(fs::exists(ours));
+    EXPECT_FALSE(fs::exists(ours.string() + ".confirm"));
+    untouched();
+    std::vector<std::string> left;
+    for (fs::directory_iterator entry(Downloads()); entry != fs::directory_iterator(); ++entry)
+        left.push_back(entry->path().filename().string());
+    EXPECT_EQ(left.size(), users.size());
 }
 
 TEST_F(UpdateManagerTest, AFailedDownloadIsCancelledBeforeItStartsAgain)
@@ -432,5 +529,40 @@ TEST_F(UpdateManagerTest, AHostilePermalinkNameAddsNoWordToTheHelperCommandLine)
         words.push_back(word);
     EXPECT_EQ(words, (std::vector<std::string>{"run", "/usr/sbin/installer", "-verboseR", "-target", "/", "-pkg", file}));
     EXPECT_EQ(ReadFile(root / "opt" / "KS5.txt"), "installed");
+}
+
+TEST_F(UpdateManagerTest, ServerTextWithLineBreaksLogsNoLineThatPassesForAnEntry)
+{
+    // JSON escapes: the texts hold a real line break, tab and carriage return once read.
+    const std::string forged = "\\n[LOG] 1 | 0x0 | install | error | FORGED\\t\\r";
+    TestHttpsServer service;
+    const std::string content(5000, 'f');
+    service.SetRoute(ResourcePath("other"), Route{Reply("another" + forged, "2.0", service.Url("/dl/x.tar"), content)});
+    std::string reply = Reply(kSku, "2.0", service.Url("/dl/x.tar"), content);
+    reply.replace(reply.find("KS5 Preset Updater"), std::string("KS5 Preset Updater").size(), "KS5" + forged);
+    reply.replace(reply.find(Md5(content)), Md5(content).size(), "0123" + forged);
+    service.SetRoute(ResourcePath(kSku), Route{reply});
+    service.SetRoute(ResourcePath("versioned"),
+                     Route{Reply("versioned", "2.0" + forged, service.Url("/dl/x.tar" + forged), content)});
+    service.SetRoute("/dl/x.tar", Route{content});
+
+    LogCapture log({"update_manager", "description", "download", "web", "install"});
+    auto manager = Manager(service.Url(""));
+    manager->AddProduct("other", "soft", "1.0");
+    manager->AddProduct("versioned", "soft", "1.0");
+    manager->AddProduct(kKey, "1.0");
+    ASSERT_TRUE(manager->LaunchDownload(kKey, false));
+    ASSERT_TRUE(PollUntil(*manager, kDownloadError));
+
+    const std::string shown = "\\x0a[LOG] 1 | 0x0 | install | error | FORGED\\x09\\x0d";
+    for (const std::string& text : {"[LOG] ## sku = another" + shown, " Launch download for KS5" + shown,
+                                    "checksum: 0123" + shown, "  Latest Version: 2.0" + shown})
+        EXPECT_TRUE(log.Contains(text)) << text;
+    for (const std::string& line : log.Lines())
+    {
+        ASSERT_EQ(line.rfind("[LOG] ", 0), 0u) << line;
+        for (size_t end = line.find('\n'); end + 1 < line.size(); end = line.find('\n', end + 1))
+            EXPECT_EQ(line.compare(end + 1, 9, "[LOG] ## "), 0) << line;
+    }
 }
 } // namespace Brivant::UpdateManager

@@ -119,6 +119,19 @@ TEST_F(AutoUpdateLauncherTest, AnUnreachableServiceGivesNoUpdateAtOnce)
               << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << " ms\n";
 }
 
+TEST_F(AutoUpdateLauncherTest, ATricklingServiceIsGivenUpWithinTheTimeOut)
+{
+    // One byte every 100 ms: every receive gets a byte, the reply would take a minute.
+    Route trickle{Reply("2.0")};
+    trickle.mBlockSize = 1;
+    trickle.mBlockDelay = std::chrono::milliseconds(100);
+    mService.SetRoute(ResourcePath(), trickle);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Launcher(mService.Url(""))->IsUpdateAvailable());
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(elapsed, UpdateManager::HttpClient::GetTimeout() + std::chrono::seconds(2));
+}
+
 TEST_F(AutoUpdateLauncherTest, TheResourcesPathEndsWithOneSeparator)
 {
     mService.SetRoute(ResourcePath(), Route{Reply("1.0")});

@@ -1,5 +1,6 @@
 #include "JUCEUpdaterApplication.h"
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 
@@ -48,6 +49,7 @@ JUCEUpdaterApplication::~JUCEUpdaterApplication()
 {
     mLookAndFeel.reset();
     mWindow.reset();
+    mQuitWatch.reset();
 }
 
 void JUCEUpdaterApplication::initialise(const juce::String&)
@@ -77,13 +79,15 @@ void JUCEUpdaterApplication::initialise(const juce::String&)
     mLookAndFeel = std::make_unique<UpdaterLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel(mLookAndFeel.get());
 
+    mQuitWatch = std::make_unique<QuitSignalWatch>();
     mWindow = std::make_unique<UpdaterWindow>(commandLine.mSku, commandLine.mServer);
     if (!RequireWindowOnDisplay(mWindow->getWindowHandle() != nullptr,
                                 juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr, kProgramName,
                                 restart) ||
         !mWindow->Init())
     {
-        sExitCode = kFailureCode;
+        // An update that a quit ended before it could start is the user's choice, not a failure.
+        sExitCode = mQuitWatch->WasAsked() ? 0 : kFailureCode;
         quit();
     }
 }
@@ -97,6 +101,7 @@ void JUCEUpdaterApplication::shutdown()
             sExitCode = kFailureCode;
         mWindow.reset();
     }
+    mQuitWatch.reset();
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
 }
 
@@ -104,6 +109,8 @@ int RunUpdater(int argc, const char* argv[])
 {
     // Line by line, so that the log up to the last line survives a process that is killed.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // A write beyond the file size limit fails with its reason instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
     juce::JUCEApplicationBase::main(argc, argv);
 

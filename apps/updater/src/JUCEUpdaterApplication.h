@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "QuitSignalWatch.h"
 #include "UpdaterLookAndFeel.h"
 #include "UpdaterWindow.h"
 
@@ -35,12 +36,14 @@ public:
 private:
     std::unique_ptr<UpdaterWindow> mWindow;
     std::unique_ptr<UpdaterLookAndFeel> mLookAndFeel;
+    /** Ends the requests in flight when the system asks to quit. */
+    std::unique_ptr<QuitSignalWatch> mQuitWatch;
 };
 
 /**
     The process entry: runs the application, then starts the caller again when an install
     completed, or shuts the log down. The exit code: 0 after a completed update and whenever the
-    user quits; 1 for a usage error, an update that could not start (no display for its window
+    user quits (also during the first request to the update service, which the quit ends at once); 1 for a usage error, an update that could not start (no display for its window
     among the reasons), an update that failed and was ended by the window ("Update failed."), and
     a relaunch that could not be executed.
 */

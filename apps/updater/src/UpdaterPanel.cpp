@@ -44,6 +44,13 @@ void UpdaterPanel::ShowManualInstall(bool show)
     mQuitButton.setVisible(show);
 }
 
+void UpdaterPanel::ShowQuitOnly()
+{
+    mProgressBar.setVisible(false);
+    mLaunchInstallerButton.setVisible(false);
+    mQuitButton.setVisible(true);
+}
+
 void UpdaterPanel::resized()
 {
     const int w = getWidth();

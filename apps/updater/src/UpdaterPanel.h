@@ -24,6 +24,8 @@ public:
     void SetProgress(double progress);
     /** Shows the two buttons in place of the progress bar, or the bar in place of the buttons. */
     void ShowManualInstall(bool show);
+    /** Shows "Quit" alone in place of the progress bar: the update ended and the user reads why. */
+    void ShowQuitOnly();
 
     double GetProgress() const { return mProgress; }
     const juce::Label& GetMessageLabel() const { return mMessageLabel; }

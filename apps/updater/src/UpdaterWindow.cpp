@@ -14,6 +14,7 @@ const char* const kInstalling = "Install in progress...";
 const char* const kUpdateFailed = "Update failed.";
 const char* const kInstallFailed = "Install failed.";
 const char* const kInstallerOpened = "Installer opened.";
+const char* const kNotWritten = "The installer could not be written: ";
 // Resumes of one download before a further pause ends the update.
 const int32_t kMaxResumes = 5;
 const int kTimerMilliseconds = 50;
@@ -106,10 +107,7 @@ void UpdaterWindow::notify(const UM::ProductChangedEvent&)
             case UM::kDownloadError:
             case UM::kError:
                 mPanel.SetProgress(0.0);
-                if (mInstallLaunched)
-                    ShowInstallFailed();
-                else
-                    FailUpdate();
+                OnFailure(product);
                 break;
             case UM::kInstallerAvailable:
                 if (!mInstallLaunched)
@@ -167,13 +165,7 @@ void UpdaterWindow::timerCallback()
                 break;
             case UM::kDownloadError:
             case UM::kError:
-                if (mInstallLaunched)
-                    ShowInstallFailed();
-                else
-                {
-                    mFailed = true;
-                    mQuitRequested = true;
-                }
+                OnFailure(product);
                 break;
             case UM::kInstallInProgress:
             {
@@ -229,11 +221,27 @@ void UpdaterWindow::ShowInstallFailed()
     mPanel.ShowManualInstall(true);
 }
 
-void UpdaterWindow::FailUpdate()
+void UpdaterWindow::OnFailure(const UM::ProductModel& product)
+{
+    if (mInstallLaunched)
+        ShowInstallFailed();
+    else if (!mShowingReason)
+        FailUpdate(product.mInstaller.GetStatus() == UM::kDownloadError ? product.mDownloader->GetWriteError()
+                                                                          : std::string());
+}
+
+void UpdaterWindow::FailUpdate(const std::string& reason)
 {
     mFailed = true;
-    mPanel.SetMessage(kUpdateFailed);
-    mQuitRequested = true;
+    if (reason.empty())
+    {
+        mPanel.SetMessage(kUpdateFailed);
+        mQuitRequested = true;
+        return;
+    }
+    mShowingReason = true;
+    mPanel.SetMessage(std::string(kUpdateFailed) + "\n" + kNotWritten + reason);
+    mPanel.ShowQuitOnly();
 }
 
 void UpdaterWindow::OnProductMissing()

@@ -16,7 +16,9 @@ namespace Brivant::Updater
     an update manager of its own, downloads its installer (resuming a paused download five times),
     installs it silently, offers a manual install when that fails, and asks the application to quit,
     with a relaunch of the caller only after a completed install. A manual install whose installer
-    was handed to the user ("Installer opened.") relaunches nothing and keeps the buttons.
+    was handed to the user ("Installer opened.") relaunches nothing and keeps the buttons. A
+    download that could not be written (a full disk) shows the system's reason under "Update
+    failed." and waits for "Quit".
 */
 class UpdaterWindow : public juce::DocumentWindow,
                       public IEventListener<UpdateManager::ProductChangedEvent>,
@@ -53,7 +55,10 @@ public:
 
 private:
     void ShowInstallFailed();
-    void FailUpdate();
+    /** Ends the update: at once, or, with a reason the user can act on (a full disk), once the user has read it. */
+    void FailUpdate(const std::string& reason = std::string());
+    /** The download or the install failed. */
+    void OnFailure(const UpdateManager::ProductModel& product);
     void OnProductMissing();
 
     UpdaterPanel mPanel;
@@ -65,6 +70,7 @@ private:
     int32_t mRetryCount = 0;
     bool mFailed = false;
     bool mManualInstallLaunched = false;
+    bool mShowingReason = false;
 
     JUCE_DECLARE_NON_COPYABLE(UpdaterWindow)
 };

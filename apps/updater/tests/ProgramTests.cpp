@@ -208,6 +208,26 @@ TEST_F(UpdaterProgramTest, AbruptCutsAtSeveralOffsetsEndInAVerifiedInstallAfterR
     EXPECT_EQ(Starts(), (std::vector<std::vector<std::string>>{{"\"" + program + "\""}}));
 }
 
+TEST_F(UpdaterProgramTest, QuittingDuringTheFirstRequestToATricklingServiceEndsAtOnce)
+{
+    UM::Testing::Route trickle{Testing::ReleaseReply(Testing::kSku, "2.0", "https://example.invalid/x.pkg", "x")};
+    trickle.mBlockSize = 1;
+    trickle.mBlockDelay = 100ms;
+    mScenario.Service().SetRoute(Testing::ResourcePath(Testing::kSku), trickle);
+    auto updater = StartUpdate({RECORDING_STUB_PATH});
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (mScenario.Service().Requests().empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_FALSE(mScenario.Service().Requests().empty());
+    std::this_thread::sleep_for(500ms);
+    const auto start = std::chrono::steady_clock::now();
+    updater->Signal(SIGINT);
+    ASSERT_TRUE(updater->Wait(15s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_EQ(updater->ExitCode(), 0) << Testing::ReadFile(Output());
+    EXPECT_TRUE(Starts().empty());
+}
+
 TEST_F(UpdaterProgramTest, QuittingWhileASilentHelperInstallsEndsAtOnce)
 {
     mScenario.Publish("2.0", mScenario.StubPackage());
@@ -245,6 +265,28 @@ TEST_F(UpdaterProgramTest, QuittingDuringAStalledDownloadEndsAtOnce)
     ASSERT_TRUE(updater->Wait(15s));
     EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
     EXPECT_EQ(updater->ExitCode(), 0);
+}
+
+TEST_F(UpdaterProgramTest, AFileSizeLimitEndsTheDownloadWithItsReasonAndNotTheProgram)
+{
+    mScenario.Publish("2.0", std::string(1000 * 1000, 'z'));
+    std::vector<std::string> arguments = {"--fsize=65536", "--", UPDATER_UNDER_TEST_PATH, "--product-sku", Testing::kSku,
+                                          "--server", mScenario.Service().Url(""), "--", RECORDING_STUB_PATH};
+    auto updater = Start("/usr/bin/prlimit", arguments);
+    const std::string line = "\": File too large; the partial file is removed";
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (updater->IsRunning() && Testing::ReadFile(Output()).find(line) == std::string::npos &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    // The window shows the reason until the user quits.
+    EXPECT_FALSE(updater->Wait(500ms)) << Testing::ReadFile(Output());
+    updater->Signal(SIGINT);
+    ASSERT_TRUE(updater->Wait(20s));
+    EXPECT_EQ(updater->TermSignal(), 0);
+    EXPECT_EQ(updater->ExitCode(), 1);
+    EXPECT_NE(Testing::ReadFile(Output()).find(line), std::string::npos) << Testing::ReadFile(Output());
+    EXPECT_FALSE(fs::exists(mScenario.InstallerFile()));
+    EXPECT_TRUE(Starts().empty());
 }
 
 TEST_F(UpdaterProgramTest, AKilledUpdaterKeepsTheLogLinesWrittenBeforeItsEnd)

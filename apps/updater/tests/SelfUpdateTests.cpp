@@ -179,46 +179,64 @@ TEST_F(SelfUpdateTest, AFailedUpdateEndsWithOneAndStartsNothing)
     EXPECT_TRUE(SameContent(Program(), ENTRY_CHILD_PATH));
 }
 
-TEST_F(SelfUpdateTest, WithTheServiceDownTheProgramOpensItsWindowAndStartsNoUpdater)
+TEST_F(SelfUpdateTest, WithTheServiceDownOrTricklingTheProgramOpensItsWindowAndStartsNoUpdater)
 {
     ASSERT_FALSE(mServer.GetDisplayName().empty()) << "Xvfb did not start";
     ASSERT_TRUE(mDisplay.IsUsable());
-    const std::string server = "https://127.0.0.1:" + std::to_string(UM::Testing::FreePort());
-
-    // The program allows one instance on the machine (JUCE's lock) and other tests start it too:
-    // wait for the lock, and start again when another instance took it first (this one then ends).
-    std::unique_ptr<ChildProcess> program;
-    unsigned long window = 0;
-    const auto end = std::chrono::steady_clock::now() + 90s;
-    while (window == 0 && std::chrono::steady_clock::now() < end)
+    // A byte every 100 ms: every receive gets one, the whole reply would take minutes.
+    UM::Testing::Route trickle{Testing::ReleaseReply(Testing::kSku, "2.0", "https://example.invalid/x.pkg",
+                                                     std::string(1000, 'x'))};
+    trickle.mBlockSize = 1;
+    trickle.mBlockDelay = 100ms;
+    mScenario.Service().SetRoute(Testing::ResourcePath(Testing::kSku), trickle);
+    struct Case
     {
-        if (program == nullptr || !program->IsRunning())
+        const char* name;
+        std::string server;
+    };
+    const Case cases[] = {{"service down", "https://127.0.0.1:" + std::to_string(UM::Testing::FreePort())},
+                          {"service trickling", mScenario.Service().Url("")}};
+    for (const Case& c : cases)
+    {
+        // The program allows one instance on the machine (JUCE's lock) and other tests start it too:
+        // wait for the lock, and start again when another instance took it first (this one then ends).
+        std::unique_ptr<ChildProcess> program;
+        unsigned long window = 0;
+        auto started = std::chrono::steady_clock::now();
+        const auto end = started + 90s;
+        while (window == 0 && std::chrono::steady_clock::now() < end)
         {
+            if (program == nullptr || !program->IsRunning())
             {
-                juce::InterProcessLock instances("juceAppLock_Patch Migrator");
-                ASSERT_TRUE(instances.enter(90000)) << "another instance of the program runs";
+                {
+                    juce::InterProcessLock instances("juceAppLock_Patch Migrator");
+                    ASSERT_TRUE(instances.enter(90000)) << "another instance of the program runs";
+                }
+                program = Start(c.server);
+                started = std::chrono::steady_clock::now();
             }
-            program = Start(server);
+            std::this_thread::sleep_for(20ms);
+            window = mDisplay.FindWindow(PatchMigrator::kProductName);
+            if (window != 0 && mDisplay.GetScreenArea(window).getWidth() != 640)
+                window = 0; // mapped, its content not yet attached
         }
-        std::this_thread::sleep_for(20ms);
-        window = mDisplay.FindWindow(PatchMigrator::kProductName);
-        if (window != 0 && mDisplay.GetScreenArea(window).getWidth() != 640)
-            window = 0; // mapped, its content not yet attached
-    }
-    ASSERT_NE(window, 0u) << OutputText();
-    EXPECT_EQ(mDisplay.GetScreenArea(window).getHeight(), 560);
-    EXPECT_FALSE(fs::exists(DataFolder() / "temp"));
+        ASSERT_NE(window, 0u) << c.name << OutputText();
+        // The update check gives up within the client's time-out (3 s for the test's program).
+        EXPECT_LT(std::chrono::steady_clock::now() - started, 15s) << c.name;
+        EXPECT_EQ(mDisplay.GetScreenArea(window).getHeight(), 560) << c.name;
+        EXPECT_FALSE(fs::exists(DataFolder() / "temp")) << c.name;
 
-    // Asked again until it ends: on an idle X server an event that Xlib queued during another
-    // request of the program waits there until the next one arrives.
-    const auto closing = std::chrono::steady_clock::now() + 30s;
-    do
-        mDisplay.RequestClose(window);
-    while (!program->Wait(500ms) && std::chrono::steady_clock::now() < closing);
-    ASSERT_FALSE(program->IsRunning());
-    EXPECT_EQ(program->ExitCode(), 0) << OutputText();
-    EXPECT_FALSE(fs::exists(DataFolder() / "temp"));
-    EXPECT_TRUE(Starts().empty());
+        // Asked again until it ends: on an idle X server an event that Xlib queued during another
+        // request of the program waits there until the next one arrives.
+        const auto closing = std::chrono::steady_clock::now() + 30s;
+        do
+            mDisplay.RequestClose(window);
+        while (!program->Wait(500ms) && std::chrono::steady_clock::now() < closing);
+        ASSERT_FALSE(program->IsRunning()) << c.name;
+        EXPECT_EQ(program->ExitCode(), 0) << c.name << OutputText();
+        EXPECT_FALSE(fs::exists(DataFolder() / "temp")) << c.name;
+        EXPECT_TRUE(Starts().empty()) << c.name;
+    }
 }
 } // namespace
 } // namespace Brivant::Updater

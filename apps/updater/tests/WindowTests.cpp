@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "testing/GuiTestEnvironment.h"
+#include "FileSizeLimit.h"
 #include "PlatformFakes.h"
 #include "Process.h"
 #include "TestCertificates.h"
@@ -118,7 +119,7 @@ TEST_F(UpdaterWindowTest, DownloadsWithAResumeInstallsThroughTheHelperAndAsksFor
     // A complete installer of an earlier run, with its confirm file: the forced start discards it.
     {
         std::ofstream(mScenario.InstallerFile().string()) << "an earlier download";
-        std::ofstream(mScenario.ConfirmFile().string()) << "{}";
+        std::ofstream(mScenario.ConfirmFile().string()) << "{\"size\": \"19\", \"checksum\": \"0123\"}";
     }
 
     TestWindow& window = Window();
@@ -249,6 +250,30 @@ TEST_F(UpdaterWindowTest, QuittingWhileDownloadingAsksForNoRelaunch)
     EXPECT_FALSE(window.ShouldRelaunch());
     EXPECT_FALSE(window.HasFailed());
     EXPECT_EQ(Status(), UM::kDownloadInProgress);
+}
+
+TEST_F(UpdaterWindowTest, AnInstallerThatCannotBeWrittenShowsTheSystemsReasonUntilTheUserQuits)
+{
+    mScenario.Publish("2.0", std::string(1000 * 1000, 'w'));
+    TestWindow& window = Window();
+    const std::string shown = "Update failed.\nThe installer could not be written: File too large";
+    {
+        UM::Testing::FileSizeLimit limit(64 * 1024);
+        ASSERT_TRUE(window.Init());
+        ASSERT_TRUE(PumpMessageLoopUntil([&] { return Message() == shown; }, 20000)) << Message();
+    }
+    Brivant::Testing::PumpMessageLoop(300);
+    EXPECT_EQ(Message(), shown);
+    EXPECT_EQ(window.mQuitRequests, 0);
+    EXPECT_TRUE(window.HasFailed());
+    UpdaterPanel& panel = window.GetPanel();
+    EXPECT_TRUE(panel.GetQuitButton().isVisible());
+    EXPECT_FALSE(panel.GetLaunchInstallerButton().isVisible());
+    EXPECT_FALSE(panel.GetProgressBar().isVisible());
+    EXPECT_FALSE(fs::exists(mScenario.InstallerFile()));
+    panel.GetQuitButton().triggerClick();
+    ASSERT_TRUE(PumpMessageLoopUntil([&] { return window.mQuitRequests == 1; }, 2000));
+    EXPECT_FALSE(window.ShouldRelaunch());
 }
 
 TEST_F(UpdaterWindowTest, AStartUpCheckAgainstATricklingServiceEndsWithinTheDeadline)

@@ -72,9 +72,17 @@ public:
     /** The MD5 computed by the last check; read only once the state is kDownloaded. */
     std::string mComputedChecksum;
 
+    /**
+        Why the installer file could not be written (the system's text: a full disk, a file size
+        limit), empty when it could; read only once the state is kFailed.
+    */
+    const std::string& GetWriteError() const { return mWriteError; }
+
 private:
     void HttpDownload(std::shared_ptr<Data> data);
     std::string CreatePath(std::shared_ptr<Data> data);
+    /** Reads the accepted response into file, ending at once when a write fails. */
+    void Transfer(const boost::filesystem::path& file);
     State CheckDownload(std::shared_ptr<Data> data, const boost::filesystem::path& file);
 
     std::unique_ptr<ActiveDownloader> mWorker;
@@ -84,5 +92,6 @@ private:
     int64_t mExpectedTotal = 0;
     std::mutex mDownloadMutex;
     std::atomic<bool> mShuttingDown{false};
+    std::string mWriteError;
 };
 } // namespace Brivant::UpdateManager

@@ -22,8 +22,8 @@ class ConnectionWatch;
     body handed out in blocks of at most 8192 bytes. The server's chain is verified against the
     system's trusted certificates (plus the CA file setting) and its name against the host.
     Besides the time-out of each receive, a request has an overall deadline from connecting to
-    the response header (to the end of the body for resource requests), and can be stopped from
-    another thread.
+    the response header (to the end of the body for resource requests), a body ends when it
+    crawls below a low-speed floor, and a request can be stopped from another thread.
 */
 class HttpClient
 {
@@ -49,9 +49,21 @@ public:
     static void SetTimeout(std::chrono::milliseconds timeout);
     static std::chrono::milliseconds GetTimeout();
 
-    /** Overall deadline of a request for new requests (30 seconds by default). */
+    /**
+        Overall deadline of a request for new requests (30 seconds by default). A request to the
+        update service (HttpResourceClient) ends within the time-out as a whole, when that is shorter.
+    */
     static void SetRequestDeadline(std::chrono::milliseconds deadline);
     static std::chrono::milliseconds GetRequestDeadline();
+
+    /**
+        The low-speed floor of a body, as curl's --speed-limit and --speed-time: a transfer that
+        moves less than bytesPerSecond on average over a period ends as a cut does (interrupted,
+        so a download resumes). 1024 bytes a second over 30 seconds by default; 0 turns it off.
+    */
+    static void SetLowSpeedLimit(int64_t bytesPerSecond, std::chrono::milliseconds period);
+    static int64_t GetLowSpeedBytesPerSecond();
+    static std::chrono::milliseconds GetLowSpeedPeriod();
 
     HttpClient();
     ~HttpClient();
@@ -72,6 +84,9 @@ public:
 
     /** Reads up to 8192 body bytes into out; the number read. */
     long Read(std::ostream& out);
+
+    /** Ends reading the current response before its end (its connection is closed). */
+    void StopReading();
 
     /** Position divided by the total length. */
     double GetProgress() const { return mProgress.load(); }
@@ -97,6 +112,13 @@ public:
     */
     void Abort();
     void ClearAbort();
+
+    /**
+        Aborts the request in flight of every client of the process, and every later one until
+        ResumeAll: the program is quitting. Any thread.
+    */
+    static void AbortAll();
+    static void ResumeAll();
 
 protected:
     /** Whether the request deadline also covers reading the body. */
@@ -124,6 +146,8 @@ private:
     std::atomic<int64_t> mContentLength{0};
     std::atomic<int64_t> mStartOffset{0};
     int mStatusCode = 0;
+    /** The deadline of the current request. */
+    std::chrono::milliseconds mDeadline{0};
     /** The address of the current request, and why its last read failed. */
     std::string mUrl;
     std::string mReadError;
@@ -140,7 +164,7 @@ public:
     /** True when the body of url arrived completely, within the deadline and the size limit, and parsed as JSON into tree. */
     bool Get(const std::string& url, boost::property_tree::ptree& tree);
 
-    /** Parses a reply body as JSON into tree (nesting bounded); false, with an error line, otherwise. */
+    /** Parses a reply body as JSON into tree (nesting and number of values bounded); false, with an error line, otherwise. */
     static bool ParseJson(const std::string& text, boost::property_tree::ptree& tree);
 };
 } // namespace Brivant::UpdateManager

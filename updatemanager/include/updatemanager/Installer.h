@@ -79,6 +79,23 @@ public:
     /** Writes the confirm file with the file's size and checksum (computed when empty). */
     void ConfirmDownload(const std::string& checksum);
 
+    /**
+        Marks the installer file as the updater's before its download writes a byte: a confirm
+        file of size 0, which no complete file matches. With force, also over a confirm file of
+        another size. A file of the installer's name without this mark is never written, resumed
+        or deleted.
+    */
+    void MarkDownload(bool force = false);
+
+    /** Deletes the installer file and its confirm file when they carry the updater's mark; file-system errors are raised. */
+    void RemoveDownload();
+
+    /** Whether file carries the updater's mark: its confirm file reads as one the updater writes. */
+    static bool IsMarked(const boost::filesystem::path& file);
+
+    /** Whether the updater may write file: neither it nor its confirm file exists, or it carries the mark. */
+    static bool IsFreeOrMarked(const boost::filesystem::path& file);
+
     /** Hands this installer to the install thread. */
     void StartInstall();
 
@@ -112,6 +129,9 @@ public:
     bool ExecuteWithPriviledges(const std::string& commandLine);
 
 private:
+    /** Reads a confirm file the updater wrote: its recorded size; false for any other file (error tells when it did not read). */
+    static bool ReadMark(const boost::filesystem::path& confirmFile, int64_t& size, std::string& error);
+    void RemoveConfirmFile();
     bool VerifyAgainstConfirmFile();
     void ReleaseVolumeKeptForUser();
 

@@ -34,6 +34,7 @@ public:
     /** The platform segment of request paths. */
     static const std::string kNativePlatform;
 
+    /** Sends no request and starts no thread; removes the mount points that a killed run left. */
     UpdateManager(const std::string& scannerDefinitionPath, const std::string& server, const std::string& platform);
     virtual ~UpdateManager();
     UpdateManager(const UpdateManager&) = delete;

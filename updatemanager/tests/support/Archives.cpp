@@ -7,9 +7,12 @@
 
 namespace Brivant::UpdateManager::Testing
 {
-bool MakeTar(const boost::filesystem::path& folder, const boost::filesystem::path& archive)
+bool MakeTar(const boost::filesystem::path& folder, const boost::filesystem::path& archive, const std::string& compressor)
 {
-    return RunProgram({"/usr/bin/tar", "-c", "-f", archive.string(), "-C", folder.string(), "."}) == 0;
+    std::vector<std::string> arguments = {"/usr/bin/tar", "-c", "-f", archive.string(), "-C", folder.string(), "."};
+    if (!compressor.empty())
+        arguments.insert(arguments.begin() + 1, "--use-compress-program=" + compressor);
+    return RunProgram(arguments) == 0;
 }
 
 void MakeBundle(const boost::filesystem::path& bundle, const std::string& version)

@@ -46,7 +46,7 @@ public:
             return;
         }
         const int hit = mServer.CountHit(path);
-        std::this_thread::sleep_for(route.mHeaderDelay);
+        mServer.Pause(route.mHeaderDelay);
 
         std::string body = route.mBody;
         size_t bodyStart = 0;
@@ -97,7 +97,7 @@ public:
         const size_t blockSize = std::max<size_t>(1, route.mBlockSize);
         for (size_t offset = 0; offset < limit && out.good(); offset += blockSize)
         {
-            std::this_thread::sleep_for(route.mBlockDelay);
+            mServer.Pause(route.mBlockDelay);
             out.write(body.data() + offset, static_cast<std::streamsize>(std::min(blockSize, limit - offset)));
             out.flush();
         }
@@ -157,7 +157,24 @@ TestHttpsServer::TestHttpsServer(const std::string& certFile, const std::string&
 
 TestHttpsServer::~TestHttpsServer()
 {
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mStopping = true;
+    }
+    mStoppingChanged.notify_all();
     mServer->stopAll(true);
+    // A handler still at work would touch this server, or the process's statics once main has returned.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (mServer->currentConnections() > 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+void TestHttpsServer::Pause(std::chrono::milliseconds pause)
+{
+    if (pause.count() <= 0)
+        return;
+    std::unique_lock<std::mutex> lock(mMutex);
+    mStoppingChanged.wait_for(lock, pause, [this] { return mStopping; });
 }
 
 std::string TestHttpsServer::Url(const std::string& path) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -56,7 +57,11 @@ struct SeenRequest
     std::string mAuthorization;
 };
 
-/** A programmable HTTPS server on 127.0.0.1 with a free port, serving the routes it is given. */
+/**
+    A programmable HTTPS server on 127.0.0.1 with a free port, serving the routes it is given.
+    Destroying it cuts the pauses of its routes short and waits until every connection it
+    handles has ended, so no handler outlives it (or the process).
+*/
 class TestHttpsServer
 {
 public:
@@ -88,10 +93,15 @@ private:
     /** The number of requests of path seen before this one. */
     int CountHit(const std::string& path);
 
+    /** Waits for pause, or until the server is being destroyed. */
+    void Pause(std::chrono::milliseconds pause);
+
     mutable std::mutex mMutex;
     std::map<std::string, Route> mRoutes;
     std::map<std::string, int> mHits;
     std::vector<SeenRequest> mRequests;
+    bool mStopping = false;
+    std::condition_variable mStoppingChanged;
     std::unique_ptr<Poco::Net::HTTPServer> mServer;
     int mPort = 0;
 };
