@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <ostream>
 
 #include "support/BuilderFixture.h"
 #include "support/ComponentTestTools.h"
+#include "support/XmlFragment.h"
 #include "testing/GuiTestEnvironment.h"
 #include "DeclarativeUI/CpuMeter.h"
 #include "DeclarativeUI/ParametersAttributes.h"
@@ -273,4 +277,143 @@ TEST_F(UIBuilderEndToEnd, IncludesAreGuardedAgainstCycles)
     EXPECT_FALSE(Build(R"(<rootnode><components x="0" y="0" w="10" h="10"><xmlfile_component title="inc" filename="self.xml"/>
         </components></rootnode>)"));
     EXPECT_TRUE(log.Contains(" : Include cycle on file "));
+}
+
+namespace
+{
+/** levels labels, each inside the previous one and as large, named prefix0, prefix1 ...; inner in the last. */
+std::string LabelChain(int levels, const std::string& prefix, const std::string& inner = "")
+{
+    std::string text;
+    for (int i = 0; i < levels; ++i)
+        text += "<label title=\"" + prefix + std::to_string(i) + "\" x=\"0\" y=\"0\" w=\"PW\" h=\"PH\">";
+    text += inner;
+    for (int i = 0; i < levels; ++i)
+        text += "</label>";
+    return text;
+}
+
+std::string Components(const std::string& content)
+{
+    return "<rootnode><components x=\"0\" y=\"0\" w=\"100\" h=\"100\">" + content + "</components></rootnode>";
+}
+} // namespace
+
+// Descriptions nested or spread beyond what a build can hold end in an error that names the file,
+// before the parser or the builder recurses that deep and before the components fill the memory.
+TEST_F(UIBuilderEndToEnd, HostileDescriptionsEndInAClearError)
+{
+    using Brivant::Testing::NestedXml;
+    const std::string main = (mFolder.Path() / "main.xml").string();
+    const std::string deep = Write("deep.xml", Components(NestedXml(40000, "<label title='d'>")));
+    const std::string lower = Write("lower.xml", "<rootnode><components x=\"0\" y=\"0\" w=\"PW\" h=\"PH\">" +
+                                                     LabelChain(200, "low") + "</components></rootnode>");
+    std::string labels;
+    for (int i = 0; i < 200000; ++i)
+        labels += "<label title=\"w" + std::to_string(i) + "\" x=\"0\" y=\"0\" w=\"1\" h=\"1\"/>";
+    const std::string wide = Write("wide.xml", Components(labels));
+    std::string twenty;
+    for (int i = 0; i < 20; ++i)
+        twenty += "<label title=\"a_N_" + std::to_string(i) + "\" x=\"0\" y=\"0\" w=\"1\" h=\"1\"/>";
+    std::string million;
+    for (int i = 0; i < 1000000; ++i)
+        million += "<label title=\"m" + std::to_string(i) + "\" x=\"0\" y=\"0\" w=\"1\" h=\"1\"/>";
+    const std::string nesting = "XML elements nested deeper than 256 levels in ";
+    const std::string tooMany = "More than 100000 components in ";
+    struct Case
+    {
+        const char* what;
+        std::string description;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"20,000 levels", Components(NestedXml(20000, "<label title='c' x='0' y='0' w='PW' h='PH'>")), nesting + main},
+        {"100,000 levels", Components(NestedXml(100000, "<label title='c'>")), nesting + main},
+        {"an include 40,000 levels deep", Components("<xmlfile_component title=\"i\" filename=\"deep.xml\"/>"),
+         nesting + deep},
+        {"400 levels through an include",
+         Components(LabelChain(200, "up", "<xmlfile_component title=\"i\" filename=\"lower.xml\"/>")),
+         "Components nested deeper than 256 levels in " + lower},
+        {"a million labels", Components(million), tooMany + main},
+        {"an array of 10,000 copies of 20 labels",
+         "<rootnode><constants><string name=\"_N_\" value=\"\"/></constants>"
+         "<components x=\"0\" y=\"0\" w=\"100\" h=\"100\"><array title=\"a\">"
+         "<replace src=\"_N_\" from=\"1\" to=\"10000\"/><components>" +
+             twenty + "</components></array></components></rootnode>",
+         tooMany + main},
+        {"an include of 200,000 labels", Components("<xmlfile_component title=\"i\" filename=\"wide.xml\"/>"),
+         tooMany + wide},
+    };
+    for (const Case& c : cases)
+    {
+        mBuilder.reset();
+        LogCapture log({"gui"});
+        EXPECT_FALSE(Build(c.description)) << c.what;
+        EXPECT_TRUE(log.Contains("[XML] Error on parse file " + main + " : " + c.message)) << c.what;
+        EXPECT_EQ(mRoot->GetNumChildSmartComponents(), 0) << c.what;
+    }
+
+    // As deep as one file may nest them, components build.
+    mBuilder.reset();
+    ASSERT_TRUE(Build(Components(LabelChain(254, "c"))));
+    ASSERT_NE(Find("c253"), nullptr);
+    EXPECT_EQ(Find("c253")->getWidth(), 100);
+}
+
+namespace
+{
+/** The processor time this thread has used, in seconds: what other programs on the machine leave alone. */
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+/** count labels side by side, or in chains as deep as a description may nest them. */
+std::string Tree(int count, bool deep)
+{
+    constexpr int kChain = 250;
+    std::string content;
+    if (!deep)
+        for (int i = 0; i < count; ++i)
+            content += "<label title=\"s" + std::to_string(i) + "\" x=\"0\" y=\"0\" w=\"1\" h=\"1\"/>";
+    else
+        for (int chain = 0; chain * kChain < count; ++chain)
+            content += LabelChain(kChain, "c" + std::to_string(chain) + "_");
+    return Components(content);
+}
+} // namespace
+
+// Each component costs the same to build and to delete however many siblings or ancestors it has:
+// five times the components take about five times as long, never the square of it.
+TEST_F(UIBuilderEndToEnd, BuildAndTeardownTimesGrowInProportionToTheComponents)
+{
+    for (const bool deep : {false, true})
+    {
+        double build[2] = {1e9, 1e9};
+        double teardown[2] = {1e9, 1e9};
+        const int counts[2] = {10000, 50000};
+        for (int size = 0; size < 2; ++size)
+        {
+            const std::string path = Write("tree.xml", Tree(counts[size], deep));
+            for (int repetition = 0; repetition < 2; ++repetition)
+            {
+                auto root = std::make_unique<SmartComponent>("MAIN_PANEL");
+                auto builder = std::make_unique<Brivant::Testing::TestUIBuilder>(root.get());
+                const double start = ThreadSeconds();
+                ASSERT_TRUE(builder->BuildUI(path, ""));
+                const double built = ThreadSeconds();
+                builder.reset();
+                root.reset();
+                const double gone = ThreadSeconds();
+                build[size] = std::min(build[size], built - start);
+                teardown[size] = std::min(teardown[size], gone - built);
+            }
+        }
+        EXPECT_LT(build[1], 6.0 * build[0]) << (deep ? "chains" : "siblings") << ": " << build[0] << " s, " << build[1]
+                                            << " s";
+        EXPECT_LT(teardown[1], 6.0 * teardown[0])
+            << (deep ? "chains" : "siblings") << ": " << teardown[0] << " s, " << teardown[1] << " s";
+    }
 }
