@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <regex>
 
 #include "support/BuilderFixture.h"
 #include "support/ComponentTestTools.h"
@@ -250,6 +251,44 @@ INSTANTIATE_TEST_SUITE_P(
                           "Cannot connect signal MouseDown from component  (l) to slot Nope for component (l)("},
         FaultyDescription{"missing rootnode", "<RootNode/>", "Node (rootnode) required not defined ("},
         FaultyDescription{"malformed XML", "<rootnode><components>", "unexpected end of data"}));
+
+// The builder's own errors name their source by its path in the tree and their line, wherever the
+// tree was built.
+TEST_F(UIBuilderEndToEnd, ErrorsNameTheirSourceInTheTree)
+{
+    Write("bare.xml", "<notroot/>");
+    const std::string bare = (mFolder.Path() / "bare.xml").string();
+    struct Case
+    {
+        const char* what;
+        std::string description;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"name registered twice",
+         R"(<label title="twice" x="0" y="0" w="1" h="1"/><label title="twice" x="0" y="0" w="1" h="1"/>)",
+         "Component twice already found."},
+        {"no title", R"(<label x="0" y="0" w="1" h="1"/>)", "Attribute (title) required not defined"},
+        {"no filename", R"(<xmlfile_component title="i"/>)", "Attribute (filename) required not defined"},
+        {"included file without rootnode", R"(<xmlfile_component title="i" filename="bare.xml"/>)",
+         "Node (rootnode in file " + bare + ") required not defined "},
+    };
+    const std::regex location(R"(\(uilib/src/DeclarativeUI/UIBuilder[A-Za-z]*\.cpp::Line [1-9][0-9]*\)\s*)");
+    const std::string prefix = "[XML] Error on parse file " + (mFolder.Path() / "main.xml").string() + " : ";
+    for (const Case& c : cases)
+    {
+        mBuilder.reset();
+        LogCapture log({"gui"});
+        EXPECT_FALSE(Build(R"(<rootnode><components x="0" y="0" w="10" h="10">)" + c.description +
+                           "</components></rootnode>"))
+            << c.what;
+        const std::vector<std::string> lines = log.Matching(prefix + c.message + "(");
+        ASSERT_EQ(lines.size(), 1u) << c.what;
+        const std::string& line = lines.front();
+        EXPECT_TRUE(std::regex_match(line.substr(line.find(prefix) + prefix.size() + c.message.size()), location))
+            << c.what << ": " << line;
+    }
+}
 
 TEST_F(UIBuilderEndToEnd, AMissingFileFailsWithoutTouchingTheSearchList)
 {
