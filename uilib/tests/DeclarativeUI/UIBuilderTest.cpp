@@ -428,31 +428,54 @@ std::string Tree(int count, bool deep)
 // five times the components take about five times as long, never the square of it.
 TEST_F(UIBuilderEndToEnd, BuildAndTeardownTimesGrowInProportionToTheComponents)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' own bookkeeping decides the times";
+#endif
+    // Each round compares one large tree with five small ones built right before or after it, so
+    // that both face the same load from other programs; one round in proportion is enough.
+    constexpr int kRounds = 4;
+    constexpr int kSmall = 10000;
+    constexpr int kTimes = 5;
     for (const bool deep : {false, true})
     {
-        double build[2] = {1e9, 1e9};
-        double teardown[2] = {1e9, 1e9};
-        const int counts[2] = {10000, 50000};
-        for (int size = 0; size < 2; ++size)
+        const std::string small = Write("small.xml", Tree(kSmall, deep));
+        const std::string large = Write("large.xml", Tree(kSmall * kTimes, deep));
+        // Build and teardown times of one tree.
+        const auto measure = [](const std::string& path) -> std::pair<double, double> {
+            auto root = std::make_unique<SmartComponent>("MAIN_PANEL");
+            auto builder = std::make_unique<Brivant::Testing::TestUIBuilder>(root.get());
+            const double start = ThreadSeconds();
+            const bool built = builder->BuildUI(path, "");
+            const double end = ThreadSeconds();
+            builder.reset();
+            root.reset();
+            const double gone = ThreadSeconds();
+            return {built ? end - start : -1.0, gone - end};
+        };
+        double buildRatio = 1e9;
+        double teardownRatio = 1e9;
+        for (int round = 0; round < kRounds; ++round)
         {
-            const std::string path = Write("tree.xml", Tree(counts[size], deep));
-            for (int repetition = 0; repetition < 2; ++repetition)
-            {
-                auto root = std::make_unique<SmartComponent>("MAIN_PANEL");
-                auto builder = std::make_unique<Brivant::Testing::TestUIBuilder>(root.get());
-                const double start = ThreadSeconds();
-                ASSERT_TRUE(builder->BuildUI(path, ""));
-                const double built = ThreadSeconds();
-                builder.reset();
-                root.reset();
-                const double gone = ThreadSeconds();
-                build[size] = std::min(build[size], built - start);
-                teardown[size] = std::min(teardown[size], gone - built);
-            }
+            std::pair<double, double> smalls = {0.0, 0.0};
+            std::pair<double, double> one;
+            for (int step = 0; step <= kTimes; ++step)
+                if (step == (round % 2 == 0 ? kTimes : 0))
+                    one = measure(large);
+                else
+                {
+                    const auto [build, teardown] = measure(small);
+                    ASSERT_GT(build, 0.0);
+                    smalls.first += build;
+                    smalls.second += teardown;
+                }
+            ASSERT_GT(one.first, 0.0);
+            buildRatio = std::min(buildRatio, one.first / smalls.first);
+            teardownRatio = std::min(teardownRatio, one.second / smalls.second);
         }
-        EXPECT_LT(build[1], 6.0 * build[0]) << (deep ? "chains" : "siblings") << ": " << build[0] << " s, " << build[1]
-                                            << " s";
-        EXPECT_LT(teardown[1], 6.0 * teardown[0])
-            << (deep ? "chains" : "siblings") << ": " << teardown[0] << " s, " << teardown[1] << " s";
+        // Building within 6 times the cost of one small tree. Freeing memory depends more on the
+        // rest of the machine: deleting siblings within 7 times (one search of the sibling list
+        // per child goes beyond), chains, whose depth is bounded, within 10.
+        EXPECT_LT(buildRatio, 1.2) << (deep ? "chains" : "siblings");
+        EXPECT_LT(teardownRatio, deep ? 2.0 : 1.4) << (deep ? "chains" : "siblings");
     }
 }
