@@ -502,6 +502,35 @@ TEST_F(TalvexConversion, TheAnswerToTheStateDoesNotDecideTheConversion)
     }
 }
 
+// An unread slot whose program was converted before keeps that conversion: the warning says so.
+TEST_F(TalvexConversion, UnreadSlotsOfProgramsConvertedBeforeSayWhatTheyHold)
+{
+    const std::string lead = Program("User", "Lead", "U_LEAD", "Lead", {{3, 0.9f}});
+    const std::string pad = Program("User", "Pad", "U_PAD", "Pad", {{4, 0.6f}});
+    Program("User", "Keys", "U_KEYS", "Keys", {{5, 0.3f}});
+    Multi("Early", "Early", "Lead", "Keys", {{187, 0.7f}});
+    const Bytes whole = MultiStream({{185, 0.9f}});
+    const Bytes cut(whole.begin(), whole.begin() + 16 + 12 + 6);
+    const std::string cutPath = WriteLegacy(
+        "User", "Cut.tmu", PresetFile("TalvexMulti", "M_CUT", "Cut", {{"Program1", "Lead"}, {"Program2", "Pad"}}, cut));
+
+    mConverter->Scan();
+    SelectOnly(*mConverter, {"Early"});
+    mConverter->Convert();
+    SelectOnly(*mConverter, {"Cut"});
+    mConverter->Convert();
+    const std::vector<std::string> messages = mLog.Messages();
+    const auto count = [&](const std::string& line) { return std::count(messages.begin(), messages.end(), line); };
+    const std::string ofCut = " of \"" + cutPath + "\" (Cut)";
+    const std::string processor = ": its values are those the processor held before";
+    EXPECT_EQ(count("The processor could not read the multi's own settings" + ofCut + processor), 1);
+    EXPECT_EQ(count("The processor could not read Program2 \"" + pad + "\"" + ofCut + processor), 1);
+    EXPECT_EQ(count("The processor could not read Program1 \"" + lead + "\"" + ofCut +
+                    ": its values are those of its earlier conversion"),
+              1);
+    ExpectValues(Load(mNewRoot + "/Talvex V3/User/From KS4/Cut").values, ExpectedValues({}, {{3, 0.9f}}, {}));
+}
+
 TEST_F(TalvexConversion, SlotsThatTheProcessorCouldNotReadAreNamedAndNotKeptForOtherMultis)
 {
     const std::string lead = Program("User", "Lead", "U_LEAD", "Lead", {{3, 0.9f}});

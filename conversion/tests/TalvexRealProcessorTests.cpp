@@ -451,10 +451,14 @@ TEST_F(TalvexRealProcessor, AnEmptyOrCutMultiIsSavedAsTheProcessorReadsItBack)
 
         const std::vector<std::string> messages = mLog.Messages();
         const std::vector<std::string> warnings(messages.begin() + static_cast<std::ptrdiff_t>(before), messages.end());
-        const std::string preset = " of \"" + multi + "\" (" + c.name + ")" + kUnreadWarning;
-        for (const std::string& slot : {std::string("the multi's own settings"), "Program2 \"" + second + "\"",
-                                        "Program1 \"" + first + "\""})
-            EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "The processor could not read " + slot + preset), 1)
+        const std::string preset = " of \"" + multi + "\" (" + c.name + ")";
+        // The empty multi's second slot is the program its first slot has just converted.
+        const std::string secondEnding = c.empty ? ": its values are those of its earlier conversion" : kUnreadWarning;
+        for (const auto& [slot, ending] : {std::pair<std::string, std::string>("the multi's own settings", kUnreadWarning),
+                                           {"Program2 \"" + second + "\"", secondEnding},
+                                           {"Program1 \"" + first + "\"", kUnreadWarning}})
+            EXPECT_EQ(std::count(warnings.begin(), warnings.end(), "The processor could not read " + slot + preset + ending),
+                      1)
                 << slot;
     }
 }

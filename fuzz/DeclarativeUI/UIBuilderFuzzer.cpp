@@ -1,5 +1,5 @@
 // Feeds arbitrary descriptions to the UI builder: parsing, sections, expressions, arrays,
-// attributes, components and actions, without a window. Its dictionary (make-dictionary.py) holds
+// attributes, components and actions, on an X server of the target's own. Its dictionary (make-dictionary.py) holds
 // every element tag and attribute name, so that mutations reach the widgets' factories; at start
 // the target checks that every registered tag is in it.
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,6 +14,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "DeclarativeUI/BasicUIBuilder.h"
 #include "DeclarativeUI/ElementRegistry.h"
@@ -55,13 +56,45 @@ void CheckDictionary(int argc, char** argv)
     if (!complete)
         std::abort();
 }
+
+/**
+    Runs the target again on an X server of its own (the GUI tests' script): the windows that
+    descriptions open must never reach another display, and without one JUCE would attach to
+    ":0.0", whoever's it is, and end with it. Returns only in the target run that way.
+*/
+void RunOnOwnDisplay(int argc, char** argv)
+{
+    constexpr const char* kMarker = "BRIVANT_FUZZ_OWN_DISPLAY";
+    if (std::getenv(kMarker) != nullptr)
+    {
+        const char* display = std::getenv("DISPLAY");
+        if (display != nullptr && display[0] != '\0')
+            return;
+        std::fprintf(stderr, "fuzz_ui_builder: no display of its own\n");
+        std::abort();
+    }
+    char self[4096] = {};
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof(self) - 1)
+    {
+        std::fprintf(stderr, "fuzz_ui_builder: cannot find its own executable\n");
+        std::abort();
+    }
+    setenv(kMarker, "1", 1);
+    std::vector<char*> arguments = {const_cast<char*>(BRIVANT_OWN_DISPLAY_SCRIPT), self};
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(argv[i]);
+    arguments.push_back(nullptr);
+    execv(BRIVANT_OWN_DISPLAY_SCRIPT, arguments.data());
+    std::perror("fuzz_ui_builder: " BRIVANT_OWN_DISPLAY_SCRIPT);
+    std::abort();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
+    RunOnOwnDisplay(*argc, *argv);
     CheckDictionary(*argc, *argv);
-    // No window is needed: without a display the windows a description creates stay off screen.
-    unsetenv("DISPLAY");
     // Never destroyed: at exit JUCE's own statics may already be gone. What JUCE deletes at
     // shutdown is deleted before them instead.
     static auto* gui = new juce::ScopedJuceInitialiser_GUI();

@@ -6,36 +6,10 @@
 #include <fstream>
 #include <vector>
 
+#include "foundation/XmlNesting.h"
+
 namespace Brivant::UpdateManager::Platform
 {
-namespace
-{
-// The XML parser recurses per element: refuse documents nested deeper than a property list needs.
-bool NestingWithin(const std::vector<char>& text, int maxDepth)
-{
-    int depth = 0;
-    for (size_t i = 0; i + 1 < text.size(); ++i)
-    {
-        if (text[i] != '<')
-            continue;
-        const char next = text[i + 1];
-        if (next == '/')
-            --depth;
-        else if (next != '?' && next != '!')
-        {
-            size_t end = i + 1;
-            while (end < text.size() && text[end] != '>')
-                ++end;
-            if (end >= text.size() || text[end - 1] != '/')
-                ++depth;
-            if (depth > maxDepth)
-                return false;
-        }
-    }
-    return true;
-}
-} // namespace
-
 bool ReadBundleVersionText(const std::string& bundlePath, std::string& text)
 {
     std::ifstream file(bundlePath + "/Contents/Info.plist", std::ios::in | std::ios::binary);
@@ -50,7 +24,8 @@ bool ReadBundleVersionText(const std::string& bundlePath, std::string& text)
         content.insert(content.end(), block, block + file.gcount());
     }
     content.push_back('\0');
-    if (!NestingWithin(content, 64))
+    // The parser recurses per element: refuse documents nested deeper than a property list needs.
+    if (!XmlNestingWithin(content.data(), 64))
         return false;
 
     try

@@ -106,6 +106,40 @@ TEST(VersionScanner, BundleVersionsReadAsThreeOrFourNumbers)
     }
 }
 
+// The property list parser recurses per element: a list nested deeper than any bundle's is not read,
+// however its tags hide from a naive count, and the scan goes on.
+TEST(VersionScanner, DeeplyNestedPropertyListsAreNotRead)
+{
+    Brivant::Testing::TempFolder folder;
+    const auto nested = [](int levels, const std::string& open) {
+        std::string text;
+        for (int i = 0; i < levels; ++i)
+            text += open;
+        for (int i = 0; i < levels; ++i)
+            text += "</a>";
+        return text;
+    };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {nested(40, "<a>"), "3.1.0"},
+        {nested(50000, "<a>"), "unknown"},
+        {nested(50000, "<a x=\"</\">"), "unknown"},
+        {nested(50000, "<a x='>'>"), "unknown"},
+    };
+    int index = 0;
+    for (const auto& [inner, answer] : cases)
+    {
+        const fs::path bundle = folder.Path() / ("D" + std::to_string(index++) + ".app");
+        Testing::MakeBundle(bundle, "3.1.0");
+        folder.WriteFile(fs::relative(bundle / "Contents" / "Info.plist", folder.Path()).string(),
+                         "<plist version=\"1.0\"><dict><key>CFBundleVersion</key><string>3.1.0</string>" + inner +
+                             "</dict></plist>");
+        const std::string definition =
+            Json("{'scanner': [{'name': 'N', 'sku': 'x', 'rules': [{'file': '" + bundle.string() + "'}]}]}");
+        const Scanner scanner(folder.WriteFile("s.json", definition));
+        EXPECT_EQ(scanner.Scan("x").version, answer) << inner.substr(0, 16);
+    }
+}
+
 TEST(VersionScanner, RulesAreTriedInOrderAndRegistryRulesNeverFind)
 {
     Brivant::Testing::TempFolder folder;

@@ -36,3 +36,20 @@ TEST(CExceptionText, SameTextThroughTheStandardBase)
     const Brivant::CException copy = original;
     EXPECT_STREQ(copy.what(), original.what());
 }
+
+// A source file is named by its path in the tree, not by where the tree was built; other texts stay.
+TEST(CExceptionText, NamesASourceFileByItsPathInTheTree)
+{
+    int line = 0;
+    try
+    {
+        line = __LINE__ + 1;
+        BRIVANT_THROW("thrown");
+    }
+    catch (const Brivant::CException& error)
+    {
+        EXPECT_EQ(std::string(error.what()),
+                  "thrown(conversion/basictools/tests/CExceptionTests.cpp::Line " + std::to_string(line) + ")");
+    }
+    EXPECT_STREQ(Brivant::CException("m", "uilib/src/a.cpp", 3).what(), "m(uilib/src/a.cpp::Line 3)");
+}

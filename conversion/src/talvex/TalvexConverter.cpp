@@ -360,20 +360,29 @@ void TalvexConverter::ReportUnreadSlots(const ConversionEntry& entry, const Stat
     // The processor reads the blocks in the blob's order and has no lengths to find the next one:
     // from the first damaged block on, none is read.
     const std::string preset = QuotedText(entry.mSourcePath) + " (" + entry.mName + ")";
-    const auto report = [&](const std::string& slot) {
+    const auto report = [&](const std::string& slot, bool cached) {
         BrivantLog("preset", kLogWarning, "The processor could not read ", slot, " of ", preset,
-                   ": its values are those the processor held before");
+                   cached ? ": its values are those of its earlier conversion"
+                          : ": its values are those the processor held before");
     };
+    // A program converted before is taken from the cache (ConvertProgram), whatever its slot held:
+    // Program1 is converted first, so Program2 also finds the same program converted just before.
+    const std::string firstId = Text(blocks.first.preset->mUid);
+    const std::string secondId = Text(blocks.second.preset->mUid);
+    const auto converted = [this](const std::string& id) { return !id.empty() && mConvertedPrograms.count(id) > 0; };
+    const bool firstCached = converted(firstId);
+    const bool secondCached =
+        converted(secondId) || (!secondId.empty() && secondId == firstId && !Text(blocks.first.preset->mName).empty());
     bool unread = !IsWholeChunkStream(blocks.multi);
     if (unread)
-        report("the multi's own settings");
+        report("the multi's own settings", false);
     unread = unread || !IsWholeChunkStream(blocks.second.stream);
     if (unread)
-        report("Program2 " + QuotedText(blocks.second.path));
+        report("Program2 " + QuotedText(blocks.second.path), secondCached);
     mSlotRead[1] = !unread;
     unread = unread || !IsWholeChunkStream(blocks.first.stream);
     if (unread)
-        report("Program1 " + QuotedText(blocks.first.path));
+        report("Program1 " + QuotedText(blocks.first.path), firstCached);
     mSlotRead[0] = !unread;
     if (mSlotRead[0])
         BrivantLog("preset", kLogWarning, "The processor refused the state of ", preset);

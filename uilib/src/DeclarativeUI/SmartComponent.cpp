@@ -2,6 +2,7 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "DeclarativeUI/PixelMath.h"
@@ -199,13 +200,34 @@ void SmartComponent::ForgetChildName(const std::string& name)
 
 void SmartComponent::DeleteChildSmartComponents()
 {
-    mFirstChildByName.clear();
-    while (!mChildren.empty())
+    DeleteChildSmartComponentsFrom(0);
+}
+
+void SmartComponent::DeleteChildSmartComponentsFrom(int index)
+{
+    const size_t first = static_cast<size_t>(std::max(index, 0));
+    while (mChildren.size() > first)
     {
         std::unique_ptr<SmartComponent> child = std::move(mChildren.back().component);
+        // Taken from the back, a child that is the first of its name leaves no other of that name.
+        const auto named = mFirstChildByName.find(mChildren.back().name);
+        if (named != mFirstChildByName.end() && named->second == child.get())
+            mFirstChildByName.erase(named);
         mChildren.pop_back();
+        // A deleted component finds itself among its siblings from the first one on, and taking a
+        // child out beforehand tells each of its descendants: a child far down a long list of
+        // siblings is taken out first, so that wide components go in linear time, and the others
+        // go by themselves, so that deep ones do too.
+        constexpr int kSiblingsScannedByItself = 64;
+        for (int position = getNumChildComponents() - 1; position >= kSiblingsScannedByItself; --position)
+            if (getChildComponent(position) == child.get())
+            {
+                removeChildComponent(position);
+                break;
+            }
         child.reset();
     }
+    mLastChildName = mChildren.empty() ? std::string() : mChildren.back().name;
 }
 
 void SmartComponent::UpdateChildrenBounds()

@@ -129,6 +129,8 @@ public:
     std::unique_ptr<SmartComponent> RemoveChildSmartComponentAt(int index);
     /** Destroys every registered child, last first. */
     void DeleteChildSmartComponents();
+    /** Destroys the registered children from index on, last first. */
+    void DeleteChildSmartComponentsFrom(int index);
     /** The name of the child registered last: the "previous sibling" of the next child's geometry. */
     const std::string& GetLastChildName() const { return mLastChildName; }
 

@@ -190,6 +190,7 @@ bool UIBuilder::BuildUI(const std::string& path, const std::string& instrumentNa
     }
 
     const int rootChildrenBefore = mRoot->GetNumChildSmartComponents();
+    mBuiltComponents = 0;
     auto document = std::make_unique<xml_tools::XmlDocument>();
     std::string buffer;
     bool result = true;
@@ -211,6 +212,7 @@ bool UIBuilder::BuildUI(const std::string& path, const std::string& instrumentNa
             const xml_tools::XmlNode* components = Child(rootNode, "components");
             if (components == nullptr)
                 BRIVANT_THROW("Node (components) required not defined ");
+            CheckComponentCount(components, path);
             SmartComponent::GetSmartComponentAttribute(components, mRoot, mContext);
             if (!mContext.mResolutions.empty() && mContext.mResolutions.front().name.empty())
             {
@@ -287,8 +289,7 @@ void UIBuilder::DiscardBuild(int rootChildrenBefore)
     SmartComponent* view = FindComponent("View Component");
     mComponents.clear();
     mComponents["View Component"] = view;
-    while (mRoot->GetNumChildSmartComponents() > rootChildrenBefore)
-        mRoot->RemoveChildSmartComponentAt(mRoot->GetNumChildSmartComponents() - 1).reset();
+    mRoot->DeleteChildSmartComponentsFrom(rootChildrenBefore);
 }
 
 // Constants, resolutions, styles -------------------------------------------------------------
@@ -473,6 +474,10 @@ bool UIBuilder::BuildArray(const xml_tools::XmlNode* node, SmartComponent* paren
     CTiming timing("Build Array " + std::string(title != nullptr ? title->value() : "") + " - parent : " +
                    parent->getName().toStdString());
     const std::vector<NodeAliasMap> copies = UIBuilderUtils::ReplaceNodeGetListOfAliasMap(node, mContext);
+    long long copiedComponents = 0;
+    for (const NodeAliasMap& copy : copies)
+        if (const xml_tools::XmlNode* components = copy.node->first_node("components"))
+            copiedComponents = CheckComponentCount(components, CurrentFile(), copiedComponents);
     for (const NodeAliasMap& copy : copies)
     {
         UIBuilderUtils::ReplaceConstants(copy, mContext.mMacros);

@@ -195,6 +195,13 @@ public:
 
     /** Deepest nesting of includes. */
     static constexpr int kMaxIncludeDepth = 16;
+    /**
+        Deepest nesting of components, includes counted: a tree is built, painted and deleted by
+        recursion, one level of it per component.
+    */
+    static constexpr int kMaxComponentDepth = 256;
+    /** Most components one build makes, includes and array copies counted (each takes about 10 KB). */
+    static constexpr int kMaxComponents = 100000;
     /** Most copies one array may make. */
     static constexpr size_t kMaxArrayCopies = 10000;
 
@@ -207,6 +214,13 @@ protected:
     bool mStrictNames = false;
 
 private:
+    /** The file whose components are being built: the innermost include, or the description. */
+    const std::string& CurrentFile() const;
+    /**
+        Counts the components that the elements below node ask for, on top of pending ones not built
+        yet; throws when these and the components built pass kMaxComponents. Returns pending plus the count.
+    */
+    long long CheckComponentCount(const xml_tools::XmlNode* node, const std::string& file, long long pending = 0) const;
     SmartComponent* BuildInclude(const xml_tools::XmlNode* node, const std::string& name, SmartComponent* parent,
                                  int depth, const xml_tools::XmlNode*& attributesNode);
     /** Undoes a failed build: action objects, services, registry entries and the root's new children. */
@@ -225,6 +239,8 @@ private:
     IPresetManager* mPresetManager;
     IMidiAssignmentManager* mMidiManager;
 
+    // Components made by the build under way.
+    int mBuiltComponents = 0;
     // Included files being built, to refuse cycles.
     std::vector<std::string> mIncludeStack;
     // Documents whose elements registered styles refer to, kept for the builder's life.

@@ -1,5 +1,6 @@
 // The component factory of UIBuilder and the engine's own component tags.
 #include <algorithm>
+#include <vector>
 
 #include "DeclarativeUI/AboutPanel.h"
 #include "DeclarativeUI/BTopLevelComponent.h"
@@ -42,6 +43,41 @@ void RegisterEngineTags()
     RegisterEngineActionTags();
 }
 
+namespace
+{
+/** Elements that belong to their parent element: the factory passes over them. */
+bool IsReadByItsParent(const std::string& tag)
+{
+    return tag == "graphics" || tag == "multiple_params" || tag == "submenu" || tag == "input-submenu" ||
+           tag == "output-submenu";
+}
+} // namespace
+
+const std::string& UIBuilder::CurrentFile() const
+{
+    return mIncludeStack.empty() ? mDescriptionPath : mIncludeStack.back();
+}
+
+long long UIBuilder::CheckComponentCount(const xml_tools::XmlNode* node, const std::string& file, long long pending) const
+{
+    // Refuses what is too large before any of it is built; the factory counts what it builds.
+    long long count = mBuiltComponents + pending;
+    std::vector<const xml_tools::XmlNode*> elements = {node};
+    while (!elements.empty())
+    {
+        const xml_tools::XmlNode* element = elements.back();
+        elements.pop_back();
+        for (const xml_tools::XmlNode* child = element->first_node(); child != nullptr; child = child->next_sibling())
+            if (child->type() == rapidxml::node_element && !IsReadByItsParent(NodeName(child)))
+            {
+                if (++count > kMaxComponents)
+                    BRIVANT_THROW("More than " + std::to_string(kMaxComponents) + " components in " + file);
+                elements.push_back(child);
+            }
+    }
+    return count - mBuiltComponents;
+}
+
 bool UIBuilder::BuildComponentsNode(const xml_tools::XmlNode* node, SmartComponent* parent, int depth)
 {
     const std::string indentation(static_cast<size_t>(std::max(depth, 0)) * 4, ' ');
@@ -54,8 +90,7 @@ bool UIBuilder::BuildComponentsNode(const xml_tools::XmlNode* node, SmartCompone
             continue;
         }
         const std::string tag = NodeName(child);
-        if (tag == "graphics" || tag == "multiple_params" || tag == "submenu" || tag == "input-submenu" ||
-            tag == "output-submenu")
+        if (IsReadByItsParent(tag))
             continue;
         if (tag == "array")
         {
@@ -66,6 +101,10 @@ bool UIBuilder::BuildComponentsNode(const xml_tools::XmlNode* node, SmartCompone
         const std::string name = ReplaceAll(std::string(title->value()), mContext.mMacros);
         BrivantLog("gui", kLogNotice, "[XML] ", indentation, "(", depth, ") Add node ", index, ":", tag,
                    ", attribute = ", name);
+
+        if (depth >= kMaxComponentDepth)
+            BRIVANT_THROW("Components nested deeper than " + std::to_string(kMaxComponentDepth) + " levels in " +
+                          CurrentFile());
 
         std::unique_ptr<SmartComponent> component;
         const xml_tools::XmlNode* attributesNode = child;
@@ -93,6 +132,8 @@ bool UIBuilder::BuildComponentsNode(const xml_tools::XmlNode* node, SmartCompone
 
         if (component != nullptr)
         {
+            if (++mBuiltComponents > kMaxComponents)
+                BRIVANT_THROW("More than " + std::to_string(kMaxComponents) + " components in " + CurrentFile());
             parent->addAndMakeVisible(component.get(), -1);
             component->InheritOpenGLContext();
             ResetSpecialConstants();
@@ -147,6 +188,7 @@ SmartComponent* UIBuilder::BuildInclude(const xml_tools::XmlNode* node, const st
     const xml_tools::XmlNode* components = rootNode->first_node("components");
     if (components == nullptr)
         BRIVANT_THROW("Node (components) required not defined ");
+    CheckComponentCount(components, path);
     attributesNode = components;
     if (components->first_attribute() != nullptr)
         return new SmartComponent(name);

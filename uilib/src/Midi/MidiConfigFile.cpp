@@ -236,6 +236,12 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool reference,
                            " Configuration skipped, its name holds a NUL byte");
                 continue;
             }
+            if (target.size() >= kMaxLoadedConfigs && FindConfigIndex(name, target) < 0)
+            {
+                BrivantLog("midi", kLogError, BRIVANT_LOG_LOCATION("LoadMIDIConfigs"), " More than ",
+                           kMaxLoadedConfigs, " MIDI configurations, the rest of file ", path, " is not read");
+                return false;
+            }
             auto config = std::make_unique<MidiAssignmentConfig>();
             config->SetName(name);
             for (const XmlNode* child = element->first_node(); child != nullptr; child = child->next_sibling())

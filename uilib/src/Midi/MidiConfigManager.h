@@ -22,6 +22,12 @@ class MidiConfigManager
 public:
     using ConfigList = std::vector<MidiAssignmentConfig>;
 
+    /**
+        The most configurations a set takes from files: each holds every controller slot (about
+        50 KB), so a file naming configurations by the thousand would claim memory without bound.
+    */
+    static constexpr std::size_t kMaxLoadedConfigs = 256;
+
     MidiConfigManager();
     virtual ~MidiConfigManager() = default;
 

@@ -9,8 +9,10 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 
 #include "basictools/CException.h"
+#include "foundation/XmlNesting.h"
 
 namespace Brivant::xml_tools
 {
@@ -76,6 +78,10 @@ XmlNode* LoadXmlDocument(const std::string& path, XmlDocument& document, std::st
     // An empty buffer has no first character to parse in place.
     if (buffer.empty())
         throw std::out_of_range("empty XML document " + path);
+    // The parser recurses once per level: a deeper file would exhaust the stack.
+    if (!XmlNestingWithin(buffer.c_str(), kMaxXmlNesting))
+        throw std::runtime_error("XML elements nested deeper than " + std::to_string(kMaxXmlNesting) +
+                                 " levels in " + path);
     document.parse<0>(&buffer[0]);
     for (XmlNode* node = document.first_node(); node != nullptr; node = node->next_sibling())
     {

@@ -38,7 +38,8 @@ const XmlAttribute* RequiredAttribute(const XmlAttribute* attribute, const std::
 /**
     Reads the file at path into buffer (lines joined without their breaks) and parses it in place.
     Returns the top-level "rootnode", or null when the file cannot be opened or has none. The buffer
-    must outlive the document. Malformed XML throws rapidxml::parse_error.
+    must outlive the document. Malformed XML throws rapidxml::parse_error; elements nested deeper
+    than kMaxXmlNesting throw std::runtime_error naming the file, before anything is parsed.
 */
 XmlNode* LoadXmlDocument(const std::string& path, XmlDocument& document, std::string& buffer);
 

@@ -1,6 +1,6 @@
 #include "colours/BColour.h"
 
-#include <cctype>
+#include <stdexcept>
 
 #include "DeclarativeUI/BuildContext.h"
 #include "DeclarativeUI/TextTools.h"
@@ -83,28 +83,21 @@ juce::Colour BColour::GetColourFromAttribute(const xml_tools::XmlAttribute* attr
     if (named != juce::Colours::white || text == "white")
         return named;
     const std::string replaced = DeclarativeUI::ReplaceAll(text, context.mMacros);
-    // The whole text must be a hexadecimal number: a name the JUCE table lacks ("White") or a typo
-    // whose first letters happen to be hexadecimal digits is a description error, not a colour.
-    size_t position = 0;
-    while (position < replaced.size() && std::isspace(static_cast<unsigned char>(replaced[position])))
-        ++position;
-    if (replaced.compare(position, 2, "0x") == 0 || replaced.compare(position, 2, "0X") == 0)
-        position += 2;
-    const size_t digits = position;
-    while (position < replaced.size() && std::isxdigit(static_cast<unsigned char>(replaced[position])))
-        ++position;
-    const bool hasDigits = position > digits;
-    while (position < replaced.size() && std::isspace(static_cast<unsigned char>(replaced[position])))
-        ++position;
-    if (!hasDigits || position != replaced.size())
-        BRIVANT_THROW("Invalid colour \"" + text + "\": neither a colour name nor hexadecimal ARGB");
+    // The standard conversion reads the leading hexadecimal digits and ignores what follows them.
+    // A value that fails is named by its beginning only: descriptions may hold very long ones.
+    constexpr size_t kShownCharacters = 32;
+    const std::string shown = text.size() > kShownCharacters ? text.substr(0, kShownCharacters) + "..." : text;
     try
     {
         return FromHexString(replaced);
     }
-    catch (const std::exception&)
+    catch (const std::out_of_range&)
     {
-        BRIVANT_THROW("Invalid colour \"" + text + "\": hexadecimal value out of range");
+        BRIVANT_THROW("Invalid colour \"" + shown + "\": hexadecimal value out of range");
+    }
+    catch (const std::invalid_argument&)
+    {
+        BRIVANT_THROW("Invalid colour \"" + shown + "\": neither a colour name nor hexadecimal ARGB");
     }
 }
 

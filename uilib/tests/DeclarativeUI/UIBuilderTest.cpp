@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <time.h>
+
+#include <algorithm>
 #include <ostream>
+#include <regex>
 
 #include "support/BuilderFixture.h"
 #include "support/ComponentTestTools.h"
+#include "support/XmlFragment.h"
 #include "testing/GuiTestEnvironment.h"
 #include "DeclarativeUI/CpuMeter.h"
 #include "DeclarativeUI/ParametersAttributes.h"
@@ -247,6 +252,44 @@ INSTANTIATE_TEST_SUITE_P(
         FaultyDescription{"missing rootnode", "<RootNode/>", "Node (rootnode) required not defined ("},
         FaultyDescription{"malformed XML", "<rootnode><components>", "unexpected end of data"}));
 
+// The builder's own errors name their source by its path in the tree and their line, wherever the
+// tree was built.
+TEST_F(UIBuilderEndToEnd, ErrorsNameTheirSourceInTheTree)
+{
+    Write("bare.xml", "<notroot/>");
+    const std::string bare = (mFolder.Path() / "bare.xml").string();
+    struct Case
+    {
+        const char* what;
+        std::string description;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"name registered twice",
+         R"(<label title="twice" x="0" y="0" w="1" h="1"/><label title="twice" x="0" y="0" w="1" h="1"/>)",
+         "Component twice already found."},
+        {"no title", R"(<label x="0" y="0" w="1" h="1"/>)", "Attribute (title) required not defined"},
+        {"no filename", R"(<xmlfile_component title="i"/>)", "Attribute (filename) required not defined"},
+        {"included file without rootnode", R"(<xmlfile_component title="i" filename="bare.xml"/>)",
+         "Node (rootnode in file " + bare + ") required not defined "},
+    };
+    const std::regex location(R"(\(uilib/src/DeclarativeUI/UIBuilder[A-Za-z]*\.cpp::Line [1-9][0-9]*\)\s*)");
+    const std::string prefix = "[XML] Error on parse file " + (mFolder.Path() / "main.xml").string() + " : ";
+    for (const Case& c : cases)
+    {
+        mBuilder.reset();
+        LogCapture log({"gui"});
+        EXPECT_FALSE(Build(R"(<rootnode><components x="0" y="0" w="10" h="10">)" + c.description +
+                           "</components></rootnode>"))
+            << c.what;
+        const std::vector<std::string> lines = log.Matching(prefix + c.message + "(");
+        ASSERT_EQ(lines.size(), 1u) << c.what;
+        const std::string& line = lines.front();
+        EXPECT_TRUE(std::regex_match(line.substr(line.find(prefix) + prefix.size() + c.message.size()), location))
+            << c.what << ": " << line;
+    }
+}
+
 TEST_F(UIBuilderEndToEnd, AMissingFileFailsWithoutTouchingTheSearchList)
 {
     mBuilder = std::make_unique<Brivant::Testing::TestUIBuilder>(mRoot.get());
@@ -273,4 +316,166 @@ TEST_F(UIBuilderEndToEnd, IncludesAreGuardedAgainstCycles)
     EXPECT_FALSE(Build(R"(<rootnode><components x="0" y="0" w="10" h="10"><xmlfile_component title="inc" filename="self.xml"/>
         </components></rootnode>)"));
     EXPECT_TRUE(log.Contains(" : Include cycle on file "));
+}
+
+namespace
+{
+/** levels labels, each inside the previous one and as large, named prefix0, prefix1 ...; inner in the last. */
+std::string LabelChain(int levels, const std::string& prefix, const std::string& inner = "")
+{
+    std::string text;
+    for (int i = 0; i < levels; ++i)
+        text += "<label title=\"" + prefix + std::to_string(i) + "\" x=\"0\" y=\"0\" w=\"PW\" h=\"PH\">";
+    text += inner;
+    for (int i = 0; i < levels; ++i)
+        text += "</label>";
+    return text;
+}
+
+std::string Components(const std::string& content)
+{
+    return "<rootnode><components x=\"0\" y=\"0\" w=\"100\" h=\"100\">" + content + "</components></rootnode>";
+}
+} // namespace
+
+// Descriptions nested or spread beyond what a build can hold end in an error that names the file,
+// before the parser or the builder recurses that deep and before the components fill the memory.
+TEST_F(UIBuilderEndToEnd, HostileDescriptionsEndInAClearError)
+{
+    using Brivant::Testing::NestedXml;
+    const std::string main = (mFolder.Path() / "main.xml").string();
+    const std::string deep = Write("deep.xml", Components(NestedXml(40000, "<label title='d'>")));
+    const std::string lower = Write("lower.xml", "<rootnode><components x=\"0\" y=\"0\" w=\"PW\" h=\"PH\">" +
+                                                     LabelChain(200, "low") + "</components></rootnode>");
+    std::string labels;
+    for (int i = 0; i < 200000; ++i)
+        labels += "<label title=\"w" + std::to_string(i) + "\" x=\"0\" y=\"0\" w=\"1\" h=\"1\"/>";
+    const std::string wide = Write("wide.xml", Components(labels));
+    std::string twenty;
+    for (int i = 0; i < 20; ++i)
+        twenty += "<label title=\"a_N_" + std::to_string(i) + "\" x=\"0\" y=\"0\" w=\"1\" h=\"1\"/>";
+    std::string million;
+    for (int i = 0; i < 1000000; ++i)
+        million += "<label title=\"m" + std::to_string(i) + "\" x=\"0\" y=\"0\" w=\"1\" h=\"1\"/>";
+    const std::string nesting = "XML elements nested deeper than 256 levels in ";
+    const std::string tooMany = "More than 100000 components in ";
+    struct Case
+    {
+        const char* what;
+        std::string description;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"20,000 levels", Components(NestedXml(20000, "<label title='c' x='0' y='0' w='PW' h='PH'>")), nesting + main},
+        {"100,000 levels", Components(NestedXml(100000, "<label title='c'>")), nesting + main},
+        {"an include 40,000 levels deep", Components("<xmlfile_component title=\"i\" filename=\"deep.xml\"/>"),
+         nesting + deep},
+        {"400 levels through an include",
+         Components(LabelChain(200, "up", "<xmlfile_component title=\"i\" filename=\"lower.xml\"/>")),
+         "Components nested deeper than 256 levels in " + lower},
+        {"a million labels", Components(million), tooMany + main},
+        {"an array of 10,000 copies of 20 labels",
+         "<rootnode><constants><string name=\"_N_\" value=\"\"/></constants>"
+         "<components x=\"0\" y=\"0\" w=\"100\" h=\"100\"><array title=\"a\">"
+         "<replace src=\"_N_\" from=\"1\" to=\"10000\"/><components>" +
+             twenty + "</components></array></components></rootnode>",
+         tooMany + main},
+        {"an include of 200,000 labels", Components("<xmlfile_component title=\"i\" filename=\"wide.xml\"/>"),
+         tooMany + wide},
+    };
+    for (const Case& c : cases)
+    {
+        mBuilder.reset();
+        LogCapture log({"gui"});
+        EXPECT_FALSE(Build(c.description)) << c.what;
+        EXPECT_TRUE(log.Contains("[XML] Error on parse file " + main + " : " + c.message)) << c.what;
+        EXPECT_EQ(mRoot->GetNumChildSmartComponents(), 0) << c.what;
+    }
+
+    // As deep as one file may nest them, components build.
+    mBuilder.reset();
+    ASSERT_TRUE(Build(Components(LabelChain(254, "c"))));
+    ASSERT_NE(Find("c253"), nullptr);
+    EXPECT_EQ(Find("c253")->getWidth(), 100);
+}
+
+namespace
+{
+/** The processor time this thread has used, in seconds: what other programs on the machine leave alone. */
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+/** count labels side by side, or in chains as deep as a description may nest them. */
+std::string Tree(int count, bool deep)
+{
+    constexpr int kChain = 250;
+    std::string content;
+    if (!deep)
+        for (int i = 0; i < count; ++i)
+            content += "<label title=\"s" + std::to_string(i) + "\" x=\"0\" y=\"0\" w=\"1\" h=\"1\"/>";
+    else
+        for (int chain = 0; chain * kChain < count; ++chain)
+            content += LabelChain(kChain, "c" + std::to_string(chain) + "_");
+    return Components(content);
+}
+} // namespace
+
+// Each component costs the same to build and to delete however many siblings or ancestors it has:
+// five times the components take about five times as long, never the square of it.
+TEST_F(UIBuilderEndToEnd, BuildAndTeardownTimesGrowInProportionToTheComponents)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers' own bookkeeping decides the times";
+#endif
+    // Each round compares one large tree with five small ones built right before or after it, so
+    // that both face the same load from other programs; one round in proportion is enough.
+    constexpr int kRounds = 4;
+    constexpr int kSmall = 10000;
+    constexpr int kTimes = 5;
+    for (const bool deep : {false, true})
+    {
+        const std::string small = Write("small.xml", Tree(kSmall, deep));
+        const std::string large = Write("large.xml", Tree(kSmall * kTimes, deep));
+        // Build and teardown times of one tree.
+        const auto measure = [](const std::string& path) -> std::pair<double, double> {
+            auto root = std::make_unique<SmartComponent>("MAIN_PANEL");
+            auto builder = std::make_unique<Brivant::Testing::TestUIBuilder>(root.get());
+            const double start = ThreadSeconds();
+            const bool built = builder->BuildUI(path, "");
+            const double end = ThreadSeconds();
+            builder.reset();
+            root.reset();
+            const double gone = ThreadSeconds();
+            return {built ? end - start : -1.0, gone - end};
+        };
+        double buildRatio = 1e9;
+        double teardownRatio = 1e9;
+        for (int round = 0; round < kRounds; ++round)
+        {
+            std::pair<double, double> smalls = {0.0, 0.0};
+            std::pair<double, double> one;
+            for (int step = 0; step <= kTimes; ++step)
+                if (step == (round % 2 == 0 ? kTimes : 0))
+                    one = measure(large);
+                else
+                {
+                    const auto [build, teardown] = measure(small);
+                    ASSERT_GT(build, 0.0);
+                    smalls.first += build;
+                    smalls.second += teardown;
+                }
+            ASSERT_GT(one.first, 0.0);
+            buildRatio = std::min(buildRatio, one.first / smalls.first);
+            teardownRatio = std::min(teardownRatio, one.second / smalls.second);
+        }
+        // Building within 6 times the cost of one small tree. Freeing memory depends more on the
+        // rest of the machine: deleting siblings within 7 times (one search of the sibling list
+        // per child goes beyond), chains, whose depth is bounded, within 10.
+        EXPECT_LT(buildRatio, 1.2) << (deep ? "chains" : "siblings");
+        EXPECT_LT(teardownRatio, deep ? 2.0 : 1.4) << (deep ? "chains" : "siblings");
+    }
 }

@@ -20,6 +20,7 @@
 using Brivant::JuceBrivantLib::BasicMidiAssignmentManager;
 using Brivant::JuceBrivantLib::MidiAssignmentConfig;
 using Brivant::JuceBrivantLib::MidiCCAssignment;
+using Brivant::JuceBrivantLib::MidiConfigManager;
 using Brivant::JuceBrivantLib::ParamIdResolver;
 using Brivant::Testing::LogCapture;
 using Brivant::Testing::TempFolder;
@@ -349,6 +350,52 @@ TEST_F(MidiConfigFile, FailedLoadsKeepWhatWasStoredBeforeAndTheSelectedName)
         EXPECT_FALSE(manager.LoadWorkingConfigs(path)) << c.what;
         EXPECT_EQ(manager.GetConfigNames(), (std::vector<std::string>{"Current", "First"})) << c.what;
         EXPECT_EQ(manager.GetCurrentConfigName(), "Current") << c.what;
+        if (!c.logged.empty())
+        {
+            EXPECT_TRUE(log.Contains(c.logged)) << c.what;
+        }
+    }
+}
+
+// A file nested beyond what the parser's recursion allows is refused before it is parsed; a file
+// naming more configurations than a set takes stops at the limit, keeping what it stored.
+TEST_F(MidiConfigFile, DeepAndWideFilesEndInAnErrorWithoutExhaustingTheProcess)
+{
+    const auto repeat = [](const std::string& text, std::size_t count) {
+        std::string result;
+        for (std::size_t i = 0; i < count; ++i)
+            result += text;
+        return result;
+    };
+    std::string manyConfigs;
+    for (std::size_t i = 0; i < 10000; ++i)
+        manyConfigs += "<midiconfig name=\"C" + std::to_string(i) + "\"/>";
+    const std::string assignment = "<assignment controller=\"1\" channel=\"0\" paramid=\"7\"/>";
+    struct Case
+    {
+        const char* what;
+        std::string content;
+        bool answer;
+        std::string logged;
+        std::size_t configurations; // in the working set afterwards, "Current" included
+    };
+    const Case cases[] = {
+        {"40,000 levels", repeat("<midiconfig name=\"x\">", 40000), false,
+         " : XML elements nested deeper than 256 levels in " + Path(), 1},
+        {"10,000 configurations", manyConfigs, false,
+         " More than 256 MIDI configurations, the rest of file " + Path() + " is not read",
+         MidiConfigManager::kMaxLoadedConfigs},
+        {"200,000 assignments", "<defaultmidiconfig name=\"Many\"/><midiconfig name=\"Many\">" +
+                                    repeat(assignment, 200000) + "</midiconfig>",
+         true, "", 2},
+    };
+    for (const Case& c : cases)
+    {
+        BasicMidiAssignmentManager manager;
+        manager.SetConfig("Current", Named("Current"));
+        LogCapture log({"midi", "description"});
+        EXPECT_EQ(manager.LoadWorkingConfigs(Write(File(c.content))), c.answer) << c.what;
+        EXPECT_EQ(manager.GetMidiConfigNb(), static_cast<int>(c.configurations)) << c.what;
         if (!c.logged.empty())
         {
             EXPECT_TRUE(log.Contains(c.logged)) << c.what;

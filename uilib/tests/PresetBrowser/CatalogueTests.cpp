@@ -13,6 +13,7 @@
 #include "PresetBrowser/PresetInfoViewer.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SmartFilledComponent.h"
+#include "support/XmlFragment.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 
@@ -486,6 +487,24 @@ TEST_F(Catalogue, MalformedPlaylistFiles)
     EXPECT_FALSE(PlaylistComponent::ParseFromFile(entries, false));
     PlaylistComponent::sPlaylistConfFile.clear();
     PlaylistComponent::sPlaylistPresetsRoot.clear();
+}
+
+// A playlist file nested beyond the parser's recursion is refused before it is parsed.
+TEST_F(Catalogue, DeepPlaylistFilesAreRefusedUnparsed)
+{
+    PlaylistComponent::sPlaylistConfFile = (mRoot / "plugin.playlist.xml").string();
+    const std::string& file = PlaylistComponent::sPlaylistConfFile;
+    std::ofstream(file, std::ios::trunc)
+        << "<rootnode>" << Brivant::Testing::NestedXml(40000, R"(<playlist idx="1" name="A" factory="0">)")
+        << "</rootnode>";
+    LogCapture log({"gui"});
+    std::vector<PlaylistFileEntry> entries;
+    EXPECT_FALSE(PlaylistComponent::ParseFromFile(entries, false));
+    EXPECT_TRUE(entries.empty());
+    EXPECT_TRUE(log.Contains("[XML] Error on parse playlist file " + file +
+                             " : XML elements nested deeper than 256 levels in " + file));
+    fs::remove(PlaylistComponent::sPlaylistConfFile);
+    PlaylistComponent::sPlaylistConfFile.clear();
 }
 
 TEST_F(Catalogue, EditedInfoRewritesRenamesAndMovesTheFile)

@@ -9,6 +9,8 @@
 #include "DeclarativeUI/TextTools.h"
 #include "basictools/CException.h"
 #include "basictools_xml/xml_tools.h"
+#include "foundation/XmlNesting.h"
+#include "support/XmlFragment.h"
 #include "testing/TempFolder.h"
 
 using namespace Brivant::xml_tools;
@@ -132,6 +134,53 @@ TEST(XmlTools, LoadXmlDocumentFindsTheTopLevelRootnode)
     const auto empty = folder.WriteFile("empty.xml", "");
     std::string emptyBuffer;
     EXPECT_THROW(LoadXmlDocument(empty.string(), document, emptyBuffer), std::out_of_range);
+}
+
+// Every reader of the library's files loads them here: a file nested deeper than the parser's stack
+// allows is refused, naming the file, before the parser recurses into it.
+TEST(XmlTools, LoadXmlDocumentRefusesFilesNestedBeyondTheLimit)
+{
+    using Brivant::Testing::NestedXml;
+    Brivant::Testing::TempFolder folder;
+    constexpr int kLimit = Brivant::kMaxXmlNesting;
+    struct Case
+    {
+        const char* what;
+        std::string content;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"at the limit", NestedXml(1, "<rootnode>", NestedXml(kLimit - 1, "<a>", "x")), false},
+        {"one level more", NestedXml(1, "<rootnode>", NestedXml(kLimit, "<a>", "x")), true},
+        {"40,000 levels", NestedXml(1, "<rootnode>", NestedXml(40000, "<smartcomponent title='t'>")), true},
+        {"100,000 levels, one a line", NestedXml(100000, "<a>\n"), true},
+        {"closing tags hidden in values", NestedXml(1, "<rootnode>", NestedXml(50000, "<a x=\"</\">")), true},
+        {"unclosed, 1,000,000 levels", std::string(1000000, '<').replace(0, 10, "<rootnode>"), false},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        const std::string path = folder.WriteFile("deep" + std::to_string(n++) + ".xml", c.content).string();
+        XmlDocument document;
+        std::string buffer;
+        try
+        {
+            const XmlNode* root = LoadXmlDocument(path, document, buffer);
+            EXPECT_FALSE(c.refused) << c.what;
+            EXPECT_NE(root, nullptr) << c.what;
+        }
+        catch (const std::runtime_error& error)
+        {
+            EXPECT_TRUE(c.refused) << c.what;
+            EXPECT_EQ(std::string(error.what()),
+                      "XML elements nested deeper than " + std::to_string(kLimit) + " levels in " + path)
+                << c.what;
+        }
+        catch (const rapidxml::parse_error&)
+        {
+            EXPECT_FALSE(c.refused) << c.what; // the unclosed one: the parser finds no element name
+        }
+    }
 }
 
 TEST(XmlTools, SaveAndAddAttributeRoundTrip)

@@ -42,7 +42,8 @@ TEST_F(ColourTable, AttributeTextsGiveTheirColours)
         {"red", 0xffff0000},         {"white", 0xffffffff},       {"ff2b2b2b", 0xff2b2b2b},
         {"2b2b2b", 0x002b2b2b},      {"0xff102030", 0xff102030},  {"  ff102030", 0xff102030},
         {"1ff102030", 0xff102030},   {"C_PANEL", 0xff123456},     {"80C_PANEL", 0xff123456},
-        {"00000000", 0x00000000},
+        {"00000000", 0x00000000},    {"ff0000ffzz", 0xff0000ff},  {"ff00zz", 0x0000ff00},
+        {"0x", 0x00000000},          {"ff102030 ff", 0xff102030}, {"C_PANELzz", 0xff123456},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Parse(c.text, context), c.argb) << c.text;
@@ -51,10 +52,17 @@ TEST_F(ColourTable, AttributeTextsGiveTheirColours)
 TEST_F(ColourTable, TextsThatAreNoColourAreDescriptionErrors)
 {
     const BuildContext context;
-    const char* const texts[] = {"White", "ff00zz", "redish", "", "0x", "11112222333344445"};
+    const char* const texts[] = {"White", "redish", "", "zz00", "11112222333344445"};
     for (const char* text : texts)
         EXPECT_EQ(ThrownMessage([&] { Parse(text, context); }).rfind("Invalid colour \"" + std::string(text) + "\"", 0), 0u)
             << text;
+    // A long value that fails is named by its first 32 characters.
+    const std::string longValue = "q" + std::string(10 * 1024 * 1024, 'z');
+    EXPECT_EQ(ThrownMessage([&] { Parse(longValue, context); }),
+              "Invalid colour \"" + longValue.substr(0, 32) + "...\": neither a colour name nor hexadecimal ARGB");
+    const std::string manyDigits(1000, 'f');
+    EXPECT_EQ(ThrownMessage([&] { Parse(manyDigits, context); }),
+              "Invalid colour \"" + manyDigits.substr(0, 32) + "...\": hexadecimal value out of range");
     EXPECT_EQ(ThrownMessage([&] { BColour::GetColourFromAttribute(nullptr, context); }),
               "Attribute color empty - should be tested before calling function");
     EXPECT_THROW(BColour::FromHexString("zz"), std::invalid_argument);

@@ -22,6 +22,20 @@ private:
     xml_tools::XmlDocument mDocument;
 };
 
+/** levels copies of the start tag open (attributes allowed), each inside the previous one, around inner. */
+inline std::string NestedXml(int levels, const std::string& open, const std::string& inner = "")
+{
+    const std::string close = "</" + open.substr(1, open.find_first_of(" >") - 1) + ">";
+    std::string text;
+    text.reserve((open.size() + close.size()) * static_cast<size_t>(levels) + inner.size());
+    for (int i = 0; i < levels; ++i)
+        text += open;
+    text += inner;
+    for (int i = 0; i < levels; ++i)
+        text += close;
+    return text;
+}
+
 /** The message of the exception that action throws, without the "(where::Line n)" suffix; "" when it throws none. */
 inline std::string ThrownMessage(const std::function<void()>& action)
 {

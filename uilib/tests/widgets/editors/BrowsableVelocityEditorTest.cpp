@@ -11,6 +11,7 @@
 #include "testing/LogCapture.h"
 #include "CurveEditorTestFixture.h"
 #include "support/FileSizeLimit.h"
+#include "support/XmlFragment.h"
 #include "dialogs/OkCancelDialog.h"
 #include "foundation/Resources.h"
 #include "widgets/core/Button.h"
@@ -207,6 +208,32 @@ TEST_F(BrowsableVelocityEditors, BadProfilesChangeNothing)
     EXPECT_TRUE(log.HasPrefix("[XML] Error on parse midi config file " + (mProfiles / "word.vel").string() + " : "));
     mBrowser->LoadProfile("broken");
     EXPECT_EQ(mBrowser->GetCurveEditor()->GetCurvePoints(), before);
+}
+
+// A profile nested beyond the parser's recursion fails as a malformed one, before it is parsed; a
+// profile of very many points loads its first points as a longer one does.
+TEST_F(BrowsableVelocityEditors, DeepAndWideProfilesEndInAnErrorOrALoad)
+{
+    WriteProfile("good.vel", R"(<velocity-curve-point x="0" y="0.2"/><velocity-curve-point x="1" y="0.8"/>)");
+    WriteProfile("deep.vel", Brivant::Testing::NestedXml(40000, R"(<velocity-curve-point x="0" y="1">)"));
+    std::string points;
+    for (int i = 0; i < 200000; ++i)
+        points += R"(<velocity-curve-point x="0.5" y="0.5"/>)";
+    WriteProfile("wide.vel", points);
+    ASSERT_NO_FATAL_FAILURE(BuildBrowser());
+    mBrowser->LoadProfile("good");
+    const auto before = mBrowser->GetCurveEditor()->GetCurvePoints();
+    Brivant::Testing::LogCapture log;
+
+    mBrowser->LoadProfile("deep");
+    const std::string deep = (mProfiles / "deep.vel").string();
+    EXPECT_TRUE(log.Contains("[XML] Error on parse midi config file " + deep +
+                             " : XML elements nested deeper than 256 levels in " + deep));
+    EXPECT_EQ(mBrowser->GetCurrentProfile(), "");
+    EXPECT_EQ(mBrowser->GetCurveEditor()->GetCurvePoints(), before);
+
+    mBrowser->LoadProfile("wide");
+    EXPECT_EQ(mBrowser->GetCurrentProfile(), "wide");
 }
 
 TEST_F(BrowsableVelocityEditors, DeletingLoadsTheNextProfile)
