@@ -31,9 +31,6 @@ constexpr std::size_t kSoundDesignerLimit = 21;
 constexpr std::size_t kTypeLimit = 16;
 constexpr std::size_t kBankLimit = 16;
 
-// How many presets a conversion reserves in the record file at once, ahead of their saves.
-constexpr std::size_t kReservedAhead = 256;
-
 const char* const kAllowedCharacters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._ - (){}[] & '";
 const char* const kPathCharacters = ":/\\";
@@ -246,9 +243,11 @@ std::size_t IConverter::ReserveAhead(std::size_t first, const ConversionRun& run
 {
     // The paths the next saves will take, as SavePreset finds them: a name taken by an earlier
     // preset of the batch makes the next one seek a free name as well.
+    RecordWriteAhead& writeAhead = GetRecordWriteAhead();
+    const std::size_t batch = writeAhead.GetBatchSize();
     std::set<std::string> paths;
     std::size_t index = first;
-    for (; index < mPresets.size() && paths.size() < kReservedAhead; ++index)
+    for (; index < mPresets.size() && paths.size() < batch; ++index)
     {
         const ConversionEntry& entry = mPresets[index];
         PresetDataId id = SavedIdentity(entry);
@@ -267,7 +266,7 @@ std::size_t IConverter::ReserveAhead(std::size_t first, const ConversionRun& run
             // Not reserved ahead: the save reserves the path it takes.
         }
     }
-    GetRecordWriteAhead().Reserve({paths.begin(), paths.end()}, run.time);
+    writeAhead.Reserve({paths.begin(), paths.end()}, run.time);
     return index;
 }
 

@@ -1,5 +1,6 @@
 #include "conversion/RecordWriteAhead.h"
 
+#include <algorithm>
 #include <exception>
 #include <utility>
 
@@ -8,6 +9,12 @@
 
 namespace Brivant
 {
+namespace
+{
+// The fewest presets reserved at once.
+constexpr std::size_t kSmallestBatch = 256;
+} // namespace
+
 RecordWriteAhead& GetRecordWriteAhead()
 {
     static RecordWriteAhead writeAhead;
@@ -18,6 +25,8 @@ RecordWriteAhead::Run::Run()
 {
     RecordWriteAhead& writeAhead = GetRecordWriteAhead();
     writeAhead.mActive = true;
+    // The record may hold what an earlier run could not write.
+    writeAhead.mFileCurrent = false;
     writeAhead.mFailureLogged = false;
 }
 
@@ -26,6 +35,11 @@ RecordWriteAhead::Run::~Run()
     RecordWriteAhead& writeAhead = GetRecordWriteAhead();
     writeAhead.TakeBackAll();
     writeAhead.mActive = false;
+}
+
+std::size_t RecordWriteAhead::GetBatchSize() const
+{
+    return std::max(kSmallestBatch, GetConversionRecord().size() / 2);
 }
 
 void RecordWriteAhead::Reserve(const std::vector<std::string>& paths, std::uint64_t timestamp)
@@ -72,12 +86,14 @@ void RecordWriteAhead::EndProduct()
     if (!mActive)
         return;
     TakeBackAll();
-    Write();
+    if (!mFileCurrent)
+        Write();
 }
 
 void RecordWriteAhead::TakeBack(const Reservations::value_type& reservation)
 {
     const auto& [path, previous] = reservation;
+    mFileCurrent = false;
     if (previous)
         GetConversionRecord()[path] = *previous;
     else
@@ -96,10 +112,12 @@ void RecordWriteAhead::Write()
     try
     {
         WriteConvertedCsv();
+        mFileCurrent = true;
         mFailureLogged = false;
     }
     catch (const std::exception& error)
     {
+        mFileCurrent = false;
         // The presets are still saved; the end of the run writes the record again and reports it.
         if (!mFailureLogged)
             BrivantLog("preset", kLogError, "Failed to write CSV with error : ", error.what());

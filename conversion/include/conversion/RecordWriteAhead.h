@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -39,6 +40,12 @@ public:
 
     bool IsActive() const { return mActive; }
 
+    /**
+        How many presets to reserve at once: a few hundred, or half as many as the record lists,
+        so that however long the record grows, it is rewritten a bounded number of lines a saved preset.
+    */
+    std::size_t GetBatchSize() const;
+
     /** Records each of paths with timestamp, as presets about to be saved, and writes the record file. */
     void Reserve(const std::vector<std::string>& paths, std::uint64_t timestamp);
 
@@ -48,14 +55,17 @@ public:
     /** After the save at path: a saved preset keeps its line, a failed save takes its reservation back. */
     void AfterSave(const std::string& path, bool saved);
 
-    /** At the end of a product: takes back every reservation not saved and writes the record file. */
+    /**
+        At the end of a product: takes back every reservation not saved, and writes the record file
+        unless it holds the record already.
+    */
     void EndProduct();
 
 private:
     using Reservations = std::map<std::string, std::optional<std::uint64_t>>;
 
     /** Gives the record back the line that path had before its reservation (none, or its old timestamp). */
-    static void TakeBack(const Reservations::value_type& reservation);
+    void TakeBack(const Reservations::value_type& reservation);
     void TakeBackAll();
     /** Writes the record file; a failure is logged once until a write succeeds again. */
     void Write();
@@ -63,6 +73,8 @@ private:
     /** Reserved paths not saved yet, each with the timestamp the record held for it before. */
     Reservations mReservations;
     bool mActive = false;
+    /** The record file matches the record: written, and nothing taken back since. */
+    bool mFileCurrent = false;
     bool mFailureLogged = false;
 };
 
