@@ -6,7 +6,6 @@
 #include <csignal>
 #include <iostream>
 #include <memory>
-#include <regex>
 #include <set>
 #include <thread>
 #include <vector>
@@ -364,9 +363,11 @@ TEST_F(InstalledProgram, AConversionKilledMidwaySavesNoPresetASecondTime)
     ASSERT_TRUE(WaitFor([&] { return CountOf(ReadFile(LogFile()), rule) >= 22; }, std::chrono::seconds(120)))
         << "no report in " << LogFile();
     const std::set<std::string> saved = PresetFilesBelow(presets);
-    const std::regex freeName(".*_[0-9]+");
-    const auto again = std::count_if(saved.begin(), saved.end(),
-                                     [&](const std::string& path) { return std::regex_match(path, freeName); });
+    // A free name ends in "_" and a number.
+    const auto again = std::count_if(saved.begin(), saved.end(), [](const std::string& path) {
+        const auto digits = path.find_last_not_of("0123456789");
+        return digits != std::string::npos && digits + 1 < path.size() && path[digits] == '_';
+    });
     EXPECT_LE(again, 1) << again << " presets were saved a second time, under a free name";
     EXPECT_GE(saved.size(), static_cast<std::size_t>(counts.presets));
     EXPECT_LE(saved.size(), static_cast<std::size_t>(counts.presets) + 1);
