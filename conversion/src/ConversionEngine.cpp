@@ -5,6 +5,7 @@
 
 #include "DenormalsDisabled.h"
 #include "conversion/ConverterRoster.h"
+#include "conversion/RecordWriteAhead.h"
 #include "foundation/Log.h"
 
 namespace Brivant
@@ -94,8 +95,11 @@ void ConversionEngine::ConvertAll()
         if (mStop.load())
             return;
         if (converter->GetProductEntry().mSelected)
+        {
             RunLogged("Failed to convert " + converter->GetOldProductName() + " with error : ",
                       [&] { converter->Convert(); });
+            GetRecordWriteAhead().EndProduct();
+        }
     }
 }
 
@@ -104,7 +108,11 @@ void ConversionEngine::Convert()
     DoneOnExit done(mDone);
     DenormalsDisabled denormalsDisabled;
     mRecordWriteFailed = false;
-    ConvertAll();
+    {
+        // A conversion that ends abruptly leaves no saved preset that the record file does not list.
+        RecordWriteAhead::Run keepRecordAhead;
+        ConvertAll();
+    }
     // Written also after a product failed: the record must name every preset that was saved.
     mRecordWriteFailed = !RunLogged("Failed to write CSV with error : ", [] { WriteConvertedCsv(); });
 }

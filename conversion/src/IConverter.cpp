@@ -2,12 +2,15 @@
 
 #include <array>
 #include <boost/filesystem.hpp>
+#include <charconv>
 #include <cmath>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetFiles.h"
+#include "conversion/RecordWriteAhead.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
 
@@ -53,6 +56,36 @@ std::string ValueText(float value)
 std::string RefusedValueText(const std::string& name, float value)
 {
     return "Trying to set value " + ValueText(value) + " for param " + name + " which is not between 0 and 1";
+}
+
+// The identity under which entry's preset is saved, and recorded, unless its name is taken.
+PresetDataId SavedIdentity(const ConversionEntry& entry)
+{
+    PresetDataId id;
+    id.bank = KeepAllowedCharacters(entry.mBank.empty() ? std::string(kDefaultBank) : entry.mBank, kBankLimit, false);
+    id.name = KeepAllowedCharacters(entry.mName, kNameLimit, false);
+    return id;
+}
+
+// True when the preset store saves a preset of id (with a name and a bank that are file names).
+bool IsSavable(const PresetDataId& id)
+{
+    return JuceBrivantLib::IsValidPresetFileName(id.name) && JuceBrivantLib::IsValidPresetFileName(id.bank);
+}
+
+// Gives id the first free name in productFolder (the name, then name_1, name_2, ...): a path that
+// names a file, or for which taken holds, is not free. Returns the free path.
+template <typename Taken>
+std::string MakeNameFree(PresetDataId& id, const std::string& productFolder, Taken taken)
+{
+    const std::string base = id.name;
+    std::string path = GetPresetFilePath(id, productFolder);
+    for (unsigned int suffix = 1; fs::exists(path) || taken(path); ++suffix)
+    {
+        id.name = base + "_" + std::to_string(suffix);
+        path = GetPresetFilePath(id, productFolder);
+    }
+    return path;
 }
 
 // Cuts text to its allowed characters; true when that changed it.
@@ -138,11 +171,17 @@ void WriteConvertedCsv()
         std::ofstream file(temporary, std::ios::out | std::ios::trunc);
         if (!file.is_open())
             throw std::runtime_error("could not create " + temporary);
+        // Composed whole and written at once: a run writes the record many times.
+        std::string text;
+        char digits[24];
         for (const auto& [path, timestamp] : GetConversionRecord())
         {
-            file << path << ';' << timestamp << '\n';
-            file.flush();
+            text += path;
+            text += ';';
+            text.append(digits, std::to_chars(std::begin(digits), std::end(digits), timestamp).ptr);
+            text += '\n';
         }
+        file.write(text.data(), static_cast<std::streamsize>(text.size()));
         file.close();
         if (file.fail())
         {
@@ -174,8 +213,11 @@ bool IConverter::ConvertEntries()
     run.version = std::to_string(
         JuceBrivantLib::GetInstrumentVersion(static_cast<JuceBrivantLib::InstrumentIndex>(GetProductId())));
 
-    for (ConversionEntry& entry : mPresets)
+    const bool keepRecordAhead = GetRecordWriteAhead().IsActive();
+    std::size_t reservedUntil = 0;
+    for (std::size_t index = 0; index < mPresets.size(); ++index)
     {
+        ConversionEntry& entry = mPresets[index];
         // A preset that cannot be read, converted or saved fails alone.
         try
         {
@@ -184,6 +226,8 @@ bool IConverter::ConvertEntries()
                 entry.mState = kNotConverted;
                 continue;
             }
+            if (keepRecordAhead && index >= reservedUntil)
+                reservedUntil = ReserveAhead(index, run);
             entry.mState = ConvertEntry(entry, run);
         }
         catch (const std::exception& error)
@@ -193,6 +237,37 @@ bool IConverter::ConvertEntries()
         }
     }
     return true;
+}
+
+std::size_t IConverter::ReserveAhead(std::size_t first, const ConversionRun& run) const
+{
+    // The paths the next saves will take, as SavePreset finds them: a name taken by an earlier
+    // preset of the batch makes the next one seek a free name as well.
+    RecordWriteAhead& writeAhead = GetRecordWriteAhead();
+    const std::size_t batch = writeAhead.GetBatchSize();
+    std::set<std::string> paths;
+    std::size_t index = first;
+    for (; index < mPresets.size() && paths.size() < batch; ++index)
+    {
+        const ConversionEntry& entry = mPresets[index];
+        PresetDataId id = SavedIdentity(entry);
+        if (!entry.mSelected || !IsSavable(id))
+            continue;
+        try
+        {
+            paths.insert(entry.mOverwrite
+                             ? GetPresetFilePath(id, run.productFolder)
+                             : MakeNameFree(id, run.productFolder, [&](const std::string& path) {
+                                   return paths.count(path) != 0;
+                               }));
+        }
+        catch (const std::exception&)
+        {
+            // Not reserved ahead: the save reserves the path it takes.
+        }
+    }
+    writeAhead.Reserve({paths.begin(), paths.end()}, run.time);
+    return index;
 }
 
 ConversionState IConverter::ConvertEntry(ConversionEntry&, const ConversionRun&)
@@ -241,11 +316,7 @@ void IConverter::ClearPresets()
 void IConverter::AddPreset(const ConversionEntry& entry)
 {
     ConversionEntry added = entry;
-
-    PresetDataId id;
-    id.bank = KeepAllowedCharacters(entry.mBank.empty() ? std::string(kDefaultBank) : entry.mBank, kBankLimit, false);
-    id.name = KeepAllowedCharacters(entry.mName, kNameLimit, false);
-    const std::string path = GetPresetFilePath(id, GetProductFolder());
+    const std::string path = GetPresetFilePath(SavedIdentity(entry), GetProductFolder());
 
     const ConversionRecord& record = GetConversionRecord();
     const auto recorded = record.find(path);
@@ -298,17 +369,19 @@ ConversionState IConverter::SavePreset(const std::string& productFolder, bool ov
 
     // Without a name or a bank the save is refused below; no free name is sought for it.
     if (!overwrite && !id.name.empty() && !id.bank.empty())
-    {
-        const std::string base = id.name;
-        for (unsigned int suffix = 1; fs::exists(GetPresetFilePath(id, productFolder)); ++suffix)
-            id.name = base + "_" + std::to_string(suffix);
-    }
+        MakeNameFree(id, productFolder, [](const std::string&) { return false; });
+    const std::string path = GetPresetFilePath(id, productFolder);
 
+    // During a run the record file lists the preset before its file is written.
+    RecordWriteAhead& writeAhead = GetRecordWriteAhead();
+    if (IsSavable(id))
+        writeAhead.BeforeSave(path, id.timestamp);
     // A failed save leaves whatever lay at the preset's path before untouched.
-    if (!JuceBrivantLib::SavePresetData(mWorkingPreset, productFolder))
-        return kFailed;
-    GetConversionRecord()[GetPresetFilePath(id, productFolder)] = id.timestamp;
-    return state;
+    const bool saved = JuceBrivantLib::SavePresetData(mWorkingPreset, productFolder);
+    if (saved)
+        GetConversionRecord()[path] = id.timestamp;
+    writeAhead.AfterSave(path, saved);
+    return saved ? state : kFailed;
 }
 
 int IConverter::GetNbSelectedPresets() const

@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -37,6 +40,60 @@ protected:
 
     TestConverter mFirst{mLegacyRoot, mNewRoot, "First", 2, "First V3"};
     TestConverter mSecond{mLegacyRoot, mNewRoot, "Second", 3, "Second V3"};
+};
+
+/**
+    A converter over the common conversion loop that, as each preset's conversion begins, compares
+    the preset files below its product folder with the record file on disk.
+*/
+class RecordProbe : public TestConverter
+{
+public:
+    using TestConverter::TestConverter;
+
+    void Convert() override { ConvertEntries(); }
+
+    std::set<std::string> mForeign; ///< preset files of another origin, which are not converted
+    std::string mRenamedAtSave;     ///< the entry whose save takes a name its scan did not give
+    std::set<std::string> mUnlisted; ///< preset files that the record file did not list at a later preset
+    int mRecordChanges = 0;          ///< presets before which the record file had changed
+    std::uint64_t mTime = 0;         ///< the run's time, the saved presets' timestamp
+
+protected:
+    bool SourceExists(const std::string&) const override { return true; }
+
+    Brivant::ConversionState ConvertEntry(Brivant::ConversionEntry& entry, const ConversionRun& run) override
+    {
+        Probe(run.productFolder);
+        mTime = run.time;
+        mWorkingPreset = JuceBrivantLib::PresetData();
+        TrySetParameterValue("Volume", 0.5f);
+        StampIdentity(entry, run);
+        if (entry.mName == mRenamedAtSave)
+            mWorkingPreset.id.name += " renamed";
+        return SavePreset(run.productFolder, entry.mOverwrite);
+    }
+
+private:
+    void Probe(const std::string& productFolder)
+    {
+        fs::ifstream file(GetConvertedCsvPath(), std::ios::binary);
+        const std::string record(std::istreambuf_iterator<char>(file), {});
+        mRecordChanges += record != mLastRecord ? 1 : 0;
+        mLastRecord = record;
+        std::set<std::string> listed;
+        std::istringstream lines(record);
+        for (std::string line; std::getline(lines, line);)
+            listed.insert(line.substr(0, line.find(';')));
+        for (fs::recursive_directory_iterator found(productFolder), end; found != end; ++found)
+        {
+            const std::string path = found->path().string();
+            if (fs::is_regular_file(found->status()) && mForeign.count(path) == 0 && listed.count(path) == 0)
+                mUnlisted.insert(path);
+        }
+    }
+
+    std::string mLastRecord;
 };
 } // namespace
 
@@ -134,7 +191,13 @@ TEST_F(Engine, RecordWriteFailureIsLoggedAndDoneIsSet)
     RunOnWorker([&] { engine.Scan(); });
     RunOnWorker([&] { engine.Convert(); });
     EXPECT_TRUE(engine.IsDone());
-    EXPECT_TRUE(mLog.HasPrefix("Failed to write CSV with error : "));
+    // Once while the run goes on (not for every preset), once at its end.
+    const auto messages = mLog.Messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& message) {
+                                return message.rfind("Failed to write CSV with error : ", 0) == 0;
+                            }),
+              2);
     EXPECT_EQ(engine.GetNbConvertedPresets(), 3);
     EXPECT_TRUE(engine.RecordWriteFailed());
 
@@ -220,3 +283,53 @@ TEST_F(Engine, ConversionRunsWithDenormalsFlushedAndRestoresTheEnvironment)
     EXPECT_EQ(before & 0x8040u, 0u);
 }
 #endif
+
+TEST_F(Engine, TheRecordFileListsEverySavedPresetWhileTheRunGoesOn)
+{
+    RecordProbe probe{mLegacyRoot, mNewRoot, "Probe", 2, "First V3"};
+    const std::string folder = mNewRoot + "/First V3/User/";
+    char name[32];
+    for (int n = 0; n < 400; ++n)
+    {
+        // Now and then a name that an earlier preset of the bank has: it is saved under a free name.
+        std::snprintf(name, sizeof name, "Preset %03d", n % 100 == 50 ? n - 2 : n);
+        probe.mToFind.push_back(TestConverter::Entry(name, n % 2 == 1 ? "A" : "B"));
+    }
+    // A preset of another origin holds the name of one: that one is saved as Preset 101_1.
+    JuceBrivantLib::PresetData foreign;
+    foreign.id.name = "Preset 101";
+    foreign.id.bank = "A";
+    ASSERT_TRUE(JuceBrivantLib::SavePresetData(foreign, mNewRoot + "/First V3"));
+    probe.mForeign.insert(folder + "A/Preset 101");
+    // One may replace its earlier conversion, but a folder lies there: its save fails, its old line stays.
+    fs::create_directories(folder + "B/Preset 300/inside");
+    probe.mToFind[300].mOverwrite = true;
+    GetConversionRecord()[folder + "B/Preset 300"] = 500;
+    probe.mRenamedAtSave = "Preset 390";
+
+    ConversionEngine engine({&probe});
+    RunOnWorker([&] { engine.Scan(); });
+    RunOnWorker([&] { engine.Convert(); });
+
+    EXPECT_EQ(probe.GetPresets()[300].mState, kFailed);
+    EXPECT_EQ(engine.GetNbConvertedPresets(), 399);
+    EXPECT_EQ(probe.mUnlisted, std::set<std::string>{});
+    // The file is written for many presets at once, not for each.
+    EXPECT_LT(probe.mRecordChanges, 10);
+
+    // In the end it lists exactly the saved presets, and the earlier line of the failed one.
+    const std::string time = ";" + std::to_string(probe.mTime);
+    std::set<std::string> expected{folder + "B/Preset 300;500"};
+    for (fs::recursive_directory_iterator found(mNewRoot + "/First V3"), end; found != end; ++found)
+        if (fs::is_regular_file(found->status()) && probe.mForeign.count(found->path().string()) == 0)
+            expected.insert(found->path().string() + time);
+    EXPECT_EQ(expected.size(), 400u);
+    EXPECT_EQ(expected.count(folder + "A/Preset 101_1" + time), 1u);
+    EXPECT_EQ(expected.count(folder + "B/Preset 048_1" + time), 1u);
+    EXPECT_EQ(expected.count(folder + "B/Preset 390 renamed" + time), 1u);
+    std::istringstream record(ReadAll(mResources + "/converted.csv"));
+    std::set<std::string> lines;
+    for (std::string line; std::getline(record, line);)
+        lines.insert(line);
+    EXPECT_EQ(lines, expected);
+}

@@ -6,6 +6,7 @@
 #include <csignal>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -80,6 +81,38 @@ bool WaitFor(Condition condition, std::chrono::milliseconds limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+/** Path below the presets root of a path there: the program and the test may spell the root differently. */
+std::string BelowPresetsRoot(const std::string& path)
+{
+    const std::string root = "/Brivant/Presets/";
+    const auto at = path.find(root);
+    return at == std::string::npos ? path : path.substr(at + root.size());
+}
+
+/** The preset files below presets (not their side files, nor the temporary files of a save that was cut short). */
+std::set<std::string> PresetFilesBelow(const fs::path& presets)
+{
+    std::set<std::string> files;
+    boost::system::error_code error;
+    for (fs::recursive_directory_iterator entry(presets, error), end; !error && entry != end; entry.increment(error))
+    {
+        const std::string name = entry->path().filename().string();
+        if (fs::is_regular_file(entry->status()) && entry->path().extension() != ".info" && name.front() != '.')
+            files.insert(BelowPresetsRoot(entry->path().string()));
+    }
+    return files;
+}
+
+/** The paths that the record file lists, below the presets root. */
+std::set<std::string> RecordedPaths(const fs::path& record)
+{
+    std::set<std::string> paths;
+    fs::ifstream file(record);
+    for (std::string line; std::getline(file, line);)
+        paths.insert(BelowPresetsRoot(line.substr(0, line.find(';'))));
+    return paths;
 }
 
 /** The program and its resources folder, copied into a temporary installation folder, and its process. */
@@ -285,5 +318,60 @@ TEST_F(InstalledProgram, ScanOfFiveThousandPresets)
               << " presets, click to filled tree: " << scan.count() << " ms\n";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     SaveScreenshot("4-after-scan-of-5000.png");
+    EXPECT_EQ(CloseAndWaitForExit(std::chrono::seconds(30)), 0);
+}
+
+TEST_F(InstalledProgram, AConversionKilledMidwaySavesNoPresetASecondTime)
+{
+    ASSERT_FALSE(mServer.GetDisplayName().empty()) << "Xvfb did not start";
+    ASSERT_TRUE(mDisplay.IsUsable()) << "no XTEST extension on " << mServer.GetDisplayName();
+    const std::string data = CSingleton<Brivant::Resources>::getInstance()->GetProgramDataPath();
+    const auto counts = Brivant::PatchMigrator::WriteSampleLegacyTree(data, 1000, false);
+    const fs::path presets = fs::path(data) / "Brivant" / "Presets";
+    const fs::path record = mInstall / "resources" / "converted.csv";
+    const std::string rule = "------------------------------------------";
+
+    Start();
+    WaitForWindow();
+    ASSERT_NE(mWindow, 0u);
+    ScanAndWait();
+    mDisplay.Click(mWindow, kConvertButton.x, kConvertButton.y);
+    // Killed once a tenth of the presets is saved, as a crash or a power cut would end it.
+    ASSERT_TRUE(WaitFor([&] { return PresetFilesBelow(presets).size() >= 1000; }, std::chrono::seconds(120)))
+        << "the conversion did not start";
+    mProgram->Signal(SIGKILL);
+    mProgram->Wait();
+    mProgram.reset();
+    const std::set<std::string> written = PresetFilesBelow(presets);
+    ASSERT_LT(written.size(), static_cast<std::size_t>(counts.presets)) << "the conversion ended before the kill";
+    ASSERT_EQ(CountOf(ReadFile(LogFile()), rule), 0) << "the conversion ended before the kill";
+
+    // The record lists every preset file written, but for the one in flight at most.
+    const std::set<std::string> recorded = RecordedPaths(record);
+    std::vector<std::string> unlisted;
+    std::set_difference(written.begin(), written.end(), recorded.begin(), recorded.end(), std::back_inserter(unlisted));
+    EXPECT_LE(unlisted.size(), 1u) << unlisted.size() << " of " << written.size() << " preset files are not listed";
+    std::cout << "killed with " << written.size() << " of " << counts.presets << " presets saved, " << unlisted.size()
+              << " of them not in the record, which lists " << recorded.size() << " paths\n";
+
+    // Started again, the program offers what is left, and its conversion saves no preset a second time.
+    Start();
+    WaitForWindow();
+    ASSERT_NE(mWindow, 0u);
+    ScanAndWait();
+    mDisplay.Click(mWindow, kConvertButton.x, kConvertButton.y);
+    ASSERT_TRUE(WaitFor([&] { return CountOf(ReadFile(LogFile()), rule) >= 22; }, std::chrono::seconds(120)))
+        << "no report in " << LogFile();
+    const std::set<std::string> saved = PresetFilesBelow(presets);
+    // A free name ends in "_" and a number.
+    const auto again = std::count_if(saved.begin(), saved.end(), [](const std::string& path) {
+        const auto digits = path.find_last_not_of("0123456789");
+        return digits != std::string::npos && digits + 1 < path.size() && path[digits] == '_';
+    });
+    EXPECT_LE(again, 1) << again << " presets were saved a second time, under a free name";
+    EXPECT_GE(saved.size(), static_cast<std::size_t>(counts.presets));
+    EXPECT_LE(saved.size(), static_cast<std::size_t>(counts.presets) + 1);
+    EXPECT_EQ(RecordedPaths(record), saved);
+
     EXPECT_EQ(CloseAndWaitForExit(std::chrono::seconds(30)), 0);
 }

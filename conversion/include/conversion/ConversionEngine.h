@@ -42,10 +42,13 @@ public:
     /** Scan thread body: every converter scans its product. */
     void Scan();
 
-    /** Convert thread body: ConvertAll with denormals disabled, then the conversion record is written. */
+    /**
+        Convert thread body: ConvertAll with denormals disabled, the record file kept ahead of the
+        saved presets meanwhile (RecordWriteAhead), then the conversion record is written.
+    */
     void Convert();
 
-    /** Converts every product whose product entry is selected. */
+    /** Converts every product whose product entry is selected; during Convert the record file is written after each. */
     void ConvertAll();
 
     /**

@@ -170,6 +170,13 @@ protected:
     bool ConvertEntries();
 
     /**
+        While the record file is kept ahead of the saves (RecordWriteAhead), reserves in it the
+        paths that the saves of the selected entries from first on will take, for a batch of them;
+        the index after the batch.
+    */
+    std::size_t ReserveAhead(std::size_t first, const ConversionRun& run) const;
+
+    /**
         The family's conversion of one entry's source into a saved preset; returns its state.
         Families that run ConvertEntries supply it; the base converts nothing.
     */

@@ -2,10 +2,12 @@
 
 #include <boost/archive/archive_exception.hpp>
 #include <boost/filesystem.hpp>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,7 +54,10 @@ public:
         const bool targetExists = ::stat(target.c_str(), &targetStatus) == 0;
         // A file the user marked read-only is not replaced.
         if (targetExists && ::access(target.c_str(), W_OK) != 0)
+        {
+            mError = errno;
             return;
+        }
 
         const fs::path folder = fs::path(target).parent_path();
         for (int attempt = 0; attempt < 4 && mFile == nullptr; ++attempt)
@@ -61,7 +66,10 @@ public:
             mFile = std::fopen(mTemporary.c_str(), "wbx");
         }
         if (mFile == nullptr)
+        {
+            mError = errno;
             return;
+        }
         if (targetExists)
             ::fchmod(::fileno(mFile), targetStatus.st_mode & 07777);
     }
@@ -81,16 +89,28 @@ public:
 
     const std::string& TemporaryPath() const { return mTemporary; }
 
-    /** Writes and closes the file; an output stream error when it is not open or the write fails. */
+    /**
+        Writes and closes the file; when it is not open or the write fails, an error that names the
+        system's reason ("No space left on device"), or an output stream error without one.
+    */
     void WriteAndClose(const std::string& content)
     {
-        if (mFile == nullptr)
-            throw archive_exception(archive_exception::output_stream_error);
-        const bool written = std::fwrite(content.data(), 1, content.size(), mFile) == content.size();
-        const bool closed = std::fclose(mFile) == 0;
-        mFile = nullptr;
-        if (!written || !closed)
-            throw archive_exception(archive_exception::output_stream_error);
+        if (mFile != nullptr)
+        {
+            errno = 0;
+            const bool written = std::fwrite(content.data(), 1, content.size(), mFile) == content.size();
+            if (!written)
+                mError = errno;
+            const bool closed = std::fclose(mFile) == 0;
+            if (!closed && written)
+                mError = errno;
+            mFile = nullptr;
+            if (written && closed)
+                return;
+        }
+        if (mError != 0)
+            throw std::system_error(mError, std::generic_category());
+        throw archive_exception(archive_exception::output_stream_error);
     }
 
     /** Puts the written file in place of the target; a file-system error when the rename fails. */
@@ -104,6 +124,7 @@ private:
     std::string mTarget;
     std::string mTemporary;
     std::FILE* mFile = nullptr;
+    int mError = 0; ///< the errno of the failed open or write
     bool mCommitted = false;
 };
 

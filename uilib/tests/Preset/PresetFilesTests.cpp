@@ -2,7 +2,11 @@
 
 #include <boost/filesystem.hpp>
 #include <boost/filesystem/fstream.hpp>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <limits>
+#include <sys/resource.h>
 
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetArchive.h"
@@ -34,6 +38,32 @@ PresetData MakePreset(const std::string& name, const std::string& bank, bool fac
     preset.stringValues = {{"Wave", "Saw"}};
     return preset;
 }
+
+/** While it lives, no file of the process grows past a few bytes: a write fails as on a full disk. */
+class TinyFileSizeLimit
+{
+public:
+    TinyFileSizeLimit()
+    {
+        ::getrlimit(RLIMIT_FSIZE, &mSaved);
+        // The write then fails with EFBIG instead of ending the process.
+        mSavedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tiny = mSaved;
+        tiny.rlim_cur = 16;
+        ::setrlimit(RLIMIT_FSIZE, &tiny);
+    }
+    ~TinyFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &mSaved);
+        std::signal(SIGXFSZ, mSavedHandler);
+    }
+    TinyFileSizeLimit(const TinyFileSizeLimit&) = delete;
+    TinyFileSizeLimit& operator=(const TinyFileSizeLimit&) = delete;
+
+private:
+    rlimit mSaved{};
+    void (*mSavedHandler)(int) = nullptr;
+};
 
 class PresetFiles : public ::testing::Test
 {
@@ -130,6 +160,22 @@ TEST_F(PresetFiles, FailedSaveKeepsTheEarlierFile)
     EXPECT_TRUE(mLog.Has("error while writing preset " + PresetDataIdToString(broken.id)));
     EXPECT_EQ(ReadAll(path), before);
     EXPECT_EQ(FilesBelow(mRoot).size(), 1u);
+}
+
+TEST_F(PresetFiles, AFailedWriteNamesTheSystemsReason)
+{
+    const PresetData preset = MakePreset("Lead", "Bass");
+    const std::string path = GetPresetFilePath(preset.id, mFolder);
+    fs::create_directories(fs::path(path).parent_path());
+    bool saved = true;
+    {
+        const TinyFileSizeLimit limit;
+        saved = SavePresetData(preset, mFolder);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(mLog.Has("Failed to write data to " + path + " with error : " + std::strerror(EFBIG)))
+        << ::testing::PrintToString(mLog.Messages());
+    EXPECT_TRUE(FilesBelow(mRoot).empty());
 }
 
 TEST_F(PresetFiles, FolderCreationErrorsReachTheCaller)
