@@ -95,16 +95,18 @@ std::vector<PresetData> ReadImportBundle(const std::string& path)
     }
 
     std::vector<PresetData> presets;
-    for (const auto& [name, bytes] : zip.mDatas)
+    // Each entry's bytes are let go once read, so the bundle is held once at the most.
+    while (!zip.mDatas.empty())
     {
+        auto entry = zip.mDatas.extract(zip.mDatas.begin());
+        const std::string& name = entry.key();
         // Folder entries of archives made by other tools.
-        if (!name.empty() && name.back() == '/' && bytes.empty())
+        if (!name.empty() && name.back() == '/' && entry.mapped().empty())
             continue;
         try
         {
-            std::istringstream stream(bytes);
             PresetData preset;
-            ReadPresetDataArchive(preset, stream);
+            DecodePresetDataArchive(preset, entry.mapped());
             presets.push_back(std::move(preset));
         }
         catch (const std::exception& failure)

@@ -287,6 +287,34 @@ TEST_F(PresetBundles, BundlesThatCannotBeImported)
     EXPECT_EQ(Names(mManager.ImportPresets(Bundle("mixed.zip"))), std::vector<std::string>{"Bass/Deep"});
     EXPECT_TRUE(mLog.HasPrefix("Import : the bundle entry Bass/Junk is not a preset : "));
     EXPECT_FALSE(mLog.HasPrefix("Import : the bundle entry Bass/ "));
+
+    // A second record whose entry lies inside the first one's bytes: the bundle is refused before anything is read.
+    const std::string inner = EncodePresetDataArchive(Preset("Sub", "Bass"));
+    std::string header(30, '\0');
+    const auto put = [&header](std::size_t at, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            header[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(0, 0x04034B50u, 4);
+    put(14, Brivant::ComputeCrc32(inner.data(), inner.size()), 4);
+    put(18, static_cast<std::uint32_t>(inner.size()), 4);
+    put(22, static_cast<std::uint32_t>(inner.size()), 4);
+    put(26, 8, 2);
+    ZipFile nested;
+    std::istringstream outer(header + "Bass/Sub" + inner);
+    ASSERT_TRUE(nested.AddFile("Bass/Dee", outer));
+    std::istringstream sub(inner);
+    ASSERT_TRUE(nested.AddFile("Bass/Sub", sub));
+    nested.mDirectoryEntries[1].localHeaderOffset = 30 + 8;
+    {
+        fs::ofstream file(Bundle("nested.zip"), std::ios::binary);
+        file << nested;
+    }
+    mLog.Clear();
+    EXPECT_TRUE(mManager.ImportPresets(Bundle("nested.zip")).empty());
+    EXPECT_TRUE(mLog.HasPrefix("Import : could not read the bundle " + Bundle("nested.zip") +
+                               " : incorrect file format, the entries Bass/Dee and Bass/Sub overlap in the zip file"));
+    EXPECT_EQ(FilesBelow(mRoot), std::vector<std::string>{"Castrel V3/User/Bass/Deep"});
 }
 
 TEST_F(PresetBundles, ExportReplacesTheTargetOnlyWhenTheBundleIsWhole)
