@@ -10,6 +10,7 @@
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetFiles.h"
+#include "Preset/ReplacementFile.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "basictools/CException.h"
 #include "foundation/Log.h"
@@ -244,6 +245,12 @@ bool IPresetManager::SavePresetToStore(const PresetData& preset, unsigned int sl
     if (mPresetBrowserController != nullptr)
         mPresetBrowserController->addOrUpdatePreset(copy.id, GetPresetFilePath(copy.id, folder), 0, true);
     return true;
+}
+
+void IPresetManager::SetPresetsRoot(const std::string& folder)
+{
+    mPresetsRootFolder = folder;
+    RemoveStaleTemporaryFilesBelow(folder);
 }
 
 std::ostream& operator<<(std::ostream& stream, const IPresetManager& manager)

@@ -1,12 +1,12 @@
 #include "Preset/PresetBundles.h"
 
 #include <boost/filesystem.hpp>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "Preset/PresetArchive.h"
+#include "Preset/ReplacementFile.h"
 #include "foundation/Log.h"
 #include "ziptool/ZipFile.h"
 
@@ -21,38 +21,32 @@ const char* const kChannel = "preset";
 // Puts bytes at path through a file written beside it; path is replaced only once the file is whole.
 bool ReplaceFile(const std::string& path, const std::string& bytes)
 {
-    const fs::path target(path);
-    std::string temporary;
-    std::FILE* file = nullptr;
-    for (int attempt = 0; attempt < 4 && file == nullptr; ++attempt)
-    {
-        temporary = (target.parent_path() / fs::unique_path(".%%%%-%%%%-%%%%-%%%%.tmp")).string();
-        file = std::fopen(temporary.c_str(), "wbx");
-    }
-    if (file == nullptr)
+    // Whatever is at path gives way, as a user who exports over a file expects.
+    ReplacementFile file(path, true);
+    if (!file.IsOpen())
     {
         BrivantLog(kChannel, kLogError, "Export : could not create the bundle ", path);
         return false;
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
+    bool placed = file.Write(bytes);
 
+    const fs::path target(path);
     boost::system::error_code error;
-    bool placed = written && closed;
     // Only an empty folder gives way to the bundle.
     if (placed && fs::is_directory(fs::symlink_status(target, error)))
         placed = fs::remove(target, error) && !error;
     if (placed)
-    {
-        fs::rename(temporary, target, error);
-        placed = !error;
-    }
+        placed = file.Commit();
     if (!placed)
-    {
         BrivantLog(kChannel, kLogError, "Export : could not write the bundle ", path);
-        fs::remove(temporary, error);
-    }
     return placed;
+}
+
+// True when the last element of an entry name is a temporary file of an interrupted save.
+bool IsTemporaryEntry(const std::string& name)
+{
+    const std::size_t slash = name.rfind('/');
+    return IsTemporaryFileName(slash == std::string::npos ? name : name.substr(slash + 1));
 }
 
 } // namespace
@@ -103,6 +97,12 @@ std::vector<PresetData> ReadImportBundle(const std::string& path)
         // Folder entries of archives made by other tools.
         if (!name.empty() && name.back() == '/' && entry.mapped().empty())
             continue;
+        if (IsTemporaryEntry(name))
+        {
+            BrivantLog(kChannel, kLogNotice, "Import : the bundle entry ", name,
+                       " is the temporary file of an interrupted save and is left out");
+            continue;
+        }
         try
         {
             PresetData preset;

@@ -2,14 +2,12 @@
 
 #include <boost/archive/archive_exception.hpp>
 #include <boost/filesystem.hpp>
-#include <cstdio>
 #include <exception>
 #include <fstream>
 #include <iterator>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "Preset/PresetArchive.h"
+#include "Preset/ReplacementFile.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
 
@@ -39,73 +37,18 @@ std::string ReadFileContent(const std::string& path)
     return content;
 }
 
-/*
-    A file that replaces target once complete: written beside it under a temporary name and
-    renamed over it by Commit. Until then target is untouched; an uncommitted file is removed.
-*/
-class ReplacementFile
+// Writes content into the replacement file; an output stream error when that fails.
+void WriteReplacement(ReplacementFile& file, const std::string& content)
 {
-public:
-    explicit ReplacementFile(const std::string& target) : mTarget(target)
-    {
-        struct stat targetStatus = {};
-        const bool targetExists = ::stat(target.c_str(), &targetStatus) == 0;
-        // A file the user marked read-only is not replaced.
-        if (targetExists && ::access(target.c_str(), W_OK) != 0)
-            return;
+    if (!file.Write(content))
+        throw archive_exception(archive_exception::output_stream_error);
+}
 
-        const fs::path folder = fs::path(target).parent_path();
-        for (int attempt = 0; attempt < 4 && mFile == nullptr; ++attempt)
-        {
-            mTemporary = (folder / fs::unique_path(".%%%%-%%%%-%%%%-%%%%.tmp")).string();
-            mFile = std::fopen(mTemporary.c_str(), "wbx");
-        }
-        if (mFile == nullptr)
-            return;
-        if (targetExists)
-            ::fchmod(::fileno(mFile), targetStatus.st_mode & 07777);
-    }
-
-    ~ReplacementFile()
-    {
-        if (mFile != nullptr)
-            std::fclose(mFile);
-        if (!mTemporary.empty() && !mCommitted)
-            std::remove(mTemporary.c_str());
-    }
-
-    ReplacementFile(const ReplacementFile&) = delete;
-    ReplacementFile& operator=(const ReplacementFile&) = delete;
-
-    bool IsOpen() const { return mFile != nullptr; }
-
-    const std::string& TemporaryPath() const { return mTemporary; }
-
-    /** Writes and closes the file; an output stream error when it is not open or the write fails. */
-    void WriteAndClose(const std::string& content)
-    {
-        if (mFile == nullptr)
-            throw archive_exception(archive_exception::output_stream_error);
-        const bool written = std::fwrite(content.data(), 1, content.size(), mFile) == content.size();
-        const bool closed = std::fclose(mFile) == 0;
-        mFile = nullptr;
-        if (!written || !closed)
-            throw archive_exception(archive_exception::output_stream_error);
-    }
-
-    /** Puts the written file in place of the target; a file-system error when the rename fails. */
-    void Commit()
-    {
-        fs::rename(mTemporary, mTarget);
-        mCommitted = true;
-    }
-
-private:
-    std::string mTarget;
-    std::string mTemporary;
-    std::FILE* mFile = nullptr;
-    bool mCommitted = false;
-};
+// The system's text for an error number.
+std::string SystemReason(int error)
+{
+    return boost::system::error_code(error, boost::system::system_category()).message();
+}
 
 // Opens the replacement of path with the log lines of a save.
 void LogSaveOpening(const ReplacementFile& file, const std::string& path)
@@ -181,7 +124,7 @@ std::string GetPresetFilePath(const PresetDataId& id, const std::string& folder)
 bool IsValidPresetFileName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
+           name.find('\0') == std::string::npos && !IsTemporaryFileName(name);
 }
 
 bool SavePresetData(const PresetData& presetData, const std::string& folder)
@@ -205,7 +148,7 @@ bool WritePresetFile(const std::string& path, const PresetData& presetData)
     LogSaveOpening(file, path);
     try
     {
-        file.WriteAndClose(EncodePresetDataArchive(presetData));
+        WriteReplacement(file, EncodePresetDataArchive(presetData));
     }
     catch (const std::exception& error)
     {
@@ -232,13 +175,9 @@ bool WritePresetFile(const std::string& path, const PresetData& presetData)
         return false;
     }
 
-    try
+    if (!file.Commit())
     {
-        file.Commit();
-    }
-    catch (const std::exception& error)
-    {
-        BrivantLog(kChannel, kLogError, "Failed to write data to ", path, " with error : ", error.what());
+        BrivantLog(kChannel, kLogError, "Failed to write data to ", path, " with error : ", SystemReason(file.Error()));
         return false;
     }
     return true;
@@ -299,8 +238,10 @@ void ReconcilePresetIdWithPath(const std::string& path, PresetDataId& id)
 
     ReplacementFile replacement(path);
     LogSaveOpening(replacement, path);
-    replacement.WriteAndClose(EncodePresetDataArchive(stored));
-    replacement.Commit();
+    WriteReplacement(replacement, EncodePresetDataArchive(stored));
+    if (!replacement.Commit())
+        throw fs::filesystem_error("rename", replacement.TemporaryPath(), path,
+                                   boost::system::error_code(replacement.Error(), boost::system::system_category()));
 
     id.name = fileName;
     id.bank = bankName;
@@ -334,9 +275,8 @@ bool WritePresetInfoFile(const std::string& path, const PresetDataId& id)
         PresetDataFactoryModified record;
         record.favorite = id.favorite;
         ReplacementFile file(infoPath);
-        file.WriteAndClose(EncodeFactoryModifiedArchive(record));
-        file.Commit();
-        return true;
+        WriteReplacement(file, EncodeFactoryModifiedArchive(record));
+        return file.Commit();
     }
     catch (const std::exception&)
     {

@@ -10,7 +10,8 @@
       root/"FactoryEdit"/<instrument full name>/<"Factory"|"User">/<bank>/<name>.info
                                                                            a preset's favourite mark
     Callers pass the instrument folder (root joined with the instrument's full name). Files are
-    replaced through a temporary file beside them, so a failed write leaves the earlier file whole.
+    replaced through a temporary file beside them (Preset/ReplacementFile.h), so a failed write
+    leaves the earlier file whole.
 */
 namespace Brivant::JuceBrivantLib
 {
@@ -23,7 +24,10 @@ std::string GetPresetsRootFolder();
 /** folder/<"Factory"|"User">/bank/name. */
 std::string GetPresetFilePath(const PresetDataId& id, const std::string& folder);
 
-/** True when name can be a file or folder name below the presets root (not empty, ".", ".." or holding "/"). */
+/**
+    True when name can be a file or folder name below the presets root: not empty, ".", ".." or
+    holding "/" or NUL, and not the name of one of the store's temporary files.
+*/
 bool IsValidPresetFileName(const std::string& name);
 
 /** Saves presetData below folder at its file path; false (logged) without a valid name and bank. */

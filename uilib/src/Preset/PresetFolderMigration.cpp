@@ -47,9 +47,10 @@ void ConvertPresetFolder(const std::string& folder, const PresetAliasTable& type
     {
         for (fs::recursive_directory_iterator entry(folder), end; entry != end; ++entry)
         {
-            if (!fs::is_regular_file(entry->status()))
-                continue;
             const fs::path& file = entry->path();
+            // Hidden files are no presets: among them the temporaries of interrupted saves.
+            if (!fs::is_regular_file(entry->status()) || file.filename().string().front() == '.')
+                continue;
             try
             {
                 PresetData preset;

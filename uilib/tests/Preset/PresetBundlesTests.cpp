@@ -7,6 +7,7 @@
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetBundles.h"
+#include "Preset/ReplacementFile.h"
 #include "PresetStoreFixture.h"
 #include "PresetTestFiles.h"
 #include "testing/RunCommand.h"
@@ -280,13 +281,19 @@ TEST_F(PresetBundles, BundlesThatCannotBeImported)
     EXPECT_TRUE(mLog.HasPrefix("Import : could not read the bundle " + Bundle("broken.zip") +
                                " : incorrect file format, signature of end dir central in zip file is 0"));
 
+    // A temporary file of an interrupted save, zipped with its folder, holds a whole preset but is none.
     WriteBundle(Bundle("mixed.zip"), {{"Bass/Deep", EncodePresetDataArchive(Preset("Deep", "Bass"))},
                                       {"Bass/Junk", "no preset here"},
-                                      {"Bass/", ""}});
+                                      {"Bass/", ""},
+                                      {"Bass/.0123-4567-89ab-cdef.tmp",
+                                       EncodePresetDataArchive(Preset("Deep", "Bass"))}});
     mLog.Clear();
     EXPECT_EQ(Names(mManager.ImportPresets(Bundle("mixed.zip"))), std::vector<std::string>{"Bass/Deep"});
     EXPECT_TRUE(mLog.HasPrefix("Import : the bundle entry Bass/Junk is not a preset : "));
     EXPECT_FALSE(mLog.HasPrefix("Import : the bundle entry Bass/ "));
+    EXPECT_TRUE(mLog.Has("Import : the bundle entry Bass/.0123-4567-89ab-cdef.tmp is the temporary file of an "
+                         "interrupted save and is left out"));
+    EXPECT_EQ(FilesBelow(mRoot), std::vector<std::string>{"Castrel V3/User/Bass/Deep"});
 
     // A second record whose entry lies inside the first one's bytes: the bundle is refused before anything is read.
     const std::string inner = EncodePresetDataArchive(Preset("Sub", "Bass"));
@@ -315,6 +322,25 @@ TEST_F(PresetBundles, BundlesThatCannotBeImported)
     EXPECT_TRUE(mLog.HasPrefix("Import : could not read the bundle " + Bundle("nested.zip") +
                                " : incorrect file format, the entries Bass/Dee and Bass/Sub overlap in the zip file"));
     EXPECT_EQ(FilesBelow(mRoot), std::vector<std::string>{"Castrel V3/User/Bass/Deep"});
+}
+
+TEST_F(PresetBundles, SettingThePresetsRootRemovesWhatInterruptedSavesLeft)
+{
+    const std::string leftover = ".0123-4567-89ab-cdef.tmp";
+    const fs::path stale =
+        mTemp.WriteFile("presets/Castrel V3/User/Bass/" + leftover, EncodePresetDataArchive(Preset("Deep", "Bass")));
+    const fs::path deeper = mTemp.WriteFile("presets/FactoryEdit/Castrel V3/Factory/Bass/" + leftover, "0");
+    const fs::path foreign = mTemp.WriteFile("presets/Castrel V3/User/Bass/.0123-4567-89ab-cdef.txt", "kept");
+    ReplacementFile live((mRoot / "Castrel V3" / "User" / "Bass" / "Live").string());
+    ASSERT_TRUE(live.Write("being written"));
+
+    mManager.SetPresetsRoot(mRoot.string());
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_FALSE(fs::exists(deeper));
+    EXPECT_TRUE(fs::exists(foreign));
+    EXPECT_TRUE(fs::exists(live.TemporaryPath())) << "a save under way keeps its file";
+    EXPECT_TRUE(live.Commit());
+    EXPECT_EQ(ReadAll(mRoot / "Castrel V3" / "User" / "Bass" / "Live"), "being written");
 }
 
 TEST_F(PresetBundles, ExportReplacesTheTargetOnlyWhenTheBundleIsWhole)

@@ -2,12 +2,16 @@
 
 #include <boost/filesystem.hpp>
 #include <boost/filesystem/fstream.hpp>
+#include <csignal>
 #include <limits>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetFiles.h"
 #include "Preset/PresetFolderMigration.h"
+#include "Preset/ReplacementFile.h"
 #include "foundation/Resources.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
@@ -312,4 +316,106 @@ TEST_F(PresetFiles, MigrationWithTheEmptyKeyMovesEveryPresetAndChild)
 
     ConvertPresetFolder(AppendPath(mFolder, "Missing"), {}, {});
     EXPECT_TRUE(mLog.HasPrefix("Could not walk the preset folder " + AppendPath(mFolder, "Missing")));
+}
+
+namespace
+{
+/*
+    A save in a child process that has written its temporary file whole and waits before the
+    rename, until Kill ends it by SIGKILL, as a user or the system ends a program mid-save.
+*/
+class ChildSave
+{
+public:
+    ChildSave(const std::string& target, const PresetData& preset)
+    {
+        int channel[2];
+        if (::pipe(channel) != 0)
+            return;
+        mPid = ::fork();
+        if (mPid == 0)
+        {
+            ::close(channel[0]);
+            ReplacementFile file(target);
+            const std::string line = (file.Write(EncodePresetDataArchive(preset)) ? file.TemporaryPath() : "") + "\n";
+            if (::write(channel[1], line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+                ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        ::close(channel[1]);
+        char c = 0;
+        while (::read(channel[0], &c, 1) == 1 && c != '\n')
+            mTemporary += c;
+        ::close(channel[0]);
+    }
+
+    ~ChildSave() { Kill(); }
+
+    /** The temporary file the child is writing; empty when it could not write one. */
+    const std::string& TemporaryPath() const { return mTemporary; }
+
+    /** Ends the child by SIGKILL; true when that is how it ended. */
+    bool Kill()
+    {
+        if (mPid <= 0)
+            return false;
+        ::kill(mPid, SIGKILL);
+        int status = 0;
+        ::waitpid(mPid, &status, 0);
+        mPid = -1;
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+
+private:
+    pid_t mPid = -1;
+    std::string mTemporary;
+};
+} // namespace
+
+TEST_F(PresetFiles, TemporaryFileOfAKilledSaveGoesAtTheNextSaveAndIsTakenForNoPreset)
+{
+    const PresetData stored = MakePreset("Lead", "Bass");
+    ASSERT_TRUE(SavePresetData(stored, mFolder));
+    const std::string path = GetPresetFilePath(stored.id, mFolder);
+    PresetData newer = stored;
+    newer.values["Cutoff"] = 0.25f;
+
+    ChildSave child(path, newer);
+    const std::string temporary = child.TemporaryPath();
+    ASSERT_FALSE(temporary.empty());
+    EXPECT_TRUE(IsTemporaryFileName(fs::path(temporary).filename().string())) << temporary;
+    EXPECT_EQ(fs::path(temporary).parent_path(), fs::path(path).parent_path());
+    EXPECT_EQ(ReadAll(temporary), EncodePresetDataArchive(newer)) << "a complete preset";
+
+    // While its writer lives, a save beside it leaves it alone.
+    ASSERT_TRUE(SavePresetData(MakePreset("Pad", "Bass"), mFolder));
+    EXPECT_TRUE(fs::exists(temporary));
+    ASSERT_TRUE(child.Kill());
+    EXPECT_EQ(ReadAll(path), EncodePresetDataArchive(stored)) << "the earlier preset stays whole";
+
+    // No walk takes it for a preset.
+    ConvertPresetFolder(AppendPath(mFolder, "User"), {}, {});
+    EXPECT_EQ(FilesBelow(AppendPath(mFolder, "Factory")), (std::vector<std::string>{"Bass/Lead", "Bass/Pad"}));
+
+    // The next save into its folder removes it.
+    ASSERT_TRUE(SavePresetData(MakePreset("Keys", "Bass"), mFolder));
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_TRUE(mLog.Has("Removed the temporary file of an interrupted save : " + temporary));
+    EXPECT_EQ(FilesBelow(AppendPath(mFolder, "User")),
+              (std::vector<std::string>{"Bass/Keys", "Bass/Lead", "Bass/Pad"}));
+}
+
+TEST(PresetTemporaryFiles, OnlyTheStoresOwnNamesAreTemporaryFilesAndNoPresetTakesOne)
+{
+    const std::pair<const char*, bool> names[] = {
+        {".0123-4567-89ab-cdef.tmp", true}, {".ffff-0000-a1b2-c3d4.tmp", true}, {".0123-4567-89ab-cdef.TMP", false},
+        {".0123-4567-89AB-cdef.tmp", false}, {"0123-4567-89ab-cdef.tmp", false}, {".0123-4567-89ab-cdef.tmpx", false},
+        {".0123_4567-89ab-cdef.tmp", false}, {".hidden", false},                  {"Lead", false},
+    };
+    for (const auto& [name, temporary] : names)
+    {
+        EXPECT_EQ(IsTemporaryFileName(name), temporary) << name;
+        EXPECT_EQ(IsValidPresetFileName(name), !temporary) << name;
+    }
 }
