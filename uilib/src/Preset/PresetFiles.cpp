@@ -127,6 +127,12 @@ bool IsValidPresetFileName(const std::string& name)
            name.find('\0') == std::string::npos && !IsTemporaryFileName(name);
 }
 
+bool IsPathTaken(const std::string& path)
+{
+    boost::system::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
 bool SavePresetData(const PresetData& presetData, const std::string& folder)
 {
     if (!CheckFileNames(presetData.id, "can not save a preset that has no pack nor preset name : ",
@@ -137,22 +143,38 @@ bool SavePresetData(const PresetData& presetData, const std::string& folder)
 
 bool WritePresetFile(const std::string& path, const PresetData& presetData)
 {
-    if (fs::exists(path))
+    // File-system errors (a name over the system's limit, a folder the user cannot write) refuse
+    // this preset with the system's reason; they never reach the caller.
+    if (IsPathTaken(path))
         BrivantLog(kChannel, kLogError, "The file exist but will be erased ", path);
 
     const fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty())
-        fs::create_directories(parent);
+    boost::system::error_code error;
+    if (!parent.empty() && !fs::is_directory(parent, error))
+    {
+        boost::system::error_code creation;
+        fs::create_directories(parent, creation);
+        if (creation)
+        {
+            BrivantLog(kChannel, kLogError, "Failed to write data to ", path, " with error : ", creation.message());
+            return false;
+        }
+    }
 
     ReplacementFile file(path);
     LogSaveOpening(file, path);
     try
     {
-        WriteReplacement(file, EncodePresetDataArchive(presetData));
+        if (!file.Write(EncodePresetDataArchive(presetData)))
+        {
+            BrivantLog(kChannel, kLogError, "Failed to write data to ", path, " with error : ",
+                       SystemReason(file.Error()));
+            return false;
+        }
     }
-    catch (const std::exception& error)
+    catch (const std::exception& failure)
     {
-        BrivantLog(kChannel, kLogError, "Failed to write data to ", path, " with error : ", error.what());
+        BrivantLog(kChannel, kLogError, "Failed to write data to ", path, " with error : ", failure.what());
         return false;
     }
 
@@ -169,9 +191,9 @@ bool WritePresetFile(const std::string& path, const PresetData& presetData)
             return false;
         }
     }
-    catch (const std::exception& error)
+    catch (const std::exception& failure)
     {
-        BrivantLog(kChannel, kLogError, "Failed to check for errors in file ", path, " with error : ", error.what());
+        BrivantLog(kChannel, kLogError, "Failed to check for errors in file ", path, " with error : ", failure.what());
         return false;
     }
 

@@ -30,6 +30,9 @@ std::string GetPresetFilePath(const PresetDataId& id, const std::string& folder)
 */
 bool IsValidPresetFileName(const std::string& name);
 
+/** True when something is at path: a file, a folder or a link (one that leads nowhere included). */
+bool IsPathTaken(const std::string& path);
+
 /** Saves presetData below folder at its file path; false (logged) without a valid name and bank. */
 bool SavePresetData(const PresetData& presetData, const std::string& folder);
 

@@ -261,6 +261,19 @@ TEST_F(PresetBundles, ImportNeverWritesOutsideThePresetsRoot)
     EXPECT_TRUE(mLog.HasPrefix("Import : could not save to file p :  sd :  pk : outside"));
 }
 
+TEST_F(PresetBundles, APresetTheSystemRefusesIsLeftOutAndTheImportGoesOn)
+{
+    const std::string tooLong = "L" + std::string(300, 'n');
+    ASSERT_TRUE(WriteExportBundle(Bundle(), {Preset("Deep", "Bass"), Preset(tooLong, "Bass"), Preset("Sub", "Bass")}));
+
+    EXPECT_EQ(Names(mManager.ImportPresets(Bundle())),
+              (std::vector<std::string>{"Bass/Deep", "Bass/" + tooLong, "Bass/Sub"}));
+    EXPECT_EQ(FilesBelow(mRoot), (std::vector<std::string>{"Castrel V3/User/Bass/Deep", "Castrel V3/User/Bass/Sub"}));
+    EXPECT_TRUE(mLog.Has("Failed to write data to " + StoredPath(Preset(tooLong, "Bass").id) +
+                         " with error : File name too long"));
+    EXPECT_TRUE(mLog.HasPrefix("Import : could not save to file p : " + tooLong));
+}
+
 TEST_F(PresetBundles, BundlesThatCannotBeImported)
 {
     fs::create_directories(mTemp.Path() / "folder.zip");

@@ -4,6 +4,7 @@
 #include <boost/filesystem/fstream.hpp>
 #include <csignal>
 #include <limits>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include "foundation/Resources.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
+#include "testing/Unprivileged.h"
 #include "PresetTestFiles.h"
 
 using namespace Brivant::JuceBrivantLib;
@@ -136,10 +138,68 @@ TEST_F(PresetFiles, FailedSaveKeepsTheEarlierFile)
     EXPECT_EQ(FilesBelow(mRoot).size(), 1u);
 }
 
-TEST_F(PresetFiles, FolderCreationErrorsReachTheCaller)
+TEST_F(PresetFiles, PathsTheSystemRefusesFailOnePresetWithTheSystemsReason)
 {
-    mTemp.WriteFile("Castrel V3/User/Bass", "a file where the bank folder should be");
-    EXPECT_THROW(SavePresetData(MakePreset("Lead", "Bass"), mFolder), fs::filesystem_error);
+    const std::string tooLong(300, 'n');
+    mTemp.WriteFile("Castrel V3/User/Clash", "a file where the bank folder should be");
+    const std::string locked = AppendPath(mFolder, "Locked");
+    const PresetData earlier = MakePreset("Lead", "Bass");
+    ASSERT_TRUE(SavePresetData(earlier, locked));
+    const std::string earlierPath = GetPresetFilePath(earlier.id, locked);
+    const std::string earlierBytes = ReadAll(earlierPath);
+
+    const struct
+    {
+        std::string folder;
+        PresetData preset;
+        std::string reason;
+    } cases[] = {
+        {mFolder, MakePreset("Lead", tooLong), "File name too long"},
+        {mFolder, MakePreset(tooLong, "Bass"), "File name too long"},
+        {mFolder, MakePreset("Lead", "Clash"), "File exists"},
+        // A folder the user cannot write: a new bank in it, a new preset and a changed one in its bank.
+        {locked, MakePreset("Lead", "New Bank"), "Permission denied"},
+        {locked, MakePreset("Pad", "Bass"), "Permission denied"},
+        {locked, MakePreset("Lead", "Bass", false), "Permission denied"},
+    };
+    // Everyone may write into the open bank; nobody but the owner into the locked folder's.
+    const std::string open = AppendPath(mFolder, "User/Bass");
+    fs::create_directories(open);
+    fs::permissions(open, fs::all_all);
+    Brivant::Testing::OpenToOtherUsers(open);
+    Brivant::Testing::OpenToOtherUsers(AppendPath(locked, "User/Bass"));
+    for (const char* folder : {"User/Bass", "User"})
+        fs::permissions(AppendPath(locked, folder), fs::owner_read | fs::owner_exe | fs::others_read | fs::others_exe);
+
+    // Each save ends in false with its reason, whoever runs the tests; the saves after it go on.
+    const std::optional<std::string> outcome = Brivant::Testing::RunUnprivileged([&] {
+        std::string lines;
+        for (const auto& c : cases)
+        {
+            PresetData preset = c.preset;
+            preset.values["Cutoff"] = 0.125f;
+            mLog.Clear();
+            const bool saved = SavePresetData(preset, c.folder);
+            const std::string prefix = "Failed to write data to " + GetPresetFilePath(preset.id, c.folder) + " with error : ";
+            std::string reason = "(no line)";
+            for (const std::string& line : mLog.Messages())
+                if (line.rfind(prefix, 0) == 0)
+                    reason = line.substr(prefix.size());
+            lines += (saved ? "saved: " : "refused: ") + reason + "\n";
+        }
+        return lines;
+    });
+    for (const char* folder : {"User", "User/Bass"})
+        fs::permissions(AppendPath(locked, folder), fs::owner_all);
+    if (!outcome)
+        GTEST_SKIP() << "running as root without the means to drop to the user nobody: permissions cannot be tested";
+
+    std::string expected;
+    for (const auto& c : cases)
+        expected += "refused: " + c.reason + "\n";
+    EXPECT_EQ(*outcome, expected);
+    EXPECT_EQ(ReadAll(earlierPath), earlierBytes);
+    EXPECT_EQ(FilesBelow(mRoot), (std::vector<std::string>{"Castrel V3/Locked/User/Bass/Lead", "Castrel V3/User/Clash"}));
 }
 
 TEST_F(PresetFiles, LoadWithReconcileFollowsTheFileToItsNewBank)
