@@ -236,7 +236,7 @@ bool IPresetManager::SavePresetToStore(const PresetData& preset, unsigned int sl
     if (!IsSoundDesignerMode())
         copy.id.factory = false;
     PresetData::ExtractSlotToSingle(copy, slot);
-    const std::string folder = mPresetsRootFolder + "/" + GetInstrumentFullName(copy.id.instrument);
+    const std::string folder = GetInstrumentFolder(copy.id.instrument);
     if (!SavePresetData(copy, folder))
     {
         BrivantLog(kChannel, kLogError, "could not save to file ", PresetDataIdToString(copy.id));
@@ -245,6 +245,11 @@ bool IPresetManager::SavePresetToStore(const PresetData& preset, unsigned int sl
     if (mPresetBrowserController != nullptr)
         mPresetBrowserController->addOrUpdatePreset(copy.id, GetPresetFilePath(copy.id, folder), 0, true);
     return true;
+}
+
+std::string IPresetManager::GetInstrumentFolder(InstrumentIndex instrument) const
+{
+    return mPresetsRootFolder + "/" + GetInstrumentFullName(instrument);
 }
 
 void IPresetManager::SetPresetsRoot(const std::string& folder)

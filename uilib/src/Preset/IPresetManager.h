@@ -151,6 +151,8 @@ public:
     void SetPresetsRoot(const std::string& folder);
     /** The folder below which SavePresetToStore writes. */
     const std::string& GetPresetsRoot() const { return mPresetsRootFolder; }
+    /** The folder of an instrument's presets below the presets root, where SavePresetToStore writes them. */
+    std::string GetInstrumentFolder(InstrumentIndex instrument) const;
 
     /** The registered observers; listeners insert and erase themselves. */
     std::set<IListener*> mListeners;

@@ -67,6 +67,14 @@ std::string StripNumericSuffix(const std::string& text)
     return text.substr(0, underscore);
 }
 
+std::string MakeUniqueName(const std::string& text, const std::function<bool(const std::string&)>& taken)
+{
+    std::string candidate = StripNumericSuffix(text);
+    for (int n = 1; taken(candidate); ++n)
+        candidate = text + "_" + std::to_string(n);
+    return candidate;
+}
+
 std::vector<PresetData> ReadImportBundle(const std::string& path)
 {
     boost::system::error_code error;

@@ -190,6 +190,65 @@ TEST_F(PresetBundles, WithoutACatalogueNamesStayAndEveryPresetIsAUserPreset)
     EXPECT_EQ(FilesBelow(mRoot), (std::vector<std::string>{"Castrel V3/User/Bass_3/Deep", "Dorvik V3/User/Bass_3/Lead"}));
 }
 
+TEST_F(PresetBundles, ImportKeepsEveryPresetAlreadyInTheStoreWithOrWithoutACatalogue)
+{
+    const auto preset = [this](const std::string& name, const std::string& bank, float cutoff) {
+        PresetData made = Preset(name, bank);
+        made.values["Cutoff"] = cutoff;
+        return made;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> stored;
+        std::vector<std::string> imported;
+    } cases[] = {
+        // Deep is the user's: the bundle goes to a free pack, and its second Deep (of pack Keys) to a free name there.
+        {"one of its presets is in the store", {{"Bass", "Deep"}}, {"Bass_1/Deep", "Bass_1/Sub", "Bass_1/Deep_1"}},
+        {"only its pack is in the store", {{"Bass", "Other"}}, {"Bass/Deep", "Bass/Sub", "Bass/Deep_1"}},
+    };
+    for (const bool catalogue : {false, true})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + (catalogue ? ", with a catalogue" : ", without a catalogue"));
+            TempFolder root;
+            mManager.SetPresetsRoot(root.Path().string());
+            mManager.SetPresetBrowserController(nullptr);
+            if (catalogue)
+                AttachCatalogue();
+            std::vector<std::string> files;
+            std::vector<std::pair<fs::path, std::string>> storedBytes;
+            for (const auto& [bank, name] : c.stored)
+            {
+                ASSERT_TRUE(mManager.SavePresetToStore(preset(name, bank, 0.1f), 0));
+                files.push_back("Castrel V3/User/" + bank + "/" + name);
+                storedBytes.emplace_back(root.Path() / files.back(), ReadAll(root.Path() / files.back()));
+            }
+            ASSERT_TRUE(WriteExportBundle(Bundle(), {preset("Deep", "Bass", 0.5f), preset("Sub", "Bass", 0.6f),
+                                                      preset("Deep", "Keys", 0.7f)}));
+
+            mLog.Clear();
+            const std::vector<PresetData> imported = mManager.ImportPresets(Bundle());
+            EXPECT_EQ(Names(imported), c.imported);
+            for (const std::string& name : c.imported)
+                files.push_back("Castrel V3/User/" + name);
+            std::sort(files.begin(), files.end());
+            EXPECT_EQ(FilesBelow(root.Path()), files);
+            for (const auto& [file, bytes] : storedBytes)
+                EXPECT_EQ(ReadAll(file), bytes) << "the user's preset stays as it was";
+            for (const PresetData& saved : imported)
+            {
+                PresetData back;
+                const fs::path file = root.Path() / "Castrel V3/User" / saved.id.bank / saved.id.name;
+                ASSERT_TRUE(LoadPresetFile(file.string(), back, false));
+                EXPECT_EQ(back, saved);
+            }
+            EXPECT_FALSE(mLog.HasPrefix("The file exist but will be erased "));
+            EXPECT_TRUE(mLog.Has("Import : a preset Deep is already in pack " + imported.back().id.bank +
+                                 ", the imported one is saved as Deep_1"));
+        }
+}
+
 TEST_F(PresetBundles, ExportWritesOneEntryPerNameAndTheLiveCurrentPreset)
 {
     Register(1, "Cutoff", 0.8f);

@@ -180,7 +180,8 @@ TEST_F(PresetFiles, PathsTheSystemRefusesFailOnePresetWithTheSystemsReason)
             preset.values["Cutoff"] = 0.125f;
             mLog.Clear();
             const bool saved = SavePresetData(preset, c.folder);
-            const std::string prefix = "Failed to write data to " + GetPresetFilePath(preset.id, c.folder) + " with error : ";
+            const std::string prefix =
+                "Failed to write data to " + GetPresetFilePath(preset.id, c.folder) + " with error : ";
             std::string reason = "(no line)";
             for (const std::string& line : mLog.Messages())
                 if (line.rfind(prefix, 0) == 0)
@@ -199,7 +200,8 @@ TEST_F(PresetFiles, PathsTheSystemRefusesFailOnePresetWithTheSystemsReason)
         expected += "refused: " + c.reason + "\n";
     EXPECT_EQ(*outcome, expected);
     EXPECT_EQ(ReadAll(earlierPath), earlierBytes);
-    EXPECT_EQ(FilesBelow(mRoot), (std::vector<std::string>{"Castrel V3/Locked/User/Bass/Lead", "Castrel V3/User/Clash"}));
+    EXPECT_EQ(FilesBelow(mRoot),
+              (std::vector<std::string>{"Castrel V3/Locked/User/Bass/Lead", "Castrel V3/User/Clash"}));
 }
 
 TEST_F(PresetFiles, LoadWithReconcileFollowsTheFileToItsNewBank)
@@ -357,6 +359,40 @@ TEST_F(PresetFiles, MigrationRenamesPacksAndTypesIntoTheFactoryFolder)
     EXPECT_EQ(read.id.type, "Lead"); // no alias matched
     EXPECT_TRUE(mLog.HasPrefix("Convert file " + PresetDataIdToString(moved.id) + " to  p : Move"));
     EXPECT_TRUE(mLog.Has("Invalid preset : could not read data Old Junk"));
+}
+
+TEST_F(PresetFiles, MigrationOntoATakenNameKeepsEveryPreset)
+{
+    const std::string factory = AppendPath(mFolder, "Factory");
+    const std::string user = AppendPath(mFolder, "User");
+    const auto preset = [](const std::string& bank, bool isFactory, float cutoff) {
+        PresetData made = MakePreset("Lead", bank, isFactory);
+        made.values["Cutoff"] = cutoff;
+        return made;
+    };
+    // Three factory presets that the pack aliases map onto B/Lead, and a user one onto the factory B/Lead.
+    for (const PresetData& made : {preset("A", true, 0.1f), preset("B", true, 0.2f), preset("C", true, 0.3f),
+                                   preset("B", false, 0.4f)})
+        ASSERT_TRUE(SavePresetData(made, mFolder));
+
+    ConvertPresetFolder(factory, {}, {{"A", "B"}, {"C", "B"}});
+    ConvertPresetFolder(user, {}, {});
+
+    // B/Lead is rewritten in place; the others take the next free names, in the order of their files.
+    EXPECT_EQ(FilesBelow(factory),
+              (std::vector<std::string>{"A/Lead", "B/Lead", "B/Lead_1", "B/Lead_2", "B/Lead_3", "C/Lead"}));
+    const std::pair<const char*, float> cutoffs[] = {
+        {"B/Lead", 0.2f}, {"B/Lead_1", 0.1f}, {"B/Lead_2", 0.3f}, {"B/Lead_3", 0.4f}};
+    for (const auto& [file, cutoff] : cutoffs)
+    {
+        PresetData read;
+        ASSERT_TRUE(LoadPresetFile(AppendPath(factory, file), read, false)) << file;
+        EXPECT_FLOAT_EQ(read.values.at("Cutoff"), cutoff) << file;
+    }
+    EXPECT_TRUE(mLog.Has("Migration : " + AppendPath(factory, "B/Lead") + " is taken, the preset of " +
+                         AppendPath(factory, "A/Lead") + " is saved as " + AppendPath(factory, "B/Lead_1")));
+    EXPECT_TRUE(mLog.Has("Migration : " + AppendPath(factory, "B/Lead") + " is taken, the preset of " +
+                         AppendPath(user, "B/Lead") + " is saved as " + AppendPath(factory, "B/Lead_3")));
 }
 
 TEST_F(PresetFiles, MigrationWithTheEmptyKeyMovesEveryPresetAndChild)
