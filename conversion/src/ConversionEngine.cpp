@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "DenormalsDisabled.h"
+#include "Preset/ReplacementFile.h"
 #include "conversion/ConverterRoster.h"
 #include "conversion/RecordWriteAhead.h"
 #include "foundation/Log.h"
@@ -66,6 +67,8 @@ bool RunLogged(const std::string& what, Step step)
 ConversionEngine::ConversionEngine(const std::string& legacyRoot, const std::string& newRoot)
     : mRoster(std::make_unique<ConverterRoster>(legacyRoot, newRoot)), mConverters(mRoster->GetConverters())
 {
+    // What saves of an earlier run left when it was killed.
+    JuceBrivantLib::RemoveStaleTemporaryFilesBelow(newRoot);
     ReadConvertedCsv();
 }
 

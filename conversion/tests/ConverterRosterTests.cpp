@@ -1,3 +1,4 @@
+#include <fstream>
 #include <set>
 #include <thread>
 #include <type_traits>
@@ -100,6 +101,18 @@ TEST_F(ConverterRosterTest, ElevenProductsInEngineOrder)
     EXPECT_EQ(products, expected);
     EXPECT_EQ(engine.GetConverters()[2], &engine.GetRoster()->Get<TalvexConverter>());
     EXPECT_TRUE(engine.GetRoster()->Get<TalvexConverter>().HasProcessor());
+}
+
+TEST_F(ConverterRosterTest, TheEngineRemovesWhatSavesOfAKilledRunLeftBelowThePresetsRoot)
+{
+    const std::string bank = mNewRoot + "/Castrel V3/User/Keys";
+    fs::create_directories(bank);
+    for (const char* name : {"/.0123-4567-89ab-cdef.tmp", "/Lead"})
+        std::ofstream(bank + name) << "a preset";
+
+    ConversionEngine engine(mLegacyRoot, mNewRoot);
+    EXPECT_FALSE(fs::exists(bank + "/.0123-4567-89ab-cdef.tmp"));
+    EXPECT_TRUE(fs::exists(bank + "/Lead"));
 }
 
 TEST_F(ConverterRosterTest, EachProductIsADistinctSelectableInstrumentNamedLikeItsFolder)

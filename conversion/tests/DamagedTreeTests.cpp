@@ -3,12 +3,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstring>
-#include <functional>
 #include <optional>
 #include <sstream>
 
@@ -19,9 +17,12 @@
 #include "conversion/legacy/SDKV1Converter.h"
 #include "conversion/riff/VantorConverter.h"
 #include "legacyfixtures/RiffPresetBytes.h"
+#include "testing/Unprivileged.h"
 
 using namespace Brivant;
 using namespace ConversionTesting;
+using Brivant::Testing::OpenToOtherUsers;
+using Brivant::Testing::RunUnprivileged;
 
 namespace
 {
@@ -47,46 +48,6 @@ void RemoveTreeAt(int parent, const char* name)
     }
     ::close(folder);
     ::unlinkat(parent, name, AT_REMOVEDIR);
-}
-
-/**
-    Runs body as the unprivileged user "nobody" in a child process and returns what it wrote, or
-    nothing when rights cannot be dropped. Without root rights it runs in this process.
-*/
-std::optional<std::string> RunUnprivileged(const std::function<std::string()>& body)
-{
-    if (::geteuid() != 0)
-        return body();
-    int pipe[2];
-    if (::pipe(pipe) != 0)
-        return std::nullopt;
-    const pid_t child = ::fork();
-    if (child == 0)
-    {
-        ::close(pipe[0]);
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::geteuid() == 0)
-            ::_exit(2);
-        const std::string output = body();
-        for (std::size_t written = 0; written < output.size();)
-        {
-            const ssize_t n = ::write(pipe[1], output.data() + written, output.size() - written);
-            if (n <= 0)
-                ::_exit(3);
-            written += static_cast<std::size_t>(n);
-        }
-        ::_exit(0);
-    }
-    ::close(pipe[1]);
-    std::string output;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
-        output.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipe[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return std::nullopt;
-    return output;
 }
 
 class DamagedTree : public TalvexFixture
@@ -219,8 +180,7 @@ TEST_F(DamagedTree, AFolderWithoutReadPermissionIsSkippedAloneAndNamed)
 
     const std::vector<std::string> locked = {dorvikLocked, quintarUser + "/Locked", vantorUser + "/Locked", talvexLocked};
     // The unprivileged user reaches the trees; the locked folders alone are closed to it.
-    for (fs::path folder = mTemp.Path(); !folder.empty() && folder != folder.root_path(); folder = folder.parent_path())
-        fs::permissions(folder, fs::add_perms | fs::others_read | fs::others_exe);
+    OpenToOtherUsers(mTemp.Path().string());
     for (fs::recursive_directory_iterator entry(mTemp.Path()), end; entry != end; ++entry)
         if (fs::is_directory(entry->symlink_status()))
             fs::permissions(entry->path(), fs::add_perms | fs::others_read | fs::others_exe);

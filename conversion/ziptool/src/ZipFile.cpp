@@ -35,6 +35,8 @@ constexpr int kLineRecordCounts = 227;
 constexpr int kLineBadLocalSignature = 274;
 constexpr int kLineLocalMismatch = 328;
 constexpr int kLineEntryPastEnd = 340;
+constexpr int kLineEntryOutsideEntries = 342;
+constexpr int kLineEntriesOverlap = 344;
 constexpr int kLineBadCentralSignature = 350;
 
 [[noreturn]] void Fail(const std::string& message, int line, bool log)
@@ -167,7 +169,11 @@ ZipDirectoryEntry ReadCentralHeader(ArchiveReader& reader, std::uint64_t& positi
     return entry;
 }
 
-std::string ReadEntry(ArchiveReader& reader, const ZipDirectoryEntry& entry)
+/*
+    Checks the local header of a record against the record and returns where the entry's bytes
+    start. The entry, header included, must lie before the central directory (entriesEnd).
+*/
+std::uint64_t LocateEntry(ArchiveReader& reader, const ZipDirectoryEntry& entry, std::uint64_t entriesEnd)
 {
     const std::uint64_t position = entry.localHeaderOffset;
     const std::uint32_t signature = reader.U32(position);
@@ -199,11 +205,52 @@ std::string ReadEntry(ArchiveReader& reader, const ZipDirectoryEntry& entry)
     }
 
     const std::uint64_t dataStart = position + kLocalHeaderSize + nameLength + extraLength;
-    if (dataStart + compressedSize > reader.Size())
+    const std::uint64_t end = dataStart + compressedSize;
+    if (end > reader.Size())
         Fail("incorrect file format, the entry " + name + " goes past the end of the zip file", kLineEntryPastEnd,
              true);
-    // Stored bytes are taken as they are, whatever the method says.
-    return reader.Bytes(dataStart, compressedSize);
+    if (end > entriesEnd)
+        Fail("incorrect file format, the entry " + name + " runs into the central directory of the zip file",
+             kLineEntryOutsideEntries, true);
+    return dataStart;
+}
+
+// Where one record's entry lies, from its local header to its last byte.
+struct EntrySpan
+{
+    std::uint64_t begin = 0;
+    std::uint64_t end = 0;
+    std::uint64_t dataStart = 0;
+    const ZipDirectoryEntry* record = nullptr;
+};
+
+/*
+    The entries of the records, checked before any entry is read: each lies before the central
+    directory and no two share a byte, so that the entries read hold at most the archive's size.
+*/
+std::vector<EntrySpan> LocateEntries(ArchiveReader& reader, const std::vector<ZipDirectoryEntry>& records,
+                                     std::uint64_t entriesEnd)
+{
+    std::vector<EntrySpan> spans;
+    spans.reserve(records.size());
+    for (const ZipDirectoryEntry& record : records)
+    {
+        const std::uint64_t dataStart = LocateEntry(reader, record, entriesEnd);
+        spans.push_back({record.localHeaderOffset, dataStart + record.compressedSize, dataStart, &record});
+    }
+
+    std::vector<const EntrySpan*> byPlace;
+    byPlace.reserve(spans.size());
+    for (const EntrySpan& span : spans)
+        byPlace.push_back(&span);
+    std::sort(byPlace.begin(), byPlace.end(),
+              [](const EntrySpan* left, const EntrySpan* right) { return left->begin < right->begin; });
+    for (std::size_t i = 1; i < byPlace.size(); ++i)
+        if (byPlace[i]->begin < byPlace[i - 1]->end)
+            Fail("incorrect file format, the entries " + byPlace[i - 1]->record->fileName + " and " +
+                     byPlace[i]->record->fileName + " overlap in the zip file",
+                 kLineEntriesOverlap, true);
+    return spans;
 }
 
 void ReadArchive(ZipFile& zip, std::istream& stream)
@@ -261,11 +308,10 @@ void ReadArchive(ZipFile& zip, std::istream& stream)
     for (std::uint16_t i = 0; i < recordCount; ++i)
         zip.mDirectoryEntries.push_back(ReadCentralHeader(reader, position));
 
-    for (const ZipDirectoryEntry& entry : zip.mDirectoryEntries)
-    {
-        std::string bytes = ReadEntry(reader, entry);
-        zip.mDatas.emplace(entry.fileName, std::move(bytes));
-    }
+    // A name met again keeps its first bytes; the later entries of that name are not read.
+    for (const EntrySpan& span : LocateEntries(reader, zip.mDirectoryEntries, centralStart))
+        if (zip.mDatas.count(span.record->fileName) == 0)
+            zip.mDatas.emplace(span.record->fileName, reader.Bytes(span.dataStart, span.record->compressedSize));
 }
 
 // The DOS time and date of now, in local time.

@@ -340,6 +340,102 @@ TEST(ZipArchive, EntryLargerThanTheArchiveIsRefusedBeforeAllocating)
     EXPECT_EQ(error.rfind("incorrect file format, the entry x goes past the end of the zip file", 0), 0u) << error;
 }
 
+namespace
+{
+struct CraftedRecord
+{
+    std::string name;
+    std::uint32_t offset;
+    std::uint32_t size;
+    std::string content = "";
+};
+
+/*
+    An archive whose first entriesSize bytes ('x' unless written) hold a local header for each
+    record at the record's offset, followed by the record's content (written in order, later ones
+    over earlier bytes), then the central directory of the records and the end record.
+*/
+std::string CraftedArchive(std::size_t entriesSize, const std::vector<CraftedRecord>& records)
+{
+    // A local (30 bytes) or central (46 bytes) header: both sizes, then the name length, from sizesAt.
+    const auto header = [](std::size_t length, std::uint32_t signature, std::size_t sizesAt, const CraftedRecord& record) {
+        std::string bytes(length, '\0');
+        SetU32(bytes, 0, signature);
+        SetU32(bytes, sizesAt, record.size);
+        SetU32(bytes, sizesAt + 4, record.size);
+        SetU16(bytes, sizesAt + 8, static_cast<std::uint16_t>(record.name.size()));
+        return bytes;
+    };
+    std::string bytes(entriesSize, 'x');
+    std::string central;
+    for (const CraftedRecord& record : records)
+    {
+        const std::string local = header(30, 0x04034B50u, 18, record) + record.name + record.content;
+        bytes.replace(record.offset, local.size(), local);
+        std::string directory = header(46, 0x02014B50u, 20, record);
+        SetU32(directory, 42, record.offset);
+        central += directory + record.name;
+    }
+    std::string end(22, '\0');
+    SetU32(end, 0, 0x06054B50u);
+    SetU16(end, 8, static_cast<std::uint16_t>(records.size()));
+    SetU16(end, 10, static_cast<std::uint16_t>(records.size()));
+    SetU32(end, 12, static_cast<std::uint32_t>(central.size()));
+    SetU32(end, 16, static_cast<std::uint32_t>(bytes.size()));
+    return bytes + central + end;
+}
+
+// n records whose entries all end with one shared block: each local header lies in the bytes of the one before.
+std::vector<CraftedRecord> SharedBlockRecords(std::uint32_t count, std::uint32_t block, std::size_t& entriesSize)
+{
+    const std::uint32_t header = 30 + 3;
+    entriesSize = count * header + block;
+    std::vector<CraftedRecord> records;
+    for (std::uint32_t i = 0; i < count; ++i)
+    {
+        const std::string name = "e" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        records.push_back({name, i * header, static_cast<std::uint32_t>(entriesSize) - (i + 1) * header});
+    }
+    return records;
+}
+} // namespace
+
+TEST(ZipArchive, EntriesThatShareBytesOrLieOutsideTheEntriesAreRefused)
+{
+    std::size_t sharedSize = 0;
+    const std::vector<CraftedRecord> shared = SharedBlockRecords(20, 64 * 1024, sharedSize);
+    const struct
+    {
+        const char* what;
+        std::size_t entriesSize;
+        std::vector<CraftedRecord> records;
+        std::string error;
+        std::string firstA = "";
+    } cases[] = {
+        {"entries side by side", 65, {{"a", 0, 3, "xyz"}, {"b", 34, 0}}, "", "xyz"},
+        {"a name met twice keeps its first entry", 68, {{"a", 0, 3, "one"}, {"a", 34, 3, "two"}}, "", "one"},
+        {"records sharing one block", sharedSize, shared,
+         "incorrect file format, the entries e00 and e01 overlap in the zip file"},
+        {"two records of one entry", 34, {{"a", 0, 3}, {"a", 0, 3}},
+         "incorrect file format, the entries a and a overlap in the zip file"},
+        {"an entry inside another that runs on into the central directory", 64, {{"a", 0, 33}, {"b", 31, 10}},
+         "incorrect file format, the entry b runs into the central directory of the zip file"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LogCapture log;
+        const std::string bytes = CraftedArchive(c.entriesSize, c.records);
+        const std::string error = ReadError(bytes);
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+        if (!c.error.empty())
+            continue;
+        const ZipFile zip = Read(bytes);
+        EXPECT_EQ(zip.mDirectoryEntries.size(), c.records.size());
+        EXPECT_EQ(zip.mDatas.at("a"), c.firstA);
+    }
+}
+
 TEST(ZipArchive, EveryTruncationIsEmptyAnErrorOrTheWholeEntries)
 {
     // Fields cut from the end record read as zero; the entries before it are whole.

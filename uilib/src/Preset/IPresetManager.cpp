@@ -10,6 +10,7 @@
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetFiles.h"
+#include "Preset/ReplacementFile.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "basictools/CException.h"
 #include "foundation/Log.h"
@@ -235,7 +236,7 @@ bool IPresetManager::SavePresetToStore(const PresetData& preset, unsigned int sl
     if (!IsSoundDesignerMode())
         copy.id.factory = false;
     PresetData::ExtractSlotToSingle(copy, slot);
-    const std::string folder = mPresetsRootFolder + "/" + GetInstrumentFullName(copy.id.instrument);
+    const std::string folder = GetInstrumentFolder(copy.id.instrument);
     if (!SavePresetData(copy, folder))
     {
         BrivantLog(kChannel, kLogError, "could not save to file ", PresetDataIdToString(copy.id));
@@ -244,6 +245,17 @@ bool IPresetManager::SavePresetToStore(const PresetData& preset, unsigned int sl
     if (mPresetBrowserController != nullptr)
         mPresetBrowserController->addOrUpdatePreset(copy.id, GetPresetFilePath(copy.id, folder), 0, true);
     return true;
+}
+
+std::string IPresetManager::GetInstrumentFolder(InstrumentIndex instrument) const
+{
+    return mPresetsRootFolder + "/" + GetInstrumentFullName(instrument);
+}
+
+void IPresetManager::SetPresetsRoot(const std::string& folder)
+{
+    mPresetsRootFolder = folder;
+    RemoveStaleTemporaryFilesBelow(folder);
 }
 
 std::ostream& operator<<(std::ostream& stream, const IPresetManager& manager)

@@ -144,10 +144,15 @@ public:
     /** name, or a variant of it that no preset of the catalogue has. */
     std::string MakeUniquePresetName(const std::string& name);
 
-    /** Sets the folder below which SavePresetToStore writes ("./" until set). */
-    void SetPresetsRoot(const std::string& folder) { mPresetsRootFolder = folder; }
+    /**
+        Sets the folder below which SavePresetToStore writes ("./" until set), and removes what
+        interrupted saves left below it.
+    */
+    void SetPresetsRoot(const std::string& folder);
     /** The folder below which SavePresetToStore writes. */
     const std::string& GetPresetsRoot() const { return mPresetsRootFolder; }
+    /** The folder of an instrument's presets below the presets root, where SavePresetToStore writes them. */
+    std::string GetInstrumentFolder(InstrumentIndex instrument) const;
 
     /** The registered observers; listeners insert and erase themselves. */
     std::set<IListener*> mListeners;

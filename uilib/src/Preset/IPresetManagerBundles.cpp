@@ -1,11 +1,13 @@
 // The preset store's import and export through bundles, with the unique names that imported presets take.
-#include <functional>
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Preset/IPresetManager.h"
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetBundles.h"
+#include "Preset/PresetFiles.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "foundation/Log.h"
 
@@ -26,18 +28,6 @@ std::string CleanImportedName(std::string name)
         cleaned.erase(at, 2);
     return cleaned;
 }
-
-// text, or text + "_" + n for the first n from 1 whose candidate the test does not know.
-std::string MakeUniqueName(const std::string& text, PresetBrowserController* controller,
-                           const std::function<bool(PresetBrowserController&, const std::string&)>& exists)
-{
-    std::string candidate = StripNumericSuffix(text);
-    if (controller == nullptr)
-        return candidate;
-    for (int n = 1; exists(*controller, candidate); ++n)
-        candidate = text + "_" + std::to_string(n);
-    return candidate;
-}
 } // namespace
 
 std::vector<PresetData> IPresetManager::ImportPresets(const std::string& path)
@@ -51,22 +41,56 @@ std::vector<PresetData> IPresetManager::ImportPresets(const std::string& path)
         preset.id.name = CleanImportedName(preset.id.name);
     }
 
+    // An import replaces no preset: a name is taken when the catalogue knows it, when its file is
+    // in the store, or when a preset of this bundle was saved under it.
     PresetBrowserController* controller = mPresetBrowserController.get();
+    std::set<std::string> imported;
+    const auto fileTaken = [&](PresetDataId id, const std::string& pack) {
+        if (!IsValidPresetFileName(id.name) || !IsValidPresetFileName(pack))
+            return false;
+        id.bank = pack;
+        id.factory = false;
+        const std::string file = GetPresetFilePath(id, GetInstrumentFolder(id.instrument));
+        return imported.count(file) != 0 || IsPathTaken(file);
+    };
+    const auto known = [&](const PresetDataId& id) {
+        return controller != nullptr && !controller->findPresetFile(id).empty();
+    };
+
     std::string pack = presets.front().id.bank;
-    if (controller != nullptr)
-        for (const PresetData& preset : presets)
-            if (!controller->findPresetFile(preset.id).empty())
-            {
-                pack = MakeUniquePackName(pack);
-                break;
-            }
+    if (std::any_of(presets.begin(), presets.end(),
+                    [&](const PresetData& preset) { return known(preset.id) || fileTaken(preset.id, pack); }))
+    {
+        const std::string given = pack;
+        pack = MakeUniqueName(given, [&](const std::string& candidate) {
+            return (controller != nullptr && controller->packExists(candidate)) ||
+                   (IsValidPresetFileName(candidate) &&
+                    std::any_of(presets.begin(), presets.end(), [&](const PresetData& preset) {
+                        return IsPathTaken(AppendPath(GetInstrumentFolder(preset.id.instrument), "User/" + candidate));
+                    }));
+        });
+        if (pack != given)
+            BrivantLog(kChannel, kLogWarning, "Import : presets of pack ", given,
+                       " are already in the store, the bundle is imported into pack ", pack);
+    }
 
     for (PresetData& preset : presets)
     {
         preset.id.bank = pack;
-        if (controller != nullptr && !controller->findPresetFile(preset.id).empty())
-            preset.id.name = MakeUniquePresetName(preset.id.name);
+        if (known(preset.id) || fileTaken(preset.id, pack))
+        {
+            const std::string given = preset.id.name;
+            preset.id.name = MakeUniqueName(given, [&](const std::string& candidate) {
+                PresetDataId id = preset.id;
+                id.name = candidate;
+                return (controller != nullptr && controller->findPresetFileByName(candidate)) || fileTaken(id, pack);
+            });
+            if (preset.id.name != given)
+                BrivantLog(kChannel, kLogWarning, "Import : a preset ", given, " is already in pack ", pack,
+                           ", the imported one is saved as ", preset.id.name);
+        }
         preset.id.factory = false;
+        imported.insert(GetPresetFilePath(preset.id, GetInstrumentFolder(preset.id.instrument)));
         if (!SavePresetToStore(preset, 0))
             BrivantLog(kChannel, kLogError, "Import : could not save to file ", PresetDataIdToString(preset.id));
     }
@@ -95,17 +119,17 @@ bool IPresetManager::ExportPresets(const std::string& path, const std::vector<Pr
 
 std::string IPresetManager::MakeUniquePackName(const std::string& pack)
 {
-    return MakeUniqueName(pack, mPresetBrowserController.get(),
-                          [](PresetBrowserController& controller, const std::string& name) {
-                              return controller.packExists(name);
-                          });
+    PresetBrowserController* controller = mPresetBrowserController.get();
+    return MakeUniqueName(pack, [controller](const std::string& candidate) {
+        return controller != nullptr && controller->packExists(candidate);
+    });
 }
 
 std::string IPresetManager::MakeUniquePresetName(const std::string& name)
 {
-    return MakeUniqueName(name, mPresetBrowserController.get(),
-                          [](PresetBrowserController& controller, const std::string& candidate) {
-                              return controller.findPresetFileByName(candidate);
-                          });
+    PresetBrowserController* controller = mPresetBrowserController.get();
+    return MakeUniqueName(name, [controller](const std::string& candidate) {
+        return controller != nullptr && controller->findPresetFileByName(candidate);
+    });
 }
 } // namespace Brivant::JuceBrivantLib

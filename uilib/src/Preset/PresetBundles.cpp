@@ -1,12 +1,12 @@
 #include "Preset/PresetBundles.h"
 
 #include <boost/filesystem.hpp>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "Preset/PresetArchive.h"
+#include "Preset/ReplacementFile.h"
 #include "foundation/Log.h"
 #include "ziptool/ZipFile.h"
 
@@ -21,38 +21,32 @@ const char* const kChannel = "preset";
 // Puts bytes at path through a file written beside it; path is replaced only once the file is whole.
 bool ReplaceFile(const std::string& path, const std::string& bytes)
 {
-    const fs::path target(path);
-    std::string temporary;
-    std::FILE* file = nullptr;
-    for (int attempt = 0; attempt < 4 && file == nullptr; ++attempt)
-    {
-        temporary = (target.parent_path() / fs::unique_path(".%%%%-%%%%-%%%%-%%%%.tmp")).string();
-        file = std::fopen(temporary.c_str(), "wbx");
-    }
-    if (file == nullptr)
+    // Whatever is at path gives way, as a user who exports over a file expects.
+    ReplacementFile file(path, true);
+    if (!file.IsOpen())
     {
         BrivantLog(kChannel, kLogError, "Export : could not create the bundle ", path);
         return false;
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
+    bool placed = file.Write(bytes);
 
+    const fs::path target(path);
     boost::system::error_code error;
-    bool placed = written && closed;
     // Only an empty folder gives way to the bundle.
     if (placed && fs::is_directory(fs::symlink_status(target, error)))
         placed = fs::remove(target, error) && !error;
     if (placed)
-    {
-        fs::rename(temporary, target, error);
-        placed = !error;
-    }
+        placed = file.Commit();
     if (!placed)
-    {
         BrivantLog(kChannel, kLogError, "Export : could not write the bundle ", path);
-        fs::remove(temporary, error);
-    }
     return placed;
+}
+
+// True when the last element of an entry name is a temporary file of an interrupted save.
+bool IsTemporaryEntry(const std::string& name)
+{
+    const std::size_t slash = name.rfind('/');
+    return IsTemporaryFileName(slash == std::string::npos ? name : name.substr(slash + 1));
 }
 
 } // namespace
@@ -71,6 +65,14 @@ std::string StripNumericSuffix(const std::string& text)
         return text;
     }
     return text.substr(0, underscore);
+}
+
+std::string MakeUniqueName(const std::string& text, const std::function<bool(const std::string&)>& taken)
+{
+    std::string candidate = StripNumericSuffix(text);
+    for (int n = 1; taken(candidate); ++n)
+        candidate = text + "_" + std::to_string(n);
+    return candidate;
 }
 
 std::vector<PresetData> ReadImportBundle(const std::string& path)
@@ -95,16 +97,24 @@ std::vector<PresetData> ReadImportBundle(const std::string& path)
     }
 
     std::vector<PresetData> presets;
-    for (const auto& [name, bytes] : zip.mDatas)
+    // Each entry's bytes are let go once read, so the bundle is held once at the most.
+    while (!zip.mDatas.empty())
     {
+        auto entry = zip.mDatas.extract(zip.mDatas.begin());
+        const std::string& name = entry.key();
         // Folder entries of archives made by other tools.
-        if (!name.empty() && name.back() == '/' && bytes.empty())
+        if (!name.empty() && name.back() == '/' && entry.mapped().empty())
             continue;
+        if (IsTemporaryEntry(name))
+        {
+            BrivantLog(kChannel, kLogNotice, "Import : the bundle entry ", name,
+                       " is the temporary file of an interrupted save and is left out");
+            continue;
+        }
         try
         {
-            std::istringstream stream(bytes);
             PresetData preset;
-            ReadPresetDataArchive(preset, stream);
+            DecodePresetDataArchive(preset, entry.mapped());
             presets.push_back(std::move(preset));
         }
         catch (const std::exception& failure)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,4 +23,10 @@ bool WriteExportBundle(const std::string& path, const std::vector<PresetData>& p
 
 /** text without a last "_" and the number after it ("Bass_3" gives "Bass"); text itself otherwise. */
 std::string StripNumericSuffix(const std::string& text);
+
+/**
+    The free variant of a name: StripNumericSuffix of text, else text + "_" + n for the first n
+    from 1, the first candidate that taken refuses.
+*/
+std::string MakeUniqueName(const std::string& text, const std::function<bool(const std::string&)>& taken);
 } // namespace Brivant::JuceBrivantLib

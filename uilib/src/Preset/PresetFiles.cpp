@@ -2,16 +2,12 @@
 
 #include <boost/archive/archive_exception.hpp>
 #include <boost/filesystem.hpp>
-#include <cerrno>
-#include <cstdio>
 #include <exception>
 #include <fstream>
 #include <iterator>
-#include <system_error>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "Preset/PresetArchive.h"
+#include "Preset/ReplacementFile.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
 
@@ -41,92 +37,18 @@ std::string ReadFileContent(const std::string& path)
     return content;
 }
 
-/*
-    A file that replaces target once complete: written beside it under a temporary name and
-    renamed over it by Commit. Until then target is untouched; an uncommitted file is removed.
-*/
-class ReplacementFile
+// Writes content into the replacement file; an output stream error when that fails.
+void WriteReplacement(ReplacementFile& file, const std::string& content)
 {
-public:
-    explicit ReplacementFile(const std::string& target) : mTarget(target)
-    {
-        struct stat targetStatus = {};
-        const bool targetExists = ::stat(target.c_str(), &targetStatus) == 0;
-        // A file the user marked read-only is not replaced.
-        if (targetExists && ::access(target.c_str(), W_OK) != 0)
-        {
-            mError = errno;
-            return;
-        }
-
-        const fs::path folder = fs::path(target).parent_path();
-        for (int attempt = 0; attempt < 4 && mFile == nullptr; ++attempt)
-        {
-            mTemporary = (folder / fs::unique_path(".%%%%-%%%%-%%%%-%%%%.tmp")).string();
-            mFile = std::fopen(mTemporary.c_str(), "wbx");
-        }
-        if (mFile == nullptr)
-        {
-            mError = errno;
-            return;
-        }
-        if (targetExists)
-            ::fchmod(::fileno(mFile), targetStatus.st_mode & 07777);
-    }
-
-    ~ReplacementFile()
-    {
-        if (mFile != nullptr)
-            std::fclose(mFile);
-        if (!mTemporary.empty() && !mCommitted)
-            std::remove(mTemporary.c_str());
-    }
-
-    ReplacementFile(const ReplacementFile&) = delete;
-    ReplacementFile& operator=(const ReplacementFile&) = delete;
-
-    bool IsOpen() const { return mFile != nullptr; }
-
-    const std::string& TemporaryPath() const { return mTemporary; }
-
-    /**
-        Writes and closes the file; when it is not open or the write fails, an error that names the
-        system's reason ("No space left on device"), or an output stream error without one.
-    */
-    void WriteAndClose(const std::string& content)
-    {
-        if (mFile != nullptr)
-        {
-            errno = 0;
-            const bool written = std::fwrite(content.data(), 1, content.size(), mFile) == content.size();
-            if (!written)
-                mError = errno;
-            const bool closed = std::fclose(mFile) == 0;
-            if (!closed && written)
-                mError = errno;
-            mFile = nullptr;
-            if (written && closed)
-                return;
-        }
-        if (mError != 0)
-            throw std::system_error(mError, std::generic_category());
+    if (!file.Write(content))
         throw archive_exception(archive_exception::output_stream_error);
-    }
+}
 
-    /** Puts the written file in place of the target; a file-system error when the rename fails. */
-    void Commit()
-    {
-        fs::rename(mTemporary, mTarget);
-        mCommitted = true;
-    }
-
-private:
-    std::string mTarget;
-    std::string mTemporary;
-    std::FILE* mFile = nullptr;
-    int mError = 0; ///< the errno of the failed open or write
-    bool mCommitted = false;
-};
+// The system's text for an error number.
+std::string SystemReason(int error)
+{
+    return boost::system::error_code(error, boost::system::system_category()).message();
+}
 
 // Opens the replacement of path with the log lines of a save.
 void LogSaveOpening(const ReplacementFile& file, const std::string& path)
@@ -202,7 +124,13 @@ std::string GetPresetFilePath(const PresetDataId& id, const std::string& folder)
 bool IsValidPresetFileName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
-           name.find('\0') == std::string::npos;
+           name.find('\0') == std::string::npos && !IsTemporaryFileName(name);
+}
+
+bool IsPathTaken(const std::string& path)
+{
+    boost::system::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
 }
 
 bool SavePresetData(const PresetData& presetData, const std::string& folder)
@@ -215,22 +143,38 @@ bool SavePresetData(const PresetData& presetData, const std::string& folder)
 
 bool WritePresetFile(const std::string& path, const PresetData& presetData)
 {
-    if (fs::exists(path))
+    // File-system errors (a name over the system's limit, a folder the user cannot write) refuse
+    // this preset with the system's reason; they never reach the caller.
+    if (IsPathTaken(path))
         BrivantLog(kChannel, kLogError, "The file exist but will be erased ", path);
 
     const fs::path parent = fs::path(path).parent_path();
-    if (!parent.empty())
-        fs::create_directories(parent);
+    boost::system::error_code error;
+    if (!parent.empty() && !fs::is_directory(parent, error))
+    {
+        boost::system::error_code creation;
+        fs::create_directories(parent, creation);
+        if (creation)
+        {
+            BrivantLog(kChannel, kLogError, "Failed to write data to ", path, " with error : ", creation.message());
+            return false;
+        }
+    }
 
     ReplacementFile file(path);
     LogSaveOpening(file, path);
     try
     {
-        file.WriteAndClose(EncodePresetDataArchive(presetData));
+        if (!file.Write(EncodePresetDataArchive(presetData)))
+        {
+            BrivantLog(kChannel, kLogError, "Failed to write data to ", path, " with error : ",
+                       SystemReason(file.Error()));
+            return false;
+        }
     }
-    catch (const std::exception& error)
+    catch (const std::exception& failure)
     {
-        BrivantLog(kChannel, kLogError, "Failed to write data to ", path, " with error : ", error.what());
+        BrivantLog(kChannel, kLogError, "Failed to write data to ", path, " with error : ", failure.what());
         return false;
     }
 
@@ -247,19 +191,15 @@ bool WritePresetFile(const std::string& path, const PresetData& presetData)
             return false;
         }
     }
-    catch (const std::exception& error)
+    catch (const std::exception& failure)
     {
-        BrivantLog(kChannel, kLogError, "Failed to check for errors in file ", path, " with error : ", error.what());
+        BrivantLog(kChannel, kLogError, "Failed to check for errors in file ", path, " with error : ", failure.what());
         return false;
     }
 
-    try
+    if (!file.Commit())
     {
-        file.Commit();
-    }
-    catch (const std::exception& error)
-    {
-        BrivantLog(kChannel, kLogError, "Failed to write data to ", path, " with error : ", error.what());
+        BrivantLog(kChannel, kLogError, "Failed to write data to ", path, " with error : ", SystemReason(file.Error()));
         return false;
     }
     return true;
@@ -320,8 +260,10 @@ void ReconcilePresetIdWithPath(const std::string& path, PresetDataId& id)
 
     ReplacementFile replacement(path);
     LogSaveOpening(replacement, path);
-    replacement.WriteAndClose(EncodePresetDataArchive(stored));
-    replacement.Commit();
+    WriteReplacement(replacement, EncodePresetDataArchive(stored));
+    if (!replacement.Commit())
+        throw fs::filesystem_error("rename", replacement.TemporaryPath(), path,
+                                   boost::system::error_code(replacement.Error(), boost::system::system_category()));
 
     id.name = fileName;
     id.bank = bankName;
@@ -355,9 +297,8 @@ bool WritePresetInfoFile(const std::string& path, const PresetDataId& id)
         PresetDataFactoryModified record;
         record.favorite = id.favorite;
         ReplacementFile file(infoPath);
-        file.WriteAndClose(EncodeFactoryModifiedArchive(record));
-        file.Commit();
-        return true;
+        WriteReplacement(file, EncodeFactoryModifiedArchive(record));
+        return file.Commit();
     }
     catch (const std::exception&)
     {

@@ -10,7 +10,8 @@
       root/"FactoryEdit"/<instrument full name>/<"Factory"|"User">/<bank>/<name>.info
                                                                            a preset's favourite mark
     Callers pass the instrument folder (root joined with the instrument's full name). Files are
-    replaced through a temporary file beside them, so a failed write leaves the earlier file whole.
+    replaced through a temporary file beside them (Preset/ReplacementFile.h), so a failed write
+    leaves the earlier file whole.
 */
 namespace Brivant::JuceBrivantLib
 {
@@ -23,8 +24,14 @@ std::string GetPresetsRootFolder();
 /** folder/<"Factory"|"User">/bank/name. */
 std::string GetPresetFilePath(const PresetDataId& id, const std::string& folder);
 
-/** True when name can be a file or folder name below the presets root (not empty, ".", ".." or holding "/"). */
+/**
+    True when name can be a file or folder name below the presets root: not empty, ".", ".." or
+    holding "/" or NUL, and not the name of one of the store's temporary files.
+*/
 bool IsValidPresetFileName(const std::string& name);
+
+/** True when something is at path: a file, a folder or a link (one that leads nowhere included). */
+bool IsPathTaken(const std::string& path);
 
 /** Saves presetData below folder at its file path; false (logged) without a valid name and bank. */
 bool SavePresetData(const PresetData& presetData, const std::string& folder);

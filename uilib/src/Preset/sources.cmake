@@ -7,7 +7,8 @@ list(APPEND brivant_presetfiles_SOURCES
   src/Preset/PresetData.cpp
   src/Preset/PresetFiles.cpp
   src/Preset/PresetFolderMigration.cpp
-  src/Preset/PresetSlots.cpp)
+  src/Preset/PresetSlots.cpp
+  src/Preset/ReplacementFile.cpp)
 list(APPEND brivant_presetfiles_TESTS
   tests/Preset/PresetArchiveTests.cpp
   tests/Preset/PresetFilesTests.cpp)

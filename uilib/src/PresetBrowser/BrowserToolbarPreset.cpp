@@ -720,7 +720,16 @@ void BrowserToolbarPreset::HandleSettingsResult(int result, const std::vector<st
         juce::FileChooser chooser("Import Presets", juce::File(), FilePatterns(), true);
         if (!chooser.browseForFileToOpen())
             return;
-        mPresetManager.ImportPresets(chooser.getResult().getFullPathName().toStdString());
+        const std::string bundle = chooser.getResult().getFullPathName().toStdString();
+        // What was saved before a failure stays; the browser shows it.
+        try
+        {
+            mPresetManager.ImportPresets(bundle);
+        }
+        catch (const std::exception& error)
+        {
+            BrivantLog("preset", kLogError, "Import : could not import ", bundle, " : ", error.what());
+        }
         if (mPresetBrowser != nullptr)
         {
             PresetDatabaseModel& model = mPresetManager.GetPresetBrowserController().getModel();

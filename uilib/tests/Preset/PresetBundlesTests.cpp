@@ -7,6 +7,7 @@
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetBundles.h"
+#include "Preset/ReplacementFile.h"
 #include "PresetStoreFixture.h"
 #include "PresetTestFiles.h"
 #include "testing/RunCommand.h"
@@ -189,6 +190,65 @@ TEST_F(PresetBundles, WithoutACatalogueNamesStayAndEveryPresetIsAUserPreset)
     EXPECT_EQ(FilesBelow(mRoot), (std::vector<std::string>{"Castrel V3/User/Bass_3/Deep", "Dorvik V3/User/Bass_3/Lead"}));
 }
 
+TEST_F(PresetBundles, ImportKeepsEveryPresetAlreadyInTheStoreWithOrWithoutACatalogue)
+{
+    const auto preset = [this](const std::string& name, const std::string& bank, float cutoff) {
+        PresetData made = Preset(name, bank);
+        made.values["Cutoff"] = cutoff;
+        return made;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> stored;
+        std::vector<std::string> imported;
+    } cases[] = {
+        // Deep is the user's: the bundle goes to a free pack, and its second Deep (of pack Keys) to a free name there.
+        {"one of its presets is in the store", {{"Bass", "Deep"}}, {"Bass_1/Deep", "Bass_1/Sub", "Bass_1/Deep_1"}},
+        {"only its pack is in the store", {{"Bass", "Other"}}, {"Bass/Deep", "Bass/Sub", "Bass/Deep_1"}},
+    };
+    for (const bool catalogue : {false, true})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + (catalogue ? ", with a catalogue" : ", without a catalogue"));
+            TempFolder root;
+            mManager.SetPresetsRoot(root.Path().string());
+            mManager.SetPresetBrowserController(nullptr);
+            if (catalogue)
+                AttachCatalogue();
+            std::vector<std::string> files;
+            std::vector<std::pair<fs::path, std::string>> storedBytes;
+            for (const auto& [bank, name] : c.stored)
+            {
+                ASSERT_TRUE(mManager.SavePresetToStore(preset(name, bank, 0.1f), 0));
+                files.push_back("Castrel V3/User/" + bank + "/" + name);
+                storedBytes.emplace_back(root.Path() / files.back(), ReadAll(root.Path() / files.back()));
+            }
+            ASSERT_TRUE(WriteExportBundle(Bundle(), {preset("Deep", "Bass", 0.5f), preset("Sub", "Bass", 0.6f),
+                                                      preset("Deep", "Keys", 0.7f)}));
+
+            mLog.Clear();
+            const std::vector<PresetData> imported = mManager.ImportPresets(Bundle());
+            EXPECT_EQ(Names(imported), c.imported);
+            for (const std::string& name : c.imported)
+                files.push_back("Castrel V3/User/" + name);
+            std::sort(files.begin(), files.end());
+            EXPECT_EQ(FilesBelow(root.Path()), files);
+            for (const auto& [file, bytes] : storedBytes)
+                EXPECT_EQ(ReadAll(file), bytes) << "the user's preset stays as it was";
+            for (const PresetData& saved : imported)
+            {
+                PresetData back;
+                const fs::path file = root.Path() / "Castrel V3/User" / saved.id.bank / saved.id.name;
+                ASSERT_TRUE(LoadPresetFile(file.string(), back, false));
+                EXPECT_EQ(back, saved);
+            }
+            EXPECT_FALSE(mLog.HasPrefix("The file exist but will be erased "));
+            EXPECT_TRUE(mLog.Has("Import : a preset Deep is already in pack " + imported.back().id.bank +
+                                 ", the imported one is saved as Deep_1"));
+        }
+}
+
 TEST_F(PresetBundles, ExportWritesOneEntryPerNameAndTheLiveCurrentPreset)
 {
     Register(1, "Cutoff", 0.8f);
@@ -260,6 +320,19 @@ TEST_F(PresetBundles, ImportNeverWritesOutsideThePresetsRoot)
     EXPECT_TRUE(mLog.HasPrefix("Import : could not save to file p :  sd :  pk : outside"));
 }
 
+TEST_F(PresetBundles, APresetTheSystemRefusesIsLeftOutAndTheImportGoesOn)
+{
+    const std::string tooLong = "L" + std::string(300, 'n');
+    ASSERT_TRUE(WriteExportBundle(Bundle(), {Preset("Deep", "Bass"), Preset(tooLong, "Bass"), Preset("Sub", "Bass")}));
+
+    EXPECT_EQ(Names(mManager.ImportPresets(Bundle())),
+              (std::vector<std::string>{"Bass/Deep", "Bass/" + tooLong, "Bass/Sub"}));
+    EXPECT_EQ(FilesBelow(mRoot), (std::vector<std::string>{"Castrel V3/User/Bass/Deep", "Castrel V3/User/Bass/Sub"}));
+    EXPECT_TRUE(mLog.Has("Failed to write data to " + StoredPath(Preset(tooLong, "Bass").id) +
+                         " with error : File name too long"));
+    EXPECT_TRUE(mLog.HasPrefix("Import : could not save to file p : " + tooLong));
+}
+
 TEST_F(PresetBundles, BundlesThatCannotBeImported)
 {
     fs::create_directories(mTemp.Path() / "folder.zip");
@@ -280,13 +353,66 @@ TEST_F(PresetBundles, BundlesThatCannotBeImported)
     EXPECT_TRUE(mLog.HasPrefix("Import : could not read the bundle " + Bundle("broken.zip") +
                                " : incorrect file format, signature of end dir central in zip file is 0"));
 
+    // A temporary file of an interrupted save, zipped with its folder, holds a whole preset but is none.
     WriteBundle(Bundle("mixed.zip"), {{"Bass/Deep", EncodePresetDataArchive(Preset("Deep", "Bass"))},
                                       {"Bass/Junk", "no preset here"},
-                                      {"Bass/", ""}});
+                                      {"Bass/", ""},
+                                      {"Bass/.0123-4567-89ab-cdef.tmp",
+                                       EncodePresetDataArchive(Preset("Deep", "Bass"))}});
     mLog.Clear();
     EXPECT_EQ(Names(mManager.ImportPresets(Bundle("mixed.zip"))), std::vector<std::string>{"Bass/Deep"});
     EXPECT_TRUE(mLog.HasPrefix("Import : the bundle entry Bass/Junk is not a preset : "));
     EXPECT_FALSE(mLog.HasPrefix("Import : the bundle entry Bass/ "));
+    EXPECT_TRUE(mLog.Has("Import : the bundle entry Bass/.0123-4567-89ab-cdef.tmp is the temporary file of an "
+                         "interrupted save and is left out"));
+    EXPECT_EQ(FilesBelow(mRoot), std::vector<std::string>{"Castrel V3/User/Bass/Deep"});
+
+    // A second record whose entry lies inside the first one's bytes: the bundle is refused before anything is read.
+    const std::string inner = EncodePresetDataArchive(Preset("Sub", "Bass"));
+    std::string header(30, '\0');
+    const auto put = [&header](std::size_t at, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            header[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    };
+    put(0, 0x04034B50u, 4);
+    put(14, Brivant::ComputeCrc32(inner.data(), inner.size()), 4);
+    put(18, static_cast<std::uint32_t>(inner.size()), 4);
+    put(22, static_cast<std::uint32_t>(inner.size()), 4);
+    put(26, 8, 2);
+    ZipFile nested;
+    std::istringstream outer(header + "Bass/Sub" + inner);
+    ASSERT_TRUE(nested.AddFile("Bass/Dee", outer));
+    std::istringstream sub(inner);
+    ASSERT_TRUE(nested.AddFile("Bass/Sub", sub));
+    nested.mDirectoryEntries[1].localHeaderOffset = 30 + 8;
+    {
+        fs::ofstream file(Bundle("nested.zip"), std::ios::binary);
+        file << nested;
+    }
+    mLog.Clear();
+    EXPECT_TRUE(mManager.ImportPresets(Bundle("nested.zip")).empty());
+    EXPECT_TRUE(mLog.HasPrefix("Import : could not read the bundle " + Bundle("nested.zip") +
+                               " : incorrect file format, the entries Bass/Dee and Bass/Sub overlap in the zip file"));
+    EXPECT_EQ(FilesBelow(mRoot), std::vector<std::string>{"Castrel V3/User/Bass/Deep"});
+}
+
+TEST_F(PresetBundles, SettingThePresetsRootRemovesWhatInterruptedSavesLeft)
+{
+    const std::string leftover = ".0123-4567-89ab-cdef.tmp";
+    const fs::path stale =
+        mTemp.WriteFile("presets/Castrel V3/User/Bass/" + leftover, EncodePresetDataArchive(Preset("Deep", "Bass")));
+    const fs::path deeper = mTemp.WriteFile("presets/FactoryEdit/Castrel V3/Factory/Bass/" + leftover, "0");
+    const fs::path foreign = mTemp.WriteFile("presets/Castrel V3/User/Bass/.0123-4567-89ab-cdef.txt", "kept");
+    ReplacementFile live((mRoot / "Castrel V3" / "User" / "Bass" / "Live").string());
+    ASSERT_TRUE(live.Write("being written"));
+
+    mManager.SetPresetsRoot(mRoot.string());
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_FALSE(fs::exists(deeper));
+    EXPECT_TRUE(fs::exists(foreign));
+    EXPECT_TRUE(fs::exists(live.TemporaryPath())) << "a save under way keeps its file";
+    EXPECT_TRUE(live.Commit());
+    EXPECT_EQ(ReadAll(mRoot / "Castrel V3" / "User" / "Bass" / "Live"), "being written");
 }
 
 TEST_F(PresetBundles, ExportReplacesTheTargetOnlyWhenTheBundleIsWhole)

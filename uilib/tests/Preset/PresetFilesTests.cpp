@@ -6,15 +6,20 @@
 #include <csignal>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetArchive.h"
 #include "Preset/PresetFiles.h"
 #include "Preset/PresetFolderMigration.h"
+#include "Preset/ReplacementFile.h"
 #include "foundation/Resources.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
+#include "testing/Unprivileged.h"
 #include "PresetTestFiles.h"
 
 using namespace Brivant::JuceBrivantLib;
@@ -178,10 +183,70 @@ TEST_F(PresetFiles, AFailedWriteNamesTheSystemsReason)
     EXPECT_TRUE(FilesBelow(mRoot).empty());
 }
 
-TEST_F(PresetFiles, FolderCreationErrorsReachTheCaller)
+TEST_F(PresetFiles, PathsTheSystemRefusesFailOnePresetWithTheSystemsReason)
 {
-    mTemp.WriteFile("Castrel V3/User/Bass", "a file where the bank folder should be");
-    EXPECT_THROW(SavePresetData(MakePreset("Lead", "Bass"), mFolder), fs::filesystem_error);
+    const std::string tooLong(300, 'n');
+    mTemp.WriteFile("Castrel V3/User/Clash", "a file where the bank folder should be");
+    const std::string locked = AppendPath(mFolder, "Locked");
+    const PresetData earlier = MakePreset("Lead", "Bass");
+    ASSERT_TRUE(SavePresetData(earlier, locked));
+    const std::string earlierPath = GetPresetFilePath(earlier.id, locked);
+    const std::string earlierBytes = ReadAll(earlierPath);
+
+    const struct
+    {
+        std::string folder;
+        PresetData preset;
+        std::string reason;
+    } cases[] = {
+        {mFolder, MakePreset("Lead", tooLong), "File name too long"},
+        {mFolder, MakePreset(tooLong, "Bass"), "File name too long"},
+        {mFolder, MakePreset("Lead", "Clash"), "File exists"},
+        // A folder the user cannot write: a new bank in it, a new preset and a changed one in its bank.
+        {locked, MakePreset("Lead", "New Bank"), "Permission denied"},
+        {locked, MakePreset("Pad", "Bass"), "Permission denied"},
+        {locked, MakePreset("Lead", "Bass", false), "Permission denied"},
+    };
+    // Everyone may write into the open bank; nobody but the owner into the locked folder's.
+    const std::string open = AppendPath(mFolder, "User/Bass");
+    fs::create_directories(open);
+    fs::permissions(open, fs::all_all);
+    Brivant::Testing::OpenToOtherUsers(open);
+    Brivant::Testing::OpenToOtherUsers(AppendPath(locked, "User/Bass"));
+    for (const char* folder : {"User/Bass", "User"})
+        fs::permissions(AppendPath(locked, folder), fs::owner_read | fs::owner_exe | fs::others_read | fs::others_exe);
+
+    // Each save ends in false with its reason, whoever runs the tests; the saves after it go on.
+    const std::optional<std::string> outcome = Brivant::Testing::RunUnprivileged([&] {
+        std::string lines;
+        for (const auto& c : cases)
+        {
+            PresetData preset = c.preset;
+            preset.values["Cutoff"] = 0.125f;
+            mLog.Clear();
+            const bool saved = SavePresetData(preset, c.folder);
+            const std::string prefix =
+                "Failed to write data to " + GetPresetFilePath(preset.id, c.folder) + " with error : ";
+            std::string reason = "(no line)";
+            for (const std::string& line : mLog.Messages())
+                if (line.rfind(prefix, 0) == 0)
+                    reason = line.substr(prefix.size());
+            lines += (saved ? "saved: " : "refused: ") + reason + "\n";
+        }
+        return lines;
+    });
+    for (const char* folder : {"User", "User/Bass"})
+        fs::permissions(AppendPath(locked, folder), fs::owner_all);
+    if (!outcome)
+        GTEST_SKIP() << "running as root without the means to drop to the user nobody: permissions cannot be tested";
+
+    std::string expected;
+    for (const auto& c : cases)
+        expected += "refused: " + c.reason + "\n";
+    EXPECT_EQ(*outcome, expected);
+    EXPECT_EQ(ReadAll(earlierPath), earlierBytes);
+    EXPECT_EQ(FilesBelow(mRoot),
+              (std::vector<std::string>{"Castrel V3/Locked/User/Bass/Lead", "Castrel V3/User/Clash"}));
 }
 
 TEST_F(PresetFiles, LoadWithReconcileFollowsTheFileToItsNewBank)
@@ -341,6 +406,40 @@ TEST_F(PresetFiles, MigrationRenamesPacksAndTypesIntoTheFactoryFolder)
     EXPECT_TRUE(mLog.Has("Invalid preset : could not read data Old Junk"));
 }
 
+TEST_F(PresetFiles, MigrationOntoATakenNameKeepsEveryPreset)
+{
+    const std::string factory = AppendPath(mFolder, "Factory");
+    const std::string user = AppendPath(mFolder, "User");
+    const auto preset = [](const std::string& bank, bool isFactory, float cutoff) {
+        PresetData made = MakePreset("Lead", bank, isFactory);
+        made.values["Cutoff"] = cutoff;
+        return made;
+    };
+    // Three factory presets that the pack aliases map onto B/Lead, and a user one onto the factory B/Lead.
+    for (const PresetData& made : {preset("A", true, 0.1f), preset("B", true, 0.2f), preset("C", true, 0.3f),
+                                   preset("B", false, 0.4f)})
+        ASSERT_TRUE(SavePresetData(made, mFolder));
+
+    ConvertPresetFolder(factory, {}, {{"A", "B"}, {"C", "B"}});
+    ConvertPresetFolder(user, {}, {});
+
+    // B/Lead is rewritten in place; the others take the next free names, in the order of their files.
+    EXPECT_EQ(FilesBelow(factory),
+              (std::vector<std::string>{"A/Lead", "B/Lead", "B/Lead_1", "B/Lead_2", "B/Lead_3", "C/Lead"}));
+    const std::pair<const char*, float> cutoffs[] = {
+        {"B/Lead", 0.2f}, {"B/Lead_1", 0.1f}, {"B/Lead_2", 0.3f}, {"B/Lead_3", 0.4f}};
+    for (const auto& [file, cutoff] : cutoffs)
+    {
+        PresetData read;
+        ASSERT_TRUE(LoadPresetFile(AppendPath(factory, file), read, false)) << file;
+        EXPECT_FLOAT_EQ(read.values.at("Cutoff"), cutoff) << file;
+    }
+    EXPECT_TRUE(mLog.Has("Migration : " + AppendPath(factory, "B/Lead") + " is taken, the preset of " +
+                         AppendPath(factory, "A/Lead") + " is saved as " + AppendPath(factory, "B/Lead_1")));
+    EXPECT_TRUE(mLog.Has("Migration : " + AppendPath(factory, "B/Lead") + " is taken, the preset of " +
+                         AppendPath(user, "B/Lead") + " is saved as " + AppendPath(factory, "B/Lead_3")));
+}
+
 TEST_F(PresetFiles, MigrationWithTheEmptyKeyMovesEveryPresetAndChild)
 {
     PresetData user = MakePreset("Solo", "Mine");
@@ -358,4 +457,106 @@ TEST_F(PresetFiles, MigrationWithTheEmptyKeyMovesEveryPresetAndChild)
 
     ConvertPresetFolder(AppendPath(mFolder, "Missing"), {}, {});
     EXPECT_TRUE(mLog.HasPrefix("Could not walk the preset folder " + AppendPath(mFolder, "Missing")));
+}
+
+namespace
+{
+/*
+    A save in a child process that has written its temporary file whole and waits before the
+    rename, until Kill ends it by SIGKILL, as a user or the system ends a program mid-save.
+*/
+class ChildSave
+{
+public:
+    ChildSave(const std::string& target, const PresetData& preset)
+    {
+        int channel[2];
+        if (::pipe(channel) != 0)
+            return;
+        mPid = ::fork();
+        if (mPid == 0)
+        {
+            ::close(channel[0]);
+            ReplacementFile file(target);
+            const std::string line = (file.Write(EncodePresetDataArchive(preset)) ? file.TemporaryPath() : "") + "\n";
+            if (::write(channel[1], line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+                ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        ::close(channel[1]);
+        char c = 0;
+        while (::read(channel[0], &c, 1) == 1 && c != '\n')
+            mTemporary += c;
+        ::close(channel[0]);
+    }
+
+    ~ChildSave() { Kill(); }
+
+    /** The temporary file the child is writing; empty when it could not write one. */
+    const std::string& TemporaryPath() const { return mTemporary; }
+
+    /** Ends the child by SIGKILL; true when that is how it ended. */
+    bool Kill()
+    {
+        if (mPid <= 0)
+            return false;
+        ::kill(mPid, SIGKILL);
+        int status = 0;
+        ::waitpid(mPid, &status, 0);
+        mPid = -1;
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+
+private:
+    pid_t mPid = -1;
+    std::string mTemporary;
+};
+} // namespace
+
+TEST_F(PresetFiles, TemporaryFileOfAKilledSaveGoesAtTheNextSaveAndIsTakenForNoPreset)
+{
+    const PresetData stored = MakePreset("Lead", "Bass");
+    ASSERT_TRUE(SavePresetData(stored, mFolder));
+    const std::string path = GetPresetFilePath(stored.id, mFolder);
+    PresetData newer = stored;
+    newer.values["Cutoff"] = 0.25f;
+
+    ChildSave child(path, newer);
+    const std::string temporary = child.TemporaryPath();
+    ASSERT_FALSE(temporary.empty());
+    EXPECT_TRUE(IsTemporaryFileName(fs::path(temporary).filename().string())) << temporary;
+    EXPECT_EQ(fs::path(temporary).parent_path(), fs::path(path).parent_path());
+    EXPECT_EQ(ReadAll(temporary), EncodePresetDataArchive(newer)) << "a complete preset";
+
+    // While its writer lives, a save beside it leaves it alone.
+    ASSERT_TRUE(SavePresetData(MakePreset("Pad", "Bass"), mFolder));
+    EXPECT_TRUE(fs::exists(temporary));
+    ASSERT_TRUE(child.Kill());
+    EXPECT_EQ(ReadAll(path), EncodePresetDataArchive(stored)) << "the earlier preset stays whole";
+
+    // No walk takes it for a preset.
+    ConvertPresetFolder(AppendPath(mFolder, "User"), {}, {});
+    EXPECT_EQ(FilesBelow(AppendPath(mFolder, "Factory")), (std::vector<std::string>{"Bass/Lead", "Bass/Pad"}));
+
+    // The next save into its folder removes it.
+    ASSERT_TRUE(SavePresetData(MakePreset("Keys", "Bass"), mFolder));
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_TRUE(mLog.Has("Removed the temporary file of an interrupted save : " + temporary));
+    EXPECT_EQ(FilesBelow(AppendPath(mFolder, "User")),
+              (std::vector<std::string>{"Bass/Keys", "Bass/Lead", "Bass/Pad"}));
+}
+
+TEST(PresetTemporaryFiles, OnlyTheStoresOwnNamesAreTemporaryFilesAndNoPresetTakesOne)
+{
+    const std::pair<const char*, bool> names[] = {
+        {".0123-4567-89ab-cdef.tmp", true}, {".ffff-0000-a1b2-c3d4.tmp", true}, {".0123-4567-89ab-cdef.TMP", false},
+        {".0123-4567-89AB-cdef.tmp", false}, {"0123-4567-89ab-cdef.tmp", false}, {".0123-4567-89ab-cdef.tmpx", false},
+        {".0123_4567-89ab-cdef.tmp", false}, {".hidden", false},                  {"Lead", false},
+    };
+    for (const auto& [name, temporary] : names)
+    {
+        EXPECT_EQ(IsTemporaryFileName(name), temporary) << name;
+        EXPECT_EQ(IsValidPresetFileName(name), !temporary) << name;
+    }
 }

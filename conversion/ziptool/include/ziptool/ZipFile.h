@@ -53,7 +53,11 @@ public:
 /** Writes the archive to stream from its start. */
 std::ostream& operator<<(std::ostream& stream, const ZipFile& zip);
 
-/** Reads an archive from stream into an empty zip; a stream that is not a zip leaves it empty. */
+/**
+    Reads an archive from stream into an empty zip; a stream that is not a zip leaves it empty.
+    Records whose entries overlap, or do not lie before the central directory, are refused before
+    any entry is read, so the entries read hold no more bytes than the stream.
+*/
 ZipFile& operator<<(ZipFile& zip, std::istream& stream);
 
 /** The CRC-32 of the zip format (reflected polynomial 0xEDB88320). */

@@ -1,0 +1,65 @@
+#include "testing/Unprivileged.h"
+
+#include <boost/filesystem.hpp>
+#include <exception>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace Brivant::Testing
+{
+std::optional<std::string> RunUnprivileged(const std::function<std::string()>& body)
+{
+    if (::geteuid() != 0)
+        return body();
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        ::close(pipe[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::geteuid() == 0)
+            ::_exit(2);
+        // The child never returns into the test: what body throws is its output.
+        std::string output;
+        try
+        {
+            output = body();
+        }
+        catch (const std::exception& error)
+        {
+            output = std::string("exception: ") + error.what() + "\n";
+        }
+        catch (...)
+        {
+            ::_exit(4);
+        }
+        for (std::size_t written = 0; written < output.size();)
+        {
+            const ssize_t n = ::write(pipe[1], output.data() + written, output.size() - written);
+            if (n <= 0)
+                ::_exit(3);
+            written += static_cast<std::size_t>(n);
+        }
+        ::_exit(0);
+    }
+    ::close(pipe[1]);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;)
+        output.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipe[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return std::nullopt;
+    return output;
+}
+
+void OpenToOtherUsers(const std::string& folder)
+{
+    namespace fs = boost::filesystem;
+    for (fs::path path = folder; !path.empty() && path != path.root_path(); path = path.parent_path())
+        fs::permissions(path, fs::add_perms | fs::others_read | fs::others_exe);
+}
+} // namespace Brivant::Testing

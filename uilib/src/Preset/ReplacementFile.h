@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+
+/*
+    Files of the preset store are replaced whole: the new content is written beside the target
+    under a hidden temporary name (".xxxx-xxxx-xxxx-xxxx.tmp"), flushed to disk and renamed over
+    the target. The writer keeps its temporary file locked until the rename, so a temporary file
+    that nobody holds locked was left by a writer that died (a killed process, a crash) and is
+    removed by the next writer into its folder.
+*/
+namespace Brivant::JuceBrivantLib
+{
+/** True when name is the name of one of the store's temporary files. */
+bool IsTemporaryFileName(const std::string& name);
+
+/** Removes the temporary files of folder that no live writer holds; returns how many were removed. */
+int RemoveStaleTemporaryFiles(const std::string& folder);
+
+/** Removes the temporary files that no live writer holds from root and every folder below it. */
+int RemoveStaleTemporaryFilesBelow(const std::string& root);
+
+/**
+    A file that replaces target once complete. Until Commit, target is untouched; a file that is
+    not committed is removed with the object. Unless replaceReadOnly is set, a target that the
+    user cannot write is not replaced (the file is then not open).
+*/
+class ReplacementFile
+{
+public:
+    /** Creates the temporary file beside target, after removing the stale ones of that folder. */
+    explicit ReplacementFile(const std::string& target, bool replaceReadOnly = false);
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    /** True when the temporary file was created. */
+    bool IsOpen() const { return mDescriptor >= 0; }
+
+    /** The temporary file's path (empty when none was created). */
+    const std::string& TemporaryPath() const { return mTemporary; }
+
+    /** The system's error number of the last failure (creation, write, flush or rename); 0 when none. */
+    int Error() const { return mError; }
+
+    /** Writes content and flushes it to disk; false when the file is not open or a step fails. */
+    bool Write(const std::string& content);
+
+    /** Puts the written file in place of the target; false when the rename fails. */
+    bool Commit();
+
+private:
+    std::string mTarget;
+    std::string mTemporary;
+    int mDescriptor = -1;
+    int mError = 0;
+    bool mCommitted = false;
+};
+} // namespace Brivant::JuceBrivantLib
