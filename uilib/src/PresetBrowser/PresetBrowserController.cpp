@@ -531,9 +531,9 @@ std::string PresetBrowserController::getPresetFilePath(const std::string& key)
     return mRecords.GetPresetFilePath(key);
 }
 
-void PresetBrowserController::setFavorite(const std::vector<std::string>& keys, bool favorite)
+bool PresetBrowserController::setFavorite(const std::vector<std::string>& keys, bool favorite)
 {
-    mRecords.SetFavorite(keys, favorite);
+    return mRecords.SetFavorite(keys, favorite);
 }
 
 void PresetBrowserController::setColumnForKeys(const std::vector<std::string>& keys, const std::string& column,
