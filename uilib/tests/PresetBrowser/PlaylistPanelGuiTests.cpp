@@ -351,7 +351,7 @@ TEST_F(PlaylistPanelOnScreen, AUserSelectsRenamesMovesFillsAndDeletesPlaylists)
     EXPECT_EQ(entries[2].items.size(), 2u);
 }
 
-TEST_F(PlaylistPanelOnScreen, DroppedRowsStopAtTheLastSlotAndFactoryPlaylistsTakeNone)
+TEST_F(PlaylistPanelOnScreen, DroppedRowsStopAtTheLastSlotWhileFactoryPlaylistsAndTheAddItemTakeNone)
 {
     mController->savePlaylist("Nearly full", 0, false);
     mController->savePlaylist("Shipped", 1, true);
@@ -387,6 +387,12 @@ TEST_F(PlaylistPanelOnScreen, DroppedRowsStopAtTheLastSlotAndFactoryPlaylistsTak
     EXPECT_TRUE(log.Has("Cannot add preset on factory playlist Shipped"));
     for (const PlaylistSlot& slot : mController->getPlaylistContent(1))
         EXPECT_TRUE(slot.name.empty()) << slot.idx;
+
+    // The add item holds no playlist: each row is refused, and said so.
+    log.Clear();
+    dragAllRowsOnto(" + ");
+    EXPECT_EQ(log.Count("Cannot add preset idx -1 on playlist -1"), 3);
+    EXPECT_EQ(mController->listPlaylists().size(), 2u);
 }
 
 TEST_F(PlaylistPanelOnScreen, ShowingAPlaylistByCommandTellsTheDescription)
