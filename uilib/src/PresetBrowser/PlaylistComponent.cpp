@@ -82,21 +82,27 @@ bool PlaylistComponent::SaveToFile(PresetBrowserController& controller)
             LogLocated(__LINE__, "SaveToFile", " Error on opening playlist XML document.");
             return false;
         }
-        for (const PlaylistInfo& playlist : controller.listPlaylists())
+        // A catalogue that does not answer would leave the file without its playlists.
+        std::vector<PlaylistFileEntry> playlists;
+        if (!controller.readPlaylistsForFile(playlists))
+        {
+            LogLocated(__LINE__, "SaveToFile",
+                       " Cannot read the playlists of the catalogue, the file is kept: ", sPlaylistConfFile);
+            return false;
+        }
+        for (const PlaylistFileEntry& playlist : playlists)
         {
             xml_tools::XmlNode* element = document->allocate_node(rapidxml::node_element, "playlist");
             rootNode->append_node(element);
             xml_tools::AddXmlAttribute(*document, element, "idx", std::to_string(playlist.idx));
             xml_tools::AddXmlAttribute(*document, element, "name", playlist.name);
             xml_tools::AddXmlAttribute(*document, element, "factory", playlist.factory ? "1" : "0");
-            for (const PlaylistSlot& slot : controller.getPlaylistContent(playlist.idx))
+            for (const PlaylistFileItem& slot : playlist.items)
             {
-                if (slot.name.empty())
-                    continue;
                 xml_tools::XmlNode* item = document->allocate_node(rapidxml::node_element, "item");
                 element->append_node(item);
                 xml_tools::AddXmlAttribute(*document, item, "idx", std::to_string(slot.idx));
-                xml_tools::AddXmlAttribute(*document, item, "path", RelativeToRoot(slot.name, root));
+                xml_tools::AddXmlAttribute(*document, item, "path", RelativeToRoot(slot.path, root));
             }
         }
 

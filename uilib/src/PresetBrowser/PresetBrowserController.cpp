@@ -67,6 +67,8 @@ void PresetBrowserController::timerCallback(int timerID)
     {
         case CatalogueRebuild::Tick::TaskEnded:
             ReloadAfterRebuild();
+            // The playlist changes made while the rebuild ran reach the file now.
+            mPlaylists.SaveFileIfIdle();
             startTimer(kRebuildTimer, kStatusPollMs);
             return;
         case CatalogueRebuild::Tick::ReloadNeeded: ReloadAfterRebuild(); return;
@@ -176,6 +178,11 @@ void PresetBrowserController::setPlaylistIndex(const std::string& name, int, int
 void PresetBrowserController::savePlaylistFileIfIdle()
 {
     mPlaylists.SaveFileIfIdle();
+}
+
+bool PresetBrowserController::readPlaylistsForFile(std::vector<PlaylistFileEntry>& entries)
+{
+    return mPlaylists.ReadForFile(entries);
 }
 
 void PresetBrowserController::cleanPlaylists(const std::vector<PlaylistFileEntry>& entries)

@@ -214,6 +214,8 @@ public:
     // Playlists.
     void savePlaylistFileIfIdle();
     bool isBackgroundRebuildIdle() const;
+    /** The playlists with their filled slots, as the playlist file holds them; false if the catalogue is unreadable. */
+    bool readPlaylistsForFile(std::vector<PlaylistFileEntry>& entries);
     void cleanPlaylists(const std::vector<PlaylistFileEntry>& entries);
     bool loadPlaylists(const std::vector<PlaylistFileEntry>& entries, bool checkFiles);
 
