@@ -428,56 +428,61 @@ std::int32_t CatalogueRebuild::ClaimUpdateStatus(const std::string& name, std::s
 void CatalogueRebuild::CompleteUpdate(bool synchronous)
 {
     mPlaylists.SetFileInStep(false);
-    if (!mStop.load())
+    std::string previous;
+    std::uint64_t timestamp = 0;
+    const bool wasComplete = mModel.readStatus(kUpdateComplete, previous, timestamp) == 0 && previous == "1";
+    // Without a playlist file (not set up yet) there is nothing to reconcile the playlists with.
+    const bool fileKnown = !PlaylistComponent::sPlaylistConfFile.empty();
+    boost::system::error_code error;
+    const bool fileAbsent =
+        fileKnown && boost::filesystem::status(PlaylistComponent::sPlaylistConfFile, error).type() ==
+                         boost::filesystem::file_not_found;
+    if (mStop.load())
     {
-        CTiming timing("complete Database update", true);
-        Database& database = mModel.getDatabase();
-        std::string previous;
-        std::uint64_t timestamp = 0;
-        const bool wasComplete = mModel.readStatus(kUpdateComplete, previous, timestamp) == 0 && previous == "1";
-        // Until this rebuild has recorded every file, the catalogue counts as not rebuilt.
-        mModel.writeStatus(kUpdateComplete, "0");
-        mUnrecorded = 0;
-        mIncomplete = false;
-        mBatchAttempts = kBatchAttempts;
-
-        RemoveMissingPresets(synchronous);
-        KnownFiles knownFiles;
-        const bool known = database.execute("SELECT file_path, time_last_save, key_id FROM Preset_Id",
-                                            fileStampCallback, &knownFiles) == 0;
-
-        // Without a playlist file (not set up yet) there is nothing to reconcile the playlists with.
-        const bool fileKnown = !PlaylistComponent::sPlaylistConfFile.empty();
-        boost::system::error_code error;
-        const bool fileAbsent =
-            fileKnown && boost::filesystem::status(PlaylistComponent::sPlaylistConfFile, error).type() ==
-                             boost::filesystem::file_not_found;
-        std::vector<PlaylistFileEntry> playlists;
-        bool playlistsRead = false;
-        if (fileKnown)
-        {
-            playlistsRead = PlaylistComponent::ParseFromFile(playlists, false);
-            mPlaylists.CleanPlaylists(playlists);
-            if (playlistsRead)
-                mPlaylists.LoadPlaylists(playlists, true);
-        }
-        // A catalogue that cannot be read would take every file for a new one.
-        if (known)
-            WalkInstrumentFolders(synchronous, knownFiles, playlistsRead ? &playlists : nullptr);
-
-        const bool stopped = mStop.load();
-        const bool recorded = known && !mIncomplete && mUnrecorded == 0;
-        if (!recorded)
-            BrivantLog("preset", kLogError, "Catalogue update incomplete: ", mUnrecorded,
-                       " preset files not recorded; the next start updates the catalogue again");
-        // Complete: every preset recorded and the playlists reconciled with the file (or with none yet).
-        const bool reconciled = playlistsRead || fileAbsent;
-        const bool complete = recorded && reconciled && !stopped;
-        mModel.writeStatus(kUpdateComplete, complete ? "1" : "0");
-        // The file is written again only from a catalogue that holds its playlists: a complete
-        // rebuild, or one stopped early after a complete one; or where there was no file to lose.
-        mPlaylists.SetFileInStep(complete || fileAbsent || (stopped && wasComplete && recorded && reconciled));
+        // Stopped before it began: the catalogue is as the last rebuild left it.
+        mPlaylists.SetFileInStep(fileAbsent || (fileKnown && wasComplete));
+        Finish();
+        return;
     }
+
+    CTiming timing("complete Database update", true);
+    Database& database = mModel.getDatabase();
+    // Until this rebuild has recorded every file, the catalogue counts as not rebuilt.
+    mModel.writeStatus(kUpdateComplete, "0");
+    mUnrecorded = 0;
+    mIncomplete = false;
+    mBatchAttempts = kBatchAttempts;
+
+    RemoveMissingPresets(synchronous);
+    KnownFiles knownFiles;
+    const bool known = database.execute("SELECT file_path, time_last_save, key_id FROM Preset_Id", fileStampCallback,
+                                        &knownFiles) == 0;
+
+    std::vector<PlaylistFileEntry> playlists;
+    bool playlistsRead = false;
+    if (fileKnown)
+    {
+        playlistsRead = PlaylistComponent::ParseFromFile(playlists, false);
+        mPlaylists.CleanPlaylists(playlists);
+        if (playlistsRead)
+            mPlaylists.LoadPlaylists(playlists, true);
+    }
+    // A catalogue that cannot be read would take every file for a new one.
+    if (known)
+        WalkInstrumentFolders(synchronous, knownFiles, playlistsRead ? &playlists : nullptr);
+
+    const bool stopped = mStop.load();
+    const bool recorded = known && !mIncomplete && mUnrecorded == 0;
+    if (!recorded)
+        BrivantLog("preset", kLogError, "Catalogue update incomplete: ", mUnrecorded,
+                   " preset files not recorded; the next start updates the catalogue again");
+    // Complete: every preset recorded and the playlists reconciled with the file (or with none yet).
+    const bool reconciled = playlistsRead || fileAbsent;
+    const bool complete = recorded && reconciled && !stopped;
+    mModel.writeStatus(kUpdateComplete, complete ? "1" : "0");
+    // The file is written again only from a catalogue that holds its playlists: a complete
+    // rebuild, or one stopped early after a complete one; or where there was no file to lose.
+    mPlaylists.SetFileInStep(complete || fileAbsent || (stopped && wasComplete && recorded && reconciled));
     Finish();
 }
 
