@@ -522,12 +522,15 @@ TEST_F(PlaylistRestart, AFirstStartCopiesTheFactoryPlaylistsAsFactoryOnes)
     EXPECT_TRUE(log.Has("The Playlist has never been used, copy them from Factory on first use"));
     const fs::path userFile = mTemp.Path() / "User" / "plugin.playlist.xml";
     ASSERT_TRUE(fs::exists(userFile));
-    std::ifstream file(userFile.string());
-    std::stringstream text;
-    text << file.rdbuf();
-    EXPECT_NE(text.str().find(R"(<playlist idx="0" name="Starter" factory="1">)"), std::string::npos) << text.str();
-    EXPECT_NE(text.str().find(R"(<item idx="0" path=")" + relative + R"("/>)"), std::string::npos)
-        << "the items stay, once the walk has recorded their presets";
+    // The copy as the factory file has it, or as the catalogue wrote it again: read, not compared as text.
+    std::vector<PlaylistFileEntry> entries;
+    PlaylistComponent::sPlaylistConfFile = userFile.string();
+    ASSERT_TRUE(PlaylistComponent::ParseFromFile(entries, false));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "Starter");
+    EXPECT_TRUE(entries[0].factory);
+    ASSERT_EQ(entries[0].items.size(), 1u) << "the items stay, once the walk has recorded their presets";
+    EXPECT_EQ(entries[0].items[0].path, relative);
     ASSERT_EQ(mController->listPlaylists().size(), 1u);
     EXPECT_EQ(mController->listPlaylists()[0].name, "Starter");
     EXPECT_TRUE(mController->listPlaylists()[0].factory);
