@@ -289,21 +289,21 @@ void RecordThroughController(PresetBrowserController& controller, const PresetTr
 {
     const NameSets names(tree.presets);
     Database& database = controller.getModel().getDatabase();
-    database.execute("BEGIN");
+    database.execute("BEGIN IMMEDIATE");
     controller.insertInstruments(names.instruments);
     controller.insertTypes(names.types);
     controller.insertSoundDesigners(names.designers);
     controller.insertPacks(names.packs);
     controller.insertCharacteristics(names.characteristics);
     database.execute("COMMIT");
-    auto transaction = std::make_unique<Transaction>(database);
+    auto transaction = std::make_unique<Transaction>(database, Transaction::Kind::Immediate);
     for (std::size_t index = 0; index < tree.presets.size(); ++index)
     {
         controller.addOrUpdatePresetRow(tree.presets[index], tree.paths[index], tree.times[index], false);
         if (index % kPresetsPerCommit == kPresetsPerCommit - 1)
         {
             transaction->commit();
-            transaction = std::make_unique<Transaction>(database);
+            transaction = std::make_unique<Transaction>(database, Transaction::Kind::Immediate);
         }
     }
     transaction->commit();
@@ -313,7 +313,7 @@ void RecordThroughController(PresetBrowserController& controller, const PresetTr
 void RecordPlain(PlainConnection& plain, const PresetTree& tree)
 {
     const NameSets names(tree.presets);
-    plain.Exec("BEGIN");
+    plain.Exec("BEGIN IMMEDIATE");
     for (const InstrumentIndex index : names.instruments)
         plain.RunPrepared("INSERT OR IGNORE INTO Instruments (key_id, name, version) VALUES (?, ?, ?)",
                           {static_cast<std::int64_t>(index), GetInstrumentName(index),
@@ -329,7 +329,7 @@ void RecordPlain(PlainConnection& plain, const PresetTree& tree)
         plain.RunPrepared("INSERT OR IGNORE INTO Characteristics (name) VALUES (?)", {name});
     plain.Exec("COMMIT");
 
-    plain.Exec("BEGIN");
+    plain.Exec("BEGIN IMMEDIATE");
     for (std::size_t index = 0; index < tree.presets.size(); ++index)
     {
         const PresetDataId& id = tree.presets[index];
@@ -370,7 +370,7 @@ void RecordPlain(PlainConnection& plain, const PresetTree& tree)
         if (index % kPresetsPerCommit == kPresetsPerCommit - 1)
         {
             plain.Exec("COMMIT");
-            plain.Exec("BEGIN");
+            plain.Exec("BEGIN IMMEDIATE");
         }
     }
     plain.Exec("COMMIT");
@@ -431,9 +431,13 @@ void BM_Record(benchmark::State& state)
 /** The statements of a rebuild that finds nothing changed, and the walk, with SQLite directly. */
 void RebuildUnchangedPlain(PlainConnection& plain, const fs::path& root, const std::string& keys)
 {
+    // Whether the last rebuild was complete; this one counts as not done until it ends.
+    plain.Run("SELECT value, timestamp FROM Status WHERE name = ?", {std::string("DBUpdateComplete")});
+    plain.Run("INSERT OR REPLACE INTO Status (name, value, timestamp) VALUES (?, ?, ?)",
+              {std::string("DBUpdateComplete"), std::string("0"), std::string("0")});
     plain.Run("SELECT COUNT(*) FROM Preset_Id WHERE instrument_key IN (" + keys + ")", {});
     const auto rows = plain.Run("SELECT key_id, file_path FROM Preset_Id WHERE instrument_key IN (" + keys + ")", {});
-    plain.Exec("BEGIN");
+    plain.Exec("BEGIN IMMEDIATE");
     struct stat status;
     for (const auto& row : rows)
         if (::stat(row[1].c_str(), &status) != 0)
@@ -468,11 +472,14 @@ void RebuildUnchangedPlain(PlainConnection& plain, const fs::path& root, const s
                             std::stoull(found->second.first) == static_cast<std::uint64_t>(status.st_mtime))
                             ++unchanged;
                     }
-        plain.Exec("BEGIN");
+        // The names of the folder (none), then the (empty) batch of its presets.
+        plain.Exec("BEGIN IMMEDIATE");
         plain.Exec("COMMIT");
-        plain.Exec("BEGIN");
+        plain.Exec("BEGIN IMMEDIATE");
         plain.Exec("COMMIT");
     }
+    plain.Run("INSERT OR REPLACE INTO Status (name, value, timestamp) VALUES (?, ?, ?)",
+              {std::string("DBUpdateComplete"), std::string("1"), std::string("0")});
     for (const char* value : {"DBUpdate", "UpdateCounter"})
         plain.Run("INSERT OR REPLACE INTO Status (name, value, timestamp) VALUES (?, ?, ?)",
                   {std::string(value), std::string("0"), std::string("0")});

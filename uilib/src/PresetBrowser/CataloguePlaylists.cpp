@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/CatalogueRecords.h"
@@ -21,6 +22,15 @@ std::string InstrumentText()
     return std::to_string(GetCurrentInstrumentIndex());
 }
 
+/** The slots of playlist idx of the current instrument: slot number and file path. */
+std::string ContentQuery(int idx)
+{
+    return "SELECT pp.idx, pi.file_path FROM Preset_Playlists pp INNER JOIN Playlists pl ON pl.key_id =  "
+           "pp.playlist_key "
+           "LEFT OUTER JOIN Preset_id pi ON pi.key_id = pp.preset_key WHERE instrument_id = " +
+           InstrumentText() + " AND pl.idx = " + std::to_string(idx) + " ORDER BY pp.idx ASC";
+}
+
 bool CanRead(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -36,12 +46,18 @@ CataloguePlaylists::CataloguePlaylists(PresetDatabaseModel& model, std::function
 
 void CataloguePlaylists::SaveFileIfIdle()
 {
-    if (mRebuildIdle())
+    if (mRebuildIdle() && mFileInStep.load())
         mWriteFile();
 }
 
 void CataloguePlaylists::SaveFileOnClose()
 {
+    if (!mFileInStep.load())
+    {
+        BrivantLog("preset", kLogWarning,
+                   "[Playlist] The playlist file is kept as it is: the catalogue does not hold its playlists");
+        return;
+    }
     try
     {
         mWriteFile();
@@ -66,20 +82,26 @@ void CataloguePlaylists::SavePlaylist(const std::string& name, int idx, bool fac
     if (idx < 0 || name.empty())
         return;
     Database& database = mModel.getDatabase();
+    // The rebuild and the panel may enter the same playlist at once: each step is one statement
+    // that looks and writes together, so the playlist and its slots are entered once.
     std::string key = LookUpPlaylistKey(idx);
     if (!key.empty())
         database.execute("UPDATE Playlists SET name = ? WHERE key_id = " + key, {name});
     else
     {
-        database.execute("INSERT INTO Playlists (name, idx, instrument_id, factory) VALUES (?, " + std::to_string(idx) +
-                             ", " + InstrumentText() + ", " + (factory ? "1" : "0") + ")",
+        const std::string playlist = "idx = " + std::to_string(idx) + " AND instrument_id = " + InstrumentText();
+        database.execute("INSERT INTO Playlists (name, idx, instrument_id, factory) SELECT ?, " + std::to_string(idx) +
+                             ", " + InstrumentText() + ", " + (factory ? "1" : "0") +
+                             " WHERE NOT EXISTS (SELECT 1 FROM Playlists WHERE " + playlist + ")",
                          {name});
         key = LookUpPlaylistKey(idx);
         if (!key.empty())
         {
-            std::string sql = "INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES ";
+            std::string sql = "INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) SELECT -1, " + key +
+                              ", column1 FROM (VALUES ";
             for (int slot = 0; slot < kPlaylistSlots; ++slot)
-                sql += (slot == 0 ? "" : ",") + std::string("(-1, ") + key + ", " + std::to_string(slot) + ")";
+                sql += (slot == 0 ? "(" : "),(") + std::to_string(slot);
+            sql += ")) WHERE NOT EXISTS (SELECT 1 FROM Preset_Playlists WHERE playlist_key = " + key + ")";
             database.execute(sql);
         }
     }
@@ -114,11 +136,15 @@ void CataloguePlaylists::DeletePlaylist(int idx)
     const std::string key = LookUpPlaylistKey(idx);
     if (!key.empty())
     {
-        // Opened also while a background rebuild runs: the two deletes go together.
-        Transaction transaction(mModel.getDatabase());
+        // A transaction belongs to the connection: while a background rebuild runs, the two deletes
+        // fall into the rebuild's own (one of its own would commit the rebuild's batch half-way).
+        std::unique_ptr<Transaction> transaction;
+        if (mRebuildIdle())
+            transaction = std::make_unique<Transaction>(mModel.getDatabase());
         mModel.getDatabase().execute("DELETE FROM Preset_Playlists WHERE playlist_key = " + key);
         mModel.getDatabase().execute("DELETE FROM Playlists WHERE key_id = " + key);
-        transaction.commit();
+        if (transaction != nullptr)
+            transaction->commit();
     }
     SaveFileIfIdle();
 }
@@ -144,6 +170,29 @@ std::vector<PlaylistInfo> CataloguePlaylists::ListPlaylists()
     return playlists;
 }
 
+bool CataloguePlaylists::ReadForFile(std::vector<PlaylistFileEntry>& entries)
+{
+    Database& database = mModel.getDatabase();
+    std::vector<PlaylistInfo> playlists;
+    if (database.execute("SELECT idx, name, factory FROM Playlists WHERE instrument_id = " + InstrumentText() +
+                             " ORDER BY idx ASC",
+                         playlistRowCallback, &playlists) != 0)
+        return false;
+    entries.clear();
+    for (const PlaylistInfo& playlist : playlists)
+    {
+        std::vector<PlaylistSlot> slots;
+        if (database.execute(ContentQuery(playlist.idx), indexNameCallback, &slots) != 0)
+            return false;
+        PlaylistFileEntry entry{playlist.name, playlist.idx, playlist.factory, {}};
+        for (const PlaylistSlot& slot : slots)
+            if (!slot.name.empty())
+                entry.items.push_back({slot.name, slot.idx});
+        entries.push_back(std::move(entry));
+    }
+    return true;
+}
+
 std::vector<PlaylistRef> CataloguePlaylists::GetPlaylistsOfPreset(const std::string& filePath)
 {
     std::vector<PlaylistRef> playlists;
@@ -160,11 +209,7 @@ std::vector<PlaylistSlot> CataloguePlaylists::GetPlaylistContent(int idx)
 {
     std::vector<PlaylistSlot> slots;
     slots.reserve(kPlaylistSlots);
-    mModel.getDatabase().execute(
-        "SELECT pp.idx, pi.file_path FROM Preset_Playlists pp INNER JOIN Playlists pl ON pl.key_id =  pp.playlist_key "
-        "LEFT OUTER JOIN Preset_id pi ON pi.key_id = pp.preset_key WHERE instrument_id = " +
-            InstrumentText() + " AND pl.idx = " + std::to_string(idx) + " ORDER BY pp.idx ASC",
-        indexNameCallback, &slots);
+    mModel.getDatabase().execute(ContentQuery(idx), indexNameCallback, &slots);
     return slots;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,7 +27,7 @@ using PlaylistSlot = IndexedName;
     task (the catalogue reconciled with the file, its entries loaded), at the same time too. It keeps
     no state of its own; both threads' statements go through the model's connection, which takes
     them in turns. The file is written only while no background rebuild runs, so on the message
-    thread only. Neither copied nor moved.
+    thread only, and only from a catalogue in step with it (SetFileInStep). Neither copied nor moved.
 */
 class CataloguePlaylists
 {
@@ -61,9 +62,21 @@ public:
     /** Enters the file's playlists and slots; checkFiles leaves out the presets that cannot be read. */
     bool LoadPlaylists(const std::vector<PlaylistFileEntry>& entries, bool checkFiles);
 
-    /** Writes the playlist file, unless a background rebuild runs. */
+    /**
+        The playlists with their filled slots, as the playlist file holds them (the paths in full);
+        false when the catalogue could not be read.
+    */
+    bool ReadForFile(std::vector<PlaylistFileEntry>& entries);
+
+    /**
+        Whether the catalogue holds the playlists of the file since this program started (a rebuild
+        reconciled it with the file and recorded every preset, or there was no file): only then is
+        the file written from it. True until a rebuild starts; any thread.
+    */
+    void SetFileInStep(bool inStep) { mFileInStep.exchange(inStep); }
+    /** Writes the playlist file, unless a background rebuild runs or the catalogue is not in step with it. */
     void SaveFileIfIdle();
-    /** Writes the playlist file as the controller closes; a failure is logged. */
+    /** Writes the playlist file as the controller closes, if the catalogue is in step with it; failures are logged. */
     void SaveFileOnClose();
 
 private:
@@ -72,5 +85,6 @@ private:
     PresetDatabaseModel& mModel;
     std::function<bool()> mRebuildIdle;
     std::function<void()> mWriteFile;
+    std::atomic<bool> mFileInStep{true};
 };
 } // namespace Brivant::JuceBrivantLib

@@ -2,7 +2,9 @@
 
 #include <boost/filesystem.hpp>
 
+#include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <set>
 #include <thread>
@@ -12,6 +14,7 @@
 #include "Preset/InstrumentTable.h"
 #include "Preset/PresetFiles.h"
 #include "PresetBrowser/PlaylistComponent.h"
+#include "PresetBrowser/ProcessIdentity.h"
 #include "foundation/Log.h"
 #include "foundation/Timing.h"
 
@@ -22,6 +25,11 @@ namespace
 constexpr std::uint64_t kClaimLifetimeSeconds = 120;
 constexpr int kPresetsPerCommit = 30;
 constexpr auto kReloadWait = std::chrono::milliseconds(50);
+// A batch that failed (another program wrote in between, a full disk) is tried again whole.
+constexpr auto kBatchPause = std::chrono::milliseconds(100);
+// The Status rows beside the claim: who holds it, and whether the last rebuild recorded every file.
+const char* const kClaimOwner = "DBUpdateProcess";
+const char* const kUpdateComplete = "DBUpdateComplete";
 
 bool IsDirectory(const boost::filesystem::path& path)
 {
@@ -188,45 +196,78 @@ FolderChanges CollectFolder(const std::string& folder, const CatalogueRebuild::K
     return changes;
 }
 
-/** The names that the changes use, entered in one transaction. */
-void RecordNames(Database& database, CatalogueRecords& records, const FolderChanges& changes)
+/**
+    Runs writes in one write transaction ("BEGIN IMMEDIATE": it never has to turn a read into a
+    write after another program committed), and again, whole, while a statement of it or its
+    commit fails, up to attempts times; false when the last attempt failed too (its writes are
+    rolled back). After such a failure (a full disk, say) attempts drops to 1: the rest of the
+    rebuild does not wait on each batch.
+*/
+bool WriteBatch(Database& database, int& attempts, const std::function<void()>& writes)
 {
-    database.execute("BEGIN");
-    records.InsertInstruments(changes.instruments);
-    records.InsertTypes(changes.types);
-    records.InsertSoundDesigners(changes.soundDesigners);
-    records.InsertPacks(changes.packs);
-    records.InsertCharacteristics(changes.characteristics);
-    database.execute("COMMIT");
+    for (int attempt = 0; attempt < attempts; ++attempt)
+    {
+        if (attempt > 0)
+            std::this_thread::sleep_for(kBatchPause);
+        Transaction transaction(database, Transaction::Kind::Immediate);
+        if (transaction.GetBeginResult() != 0)
+            continue;
+        const std::uint64_t failures = database.GetFailureCount();
+        writes();
+        // A failed statement: the guard rolls the batch back.
+        if (database.GetFailureCount() != failures)
+            continue;
+        if (transaction.commit() == 0)
+            return true;
+        database.execute("ROLLBACK");
+    }
+    attempts = 1;
+    return false;
 }
 
-/** The changed rows, then the new ones, committed kPresetsPerCommit + 1 at a time. */
-void RecordPresets(Database& database, CatalogueRecords& records, const FolderChanges& changes)
+/** The names that the changes use, entered in one transaction; false when they could not be. */
+bool RecordNames(Database& database, int& attempts, CatalogueRecords& records, const FolderChanges& changes)
 {
-    auto transaction = std::make_unique<Transaction>(database);
-    int counter = 0;
-    const auto afterPreset = [&] {
-        if (counter == kPresetsPerCommit)
-        {
-            transaction->commit();
-            transaction = std::make_unique<Transaction>(database);
-            counter = 0;
-        }
-        else
-            ++counter;
-    };
+    return WriteBatch(database, attempts,
+                      [&]
+                      {
+                          records.InsertInstruments(changes.instruments);
+                          records.InsertTypes(changes.types);
+                          records.InsertSoundDesigners(changes.soundDesigners);
+                          records.InsertPacks(changes.packs);
+                          records.InsertCharacteristics(changes.characteristics);
+                      });
+}
+
+/**
+    The changed rows, then the new ones, committed kPresetsPerCommit + 1 at a time and a last time
+    after them (with nothing left to write when the last batch was full); the number of presets
+    whose batch could not be written.
+*/
+std::size_t RecordPresets(Database& database, int& attempts, CatalogueRecords& records, const FolderChanges& changes)
+{
+    std::vector<std::function<void()>> writes;
+    writes.reserve(changes.changedPresets.size() + changes.newPresets.size());
     for (const FolderChanges::ChangedPreset& changed : changes.changedPresets)
-    {
-        records.UpdateChangedPreset(*changed.preset, changed.key, changed.time, false);
-        afterPreset();
-    }
+        writes.emplace_back([&] { records.UpdateChangedPreset(*changed.preset, changed.key, changed.time, false); });
+    // The walk made the paths of new presets canonical already.
     for (const FolderChanges::NewPreset& added : changes.newPresets)
+        writes.emplace_back([&] { records.RecordPresetRow(*added.preset, added.path, added.time, false, true); });
+
+    constexpr std::size_t kBatch = kPresetsPerCommit + 1;
+    std::size_t unrecorded = 0;
+    for (std::size_t first = 0; first <= writes.size(); first += kBatch)
     {
-        // The walk made the path canonical already.
-        records.RecordPresetRow(*added.preset, added.path, added.time, false, true);
-        afterPreset();
+        const std::size_t end = std::min(writes.size(), first + kBatch);
+        if (!WriteBatch(database, attempts,
+                        [&]
+                        {
+                            for (std::size_t index = first; index < end; ++index)
+                                writes[index]();
+                        }))
+            unrecorded += end - first;
     }
-    transaction->commit();
+    return unrecorded;
 }
 } // namespace
 
@@ -244,8 +285,13 @@ CatalogueRebuild::Start CatalogueRebuild::Begin(bool asynchronous)
 {
     // The rebuild reconciles the catalogue with the user's playlist file: it is set up first.
     PlaylistComponent::EnsurePlaylistFile();
+    // Until a rebuild has reconciled the catalogue with the file, the file stays as it is.
+    mPlaylists.SetFileInStep(false);
     if (!Claim())
+    {
+        mAwaitingOtherRebuild = true;
         return Start::ClaimedElsewhere;
+    }
     if (asynchronous)
     {
         mPending = true;
@@ -260,11 +306,30 @@ bool CatalogueRebuild::Claim()
 {
     std::string previous = "1";
     std::uint64_t previousTimestamp = 0;
-    const std::int32_t claimed = ClaimUpdateStatus("DBUpdate", previous, previousTimestamp, 1);
-    const std::uint64_t now = GetCurrentTimeInSeconds();
-    const std::uint64_t age = now > previousTimestamp ? now - previousTimestamp : previousTimestamp - now;
-    // A missing row reads as "" at time 0: free, like a claim older than its lifetime.
-    return claimed == 0 && (previous == "0" || age > kClaimLifetimeSeconds);
+    bool free = false;
+    // Decided inside the claim's transaction, so that two programs never both take it.
+    const std::int32_t claimed =
+        ClaimUpdateStatus("DBUpdate", previous, previousTimestamp, 1,
+                          [&](const std::string& value, std::uint64_t time)
+                          {
+                              const std::uint64_t now = GetCurrentTimeInSeconds();
+                              const std::uint64_t age = now > time ? now - time : time - now;
+                              // A missing row reads as "" at time 0: free, like a claim older than its lifetime.
+                              free = value == "0" || age > kClaimLifetimeSeconds;
+                              std::string owner;
+                              std::uint64_t ownerTime = 0;
+                              if (!free && mModel.readStatus(kClaimOwner, owner, ownerTime) == 0 &&
+                                  GetProcessState(owner) == ProcessState::Gone)
+                              {
+                                  BrivantLog("preset", kLogWarning,
+                                             "The catalogue update of a program that no longer runs is taken over");
+                                  free = true;
+                              }
+                              // The claim names the program that rebuilds; one that only polls leaves the name as it
+                              // is.
+                              return free ? mModel.writeStatus(kClaimOwner, CurrentProcessIdentity()) : 0;
+                          });
+    return claimed == 0 && free;
 }
 
 CatalogueRebuild::Tick CatalogueRebuild::Poll()
@@ -279,6 +344,8 @@ CatalogueRebuild::Tick CatalogueRebuild::Poll()
     if (mTask.valid())
         return Tick::Nothing;
 
+    if (mAwaitingOtherRebuild)
+        CheckOtherRebuild();
     std::string counter;
     std::uint64_t timestamp = 0;
     if (mModel.readStatus("UpdateCounter", counter, timestamp) != 0 || counter == mLastUpdateCounter)
@@ -319,43 +386,103 @@ void CatalogueRebuild::Stop()
     mPending = false;
 }
 
+void CatalogueRebuild::CheckOtherRebuild()
+{
+    std::string claim;
+    std::string complete;
+    std::uint64_t timestamp = 0;
+    if (mModel.readStatus("DBUpdate", claim, timestamp) != 0 || claim != "0" ||
+        mModel.readStatus(kUpdateComplete, complete, timestamp) != 0 || complete != "1")
+        return;
+    // The other program's rebuild took the file's playlists in: the catalogue holds them now.
+    mAwaitingOtherRebuild = false;
+    mPlaylists.SetFileInStep(!PlaylistComponent::sPlaylistConfFile.empty());
+}
+
 std::int32_t CatalogueRebuild::ClaimUpdateStatus(const std::string& name, std::string& value,
-                                                 std::uint64_t& previousTimestamp, int checkpointMode)
+                                                 std::uint64_t& previousTimestamp, int checkpointMode,
+                                                 const ClaimDecision& decide)
 {
     Database& database = mModel.getDatabase();
     database.walCheckpoint(checkpointMode);
-    database.execute("BEGIN");
+    // A write transaction from the start: another program's claim cannot come in between.
+    Transaction transaction(database, Transaction::Kind::Immediate);
+    if (transaction.GetBeginResult() != 0)
+        return transaction.GetBeginResult();
     std::string previous;
     const std::int32_t read = mModel.readStatus(name, previous, previousTimestamp);
     if (read != 0)
     {
-        database.execute("COMMIT");
+        transaction.commit();
         return read;
     }
-    const std::int32_t written = mModel.writeStatus(name, value);
+    std::int32_t written = mModel.writeStatus(name, value);
+    if (written == 0 && decide)
+        written = decide(previous, previousTimestamp);
     value = previous;
-    database.execute("COMMIT");
+    const std::int32_t committed = transaction.commit();
     database.walCheckpoint(checkpointMode);
-    return written;
+    return written != 0 ? written : committed;
 }
 
 void CatalogueRebuild::CompleteUpdate(bool synchronous)
 {
-    if (!mStop.load())
+    mPlaylists.SetFileInStep(false);
+    std::string previous;
+    std::uint64_t timestamp = 0;
+    const bool wasComplete = mModel.readStatus(kUpdateComplete, previous, timestamp) == 0 && previous == "1";
+    // Without a playlist file (not set up yet) there is nothing to reconcile the playlists with.
+    const bool fileKnown = !PlaylistComponent::sPlaylistConfFile.empty();
+    boost::system::error_code error;
+    const bool fileAbsent =
+        fileKnown && boost::filesystem::status(PlaylistComponent::sPlaylistConfFile, error).type() ==
+                         boost::filesystem::file_not_found;
+    if (mStop.load())
     {
-        CTiming timing("complete Database update", true);
-        RemoveMissingPresets(synchronous);
-        KnownFiles knownFiles;
-        mModel.getDatabase().execute("SELECT file_path, time_last_save, key_id FROM Preset_Id", fileStampCallback,
-                                     &knownFiles);
+        // Stopped before it began: the catalogue is as the last rebuild left it.
+        mPlaylists.SetFileInStep(fileAbsent || (fileKnown && wasComplete));
+        Finish();
+        return;
+    }
 
-        std::vector<PlaylistFileEntry> playlists;
-        const bool playlistsRead = PlaylistComponent::ParseFromFile(playlists, false);
+    CTiming timing("complete Database update", true);
+    Database& database = mModel.getDatabase();
+    // Until this rebuild has recorded every file, the catalogue counts as not rebuilt.
+    mModel.writeStatus(kUpdateComplete, "0");
+    mUnrecorded = 0;
+    mIncomplete = false;
+    mBatchAttempts = kBatchAttempts;
+
+    RemoveMissingPresets(synchronous);
+    KnownFiles knownFiles;
+    const bool known = database.execute("SELECT file_path, time_last_save, key_id FROM Preset_Id", fileStampCallback,
+                                        &knownFiles) == 0;
+
+    std::vector<PlaylistFileEntry> playlists;
+    bool playlistsRead = false;
+    if (fileKnown)
+    {
+        playlistsRead = PlaylistComponent::ParseFromFile(playlists, false);
         mPlaylists.CleanPlaylists(playlists);
         if (playlistsRead)
             mPlaylists.LoadPlaylists(playlists, true);
-        WalkInstrumentFolders(synchronous, knownFiles, playlistsRead ? &playlists : nullptr);
     }
+    // A catalogue that cannot be read would take every file for a new one.
+    if (known)
+        WalkInstrumentFolders(synchronous, knownFiles, playlistsRead ? &playlists : nullptr);
+
+    const bool stopped = mStop.load();
+    const bool recorded = known && !mIncomplete && mUnrecorded == 0;
+    if (!recorded)
+        BrivantLog("preset", kLogError, "Catalogue update incomplete: ", mUnrecorded,
+                   " preset files not recorded; the next start updates the catalogue again");
+    // Complete: every preset recorded and the playlists reconciled with the file (or with none yet).
+    const bool reconciled = playlistsRead || fileAbsent;
+    const bool complete = recorded && reconciled && !stopped;
+    mModel.writeStatus(kUpdateComplete, complete ? "1" : "0");
+    // The file is written again only from a catalogue that holds its playlists: a complete
+    // rebuild, or one stopped early after a complete one; or where there was no file to lose.
+    mPlaylists.SetFileInStep(complete || fileAbsent || (stopped && wasComplete && recorded && reconciled));
     Finish();
 }
 
@@ -394,8 +521,13 @@ void CatalogueRebuild::ProcessFolder(const std::string& folder, bool synchronous
 
     const FolderChanges changes = CollectFolder(folder, knownFiles);
     Database& database = mModel.getDatabase();
-    RecordNames(database, mRecords, changes);
-    RecordPresets(database, mRecords, changes);
+    if (!RecordNames(database, mBatchAttempts, mRecords, changes))
+        mIncomplete = true;
+    const std::size_t unrecorded = RecordPresets(database, mBatchAttempts, mRecords, changes);
+    if (unrecorded != 0)
+        BrivantLog("preset", kLogError, "[Catalogue] ", unrecorded, " preset files of ", folder,
+                   " could not be recorded");
+    mUnrecorded += unrecorded;
     if (!changes.changedPresets.empty() || !changes.newPresets.empty())
     {
         IncrementUpdateCounter();
@@ -418,15 +550,21 @@ void CatalogueRebuild::RemoveMissingPresets(bool synchronous)
             rows.reserve(static_cast<std::size_t>(expected));
         database.execute("SELECT key_id, file_path FROM Preset_Id WHERE instrument_key IN (" + keys + ")",
                          textPairCallback, &rows);
-        database.execute("BEGIN");
+        std::vector<std::int64_t> missing;
         for (const auto& [key, path] : rows)
         {
             boost::system::error_code error;
             const auto status = boost::filesystem::status(path, error);
             if (error || status.type() == boost::filesystem::file_not_found)
-                database.execute("DELETE FROM Preset_Id WHERE key_id = ?", {ReadDecimalInteger(key.c_str())});
+                missing.push_back(ReadDecimalInteger(key.c_str()));
         }
-        database.execute("COMMIT");
+        if (!WriteBatch(database, mBatchAttempts,
+                        [&]
+                        {
+                            for (const std::int64_t key : missing)
+                                database.execute("DELETE FROM Preset_Id WHERE key_id = ?", {key});
+                        }))
+            mIncomplete = true;
     }
     mRecords.RemoveUnusedEntries(synchronous);
     IncrementUpdateCounter();

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <map>
 #include <string>
@@ -73,12 +74,15 @@ public:
     /** True unless a background rebuild runs (from its start until Poll or Stop collects it); any thread. */
     bool IsIdle() const { return !mPending.load(); }
 
+    /** Decides on a claim inside its transaction from the previous value and time; a result code. */
+    using ClaimDecision = std::function<std::int32_t(const std::string& previous, std::uint64_t previousTimestamp)>;
     /**
-        Reads the Status row name and writes value into it, in one transaction between two
-        checkpoints; value then holds the previous value. The first result that is not 0.
+        Reads the Status row name and writes value into it, in one write transaction between two
+        checkpoints, with decide (when given) run inside it; value then holds the previous value.
+        The first result that is not 0.
     */
     std::int32_t ClaimUpdateStatus(const std::string& name, std::string& value, std::uint64_t& previousTimestamp,
-                                   int checkpointMode);
+                                   int checkpointMode, const ClaimDecision& decide = {});
     /** The whole walk: missing presets removed, playlists reconciled, every instrument folder, the claim released. */
     void CompleteUpdate(bool synchronous);
     /** Records the new and changed files three levels below an instrument folder (bank kind, bank, preset). */
@@ -97,6 +101,8 @@ private:
     */
     bool Claim();
     void CollectTask();
+    /** Once another program's rebuild has ended complete, the catalogue holds the file's playlists. */
+    void CheckOtherRebuild();
     /** ProcessFolder of each instrument folder; the file's playlists (when it was read) are loaded as it goes. */
     void WalkInstrumentFolders(bool synchronous, const KnownFiles& knownFiles,
                                const std::vector<PlaylistFileEntry>* playlists);
@@ -115,5 +121,13 @@ private:
     std::atomic<bool> mReloadNeeded{false};
     /** The update counter that the last poll saw; the message thread only. */
     std::string mLastUpdateCounter = "0";
+    /** Another program held the claim at the start; the message thread only. */
+    bool mAwaitingOtherRebuild = false;
+    /** What the running walk could not record: presets, and whether another batch failed; the walk only. */
+    std::size_t mUnrecorded = 0;
+    bool mIncomplete = false;
+    /** How often the walk tries each batch: once only after one failed for good; the walk only. */
+    static constexpr int kBatchAttempts = 5;
+    int mBatchAttempts = kBatchAttempts;
 };
 } // namespace Brivant::JuceBrivantLib

@@ -442,9 +442,9 @@ void CatalogueRecords::SetColumnForKeys(const std::vector<std::string>& keys, co
         "UPDATE Preset_Id SET " + column + " = ? WHERE key_id IN (" + Placeholders(keys.size()) + ")", values);
 }
 
-void CatalogueRecords::SetFavorite(const std::vector<std::string>& keys, bool favorite)
+bool CatalogueRecords::SetFavorite(const std::vector<std::string>& keys, bool favorite)
 {
-    SetColumnForKeys(keys, "favorite", favorite ? "1" : "0");
+    // The file is the lasting copy: a row takes the mark only once its file took it.
     for (const std::string& key : keys)
     {
         const std::string path = GetPresetFilePath(key);
@@ -452,16 +452,18 @@ void CatalogueRecords::SetFavorite(const std::vector<std::string>& keys, bool fa
         if (!LoadPresetFile(path, preset, true))
         {
             BrivantLog("preset", kLogError, "Cannot read preset ", path);
-            return;
+            return false;
         }
         preset.id.favorite = favorite;
         const bool written = preset.id.factory ? WritePresetInfoFile(path, preset.id) : WritePresetFile(path, preset);
         if (!written)
         {
             BrivantLog("preset", kLogError, "Cannot write preset ", path);
-            return;
+            return false;
         }
+        SetColumnForKeys({key}, "favorite", favorite ? "1" : "0");
     }
+    return true;
 }
 
 bool CatalogueRecords::FindEditedFile(const PresetInfoViewer::InfoFields& fields, const std::string& key,
@@ -512,8 +514,12 @@ std::string CatalogueRecords::WriteEditedFile(const std::string& path, const Pre
         }
         target = bankFolder / id.name;
     }
-    // Written through a temporary file beside the target, then checked.
-    WritePresetFile(target.string(), preset);
+    // Written through a temporary file beside the target; the row follows only a file that took the edits.
+    if (!WritePresetFile(target.string(), preset))
+    {
+        BrivantLog("preset", kLogError, "Cannot write preset ", target.string());
+        return {};
+    }
     if (moved && fs::exists(target))
     {
         try
@@ -560,6 +566,8 @@ void CatalogueRecords::UpdatePresetInfo(PresetInfoViewer::InfoFields& fields, co
     const bool moved = ApplyInfoFields(fields, updateComment, updateCharacteristics, characteristics, preset.id);
     const PresetDataId& id = preset.id;
     const std::string target = WriteEditedFile(path.string(), preset, moved);
+    if (target.empty())
+        return;
     if (selected)
     {
         mModel.setSelection(id, target, -1);

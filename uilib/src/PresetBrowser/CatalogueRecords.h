@@ -86,8 +86,11 @@ public:
     void DeletePresetByPath(const std::string& filePath);
     /** The file that the key records; empty when none. */
     std::string GetPresetFilePath(const std::string& key);
-    /** Marks the presets and their files as favourites, or not. */
-    void SetFavorite(const std::vector<std::string>& keys, bool favorite);
+    /**
+        Marks the presets' files as favourites, or not, and then their rows, one preset after the
+        other; stops at the first file that does not take the mark and gives false.
+    */
+    bool SetFavorite(const std::vector<std::string>& keys, bool favorite);
     /** Sets one integer column of the presets' rows. */
     void SetColumnForKeys(const std::vector<std::string>& keys, const std::string& column, const std::string& value);
     /**
@@ -116,7 +119,7 @@ private:
     /** The edited preset's file (path) and its row's sound designer; false, logged, when it cannot be edited. */
     bool FindEditedFile(const PresetInfoViewer::InfoFields& fields, const std::string& key, std::string& path,
                         std::string& soundDesignerKey);
-    /** The edited preset's file once written where its bank says; the old file goes when it moved. */
+    /** The edited preset's file once written where its bank says (empty: not written); the old one goes if it moved. */
     std::string WriteEditedFile(const std::string& path, const PresetData& preset, bool moved);
 
     PresetDatabaseModel& mModel;

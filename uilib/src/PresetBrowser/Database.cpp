@@ -19,6 +19,8 @@ constexpr const char* kCategory = "database";
 constexpr int kSqliteError = 1;
 constexpr int kSqliteAbort = 4;
 constexpr int kSqliteBusy = 5;
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADatabase = 26;
 constexpr int kSqliteInteger = 1;
 constexpr int kSqliteRow = 100;
 constexpr int kSqliteDone = 101;
@@ -78,6 +80,9 @@ bool IsSingleSelect(const std::string& sql)
             return false;
     return true;
 }
+
+// Failed statements of each thread: a batch tells its own failures from those of another thread.
+thread_local std::uint64_t tFailures = 0;
 
 void LogFailure(std::int32_t result, const std::string& error, const std::string& sql)
 {
@@ -381,7 +386,16 @@ bool Database::checkIntegrity()
 {
     std::string answer;
     const std::int32_t result = execute("PRAGMA integrity_check", textCallback, &answer);
-    return result != 0 || answer != "ok";
+    if (result == 0)
+        return answer != "ok";
+    // Only damage is damage: a file that cannot be read now (busy, read-only, a full disk, an I/O
+    // error) holds the user's catalogue all the same.
+    const std::int32_t primary = result & 0xff;
+    if (primary == kSqliteCorrupt || primary == kSqliteNotADatabase)
+        return true;
+    BrivantLog(kCategory, kLogError, "The catalogue cannot be checked (error code ", result,
+               "), it is kept as it is: ", mDatabasePath);
+    return false;
 }
 
 void Database::ReCreateDatabase()
@@ -460,6 +474,7 @@ std::int32_t Database::RunAttempts(const std::string& sql, GuardedCallback& guar
         return 0;
     if (result == 0)
         result = kSqliteError;
+    ++tFailures;
     LogFailure(result, error, sql);
     return result;
 }
@@ -635,9 +650,14 @@ std::int64_t Database::getTimestamp()
         .count();
 }
 
-Transaction::Transaction(Database& database) : mDatabase(database)
+std::uint64_t Database::GetFailureCount()
 {
-    mDatabase.execute("BEGIN");
+    return tFailures;
+}
+
+Transaction::Transaction(Database& database, Kind kind) : mDatabase(database)
+{
+    mBeginResult = mDatabase.execute(kind == Kind::Immediate ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 
 Transaction::~Transaction()
@@ -653,10 +673,11 @@ Transaction::~Transaction()
     }
 }
 
-void Transaction::commit()
+std::int32_t Transaction::commit()
 {
-    mDatabase.execute("COMMIT");
+    const std::int32_t result = mDatabase.execute("COMMIT");
     mCommitted = true;
+    return result;
 }
 
 std::int64_t ReadDecimalInteger(const char* text)

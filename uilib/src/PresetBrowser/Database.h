@@ -151,6 +151,8 @@ public:
     };
     /** The current stamp; while not loaded, a stamp that equals no other. */
     Stamp GetStamp();
+    /** The number of statements that failed on the calling thread so far (on any connection). */
+    static std::uint64_t GetFailureCount();
 
 private:
     struct GuardedCallback;
@@ -191,16 +193,26 @@ private:
 class Transaction
 {
 public:
-    explicit Transaction(Database& database);
+    /** Deferred takes the write lock at the first write; Immediate at once ("BEGIN IMMEDIATE"). */
+    enum class Kind
+    {
+        Deferred,
+        Immediate
+    };
+
+    explicit Transaction(Database& database, Kind kind = Kind::Deferred);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
-    /** Runs "COMMIT"; the guard then runs nothing more. */
-    void commit();
+    /** The result of the "BEGIN". */
+    std::int32_t GetBeginResult() const { return mBeginResult; }
+    /** Runs "COMMIT" and gives its result; the guard then runs nothing more. */
+    std::int32_t commit();
 
 private:
     Database& mDatabase;
+    std::int32_t mBeginResult = 0;
     bool mCommitted = false;
 };
 

@@ -3,7 +3,9 @@
 #include <boost/filesystem.hpp>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -80,21 +82,27 @@ bool PlaylistComponent::SaveToFile(PresetBrowserController& controller)
             LogLocated(__LINE__, "SaveToFile", " Error on opening playlist XML document.");
             return false;
         }
-        for (const PlaylistInfo& playlist : controller.listPlaylists())
+        // A catalogue that does not answer would leave the file without its playlists.
+        std::vector<PlaylistFileEntry> playlists;
+        if (!controller.readPlaylistsForFile(playlists))
+        {
+            LogLocated(__LINE__, "SaveToFile",
+                       " Cannot read the playlists of the catalogue, the file is kept: ", sPlaylistConfFile);
+            return false;
+        }
+        for (const PlaylistFileEntry& playlist : playlists)
         {
             xml_tools::XmlNode* element = document->allocate_node(rapidxml::node_element, "playlist");
             rootNode->append_node(element);
             xml_tools::AddXmlAttribute(*document, element, "idx", std::to_string(playlist.idx));
             xml_tools::AddXmlAttribute(*document, element, "name", playlist.name);
             xml_tools::AddXmlAttribute(*document, element, "factory", playlist.factory ? "1" : "0");
-            for (const PlaylistSlot& slot : controller.getPlaylistContent(playlist.idx))
+            for (const PlaylistFileItem& slot : playlist.items)
             {
-                if (slot.name.empty())
-                    continue;
                 xml_tools::XmlNode* item = document->allocate_node(rapidxml::node_element, "item");
                 element->append_node(item);
                 xml_tools::AddXmlAttribute(*document, item, "idx", std::to_string(slot.idx));
-                xml_tools::AddXmlAttribute(*document, item, "path", RelativeToRoot(slot.name, root));
+                xml_tools::AddXmlAttribute(*document, item, "path", RelativeToRoot(slot.path, root));
             }
         }
 
@@ -561,9 +569,10 @@ int PlaylistComponent::GetItemIndexAt(juce::Point<int> point) const
     return -1;
 }
 
-int PlaylistComponent::GetPlaylistItemContaining(juce::Point<int> point) const
+int PlaylistComponent::GetPlaylistItemContaining(juce::Point<int> point, bool withAddItem) const
 {
-    for (std::size_t position = 0; position < GetPlaylistItemCount(); ++position)
+    const std::size_t count = withAddItem ? GetVisibleCount() : GetPlaylistItemCount();
+    for (std::size_t position = 0; position < count; ++position)
         if (mItems[position]->isVisible() && mItems[position]->getBounds().contains(point))
             return static_cast<int>(position);
     return -1;
@@ -672,7 +681,8 @@ void PlaylistComponent::DragMovePresets(const SourceDetails& details)
 
 void PlaylistComponent::DropPresets(const SourceDetails& details)
 {
-    const int position = GetPlaylistItemContaining(details.localPosition);
+    // The add item too: it holds no playlist, so every row dropped on it is refused with the number -1.
+    const int position = GetPlaylistItemContaining(details.localPosition, true);
     if (position < 0 || mController == nullptr)
         return;
     const PlaylistInfo playlist = GetPlaylistInfo(position);
@@ -797,16 +807,21 @@ std::string PlaylistComponent::InitPlaylistFile()
     if (!boost::filesystem::exists(userFile, error) && boost::filesystem::exists(factoryFile, error))
     {
         BrivantLog("gui", kLogNotice, "The Playlist has never been used, copy them from Factory on first use");
-        std::ifstream input(factoryFile);
+        std::ifstream input(factoryFile, std::ios::binary);
         std::string text((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+        const bool read = !input.bad();
         text = Brivant::stlutils::replace_all(text, "<playlist", "<playlist factory=\"1\"");
-        // Written beside the user file and renamed into place.
-        const std::string temporary = userFile + ".tmp";
+        // Written whole beside the user file and renamed into place, or not at all: a cut copy would
+        // be taken for the user's file by every later start.
+        errno = 0;
+        if (!read || !xml_tools::ReplaceTextFile(userFile, text))
         {
-            std::ofstream output(temporary, std::ios::trunc);
-            output << text;
+            const std::string reason = std::strerror(errno);
+            BrivantLog("gui", kLogError, "[Playlist] Cannot copy the factory playlists to ", userFile, " : ",
+                       read ? "the file cannot be written (" + reason + ")" : "the factory file cannot be read",
+                       "; the copy is tried again at the next start");
+            return {};
         }
-        boost::filesystem::rename(temporary, userFile, error);
     }
     sPlaylistConfFile = userFile;
     sPlaylistPresetsRoot = GetPresetsRootFolder();

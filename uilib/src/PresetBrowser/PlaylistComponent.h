@@ -155,8 +155,8 @@ private:
     std::size_t GetPlaylistItemCount() const { return GetVisibleCount() > 0 ? GetVisibleCount() - 1 : 0; }
     /** The position of an item in use; -1 for any other component. */
     int FindItemPosition(const juce::Component* component) const;
-    /** The playlist item whose bounds hold the point; -1 when none. */
-    int GetPlaylistItemContaining(juce::Point<int> point) const;
+    /** The playlist item (or, withAddItem, the add item too) whose bounds hold the point; -1 when none. */
+    int GetPlaylistItemContaining(juce::Point<int> point, bool withAddItem = false) const;
     /** Deletes every item (with the panel's listener registrations on them). */
     void DeleteItems();
     /** Shows names and the add item as new items when their number changed. */

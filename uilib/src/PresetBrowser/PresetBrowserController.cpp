@@ -67,6 +67,8 @@ void PresetBrowserController::timerCallback(int timerID)
     {
         case CatalogueRebuild::Tick::TaskEnded:
             ReloadAfterRebuild();
+            // The playlist changes made while the rebuild ran reach the file now.
+            mPlaylists.SaveFileIfIdle();
             startTimer(kRebuildTimer, kStatusPollMs);
             return;
         case CatalogueRebuild::Tick::ReloadNeeded: ReloadAfterRebuild(); return;
@@ -176,6 +178,11 @@ void PresetBrowserController::setPlaylistIndex(const std::string& name, int, int
 void PresetBrowserController::savePlaylistFileIfIdle()
 {
     mPlaylists.SaveFileIfIdle();
+}
+
+bool PresetBrowserController::readPlaylistsForFile(std::vector<PlaylistFileEntry>& entries)
+{
+    return mPlaylists.ReadForFile(entries);
 }
 
 void PresetBrowserController::cleanPlaylists(const std::vector<PlaylistFileEntry>& entries)
@@ -531,9 +538,9 @@ std::string PresetBrowserController::getPresetFilePath(const std::string& key)
     return mRecords.GetPresetFilePath(key);
 }
 
-void PresetBrowserController::setFavorite(const std::vector<std::string>& keys, bool favorite)
+bool PresetBrowserController::setFavorite(const std::vector<std::string>& keys, bool favorite)
 {
-    mRecords.SetFavorite(keys, favorite);
+    return mRecords.SetFavorite(keys, favorite);
 }
 
 void PresetBrowserController::setColumnForKeys(const std::vector<std::string>& keys, const std::string& column,

@@ -132,7 +132,8 @@ public:
     void deletePresetByKey(const std::string& key);
     void deletePresetByPath(const std::string& filePath);
     std::string getPresetFilePath(const std::string& key);
-    void setFavorite(const std::vector<std::string>& keys, bool favorite);
+    /** Marks the presets' files, then their rows; false at the first file that did not take the mark. */
+    bool setFavorite(const std::vector<std::string>& keys, bool favorite);
     void setColumnForKeys(const std::vector<std::string>& keys, const std::string& column, const std::string& value);
     void updatePresetInfo(PresetInfoViewer::InfoFields& fields, const std::string& key, bool updateComment,
                           bool updateCharacteristics);
@@ -213,6 +214,8 @@ public:
     // Playlists.
     void savePlaylistFileIfIdle();
     bool isBackgroundRebuildIdle() const;
+    /** The playlists with their filled slots, as the playlist file holds them; false if the catalogue is unreadable. */
+    bool readPlaylistsForFile(std::vector<PlaylistFileEntry>& entries);
     void cleanPlaylists(const std::vector<PlaylistFileEntry>& entries);
     bool loadPlaylists(const std::vector<PlaylistFileEntry>& entries, bool checkFiles);
 

@@ -140,9 +140,9 @@ void PresetInfoViewer::InfoModel::RemoveUnusedEntries()
     controller.removeUnusedEntries(true);
 }
 
-void PresetInfoViewer::InfoModel::SetFavorite(bool favorite)
+bool PresetInfoViewer::InfoModel::SetFavorite(bool favorite)
 {
-    controller.setFavorite(info.keyIds, favorite);
+    return controller.setFavorite(info.keyIds, favorite);
 }
 
 bool PresetInfoViewer::InfoModel::CanEdit() const

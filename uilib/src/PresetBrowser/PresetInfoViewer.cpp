@@ -410,8 +410,12 @@ void PresetInfoViewer::DeletePreset(int value)
 
 void PresetInfoViewer::onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
 {
-    if (component != nullptr && component == mFavoriteButton)
-        mModel.SetFavorite(mFavoriteButton->GetToggleState());
+    if (component == nullptr || component != mFavoriteButton)
+        return;
+    // A file that did not take the mark: the button shows what the files hold.
+    const bool favorite = mFavoriteButton->GetToggleState();
+    if (!mModel.SetFavorite(favorite))
+        mFavoriteButton->SetToggleState(!favorite);
 }
 
 void PresetInfoViewer::onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)

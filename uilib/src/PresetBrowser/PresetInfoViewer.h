@@ -80,7 +80,8 @@ public:
         size_t GetSelectionCount() const { return info.keyIds.size(); }
         /** Removes packs, types, designers and characteristics no preset uses, in their own transaction. */
         void RemoveUnusedEntries();
-        void SetFavorite(bool favorite);
+        /** Marks the selected presets; false when a file did not take the mark. */
+        bool SetFavorite(bool favorite);
         /** True in sound design mode or when no factory preset is selected. */
         bool CanEdit() const;
         /** True for one selected preset, or when the edited comment is not the multiple-selection marker. */

@@ -7,6 +7,7 @@ list(APPEND brivant_ui_presets_SOURCES
   src/PresetBrowser/PresetDatabaseModel.cpp
   src/PresetBrowser/PresetBrowserController.cpp
   src/PresetBrowser/CatalogueRebuild.cpp
+  src/PresetBrowser/ProcessIdentity.cpp
   src/PresetBrowser/CatalogueRecords.cpp
   src/PresetBrowser/CatalogueQueries.cpp
   src/PresetBrowser/BrowserRegistrations.cpp
@@ -21,7 +22,9 @@ list(APPEND brivant_ui_presets_TESTS
   tests/PresetBrowser/CatalogueTests.cpp
   tests/PresetBrowser/QueryTests.cpp
   tests/PresetBrowser/QueryFormsTests.cpp
-  tests/PresetBrowser/RebuildTests.cpp)
+  tests/PresetBrowser/RebuildTests.cpp
+  tests/PresetBrowser/CatalogueEdgeTests.cpp
+  tests/PresetBrowser/ProcessIdentityTests.cpp)
 # The preset browser: filter grids, the playlist panel, the result list with its header and footer, the
 # search box, the browser panel, the browser combo box, the preset information viewer and its model, the
 # save popup, drop zones, the preset toolbar, with their tags.

@@ -1,6 +1,7 @@
 #include "basictools_xml/xml_tools.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <boost/filesystem.hpp>
 
@@ -104,21 +105,6 @@ XmlNode* CreateXmlDocument(XmlDocument*& document)
     return root;
 }
 
-bool SaveXmlDocument(const std::string& path, const XmlDocument* document)
-{
-    if (document == nullptr)
-        return false;
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        return false;
-    std::string text;
-    rapidxml::print(std::back_inserter(text), *document);
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    const bool flushed = std::fflush(file) == 0;
-    const bool closed = std::fclose(file) == 0;
-    return written && flushed && closed;
-}
-
 namespace
 {
 /** path with every symbolic link followed to the file it finally names; false for a loop. */
@@ -138,12 +124,34 @@ bool FollowLinks(const boost::filesystem::path& path, boost::filesystem::path& t
     }
     return false;
 }
+
+/**
+    Writes text to a file that is open and empty and closes it, flushed (to the disk too when sync
+    is set); false when any step failed.
+*/
+bool WriteAndClose(std::FILE* file, const std::string& text, bool sync)
+{
+    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    const bool flushed = std::fflush(file) == 0 && (!sync || ::fsync(::fileno(file)) == 0);
+    const bool closed = std::fclose(file) == 0;
+    return written && flushed && closed;
+}
 } // namespace
 
-bool ReplaceXmlDocument(const std::string& path, const XmlDocument* document)
+bool SaveXmlDocument(const std::string& path, const XmlDocument* document)
 {
     if (document == nullptr)
         return false;
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        return false;
+    std::string text;
+    rapidxml::print(std::back_inserter(text), *document);
+    return WriteAndClose(file, text, false);
+}
+
+bool ReplaceTextFile(const std::string& path, const std::string& text)
+{
     boost::filesystem::path target;
     if (!FollowLinks(path, target))
         return false;
@@ -152,26 +160,30 @@ bool ReplaceXmlDocument(const std::string& path, const XmlDocument* document)
     const bool targetExists = ::stat(target.c_str(), &targetStatus) == 0;
 
     std::string temporary;
-    for (int attempt = 0; attempt < 4 && temporary.empty(); ++attempt)
+    std::FILE* file = nullptr;
+    for (int attempt = 0; attempt < 4 && file == nullptr; ++attempt)
     {
         const std::string candidate =
             (folder / boost::filesystem::unique_path("." + target.filename().string() + ".%%%%-%%%%.tmp")).string();
-        if (std::FILE* file = std::fopen(candidate.c_str(), "wbx"))
+        file = std::fopen(candidate.c_str(), "wbx");
+        if (file != nullptr)
         {
             if (targetExists)
                 ::fchmod(::fileno(file), targetStatus.st_mode & 07777);
-            std::fclose(file);
             temporary = candidate;
         }
         else if (errno != EEXIST)
             break;
     }
     // A folder that takes no new file (not writable, read-only): the file itself may still be.
-    if (temporary.empty())
-        return SaveXmlDocument(target.string(), document);
+    if (file == nullptr)
+    {
+        std::FILE* direct = std::fopen(target.c_str(), "wb");
+        return direct != nullptr && WriteAndClose(direct, text, true);
+    }
 
     boost::system::error_code error;
-    if (SaveXmlDocument(temporary, document))
+    if (WriteAndClose(file, text, true))
     {
         boost::filesystem::rename(temporary, target, error);
         if (!error)
@@ -179,6 +191,15 @@ bool ReplaceXmlDocument(const std::string& path, const XmlDocument* document)
     }
     boost::filesystem::remove(temporary, error);
     return false;
+}
+
+bool ReplaceXmlDocument(const std::string& path, const XmlDocument* document)
+{
+    if (document == nullptr)
+        return false;
+    std::string text;
+    rapidxml::print(std::back_inserter(text), *document);
+    return ReplaceTextFile(path, text);
 }
 
 void AddXmlAttribute(XmlDocument& document, XmlNode* node, const std::string& name, const std::string& value)

@@ -60,6 +60,12 @@ bool SaveXmlDocument(const std::string& path, const XmlDocument* document);
 */
 bool ReplaceXmlDocument(const std::string& path, const XmlDocument* document);
 
+/**
+    Writes text to path as ReplaceXmlDocument writes a document: into a new file beside the target,
+    checked and flushed to the disk, then renamed over it. False when it could not be written whole.
+*/
+bool ReplaceTextFile(const std::string& path, const std::string& text);
+
 /** Appends an attribute whose name and value are copied into the document's pool; a NUL byte in either throws. */
 void AddXmlAttribute(XmlDocument& document, XmlNode* node, const std::string& name, const std::string& value);
 } // namespace Brivant::xml_tools

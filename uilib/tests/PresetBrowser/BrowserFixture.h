@@ -7,6 +7,7 @@
 
 #include "support/BuilderFixture.h"
 #include "Preset/BasicPresetManager.h"
+#include "Preset/PresetFiles.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "dialogs/BrivantDialog.h"
 #include "foundation/Singleton.h"
@@ -49,18 +50,21 @@ protected:
         return std::make_unique<TestUIBuilder>(mRoot.get(), &Manager());
     }
 
-    /** Records a preset file (the file itself is not written) and returns its key. */
+    /** Writes a preset file named pack + "_" + name in the fixture's folder, records it and returns its key. */
     int AddPreset(const std::string& name, const std::string& pack, const std::string& type, bool factory,
                   JuceBrivantLib::InstrumentIndex instrument = 2, const std::string& designer = "Ann")
     {
-        PresetDataId id;
+        JuceBrivantLib::PresetData preset;
+        PresetDataId& id = preset.id;
         id.name = name;
         id.bank = pack;
         id.type = type;
         id.factory = factory;
         id.instrument = instrument;
         id.soundDesigner = designer;
-        return mController->addOrUpdatePreset(id, (mFolder.Path() / (pack + "_" + name)).string(), 1, true);
+        const std::string path = (mFolder.Path() / (pack + "_" + name)).string();
+        EXPECT_TRUE(JuceBrivantLib::WritePresetFile(path, preset));
+        return mController->addOrUpdatePreset(id, path, 1, true);
     }
 
     /**

@@ -293,8 +293,9 @@ TEST_F(Catalogue, FavouritesStopAtTheFirstUnreadableFile)
     std::ofstream(paths[1], std::ios::trunc) << "garbage";
     LogCapture log({"preset"});
     mController->setFavorite(keys, true);
+    // A row takes the mark only once its file took it: the rows agree with the files.
     EXPECT_EQ(Column(Db(), "SELECT favorite FROM Preset_Id ORDER BY key_id"),
-              (std::vector<std::string>{"1", "1", "1"}));
+              (std::vector<std::string>{"1", "0", "0"}));
     EXPECT_TRUE(log.Has("Cannot read preset " + paths[1]));
     PresetDataId id;
     ASSERT_TRUE(ReadPresetDataId(paths[0], id));

@@ -168,6 +168,33 @@ TEST(Database, ADamagedFileIsCreatedAnew)
     EXPECT_TRUE(Column(database, "SELECT name FROM sqlite_master").empty());
 }
 
+TEST(Database, OnlyDamageRecreatesTheCatalogue)
+{
+    // Another connection holds the catalogue for itself: busy at open, not damaged.
+    CatalogueFile held;
+    {
+        Database holder(held.path, 0);
+        ASSERT_EQ(holder.execute("CREATE TABLE kept (a)"), 0);
+        ASSERT_EQ(holder.execute("PRAGMA locking_mode = EXCLUSIVE"), 0);
+        ASSERT_EQ(holder.execute("INSERT INTO kept VALUES (1)"), 0);
+        LogCapture log({"database"});
+        {
+            Database busy(held.path, 0);
+            EXPECT_EQ(busy.execute("SELECT a FROM kept"), 5);
+        }
+        EXPECT_TRUE(log.Contains("it is kept as it is: " + held.path));
+    }
+    Database reopened(held.path, 1000);
+    EXPECT_EQ(Column(reopened, "SELECT a FROM kept"), std::vector<std::string>{"1"});
+
+    // A file that is no database at all is damage: it is made anew.
+    CatalogueFile text;
+    std::ofstream(text.path) << std::string(4096, 'x');
+    Database database(text.path, 1000);
+    EXPECT_EQ(database.execute("CREATE TABLE t (a)"), 0);
+    EXPECT_EQ(Column(database, "SELECT name FROM sqlite_master"), std::vector<std::string>{"t"});
+}
+
 TEST(Database, AFileThatCannotBeCreatedRaises)
 {
     CatalogueFile file;

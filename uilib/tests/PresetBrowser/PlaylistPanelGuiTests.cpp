@@ -351,7 +351,7 @@ TEST_F(PlaylistPanelOnScreen, AUserSelectsRenamesMovesFillsAndDeletesPlaylists)
     EXPECT_EQ(entries[2].items.size(), 2u);
 }
 
-TEST_F(PlaylistPanelOnScreen, DroppedRowsStopAtTheLastSlotAndFactoryPlaylistsTakeNone)
+TEST_F(PlaylistPanelOnScreen, DroppedRowsStopAtTheLastSlotWhileFactoryPlaylistsAndTheAddItemTakeNone)
 {
     mController->savePlaylist("Nearly full", 0, false);
     mController->savePlaylist("Shipped", 1, true);
@@ -387,6 +387,12 @@ TEST_F(PlaylistPanelOnScreen, DroppedRowsStopAtTheLastSlotAndFactoryPlaylistsTak
     EXPECT_TRUE(log.Has("Cannot add preset on factory playlist Shipped"));
     for (const PlaylistSlot& slot : mController->getPlaylistContent(1))
         EXPECT_TRUE(slot.name.empty()) << slot.idx;
+
+    // The add item holds no playlist: each row is refused, and said so.
+    log.Clear();
+    dragAllRowsOnto(" + ");
+    EXPECT_EQ(log.Count("Cannot add preset idx -1 on playlist -1"), 3);
+    EXPECT_EQ(mController->listPlaylists().size(), 2u);
 }
 
 TEST_F(PlaylistPanelOnScreen, ShowingAPlaylistByCommandTellsTheDescription)
@@ -516,12 +522,15 @@ TEST_F(PlaylistRestart, AFirstStartCopiesTheFactoryPlaylistsAsFactoryOnes)
     EXPECT_TRUE(log.Has("The Playlist has never been used, copy them from Factory on first use"));
     const fs::path userFile = mTemp.Path() / "User" / "plugin.playlist.xml";
     ASSERT_TRUE(fs::exists(userFile));
-    std::ifstream file(userFile.string());
-    std::stringstream text;
-    text << file.rdbuf();
-    EXPECT_NE(text.str().find(R"(<playlist idx="0" name="Starter" factory="1">)"), std::string::npos) << text.str();
-    EXPECT_NE(text.str().find(R"(<item idx="0" path=")" + relative + R"("/>)"), std::string::npos)
-        << "the items stay, once the walk has recorded their presets";
+    // The copy as the factory file has it, or as the catalogue wrote it again: read, not compared as text.
+    std::vector<PlaylistFileEntry> entries;
+    PlaylistComponent::sPlaylistConfFile = userFile.string();
+    ASSERT_TRUE(PlaylistComponent::ParseFromFile(entries, false));
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].name, "Starter");
+    EXPECT_TRUE(entries[0].factory);
+    ASSERT_EQ(entries[0].items.size(), 1u) << "the items stay, once the walk has recorded their presets";
+    EXPECT_EQ(entries[0].items[0].path, relative);
     ASSERT_EQ(mController->listPlaylists().size(), 1u);
     EXPECT_EQ(mController->listPlaylists()[0].name, "Starter");
     EXPECT_TRUE(mController->listPlaylists()[0].factory);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <boost/filesystem.hpp>
+
 #include <map>
 
 #include "support/ComponentTestTools.h"
@@ -239,6 +241,15 @@ TEST_F(PresetBrowserPanel, FavouriteClickWritesTheCatalogue)
     mPanel->OnColumn2TypeChanged(4);
     EXPECT_EQ(Column(true), (std::vector<std::string>{"", "", "", "Yes"}));
     mPanel->OnFavoriteChanged(9, entry); // outside the results: nothing
+
+    // A preset whose file does not take the mark: its star goes off again, its row stays as it was.
+    boost::filesystem::remove(PathOf("Mine", "Soft"));
+    PresetBrowserResultList::Row soft = mList->GetRows()[2];
+    ASSERT_EQ(soft.name, "Soft");
+    soft.isFavorite = true;
+    mPanel->OnFavoriteChanged(2, soft);
+    EXPECT_FALSE(mList->GetRows()[2].isFavorite);
+    EXPECT_EQ(Column(true), (std::vector<std::string>{"", "", "", "Yes"}));
 }
 
 TEST_F(PresetBrowserPanel, PlaylistViewShowsTheSlotsAndEmptiesOne)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <boost/filesystem.hpp>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -270,6 +272,17 @@ TEST_F(InfoViewer, FavoriteClickWritesTheFlag)
     mController->getModel().getDatabase().execute("SELECT favorite FROM Preset_Id WHERE key_id = " + std::to_string(mUser),
                                                   textCallback, &flag);
     EXPECT_EQ(flag, "1");
+
+    // A file that does not take the mark: the button shows what the files hold, and so does the row.
+    favorite->SetToggleState(false);
+    mViewer->onSmartComponentClicked(favorite, MakeMouseEvent(favorite));
+    boost::filesystem::remove(mController->getPresetFilePath(std::to_string(mUser)));
+    favorite->SetToggleState(true);
+    mViewer->onSmartComponentClicked(favorite, MakeMouseEvent(favorite));
+    EXPECT_FALSE(favorite->GetToggleState());
+    mController->getModel().getDatabase().execute(
+        "SELECT favorite FROM Preset_Id WHERE key_id = " + std::to_string(mUser), textCallback, &flag);
+    EXPECT_EQ(flag, "0");
 }
 
 TEST_F(InfoViewer, PanelAndDialogAreMandatory)
