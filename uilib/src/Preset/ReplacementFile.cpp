@@ -3,9 +3,11 @@
 #include <boost/filesystem.hpp>
 #include <cerrno>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 #include "foundation/Log.h"
 
@@ -45,6 +47,74 @@ bool IsHexDigit(char c)
 {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
+
+// Removes the stale temporary files of folder; counts its entries and the temporary files of live writers.
+struct FolderLook
+{
+    std::size_t entries = 0;
+    std::size_t removed = 0;
+    bool writersAlive = false;
+};
+
+FolderLook LookThrough(const std::string& folder)
+{
+    FolderLook look;
+    boost::system::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+    {
+        ++look.entries;
+        if (!IsTemporaryFileName(entry->path().filename().string()))
+            continue;
+        if (RemoveWhenStale(entry->path().string()))
+            ++look.removed;
+        else
+            look.writersAlive = true;
+    }
+    return look;
+}
+
+/*
+    How often a save looks through its folder for stale temporary files. Reading a folder costs its
+    size, so a folder is read again once the saves into it since the last look reach a quarter of
+    the entries it held: folders of a few files at every save, a bank of a thousand presets every
+    250 saves, so that filling a folder stays linear. A folder where a live writer's
+    temporary file was seen is read at every save until that file is gone.
+*/
+class FolderLooks
+{
+public:
+    static FolderLooks& Instance()
+    {
+        static FolderLooks looks;
+        return looks;
+    }
+
+    bool Due(const std::string& folder)
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        const auto found = mFolders.find(folder);
+        if (found == mFolders.end() || found->second.writersAlive)
+            return true;
+        return ++found->second.savesSince * kEvery >= found->second.entries;
+    }
+
+    void Looked(const std::string& folder, const FolderLook& look)
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        mFolders[folder] = State{look.entries, 0, look.writersAlive};
+    }
+
+private:
+    static constexpr std::size_t kEvery = 4;
+    struct State
+    {
+        std::size_t entries = 0;
+        std::size_t savesSince = 0;
+        bool writersAlive = false;
+    };
+    std::mutex mMutex;
+    std::unordered_map<std::string, State> mFolders;
+};
 } // namespace
 
 bool IsTemporaryFileName(const std::string& name)
@@ -60,12 +130,9 @@ bool IsTemporaryFileName(const std::string& name)
 
 int RemoveStaleTemporaryFiles(const std::string& folder)
 {
-    int removed = 0;
-    boost::system::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
-        if (IsTemporaryFileName(entry->path().filename().string()) && RemoveWhenStale(entry->path().string()))
-            ++removed;
-    return removed;
+    const FolderLook look = LookThrough(folder);
+    FolderLooks::Instance().Looked(folder, look);
+    return static_cast<int>(look.removed);
 }
 
 int RemoveStaleTemporaryFilesBelow(const std::string& root)
@@ -90,7 +157,10 @@ ReplacementFile::ReplacementFile(const std::string& target, bool replaceReadOnly
     }
 
     const fs::path folder = fs::path(target).parent_path();
-    RemoveStaleTemporaryFiles(folder.empty() ? "." : folder.string());
+    const std::string folderName = folder.empty() ? "." : folder.string();
+    if (FolderLooks::Instance().Due(folderName))
+        RemoveStaleTemporaryFiles(folderName);
+    mReplaces = targetExists;
     for (int attempt = 0; attempt < 4 && mDescriptor < 0; ++attempt)
     {
         boost::system::error_code error;
@@ -155,7 +225,10 @@ bool ReplacementFile::Write(const std::string& content)
         }
         written += static_cast<std::size_t>(count);
     }
-    if (::fdatasync(mDescriptor) != 0)
+    // Flushed before the rename where a file is replaced, so that a crash leaves the old file or
+    // the whole new one; a new file replaces nothing, and a flush per file would make filling a
+    // bank of presets several times slower.
+    if (mReplaces && ::fdatasync(mDescriptor) != 0)
     {
         mError = errno;
         return false;

@@ -4,10 +4,11 @@
 
 /*
     Files of the preset store are replaced whole: the new content is written beside the target
-    under a hidden temporary name (".xxxx-xxxx-xxxx-xxxx.tmp"), flushed to disk and renamed over
-    the target. The writer keeps its temporary file locked until the rename, so a temporary file
-    that nobody holds locked was left by a writer that died (a killed process, a crash) and is
-    removed by the next writer into its folder.
+    under a hidden temporary name (".xxxx-xxxx-xxxx-xxxx.tmp"), flushed to disk when it replaces a
+    file, and renamed over the target. The writer keeps its temporary file locked until the rename,
+    so a temporary file that nobody holds locked was left by a writer that died (a killed process,
+    a crash) and is removed by a later writer into its folder (at once in small folders, within a
+    quarter of a large folder's size in saves) or when the presets root is set at the next start.
 */
 namespace Brivant::JuceBrivantLib
 {
@@ -43,7 +44,7 @@ public:
     /** The system's error number of the last failure (creation, write, flush or rename); 0 when none. */
     int Error() const { return mError; }
 
-    /** Writes content and flushes it to disk; false when the file is not open or a step fails. */
+    /** Writes content (flushed to disk when it replaces a file); false when the file is not open or a step fails. */
     bool Write(const std::string& content);
 
     /** Puts the written file in place of the target; false when the rename fails. */
@@ -54,6 +55,7 @@ private:
     std::string mTemporary;
     int mDescriptor = -1;
     int mError = 0;
+    bool mReplaces = false; ///< the target existed when the file was made
     bool mCommitted = false;
 };
 } // namespace Brivant::JuceBrivantLib

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <sys/resource.h>
@@ -545,6 +546,22 @@ TEST_F(PresetFiles, TemporaryFileOfAKilledSaveGoesAtTheNextSaveAndIsTakenForNoPr
     EXPECT_TRUE(mLog.Has("Removed the temporary file of an interrupted save : " + temporary));
     EXPECT_EQ(FilesBelow(AppendPath(mFolder, "User")),
               (std::vector<std::string>{"Bass/Keys", "Bass/Lead", "Bass/Pad"}));
+}
+
+TEST_F(PresetFiles, AStaleTemporaryFileInALargeBankGoesWithinAQuarterOfItsSizeInSaves)
+{
+    // Filling a bank reads its folder now and then, not at every save, yet a leftover still goes.
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(SavePresetData(MakePreset("Pad " + std::to_string(i), "Big"), mFolder));
+    const fs::path folder = fs::path(GetPresetFilePath(MakePreset("Pad 0", "Big").id, mFolder)).parent_path();
+    const std::string stale = (folder / ".0123-4567-89ab-cdef.tmp").string();
+    std::ofstream(stale) << "left by a writer that died";
+    int saves = 0;
+    while (fs::exists(stale) && saves < 100)
+        ASSERT_TRUE(SavePresetData(MakePreset("Lead " + std::to_string(saves++), "Big"), mFolder));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_LE(saves, 26);
+    EXPECT_EQ(FilesBelow(folder.string()).size(), 100u + saves);
 }
 
 TEST(PresetTemporaryFiles, OnlyTheStoresOwnNamesAreTemporaryFilesAndNoPresetTakesOne)
