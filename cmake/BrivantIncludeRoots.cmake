@@ -2,8 +2,8 @@
 # a folder of links to the library's headers, at the paths they are included by. A target that
 # links a library sees that library's root as well; a header of a library it does not link is not
 # in any of its roots, so the compiler refuses the include whatever its form. What a compiler cannot
-# refuse (a relative include, a folder added by hand) is read by scripts/check-library-graph.py,
-# which takes each header's library from these roots (docs/libraries.md).
+# refuse (a relative include, a folder added by hand) shows in what it opened, which
+# scripts/check-library-graph.py reads, taking each header's library from these roots (docs/libraries.md).
 #
 # brivant_include_root(<target> BASE <folder> [ALL [EXCLUDE <folder>...]] [HEADERS <header>...])
 #   Links headers of <target> into its root at their paths below BASE (relative to the calling

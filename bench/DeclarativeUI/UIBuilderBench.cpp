@@ -13,7 +13,7 @@
 #include <memory>
 #include <sstream>
 
-#include "DeclarativeUI/BasicUIBuilder.h"
+#include "DeclarativeUI/builder/BasicUIBuilder.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "foundation/LogEngine.h"
 

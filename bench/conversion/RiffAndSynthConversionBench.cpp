@@ -12,7 +12,7 @@
 #include <chrono>
 #include <type_traits>
 
-#include "Preset/PresetFiles.h"
+#include "Preset/files/PresetFiles.h"
 #include "conversion/ConversionEngine.h"
 #include "conversion/ConverterRoster.h"
 #include "foundation/Resources.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "BoostPresetMirror.h"
-#include "Preset/PresetArchive.h"
+#include "Preset/files/PresetArchive.h"
 
 using namespace Brivant::JuceBrivantLib;
 

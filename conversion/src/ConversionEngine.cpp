@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "DenormalsDisabled.h"
-#include "Preset/ReplacementFile.h"
+#include "Preset/files/ReplacementFile.h"
 #include "conversion/ConverterRoster.h"
 #include "conversion/RecordWriteAhead.h"
 #include "foundation/Log.h"

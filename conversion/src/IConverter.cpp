@@ -8,8 +8,8 @@
 #include <set>
 #include <stdexcept>
 
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetFiles.h"
+#include "Preset/files/InstrumentTable.h"
+#include "Preset/files/PresetFiles.h"
 #include "conversion/RecordWriteAhead.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"

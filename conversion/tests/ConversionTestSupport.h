@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "Preset/PresetFiles.h"
+#include "Preset/files/PresetFiles.h"
 #include "conversion/IConverter.h"
 #include "foundation/Resources.h"
 #include "testing/LogCapture.h"

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "ConversionTestSupport.h"
-#include "Preset/PresetArchive.h"
+#include "Preset/files/PresetArchive.h"
 
 using namespace Brivant;
 using namespace ConversionTesting;

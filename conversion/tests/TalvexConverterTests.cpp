@@ -1,7 +1,7 @@
 #include <cmath>
 #include <set>
 
-#include "Preset/InstrumentTable.h"
+#include "Preset/files/InstrumentTable.h"
 #include "ConversionExpectations.h"
 #include "TalvexTestSupport.h"
 

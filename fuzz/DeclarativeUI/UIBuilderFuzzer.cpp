@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "DeclarativeUI/BasicUIBuilder.h"
+#include "DeclarativeUI/builder/BasicUIBuilder.h"
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "FuzzInput.h"

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "Preset/PresetArchive.h"
+#include "Preset/files/PresetArchive.h"
 
 using namespace Brivant::JuceBrivantLib;
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Plants includes that cross the library graph into a copy of the tree: the layering check must
-report each, and the compiler must refuse each with the flags of the including file's library.
+"""Plants crossings of the library graph into a copy of the tree: the layering check must report
+each, and the compiler must refuse with the flags of the including file's library those it can.
 
 Usage: library_graph_refuses.py   (copies the files git knows of, changed or not, to a temporary folder)
 """
@@ -17,32 +17,102 @@ ROOT = os.path.realpath(os.path.join(HERE, "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "scripts"))
 graph = __import__("check-library-graph")
 
-# (file to plant into, line planted, the file whose compilation must refuse it, the check's report)
+SKIN = "(brivant_ui_skin)"
+# (file to plant into, text planted, the file whose compilation must refuse it, the check's reports)
 PLANTS = [
+    # What the include roots make the compiler refuse.
     ("uilib/src/colours/BColour.cpp", "#include <widgets/core/Button.h>", "uilib/src/colours/BColour.cpp",
-     "uilib/src/colours/BColour.cpp (brivant_ui_skin) includes uilib/src/widgets/core/Button.h of brivant_ui_widgets"),
+     ["uilib/src/colours/BColour.cpp %s includes uilib/src/widgets/core/Button.h of brivant_ui_widgets" % SKIN]),
     ("uilib/src/basictools_xml/xml_tools.cpp", '#include "DeclarativeUI/IParameterController.h"',
      "uilib/src/basictools_xml/xml_tools.cpp",
-     "uilib/src/basictools_xml/xml_tools.cpp (brivant_ui_description) includes "
-     "uilib/src/DeclarativeUI/IParameterController.h of brivant_ui_engine"),
-    ("foundation/include/foundation/Log.h", '#include "conversion/ConversionEngine.h"', "foundation/src/Log.cpp",
-     "foundation/include/foundation/Log.h (brivant_foundation) includes "
-     "conversion/include/conversion/ConversionEngine.h of brivant_conversion"),
-    # What a compiler cannot refuse: a relative include, a folder given by hand, a header of no
-    # library, an include through a macro.
-    ("uilib/src/drawables/BDrawable.cpp", '#include "../widgets/core/Button.h"', None,
-     "uilib/src/drawables/BDrawable.cpp (brivant_ui_skin) includes uilib/src/widgets/core/Button.h of "
-     "brivant_ui_widgets"),
-    ("uilib/CMakeLists.txt", "target_include_directories(brivant_ui_skin PRIVATE src/widgets)", None,
-     "the include folder uilib/src/widgets of brivant_ui_skin holds headers of brivant_ui_widgets, which it does not link"),
-    ("uilib/src/DeclarativeUI/Unlisted.h", "#pragma once", None,
-     "uilib/src/DeclarativeUI/Unlisted.h belongs to no library"),
+     ["uilib/src/basictools_xml/xml_tools.cpp (brivant_ui_description) includes "
+      "uilib/src/DeclarativeUI/IParameterController.h of brivant_ui_engine"]),
+    ("foundation/include/foundation/DisplayCheck.h", '#include "conversion/ConversionEngine.h"', "foundation/src/DisplayCheck.cpp",
+     ["foundation/src/DisplayCheck.cpp (brivant_foundation) includes "
+      "conversion/include/conversion/ConversionEngine.h of brivant_conversion"]),
+    # What only the compiler's own account shows: relative paths, every spelling of a directive.
+    ("uilib/src/drawables/BDrawable.cpp", '#include "../widgets/core/DiscreteItems.h"', None,
+     ["uilib/src/drawables/BDrawable.cpp %s includes uilib/src/widgets/core/DiscreteItems.h of "
+      "brivant_ui_widgets" % SKIN]),
+    ("uilib/src/images/BrivantImageManager.cpp", '%:include "../PresetBrowser/ProcessIdentity.h"', None,
+     ["uilib/src/images/BrivantImageManager.cpp %s includes uilib/src/PresetBrowser/ProcessIdentity.h of "
+      "brivant_ui_presets" % SKIN]),
+    ("uilib/src/lookandfeel/BLookAndFeel.cpp", '#inc\\\nlude "../DeclarativeUI/AnimationClock.h"', None,
+     ["uilib/src/lookandfeel/BLookAndFeel.cpp %s includes uilib/src/DeclarativeUI/AnimationClock.h of "
+      "brivant_ui_engine" % SKIN]),
+    ("uilib/src/DeclarativeUI/description/TextTools.cpp", '#import "../Easing.h"', None,
+     ["uilib/src/DeclarativeUI/description/TextTools.cpp (brivant_ui_description) includes "
+      "uilib/src/DeclarativeUI/Easing.h of brivant_ui_engine"]),
     ("uilib/src/fonts/BFont.cpp", "#include BRIVANT_FONT_HEADER", None,
-     "uilib/src/fonts/BFont.cpp: an include that names no file (a macro?) cannot be checked"),
+     ["uilib/src/fonts/BFont.cpp %s: the compiler cannot read it" % SKIN]),
+    # A linked library's private header, reached by a relative path.
+    ("apps/updater/src/UpdaterPanel.cpp", '#include "../../../updatemanager/src/LogText.h"', None,
+     ["apps/updater/src/UpdaterPanel.cpp (brivant_updater_app) includes updatemanager/src/LogText.h, "
+      "a private header of brivant_updatemanager"]),
+    # Third-party headers that the library does not declare.
+    ("engine/Common/Kernel/HostClock.cpp", "#include <boost/version.hpp>", None,
+     ["engine/Common/Kernel/HostClock.cpp (brivant_engine) includes /usr/include/boost/version.hpp of Boost, "
+      "which brivant_engine does not declare"]),
+    ("engine/Common/Kernel/KernelPools.cpp", "#include <rapidxml/rapidxml.hpp>", None,
+     ["(brivant_engine) includes /usr/include/rapidxml/rapidxml.hpp of RapidXML, which brivant_engine does not "
+      "declare"]),
+    # A header of no library.
+    ("uilib/src/DeclarativeUI/Unlisted.h", "#pragma once", None,
+     ["uilib/src/DeclarativeUI/Unlisted.h belongs to no library"]),
+    # Folders given by hand: a folder of another library's headers, a header generated into the build
+    # tree on an include folder of the build, -idirafter and -include.
+    ("uilib/CMakeLists.txt", "target_include_directories(brivant_ui_skin PRIVATE src/widgets)", None,
+     ["the include folder uilib/src/widgets of brivant_ui_skin holds headers of brivant_ui_widgets, which it "
+      "does not link"]),
+    ("uilib/CMakeLists.txt",
+     'file(WRITE ${CMAKE_BINARY_DIR}/generated/Planted.h '
+     '"#include \\"${PROJECT_SOURCE_DIR}/uilib/src/widgets/cables/CablePhysicsParameters.h\\"\\n")\n'
+     "target_include_directories(brivant_ui_midimap PRIVATE ${CMAKE_BINARY_DIR}/generated)", None,
+     ["uilib/src/Midi/MidiConfigManager.cpp (brivant_ui_midimap) opens <build>/generated/Planted.h, a file of "
+      "the build tree outside the include roots",
+      "uilib/src/Midi/MidiConfigManager.cpp (brivant_ui_midimap) includes "
+      "uilib/src/widgets/cables/CablePhysicsParameters.h of brivant_ui_widgets",
+      "the include folder <build>/generated of brivant_ui_midimap lies in the build tree outside the include roots"]),
+    ("uilib/src/Midi/MidiConfigManager.cpp", '#include "Planted.h"', None, []),
+    ("uilib/CMakeLists.txt",
+     "target_compile_options(brivant_presetfiles PRIVATE -idirafter ${CMAKE_CURRENT_SOURCE_DIR}/src/widgets/editors)",
+     None,
+     ["uilib/src/Preset/files/PresetSlots.cpp (brivant_presetfiles) includes "
+      "uilib/src/widgets/editors/CurveEditHistory.h of brivant_ui_widgets",
+      "the include folder uilib/src/widgets/editors of brivant_presetfiles holds headers of brivant_ui_widgets"]),
+    ("uilib/src/Preset/files/PresetSlots.cpp", '#include "CurveEditHistory.h"', None, []),
+    ("conversion/ziptool/CMakeLists.txt",
+     "target_compile_options(brivant_ziptool PRIVATE -include ${PROJECT_SOURCE_DIR}/uilib/src/DeclarativeUI/IToggleComponent.h)",
+     None,
+     ["conversion/ziptool/src/ZipFile.cpp (brivant_ziptool) includes uilib/src/DeclarativeUI/IToggleComponent.h "
+      "of brivant_ui_engine"]),
     # A build-order dependency is not a link: the skin still may not include the widgets.
     ("uilib/CMakeLists.txt", "add_dependencies(brivant_ui_skin brivant_ui_widgets)", None,
-     "uilib/src/colours/BColour.cpp (brivant_ui_skin) includes uilib/src/widgets/core/Button.h of brivant_ui_widgets"),
+     ["uilib/src/drawables/BDrawable.cpp %s includes uilib/src/widgets/core/DiscreteItems.h" % SKIN]),
+    # One owner for every header, one target for every source.
+    ("uilib/src/colours/sources.cmake", "list(APPEND brivant_ui_skin_HEADERS DeclarativeUI/IDrawableComponent.h)", None,
+     ["uilib/src/DeclarativeUI/IDrawableComponent.h is a header of brivant_ui_engine, brivant_ui_skin: a header has "
+      "one library"]),
+    ("uilib/src/colours/sources.cmake", "list(APPEND brivant_ui_skin_SOURCES src/DeclarativeUI/Easing.cpp)", None,
+     ["uilib/src/DeclarativeUI/Easing.cpp is a source of brivant_ui_engine, brivant_ui_skin: a source has one target"]),
+    # Libraries linked by their files instead of as targets.
+    ("conversion/streams/CMakeLists.txt",
+     "target_link_libraries(brivant_conversion_streams PRIVATE ${PROJECT_BINARY_DIR}/conversion/ziptool/libbrivant_ziptool.a)",
+     None,
+     ["brivant_conversion_streams links brivant_ziptool by its file",
+      "the link of conversion_streams_tests takes <build>/conversion/ziptool/libbrivant_ziptool.a of brivant_ziptool, "
+      "which it does not link"]),
+    ("conversion/basictools/CMakeLists.txt", "target_link_libraries(brivant_basictools PRIVATE -lbrivant_foundation)",
+     None, ["brivant_basictools links brivant_foundation by its file (-lbrivant_foundation)"]),
+    # A declaration of its own and a call into a library it does not link.
+    ("conversion/basictools/src/CheckedNumbers.cpp",
+     "namespace Brivant::Processor { struct ScopedDenormalsDisabled { ScopedDenormalsDisabled() noexcept; }; }\n"
+     "void* PlantedDenormalsOff() { return new Brivant::Processor::ScopedDenormalsDisabled; }", None,
+     ["brivant_basictools calls Brivant::Processor::ScopedDenormalsDisabled::ScopedDenormalsDisabled() of "
+      "brivant_processor_core, which it does not link"]),
 ]
+# What the symbol check needs built in the copy: the library that calls and the one it calls.
+BUILT = ["brivant_basictools", "brivant_processor_core"]
 
 
 def copy_tree(target):
@@ -55,18 +125,20 @@ def copy_tree(target):
             shutil.copy2(source, os.path.join(target, name))
 
 
-def plant(tree, name, line):
-    """Puts line after the first line of a file (a header's "#pragma once", a source's own header),
-    at the end of a CMake file, or into a new file."""
+def plant(tree, name, text):
+    """Puts text after the first line of a source or header (a header's "#pragma once", a source's own
+    header; at the end of a source that has no include), at the end of a CMake file, or into a new file."""
     path = os.path.join(tree, name)
     if not os.path.exists(path):
-        text = line + "\n"
-    elif name.endswith(".txt"):
-        text = open(path, encoding="utf-8").read() + line + "\n"
+        content = text + "\n"
+    elif name.endswith((".txt", ".cmake")):
+        content = open(path, encoding="utf-8").read() + text + "\n"
+    elif not text.lstrip().startswith(("#", "%:")):
+        content = open(path, encoding="utf-8").read() + text + "\n"
     else:
         first, rest = open(path, encoding="utf-8").read().split("\n", 1)
-        text = first + "\n" + line + "\n" + rest
-    open(path, "w", encoding="utf-8").write(text)
+        content = first + "\n" + text + "\n" + rest
+    open(path, "w", encoding="utf-8").write(content)
 
 
 def compiles(build, source):
@@ -88,29 +160,36 @@ def main():
     with tempfile.TemporaryDirectory() as folder:
         tree = os.path.join(folder, "tree")
         copy_tree(tree)
-        for name, line, _, _ in PLANTS:
-            plant(tree, name, line)
+        for name, text, _, _ in PLANTS:
+            plant(tree, name, text)
         build = os.path.join(folder, "build")
-        graph.configure(tree, build)
+        graph.configure(tree, build, ["-DBRIVANT_BUILD_BENCH=OFF"])
+        # Other plants break some of what these stand on: build what can be built.
+        subprocess.run(["cmake", "--build", build, "--target", *BUILT, "--", "-k", "0"], stdout=subprocess.DEVNULL)
+        archives = json.load(open(os.path.join(build, "library-graph.json"), encoding="utf-8"))["targets"]
+        for name in BUILT:
+            if not os.path.isfile(archives[name]["file"]):
+                failures.append("%s was not built in the planted tree" % name)
         result = subprocess.run([sys.executable, os.path.join(tree, "scripts", "check-library-graph.py"),
                                  "--build", build], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         report = result.stdout.decode(errors="replace")
         if result.returncode == 0:
-            failures.append("the check passed a tree with crossing includes")
-        for name, line, _, expected in PLANTS:
-            if expected not in report:
-                failures.append("the check did not report %s in %s (expected: %s)" % (line, name, expected))
-        for name, line, compiled, _ in PLANTS:
+            failures.append("the check passed a tree with crossings")
+        for name, text, _, expected in PLANTS:
+            for line in expected:
+                if line not in report:
+                    failures.append("the check did not report %r in %s (expected: %s)" % (text, name, line))
+        for name, text, compiled, _ in PLANTS:
             if compiled is None:
-                continue  # a relative include: only the check can see it
+                continue
             succeeded, errors = compiles(build, os.path.join(tree, compiled))
             if succeeded or "No such file" not in errors:
-                failures.append("the compiler did not refuse %s in %s:\n%s" % (line, name, errors[-600:]))
+                failures.append("the compiler did not refuse %s in %s:\n%s" % (text, name, errors[-600:]))
         if failures:
             print(report)
     for failure in failures:
         print(failure)
-    print("%d planted includes, %d faults" % (len(PLANTS), len(failures)))
+    print("%d planted crossings, %d faults" % (len(PLANTS), len(failures)))
     return 1 if failures else 0
 
 

@@ -8,7 +8,7 @@
 #include "testing/GuiTestEnvironment.h"
 #include "TreeView.h"
 #include "basictools_xml/RapidXml.h"
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 
 namespace Brivant
 {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetData.h"
+#include "Preset/files/InstrumentTable.h"
+#include "Preset/files/PresetData.h"
 
 namespace Brivant
 {

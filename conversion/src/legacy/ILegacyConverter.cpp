@@ -11,8 +11,8 @@
 #include <system_error>
 
 #include "FolderWalk.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetFiles.h"
+#include "Preset/files/InstrumentTable.h"
+#include "Preset/files/PresetFiles.h"
 #include "foundation/Log.h"
 
 namespace Brivant

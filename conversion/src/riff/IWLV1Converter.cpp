@@ -2,10 +2,10 @@
 
 #include <boost/filesystem.hpp>
 
-#include "Preset/InstrumentTable.h"
+#include "Preset/files/InstrumentTable.h"
 #include "JuceFilePath.h"
 #include "legacy/FolderWalk.h"
-#include "Preset/PresetFiles.h"
+#include "Preset/files/PresetFiles.h"
 #include "PrivateTemporaryCopy.h"
 #include "QuotedText.h"
 #include "foundation/Log.h"

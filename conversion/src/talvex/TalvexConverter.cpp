@@ -7,8 +7,8 @@
 #include <stdexcept>
 
 #include "JuceFilePath.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetFiles.h"
+#include "Preset/files/InstrumentTable.h"
+#include "Preset/files/PresetFiles.h"
 #include "QuotedText.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"

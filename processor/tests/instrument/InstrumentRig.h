@@ -4,9 +4,9 @@
 
 #include "HostBuffers.h"
 
-#include <filter/TalvexAudioFilter.h>
+#include <instrument/TalvexAudioFilter.h>
 #include <nks/NKSHostNotifier.h>
-#include <processor/TalvexSynthProcessor.h>
+#include <instrument/TalvexSynthProcessor.h>
 
 #include <Software/TalvexSynthKernel.h>
 

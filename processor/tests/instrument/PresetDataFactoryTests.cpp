@@ -2,7 +2,7 @@
 
 #include "InstrumentRig.h"
 
-#include <filter/TalvexPresetDataFactory.h>
+#include <instrument/TalvexPresetDataFactory.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The kernel program's word streams over JUCE memory streams.
 
-#include <filter/BTPresetStreams.h>
+#include <instrument/BTPresetStreams.h>
 
 #include <Common/Kernel/HostClock.h>
 #include <Software/TalvexKernelProgram.h>

@@ -5,11 +5,11 @@
 #include <cstdlib>
 
 #include "DeclarativeUI/AnimationClock.h"
-#include "DeclarativeUI/BuildContext.h"
-#include "DeclarativeUI/PixelMath.h"
-#include "DeclarativeUI/ExpressionEvaluator.h"
+#include "DeclarativeUI/description/BuildContext.h"
+#include "DeclarativeUI/description/PixelMath.h"
+#include "DeclarativeUI/description/ExpressionEvaluator.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "DeclarativeUI/UIBuilderUtils.h"
+#include "DeclarativeUI/description/UIBuilderUtils.h"
 #include "basictools/CException.h"
 #include "basictools/CheckedNumbers.h"
 #include "foundation/Log.h"

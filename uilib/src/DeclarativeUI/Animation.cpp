@@ -4,11 +4,11 @@
 #include <climits>
 #include <cstdlib>
 
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/Easing.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "DeclarativeUI/TextTools.h"
-#include "DeclarativeUI/UIBuilderUtils.h"
+#include "DeclarativeUI/description/TextTools.h"
+#include "DeclarativeUI/description/UIBuilderUtils.h"
 #include "basictools/CException.h"
 #include "basictools/CheckedNumbers.h"
 #include "foundation/Log.h"

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "DeclarativeUI/UIBuilderUtils.h"
+#include "DeclarativeUI/description/UIBuilderUtils.h"
 #include "basictools/CException.h"
 #include "colours/BColour.h"
 #include "foundation/Log.h"

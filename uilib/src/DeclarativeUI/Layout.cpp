@@ -5,12 +5,12 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "DeclarativeUI/BuildContext.h"
-#include "DeclarativeUI/PixelMath.h"
+#include "DeclarativeUI/description/BuildContext.h"
+#include "DeclarativeUI/description/PixelMath.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "DeclarativeUI/TextTools.h"
+#include "DeclarativeUI/description/TextTools.h"
 #include "DeclarativeUI/UIBuilder.h"
-#include "DeclarativeUI/UIBuilderUtils.h"
+#include "DeclarativeUI/description/UIBuilderUtils.h"
 #include "basictools/CException.h"
 #include "basictools/CheckedNumbers.h"
 #include "foundation/Log.h"

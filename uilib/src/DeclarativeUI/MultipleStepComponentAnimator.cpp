@@ -6,14 +6,14 @@
 #include <cstdlib>
 
 #include "DeclarativeUI/AnimationClock.h"
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/Easing.h"
-#include "DeclarativeUI/ExpressionEvaluator.h"
+#include "DeclarativeUI/description/ExpressionEvaluator.h"
 #include "DeclarativeUI/ParametersAttributes.h"
-#include "DeclarativeUI/PixelMath.h"
+#include "DeclarativeUI/description/PixelMath.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "DeclarativeUI/TextTools.h"
-#include "DeclarativeUI/UIBuilderUtils.h"
+#include "DeclarativeUI/description/TextTools.h"
+#include "DeclarativeUI/description/UIBuilderUtils.h"
 #include "basictools/CException.h"
 #include "basictools/CheckedNumbers.h"
 

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-#include "DeclarativeUI/LogLocation.h"
+#include "DeclarativeUI/description/LogLocation.h"
 
 namespace Brivant::JuceBrivantLib::DeclarativeUI
 {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "DeclarativeUI/PixelMath.h"
+#include "DeclarativeUI/description/PixelMath.h"
 
 #include "colours/BColour.h"
 #include "foundation/Log.h"

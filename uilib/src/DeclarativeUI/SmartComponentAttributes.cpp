@@ -6,10 +6,10 @@
 #include <iomanip>
 #include <sstream>
 
-#include "DeclarativeUI/BuildContext.h"
-#include "DeclarativeUI/ExpressionEvaluator.h"
-#include "DeclarativeUI/TextTools.h"
-#include "DeclarativeUI/UIBuilderUtils.h"
+#include "DeclarativeUI/description/BuildContext.h"
+#include "DeclarativeUI/description/ExpressionEvaluator.h"
+#include "DeclarativeUI/description/TextTools.h"
+#include "DeclarativeUI/description/UIBuilderUtils.h"
 #include "basictools/CException.h"
 #include "basictools/CheckedNumbers.h"
 #include "colours/BColour.h"

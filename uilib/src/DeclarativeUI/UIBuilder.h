@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/IParameterController.h"
 #include "basictools_xml/xml_tools.h"
 

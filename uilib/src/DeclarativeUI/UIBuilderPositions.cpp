@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "DeclarativeUI/Layout.h"
-#include "DeclarativeUI/PixelMath.h"
+#include "DeclarativeUI/description/PixelMath.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "basictools/CheckedNumbers.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "basictools/CException.h"
 #include "foundation/Log.h"

@@ -1,18 +1,7 @@
-# The description's vocabulary, read by the skin and the engine alike: the build context, text macros,
-# expressions, attribute and style lookups, log locations.
-list(APPEND brivant_ui_description_SOURCES
-  src/DeclarativeUI/BuildContext.cpp
-  src/DeclarativeUI/ExpressionEvaluator.cpp
-  src/DeclarativeUI/LogLocation.cpp
-  src/DeclarativeUI/TextTools.cpp
-  src/DeclarativeUI/UIBuilderUtils.cpp)
-list(APPEND brivant_ui_description_HEADERS
-  DeclarativeUI/PixelMath.h)
-list(APPEND brivant_ui_description_TESTS
-  tests/DeclarativeUI/ExpressionEvaluatorTest.cpp)
-# The declarative UI engine: the smart component and its drawing, signals and slots, the builder with its
-# element registry, layouts, animations, parameter controllers and bindings with their MIDI learn state,
-# and the engine's own elements (CPU meter, overlays, about panel).
+# brivant_ui_engine: the declarative UI engine (the smart component and its drawing, signals and slots,
+# the builder with its element registry, layouts, animations, parameter controllers and bindings with
+# their MIDI learn state, the engine's own elements: CPU meter, overlays, about panel).
+# May use: description, skin, midimap, presetfiles, JUCE, Boost.
 list(APPEND brivant_ui_engine_SOURCES
   src/DeclarativeUI/AboutPanel.cpp
   src/DeclarativeUI/AnimatedLayout.cpp
@@ -56,11 +45,6 @@ list(APPEND brivant_ui_engine_TESTS
   tests/DeclarativeUI/UIBuilderSectionsTest.cpp
   tests/DeclarativeUI/UIBuilderTest.cpp
   tests/DeclarativeUI/ViewControlledTest.cpp)
-# The concrete builder, with the library's own preset store and MIDI assignment managers.
-list(APPEND brivant_uilib_SOURCES
-  src/DeclarativeUI/BasicUIBuilder.cpp)
-# What needs every registering library: the concrete builder's own look-ups, and the reference of
-# the description tags against the registry.
-list(APPEND brivant_uilib_TESTS
-  tests/DeclarativeUI/BasicUIBuilderTest.cpp
-  tests/DeclarativeUI/TagReferenceTest.cpp)
+# The engine's vocabulary below the skin, and the concrete builder at the top: libraries of their own.
+include(${CMAKE_CURRENT_LIST_DIR}/description/sources.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/builder/sources.cmake)

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "DeclarativeUI/LogLocation.h"
+#include "DeclarativeUI/description/LogLocation.h"
 #include "Midi/MidiConfigManager.h"
 #include "basictools/CException.h"
 #include "basictools/CheckedNumbers.h"

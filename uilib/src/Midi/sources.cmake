@@ -1,4 +1,5 @@
-# The MIDI controller map: assignment configurations, the manager's interface and its file.
+# brivant_ui_midimap: the MIDI controller map (assignment configurations, the manager's interface and its
+# file). May use: description, foundation, JUCE, RapidXML (through basictools_xml/).
 list(APPEND brivant_ui_midimap_SOURCES
   src/Midi/MidiConfigFile.cpp
   src/Midi/MidiConfigManager.cpp)
@@ -9,11 +10,5 @@ list(APPEND brivant_ui_midimap_HEADERS
 list(APPEND brivant_ui_midimap_TESTS
   tests/Midi/MidiAssignmentManagerTest.cpp
   tests/Midi/MidiConfigFileTest.cpp)
-# MIDI learn on screen: the learn dialog and the toolbar's configuration menu, with their tags.
-list(APPEND brivant_ui_behaviours_SOURCES
-  src/Midi/BrivantToolbarMidiConfig.cpp
-  src/Midi/MidiTags.cpp
-  src/Midi/ParamMidiAssignDialog.cpp)
-list(APPEND brivant_ui_behaviours_TESTS
-  tests/Midi/ParamMidiAssignDialogTest.cpp
-  tests/Midi/ToolbarMidiConfigTest.cpp)
+# MIDI learn on screen, above the widgets: part of the behaviours.
+include(${CMAKE_CURRENT_LIST_DIR}/learn/sources.cmake)

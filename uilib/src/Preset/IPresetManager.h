@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Preset/PresetData.h"
+#include "Preset/files/PresetData.h"
 
 namespace Brivant::JuceBrivantLib
 {

@@ -6,8 +6,8 @@
 
 #include "Preset/IPresetManager.h"
 #include "Preset/IPresetParamWrapper.h"
-#include "Preset/PresetBundles.h"
-#include "Preset/PresetFiles.h"
+#include "Preset/files/PresetBundles.h"
+#include "Preset/files/PresetFiles.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "foundation/Log.h"
 

@@ -1,8 +1,8 @@
 #include "Preset/IPresetParamWrapper.h"
 
 #include "Preset/IPresetManager.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetSlots.h"
+#include "Preset/files/InstrumentTable.h"
+#include "Preset/files/PresetSlots.h"
 
 namespace Brivant::JuceBrivantLib
 {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Preset/PresetData.h"
+#include "Preset/files/PresetData.h"
 
 namespace Brivant::JuceBrivantLib
 {

@@ -5,8 +5,8 @@
 #include <exception>
 #include <stdexcept>
 
-#include "DeclarativeUI/BuildContext.h"
-#include "DeclarativeUI/ExpressionEvaluator.h"
+#include "DeclarativeUI/description/BuildContext.h"
+#include "DeclarativeUI/description/ExpressionEvaluator.h"
 #include "Preset/PresetLoaderComponent.h"
 #include "basictools/CException.h"
 #include "foundation/Log.h"

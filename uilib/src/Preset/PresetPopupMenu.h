@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Preset/IPresetManager.h"
-#include "Preset/PresetData.h"
+#include "Preset/files/PresetData.h"
 
 namespace Brivant::JuceBrivantLib
 {

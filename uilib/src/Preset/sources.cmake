@@ -1,19 +1,6 @@
-# Preset files: records and the instrument table, text archives, the presets root with its folders,
-# slot naming, the folder migration and bundles. The converters link these without the UI.
-list(APPEND brivant_presetfiles_SOURCES
-  src/Preset/InstrumentTable.cpp
-  src/Preset/PresetArchive.cpp
-  src/Preset/PresetBundles.cpp
-  src/Preset/PresetData.cpp
-  src/Preset/PresetFiles.cpp
-  src/Preset/PresetFolderMigration.cpp
-  src/Preset/PresetSlots.cpp
-  src/Preset/ReplacementFile.cpp)
-list(APPEND brivant_presetfiles_TESTS
-  tests/Preset/PresetArchiveTests.cpp
-  tests/Preset/PresetFilesTests.cpp)
-# The preset store: the manager with its parameter link, slots and groups, import and export, the
-# preset menu and loader components with their tags. The manager owns the catalogue's controller.
+# brivant_ui_presets (with PresetBrowser/): the preset store's manager with its parameter link, slots and
+# groups, import and export, the preset menu and loader components with their tags; the manager owns the
+# catalogue's controller. May use: widgets, presetfiles (in files/), JUCE, Boost.
 list(APPEND brivant_ui_presets_SOURCES
   src/Preset/BasicPresetManager.cpp
   src/Preset/BasicPresetParamWrapper.cpp
@@ -34,3 +21,5 @@ list(APPEND brivant_ui_presets_TESTS
   tests/Preset/PresetPopupMenuTests.cpp
   tests/Preset/PresetRecordTests.cpp
   tests/Preset/PresetSlotsTests.cpp)
+# The preset files below the UI: a library of their own.
+include(${CMAKE_CURRENT_LIST_DIR}/files/sources.cmake)

@@ -6,14 +6,14 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/ElementRegistry.h"
-#include "DeclarativeUI/ExpressionEvaluator.h"
-#include "DeclarativeUI/TextTools.h"
+#include "DeclarativeUI/description/ExpressionEvaluator.h"
+#include "DeclarativeUI/description/TextTools.h"
 #include "DeclarativeUI/UIBuilder.h"
-#include "DeclarativeUI/PixelMath.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetFiles.h"
+#include "DeclarativeUI/description/PixelMath.h"
+#include "Preset/files/InstrumentTable.h"
+#include "Preset/files/PresetFiles.h"
 #include "PresetBrowser/ErrorMessageDialog.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"

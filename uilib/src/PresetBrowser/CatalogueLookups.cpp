@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Preset/InstrumentTable.h"
+#include "Preset/files/InstrumentTable.h"
 #include "PresetBrowser/SqlCondition.h"
 
 namespace Brivant::JuceBrivantLib

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "Preset/IPresetManager.h"
-#include "Preset/InstrumentTable.h"
+#include "Preset/files/InstrumentTable.h"
 #include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/SmartFilledComponent.h"

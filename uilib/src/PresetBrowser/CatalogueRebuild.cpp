@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Preset/IPresetManager.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetFiles.h"
+#include "Preset/files/InstrumentTable.h"
+#include "Preset/files/PresetFiles.h"
 #include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/ProcessIdentity.h"
 #include "foundation/Log.h"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "Preset/PresetData.h"
+#include "Preset/files/PresetData.h"
 #include "PresetBrowser/PresetDatabaseModel.h"
 #include "PresetBrowser/PresetInfoViewer.h"
 #include "PresetBrowser/SqlCondition.h"

@@ -16,13 +16,13 @@
 #include "PresetBrowser/PresetBrowserResultList.h"
 #include "basictools/CException.h"
 #include "basictools/CheckedNumbers.h"
-#include "Preset/InstrumentTable.h"
+#include "Preset/files/InstrumentTable.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "basictools_xml/xml_tools.h"
 #include "dialogs/OkCancelDialog.h"
 #include "foundation/Resources.h"
 #include "foundation/StlUtils.h"
-#include "Preset/PresetFiles.h"
+#include "Preset/files/PresetFiles.h"
 #include "foundation/Log.h"
 
 namespace Brivant::JuceBrivantLib

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <map>
 
-#include "DeclarativeUI/BuildContext.h"
-#include "DeclarativeUI/TextTools.h"
+#include "DeclarativeUI/description/BuildContext.h"
+#include "DeclarativeUI/description/TextTools.h"
 #include "Preset/IPresetManager.h"
-#include "Preset/InstrumentTable.h"
+#include "Preset/files/InstrumentTable.h"
 #include "basictools/CException.h"
 #include "fonts/BFont.h"
 #include "foundation/Log.h"

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "Preset/InstrumentTable.h"
+#include "Preset/files/InstrumentTable.h"
 #include "foundation/Resources.h"
 
 namespace Brivant::JuceBrivantLib

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Preset/PresetData.h"
+#include "Preset/files/PresetData.h"
 #include "PresetBrowser/Database.h"
 
 namespace Brivant::JuceBrivantLib

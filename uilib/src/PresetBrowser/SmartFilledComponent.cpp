@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "DeclarativeUI/BuildContext.h"
-#include "DeclarativeUI/ExpressionEvaluator.h"
+#include "DeclarativeUI/description/BuildContext.h"
+#include "DeclarativeUI/description/ExpressionEvaluator.h"
 #include "DeclarativeUI/UIBuilder.h"
-#include "DeclarativeUI/UIBuilderUtils.h"
-#include "DeclarativeUI/PixelMath.h"
+#include "DeclarativeUI/description/UIBuilderUtils.h"
+#include "DeclarativeUI/description/PixelMath.h"
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "basictools/CException.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "basictools_xml/xml_tools.h"
 

@@ -2,12 +2,12 @@
 
 #include <memory>
 
-#include "DeclarativeUI/BuildContext.h"
-#include "DeclarativeUI/ExpressionEvaluator.h"
+#include "DeclarativeUI/description/BuildContext.h"
+#include "DeclarativeUI/description/ExpressionEvaluator.h"
 #include "DeclarativeUI/ParametersAttributes.h"
-#include "DeclarativeUI/TextTools.h"
-#include "DeclarativeUI/UIBuilderUtils.h"
-#include "DeclarativeUI/PixelMath.h"
+#include "DeclarativeUI/description/TextTools.h"
+#include "DeclarativeUI/description/UIBuilderUtils.h"
+#include "DeclarativeUI/description/PixelMath.h"
 #include "Preset/IPresetManager.h"
 #include "actions/ActionAttributes.h"
 #include "basictools/CException.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "basictools/CException.h"
 #include "basictools/CheckedNumbers.h"
 

@@ -2,10 +2,10 @@
 
 #include <memory>
 
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "actions/ActionAttributes.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "DeclarativeUI/UIBuilderUtils.h"
+#include "DeclarativeUI/description/UIBuilderUtils.h"
 #include "basictools/CException.h"
 
 namespace Brivant::JuceBrivantLib

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <functional>
 
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "basictools/CException.h"
 #include "basictools/CheckedNumbers.h"

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <functional>
 
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "actions/ActionAttributes.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "DeclarativeUI/UIBuilderUtils.h"
+#include "DeclarativeUI/description/UIBuilderUtils.h"
 #include "basictools/CException.h"
 #include "basictools/CheckedNumbers.h"
 #include "foundation/Log.h"

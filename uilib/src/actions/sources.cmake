@@ -1,4 +1,5 @@
-# Behaviour objects of the actions section, registering their tags.
+# brivant_ui_behaviours (with Midi/learn/ and modulations/): the behaviour objects of the actions
+# section, registering their tags. May use: presets and what it stands on, JUCE, Boost.
 list(APPEND brivant_ui_behaviours_SOURCES
   src/actions/ActionTags.cpp
   src/actions/DataDispatcher.cpp

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "DeclarativeUI/BuildContext.h"
-#include "DeclarativeUI/TextTools.h"
+#include "DeclarativeUI/description/BuildContext.h"
+#include "DeclarativeUI/description/TextTools.h"
 #include "basictools/CException.h"
 #include "foundation/Log.h"
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "basictools/CException.h"
 #include "basictools/CheckedNumbers.h"
 #include "colours/BColour.h"

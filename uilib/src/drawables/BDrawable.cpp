@@ -4,11 +4,11 @@
 #include <cfloat>
 #include <cstdlib>
 
-#include "DeclarativeUI/BuildContext.h"
-#include "DeclarativeUI/ExpressionEvaluator.h"
-#include "DeclarativeUI/TextTools.h"
-#include "DeclarativeUI/UIBuilderUtils.h"
-#include "DeclarativeUI/PixelMath.h"
+#include "DeclarativeUI/description/BuildContext.h"
+#include "DeclarativeUI/description/ExpressionEvaluator.h"
+#include "DeclarativeUI/description/TextTools.h"
+#include "DeclarativeUI/description/UIBuilderUtils.h"
+#include "DeclarativeUI/description/PixelMath.h"
 #include "basictools/CException.h"
 #include "basictools/CheckedNumbers.h"
 #include "colours/BColour.h"

@@ -4,10 +4,10 @@
 #include <climits>
 #include <cstdlib>
 
-#include "DeclarativeUI/BuildContext.h"
-#include "DeclarativeUI/ExpressionEvaluator.h"
-#include "DeclarativeUI/UIBuilderUtils.h"
-#include "DeclarativeUI/PixelMath.h"
+#include "DeclarativeUI/description/BuildContext.h"
+#include "DeclarativeUI/description/ExpressionEvaluator.h"
+#include "DeclarativeUI/description/UIBuilderUtils.h"
+#include "DeclarativeUI/description/PixelMath.h"
 #include "basictools/CException.h"
 #include "basictools/CheckedNumbers.h"
 #include "colours/BColour.h"

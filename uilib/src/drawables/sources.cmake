@@ -1,4 +1,5 @@
-# Background, border and text drawing of described elements, and drawn lines.
+# brivant_ui_skin (with colours/, fonts/, images/, lookandfeel/): background, border and text drawing of
+# described elements, and drawn lines. May use: description, JUCE.
 list(APPEND brivant_ui_skin_SOURCES
   src/drawables/BDrawable.cpp
   src/drawables/DrawableLine.cpp)

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <exception>
 
-#include "DeclarativeUI/LogLocation.h"
-#include "DeclarativeUI/TextTools.h"
+#include "DeclarativeUI/description/LogLocation.h"
+#include "DeclarativeUI/description/TextTools.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
 #include "lookandfeel/BLookAndFeel.h"

@@ -4,8 +4,8 @@
 #include <cfloat>
 #include <cstdlib>
 
-#include "DeclarativeUI/BuildContext.h"
-#include "DeclarativeUI/UIBuilderUtils.h"
+#include "DeclarativeUI/description/BuildContext.h"
+#include "DeclarativeUI/description/UIBuilderUtils.h"
 #include "basictools/CException.h"
 #include "basictools/CheckedNumbers.h"
 #include "colours/BColour.h"

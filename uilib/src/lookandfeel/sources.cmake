@@ -1,4 +1,5 @@
-# The look-and-feel read from the description.
+# brivant_ui_skin (with colours/, fonts/, images/, drawables/): the look-and-feel read from the description.
+# May use: description, JUCE.
 list(APPEND brivant_ui_skin_SOURCES
   src/lookandfeel/BLookAndFeel.cpp)
 list(APPEND brivant_ui_skin_TESTS

@@ -1,7 +1,7 @@
 #include "modulations/MultiModulationsCache.h"
 
-#include "DeclarativeUI/BuildContext.h"
-#include "DeclarativeUI/UIBuilderUtils.h"
+#include "DeclarativeUI/description/BuildContext.h"
+#include "DeclarativeUI/description/UIBuilderUtils.h"
 #include "DeclarativeUI/ViewLinked.h"
 #include "basictools/CException.h"
 

@@ -1,4 +1,5 @@
-# Modulation matrices seen slot by slot, their grouping and the destination panel, registering their tags.
+# brivant_ui_behaviours (with Midi/learn/ and actions/): modulation matrices seen slot by slot, their
+# grouping and the destination panel, registering their tags. May use: presets and what it stands on, JUCE, Boost.
 list(APPEND brivant_ui_behaviours_SOURCES
   src/modulations/ModulationsCache.cpp
   src/modulations/ModulationsDestPanel.cpp

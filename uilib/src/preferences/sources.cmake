@@ -1,4 +1,5 @@
-# The preferences panel and its tag.
+# brivant_ui_dialogs (with dialogs/): the preferences panel and its tag. May use: engine and what it
+# stands on, JUCE, Boost.
 list(APPEND brivant_ui_dialogs_SOURCES
   src/preferences/PreferencesManager.cpp)
 list(APPEND brivant_ui_dialogs_TESTS

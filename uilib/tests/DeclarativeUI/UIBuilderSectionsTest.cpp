@@ -5,7 +5,7 @@
 #include "support/BuilderFixture.h"
 #include "support/ComponentTestTools.h"
 #include "DeclarativeUI/ParametersAttributes.h"
-#include "DeclarativeUI/UIBuilderUtils.h"
+#include "DeclarativeUI/description/UIBuilderUtils.h"
 #include "images/BrivantImageManager.h"
 #include "basictools/CException.h"
 #include "DeclarativeUI/BTopLevelComponent.h"

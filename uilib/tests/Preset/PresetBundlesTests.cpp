@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "Preset/IPresetParamWrapper.h"
-#include "Preset/PresetArchive.h"
-#include "Preset/PresetBundles.h"
-#include "Preset/ReplacementFile.h"
+#include "Preset/files/PresetArchive.h"
+#include "Preset/files/PresetBundles.h"
+#include "Preset/files/ReplacementFile.h"
 #include "PresetStoreFixture.h"
 #include "PresetTestFiles.h"
 #include "testing/RunCommand.h"

@@ -9,7 +9,7 @@
 #include "testing/GuiTestEnvironment.h"
 #include "support/ParameterFixture.h"
 #include "Preset/BasicPresetParamWrapper.h"
-#include "Preset/PresetFiles.h"
+#include "Preset/files/PresetFiles.h"
 #include "PresetStoreFixture.h"
 #include "basictools/CException.h"
 

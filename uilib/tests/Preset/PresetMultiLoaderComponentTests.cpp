@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/ComponentTestTools.h"
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/ElementRegistry.h"
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/PresetLoaderComponent.h"

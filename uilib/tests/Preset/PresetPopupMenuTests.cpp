@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "Preset/InstrumentTable.h"
+#include "Preset/files/InstrumentTable.h"
 #include "Preset/PresetPopupMenu.h"
 #include "PresetMenuFixture.h"
 

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "Preset/BasicPresetManager.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetData.h"
+#include "Preset/files/InstrumentTable.h"
+#include "Preset/files/PresetData.h"
 #include "testing/LogCapture.h"
 
 using namespace Brivant::JuceBrivantLib;

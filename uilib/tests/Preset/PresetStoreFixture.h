@@ -8,8 +8,8 @@
 
 #include "DeclarativeUI/BasicParametersDescriptors.h"
 #include "Preset/BasicPresetManager.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetFiles.h"
+#include "Preset/files/InstrumentTable.h"
+#include "Preset/files/PresetFiles.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"

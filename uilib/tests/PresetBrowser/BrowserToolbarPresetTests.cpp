@@ -8,8 +8,8 @@
 
 #include "BrowserFixture.h"
 #include "support/PopupMenuDriver.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetFiles.h"
+#include "Preset/files/InstrumentTable.h"
+#include "Preset/files/PresetFiles.h"
 #include "PresetBrowser/BrowserToolbarPreset.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetSavePopup.h"

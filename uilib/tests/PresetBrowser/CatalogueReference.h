@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Preset/PresetData.h"
+#include "Preset/files/PresetData.h"
 #include "PresetBrowser/Database.h"
 
 namespace Brivant::Testing::CatalogueReference

@@ -2,7 +2,7 @@
 
 #include "support/ComponentTestTools.h"
 #include "support/XmlFragment.h"
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/ElementRegistry.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SmartFilledComponent.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "BrowserFixture.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetFiles.h"
+#include "Preset/files/InstrumentTable.h"
+#include "Preset/files/PresetFiles.h"
 #include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "BrowserFixture.h"
-#include "Preset/InstrumentTable.h"
-#include "Preset/PresetFiles.h"
+#include "Preset/files/InstrumentTable.h"
+#include "Preset/files/PresetFiles.h"
 #include "PresetBrowser/BrowserCombobox.h"
 #include "PresetBrowser/PresetInfoViewer.h"
 

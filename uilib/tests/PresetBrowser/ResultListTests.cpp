@@ -4,7 +4,7 @@
 
 #include "support/ComponentTestTools.h"
 #include "support/XmlFragment.h"
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/ElementRegistry.h"
 #include "PresetBrowser/PresetBrowserResultList.h"
 #include "testing/LogCapture.h"

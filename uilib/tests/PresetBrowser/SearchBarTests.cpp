@@ -2,7 +2,7 @@
 
 #include "testing/GuiTestEnvironment.h"
 #include "support/XmlFragment.h"
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/ElementRegistry.h"
 #include "PresetBrowser/SmartSearchBar.h"
 

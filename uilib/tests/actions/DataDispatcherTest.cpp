@@ -10,7 +10,7 @@
 #include "testing/LogCapture.h"
 #include "support/ParameterFixture.h"
 #include "support/XmlFragment.h"
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "actions/DataDispatcher.h"
 
 using Brivant::JuceBrivantLib::DataDispatcher;

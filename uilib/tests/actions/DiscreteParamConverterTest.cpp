@@ -10,7 +10,7 @@
 #include "support/ComponentTestTools.h"
 #include "support/ParameterFixture.h"
 #include "support/XmlFragment.h"
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "actions/DiscreteParamConverter.h"
 
 using namespace Brivant::JuceBrivantLib;

@@ -8,7 +8,7 @@
 #include "testing/LogCapture.h"
 #include "support/ParameterFixture.h"
 #include "support/XmlFragment.h"
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "Preset/BasicPresetParamWrapper.h"
 #include "Preset/IPresetManager.h"
 #include "actions/GroupVoiceManager.h"

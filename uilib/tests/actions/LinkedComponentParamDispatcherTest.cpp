@@ -9,7 +9,7 @@
 #include "testing/LogCapture.h"
 #include "support/ParameterFixture.h"
 #include "support/XmlFragment.h"
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "actions/LinkedComponentParamDispatcher.h"
 
 using namespace Brivant::JuceBrivantLib;

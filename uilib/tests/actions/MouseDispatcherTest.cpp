@@ -6,7 +6,7 @@
 
 #include "support/ComponentTestTools.h"
 #include "support/XmlFragment.h"
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "actions/MouseDispatcher.h"
 

@@ -8,7 +8,7 @@
 #include "testing/LogCapture.h"
 #include "support/ParameterFixture.h"
 #include "support/XmlFragment.h"
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "actions/ParamCopier.h"
 
 using namespace Brivant::JuceBrivantLib;

@@ -7,7 +7,7 @@
 #include "support/BuilderFixture.h"
 #include "testing/LogCapture.h"
 #include "support/XmlFragment.h"
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "actions/SignalDispatcher.h"
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <string>
 
-#include "DeclarativeUI/TextTools.h"
+#include "DeclarativeUI/description/TextTools.h"
 #include "basictools/CException.h"
 #include "basictools_xml/xml_tools.h"
 #include "foundation/XmlNesting.h"

@@ -4,7 +4,7 @@
 
 #include "testing/LogCapture.h"
 #include "support/XmlFragment.h"
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "colours/BColour.h"
 #include "lookandfeel/BLookAndFeel.h"
 

@@ -5,7 +5,7 @@
 #include "testing/GuiTestEnvironment.h"
 #include "testing/LogCapture.h"
 #include "support/XmlFragment.h"
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "dialogs/OkCancelDialog.h"
 
 namespace

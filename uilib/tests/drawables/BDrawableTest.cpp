@@ -2,7 +2,7 @@
 
 #include "support/FontResources.h"
 #include "support/XmlFragment.h"
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "drawables/BDrawable.h"
 #include "drawables/DrawableLine.h"
 #include "images/BrivantImageManager.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "support/ParameterFixture.h"
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 
 namespace Brivant::Testing
 {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "DeclarativeUI/BasicUIBuilder.h"
+#include "DeclarativeUI/builder/BasicUIBuilder.h"
 
 namespace Brivant
 {

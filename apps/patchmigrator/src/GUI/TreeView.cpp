@@ -1,7 +1,7 @@
 #include "TreeView.h"
 
-#include "DeclarativeUI/TextTools.h"
-#include "DeclarativeUI/UIBuilderUtils.h"
+#include "DeclarativeUI/description/TextTools.h"
+#include "DeclarativeUI/description/UIBuilderUtils.h"
 #include "colours/BColour.h"
 #include "images/BrivantImageManager.h"
 #include "widgets/core/Button.h"

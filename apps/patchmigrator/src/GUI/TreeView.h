@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "conversion/IConverter.h"
 

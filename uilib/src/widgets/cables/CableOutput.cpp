@@ -1,8 +1,8 @@
 #include "widgets/cables/CableOutput.h"
 
-#include "DeclarativeUI/BuildContext.h"
-#include "DeclarativeUI/TextTools.h"
-#include "DeclarativeUI/UIBuilderUtils.h"
+#include "DeclarativeUI/description/BuildContext.h"
+#include "DeclarativeUI/description/TextTools.h"
+#include "DeclarativeUI/description/UIBuilderUtils.h"
 #include "colours/BColour.h"
 
 namespace Brivant::JuceBrivantLib

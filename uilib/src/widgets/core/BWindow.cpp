@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "DeclarativeUI/BuildContext.h"
-#include "DeclarativeUI/ExpressionEvaluator.h"
-#include "DeclarativeUI/PixelMath.h"
+#include "DeclarativeUI/description/BuildContext.h"
+#include "DeclarativeUI/description/ExpressionEvaluator.h"
+#include "DeclarativeUI/description/PixelMath.h"
 #include "colours/BColour.h"
 #include "drawables/DrawableLine.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "basictools/CException.h"
 #include "basictools/CheckedNumbers.h"

@@ -6,14 +6,14 @@
 #include <cstdlib>
 #include <memory>
 
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/ElementRegistry.h"
-#include "DeclarativeUI/ExpressionEvaluator.h"
+#include "DeclarativeUI/description/ExpressionEvaluator.h"
 #include "DeclarativeUI/ParametersAttributes.h"
-#include "DeclarativeUI/TextTools.h"
+#include "DeclarativeUI/description/TextTools.h"
 #include "DeclarativeUI/UIBuilder.h"
-#include "DeclarativeUI/UIBuilderUtils.h"
-#include "DeclarativeUI/PixelMath.h"
+#include "DeclarativeUI/description/UIBuilderUtils.h"
+#include "DeclarativeUI/description/PixelMath.h"
 #include "basictools/CException.h"
 #include "basictools/CheckedNumbers.h"
 #include "foundation/StlUtils.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "DeclarativeUI/ElementRegistry.h"
-#include "DeclarativeUI/LogLocation.h"
+#include "DeclarativeUI/description/LogLocation.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "widgets/core/Button.h"
 

@@ -1,8 +1,8 @@
 #include "widgets/core/ParameterBindingAttributes.h"
 
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/IViewControlled.h"
-#include "DeclarativeUI/UIBuilderUtils.h"
+#include "DeclarativeUI/description/UIBuilderUtils.h"
 
 namespace Brivant::JuceBrivantLib
 {

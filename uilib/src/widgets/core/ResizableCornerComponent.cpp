@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <limits>
 
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/ElementRegistry.h"
-#include "DeclarativeUI/ExpressionEvaluator.h"
+#include "DeclarativeUI/description/ExpressionEvaluator.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "foundation/Timing.h"
 #include "basictools/CheckedNumbers.h"

@@ -1,10 +1,10 @@
 #include "widgets/core/ResizableTabbedGroup.h"
 
-#include "DeclarativeUI/ExpressionEvaluator.h"
+#include "DeclarativeUI/description/ExpressionEvaluator.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "widgets/core/Button.h"
-#include "DeclarativeUI/PixelMath.h"
+#include "DeclarativeUI/description/PixelMath.h"
 
 namespace Brivant::JuceBrivantLib
 {

@@ -4,7 +4,7 @@
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/UIBuilder.h"
-#include "DeclarativeUI/UIBuilderUtils.h"
+#include "DeclarativeUI/description/UIBuilderUtils.h"
 #include "basictools/CException.h"
 #include "basictools/CheckedNumbers.h"
 #include "widgets/core/Button.h"

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/ElementRegistry.h"
-#include "DeclarativeUI/ExpressionEvaluator.h"
+#include "DeclarativeUI/description/ExpressionEvaluator.h"
 #include "DeclarativeUI/UIBuilder.h"
-#include "DeclarativeUI/PixelMath.h"
+#include "DeclarativeUI/description/PixelMath.h"
 #include "widgets/core/Button.h"
 
 namespace Brivant::JuceBrivantLib

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/Easing.h"
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/ParametersAttributes.h"

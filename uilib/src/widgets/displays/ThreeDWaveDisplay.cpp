@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/ParametersAttributes.h"
-#include "DeclarativeUI/TextTools.h"
+#include "DeclarativeUI/description/TextTools.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "basictools/CException.h"
 #include "images/BrivantImageManager.h"

@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "DeclarativeUI/ElementRegistry.h"
-#include "DeclarativeUI/LogLocation.h"
+#include "DeclarativeUI/description/LogLocation.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "basictools/CheckedNumbers.h"
 #include "basictools_xml/xml_tools.h"

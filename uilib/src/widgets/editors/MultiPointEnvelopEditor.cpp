@@ -10,10 +10,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/ParametersAttributes.h"
-#include "DeclarativeUI/PixelMath.h"
+#include "DeclarativeUI/description/PixelMath.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "basictools/CheckedNumbers.h"
 #include "colours/BColour.h"

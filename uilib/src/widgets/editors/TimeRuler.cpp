@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <limits>
 
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/ElementRegistry.h"
-#include "DeclarativeUI/ExpressionEvaluator.h"
+#include "DeclarativeUI/description/ExpressionEvaluator.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "basictools/CException.h"
 #include "basictools/CheckedNumbers.h"

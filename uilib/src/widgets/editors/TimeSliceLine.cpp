@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/ParametersAttributes.h"
-#include "DeclarativeUI/PixelMath.h"
+#include "DeclarativeUI/description/PixelMath.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "basictools/CException.h"
 #include "basictools/CheckedNumbers.h"

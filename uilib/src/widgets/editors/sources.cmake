@@ -1,5 +1,6 @@
-# Editors with draggable points: curve, envelope, multi-point, velocity and note curves, envelope mixer,
-# modulation curve, histogram, time ruler and time slices.
+# brivant_ui_widgets: editors with draggable points: curve, envelope, multi-point, velocity and note
+# curves, envelope mixer, modulation curve, histogram, time ruler and time slices. May use: dialogs and
+# what it stands on, JUCE, Boost.
 list(APPEND brivant_ui_widgets_SOURCES
   src/widgets/editors/ADSREnvelope.cpp
   src/widgets/editors/BasicCurveEditor.cpp

@@ -1,4 +1,5 @@
-# Effect pedals and stomp slots joined by cables.
+# brivant_ui_widgets: effect pedals and stomp slots joined by cables. May use: dialogs and what it stands
+# on, JUCE, Boost.
 list(APPEND brivant_ui_widgets_SOURCES
   src/widgets/effects/EffectPedals.cpp
   src/widgets/effects/Stomps.cpp)

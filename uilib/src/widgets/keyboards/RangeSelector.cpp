@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/IDrawableComponent.h"
-#include "DeclarativeUI/TextTools.h"
+#include "DeclarativeUI/description/TextTools.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "basictools/CException.h"
 #include "basictools/CheckedNumbers.h"

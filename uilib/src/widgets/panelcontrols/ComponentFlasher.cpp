@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/ElementRegistry.h"
-#include "DeclarativeUI/ExpressionEvaluator.h"
+#include "DeclarativeUI/description/ExpressionEvaluator.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "DeclarativeUI/TextTools.h"
+#include "DeclarativeUI/description/TextTools.h"
 #include "DeclarativeUI/UIBuilder.h"
-#include "DeclarativeUI/UIBuilderUtils.h"
+#include "DeclarativeUI/description/UIBuilderUtils.h"
 #include "basictools/CException.h"
 #include "colours/BColour.h"
 

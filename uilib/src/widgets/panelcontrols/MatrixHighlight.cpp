@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "colours/BColour.h"

@@ -1,4 +1,5 @@
-# Tooltips: the bubble and the tooltip managers.
+# brivant_ui_widgets: tooltips: the bubble and the tooltip managers. May use: dialogs and what it stands
+# on, JUCE, Boost.
 list(APPEND brivant_ui_widgets_SOURCES
   src/widgets/tooltips/Tooltip.cpp
   src/widgets/tooltips/TooltipManager.cpp)

@@ -7,7 +7,7 @@
 #include "support/FontResources.h"
 #include "testing/LogCapture.h"
 #include "support/XmlFragment.h"
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "lookandfeel/BLookAndFeel.h"
 #include "widgets/core/Button.h"
 

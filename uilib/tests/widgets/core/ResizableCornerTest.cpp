@@ -6,7 +6,7 @@
 #include "support/ComponentTestTools.h"
 #include "testing/LogCapture.h"
 #include "support/XmlFragment.h"
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "widgets/core/ResizableCornerComponent.h"
 

@@ -8,7 +8,7 @@
 #include "support/ComponentTestTools.h"
 #include "testing/LogCapture.h"
 #include "support/XmlFragment.h"
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "colours/BColour.h"
 #include "widgets/core/TextBox.h"
 

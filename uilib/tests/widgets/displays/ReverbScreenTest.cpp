@@ -6,7 +6,7 @@
 
 #include "support/BuilderFixture.h"
 #include "support/XmlFragment.h"
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "support/PanelTestPictures.h"
 #include "widgets/displays/ReverbScreen.h"
 

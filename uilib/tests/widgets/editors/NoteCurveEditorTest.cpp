@@ -9,7 +9,7 @@
 #include "support/BuilderFixture.h"
 #include "support/ComponentTestTools.h"
 #include "support/XmlFragment.h"
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "support/PanelTestPictures.h"
 #include "widgets/editors/NoteCurveEditor.h"
 

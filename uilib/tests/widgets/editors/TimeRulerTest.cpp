@@ -10,7 +10,7 @@
 #include "support/BuilderFixture.h"
 #include "support/ComponentTestTools.h"
 #include "support/XmlFragment.h"
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "widgets/editors/TimeRuler.h"
 
 namespace

@@ -8,7 +8,7 @@
 #include "support/ComponentTestTools.h"
 #include "support/ParameterFixture.h"
 #include "support/XmlFragment.h"
-#include "DeclarativeUI/BuildContext.h"
+#include "DeclarativeUI/description/BuildContext.h"
 #include "testing/TempFolder.h"
 #include "widgets/keyboards/SoftKeyboard.h"
 

@@ -1,0 +1,13 @@
+# brivant_ui_description: the description's vocabulary, read by the skin and the engine alike (the build
+# context, text macros, expressions, attribute and style lookups, array expansion, log locations).
+# May use: foundation, basictools, JUCE, RapidXML (through basictools_xml/).
+list(APPEND brivant_ui_description_SOURCES
+  src/DeclarativeUI/description/BuildContext.cpp
+  src/DeclarativeUI/description/ExpressionEvaluator.cpp
+  src/DeclarativeUI/description/LogLocation.cpp
+  src/DeclarativeUI/description/TextTools.cpp
+  src/DeclarativeUI/description/UIBuilderUtils.cpp)
+list(APPEND brivant_ui_description_HEADERS
+  DeclarativeUI/description/PixelMath.h)
+list(APPEND brivant_ui_description_TESTS
+  tests/DeclarativeUI/description/ExpressionEvaluatorTest.cpp)

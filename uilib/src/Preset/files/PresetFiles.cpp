@@ -1,0 +1,325 @@
+#include "Preset/files/PresetFiles.h"
+
+#include <boost/archive/archive_exception.hpp>
+#include <boost/filesystem.hpp>
+#include <exception>
+#include <fstream>
+#include <iterator>
+
+#include "Preset/files/PresetArchive.h"
+#include "Preset/files/ReplacementFile.h"
+#include "foundation/Log.h"
+#include "foundation/Resources.h"
+
+namespace Brivant::JuceBrivantLib
+{
+namespace fs = boost::filesystem;
+using boost::archive::archive_exception;
+
+namespace
+{
+const char* const kChannel = "preset";
+
+std::string FolderName(bool factory)
+{
+    return factory ? "Factory" : "User";
+}
+
+// The whole content of the file at path; an input stream error when it cannot be read.
+std::string ReadFileContent(const std::string& path)
+{
+    std::ifstream file(path, std::ios::in | std::ios::binary);
+    if (!file.is_open())
+        throw archive_exception(archive_exception::input_stream_error);
+    std::string content(std::istreambuf_iterator<char>(file), {});
+    if (file.bad())
+        throw archive_exception(archive_exception::input_stream_error);
+    return content;
+}
+
+// Writes content into the replacement file; an output stream error when that fails.
+void WriteReplacement(ReplacementFile& file, const std::string& content)
+{
+    if (!file.Write(content))
+        throw archive_exception(archive_exception::output_stream_error);
+}
+
+// The system's text for an error number.
+std::string SystemReason(int error)
+{
+    return boost::system::error_code(error, boost::system::system_category()).message();
+}
+
+// Opens the replacement of path with the log lines of a save.
+void LogSaveOpening(const ReplacementFile& file, const std::string& path)
+{
+    if (!file.IsOpen())
+        BrivantLog(kChannel, kLogError, "could not reopen preset for save for error checking permissions: ", path);
+    else
+        BrivantLog(kChannel, kLogNotice, "save preset to file : ", path);
+}
+
+// True when id has a name and a bank that are file names; logs the refusal otherwise.
+bool CheckFileNames(const PresetDataId& id, const char* missingLine, const char* invalidLine)
+{
+    const char* refusal = nullptr;
+    if (id.name.empty() || id.bank.empty())
+        refusal = missingLine;
+    else if (!IsValidPresetFileName(id.name) || !IsValidPresetFileName(id.bank))
+        refusal = invalidLine;
+    if (refusal == nullptr)
+        return true;
+    BrivantLog(kChannel, kLogError, refusal, PresetDataIdToString(id));
+    return false;
+}
+
+// The ".info" side file of the preset file at path, or empty when path lies too shallow for one.
+std::string InfoFilePath(const std::string& path, bool createFolders)
+{
+    const fs::path file(path);
+    const fs::path bankFolder = file.parent_path();
+    const fs::path kindFolder = bankFolder.parent_path();
+    const fs::path instrumentFolder = kindFolder.parent_path();
+    if (bankFolder.filename().empty() || kindFolder.filename().empty() || instrumentFolder.filename().empty())
+        return {};
+    const fs::path root = instrumentFolder.parent_path();
+
+    const fs::path folder =
+        root / "FactoryEdit" / instrumentFolder.filename() / kindFolder.filename() / bankFolder.filename();
+    if (createFolders)
+        fs::create_directories(folder);
+    return (folder / file.filename()).string() + ".info";
+}
+} // namespace
+
+std::string AppendPath(const std::string& left, const std::string& right)
+{
+    if (right.empty())
+        return left;
+    if (left.empty() || left.back() == '/' || right.front() == '/')
+        return left + right;
+    return left + "/" + right;
+}
+
+std::string GetPresetsRootFolder()
+{
+    auto* resources = CSingleton<Resources>::getInstance();
+    std::string candidate = resources->GetProgramDataPath() + "/" + "Brivant" + "/" + "Presets";
+    if (!fs::exists(candidate))
+    {
+        // Logs "Resources Folder not yet defined" itself while the folder is empty.
+        candidate = GetParentFolder(resources->GetResourcesFolder()) + "/preset";
+        if (!fs::exists(candidate))
+            fs::create_directories(candidate);
+    }
+    BrivantLog("description", kLogInfo, "[CONF] Presets located on ", candidate);
+    return candidate;
+}
+
+std::string GetPresetFilePath(const PresetDataId& id, const std::string& folder)
+{
+    return AppendPath(AppendPath(AppendPath(folder, FolderName(id.factory)), id.bank), id.name);
+}
+
+bool IsValidPresetFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+           name.find('\0') == std::string::npos && !IsTemporaryFileName(name);
+}
+
+bool IsPathTaken(const std::string& path)
+{
+    boost::system::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+bool SavePresetData(const PresetData& presetData, const std::string& folder)
+{
+    if (!CheckFileNames(presetData.id, "can not save a preset that has no pack nor preset name : ",
+                        "can not save a preset whose pack or preset name is not a file name : "))
+        return false;
+    return WritePresetFile(GetPresetFilePath(presetData.id, folder), presetData);
+}
+
+bool WritePresetFile(const std::string& path, const PresetData& presetData)
+{
+    // File-system errors (a name over the system's limit, a folder the user cannot write) refuse
+    // this preset with the system's reason; they never reach the caller.
+    if (IsPathTaken(path))
+        BrivantLog(kChannel, kLogError, "The file exist but will be erased ", path);
+
+    const fs::path parent = fs::path(path).parent_path();
+    boost::system::error_code error;
+    if (!parent.empty() && !fs::is_directory(parent, error))
+    {
+        boost::system::error_code creation;
+        fs::create_directories(parent, creation);
+        if (creation)
+        {
+            BrivantLog(kChannel, kLogError, "Failed to write data to ", path, " with error : ", creation.message());
+            return false;
+        }
+    }
+
+    ReplacementFile file(path);
+    LogSaveOpening(file, path);
+    try
+    {
+        if (!file.Write(EncodePresetDataArchive(presetData)))
+        {
+            BrivantLog(kChannel, kLogError, "Failed to write data to ", path, " with error : ",
+                       SystemReason(file.Error()));
+            return false;
+        }
+    }
+    catch (const std::exception& failure)
+    {
+        BrivantLog(kChannel, kLogError, "Failed to write data to ", path, " with error : ", failure.what());
+        return false;
+    }
+
+    try
+    {
+        std::ifstream check(file.TemporaryPath(), std::ios::in | std::ios::binary);
+        if (!check.is_open())
+            BrivantLog(kChannel, kLogError, "could not reopen preset after save for error checking: ", path);
+        PresetData readBack;
+        ReadPresetDataArchive(readBack, check);
+        if (!(readBack == presetData))
+        {
+            BrivantLog(kChannel, kLogError, "error while writing preset ", PresetDataIdToString(presetData.id));
+            return false;
+        }
+    }
+    catch (const std::exception& failure)
+    {
+        BrivantLog(kChannel, kLogError, "Failed to check for errors in file ", path, " with error : ", failure.what());
+        return false;
+    }
+
+    if (!file.Commit())
+    {
+        BrivantLog(kChannel, kLogError, "Failed to write data to ", path, " with error : ", SystemReason(file.Error()));
+        return false;
+    }
+    return true;
+}
+
+bool LoadPresetFile(const std::string& path, PresetData& presetData, bool reconcile)
+{
+    try
+    {
+        DecodePresetDataArchive(presetData, ReadFileContent(path));
+        if (reconcile)
+            ReconcilePresetIdWithPath(path, presetData.id);
+        if (presetData.id.factory)
+            ReadPresetInfoFile(path, presetData.id);
+        BrivantLog(kChannel, kLogInfo, "+ preset ", presetData.id.name, " in bank ", presetData.id.bank,
+                   " from file ", path);
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        const fs::path file(path);
+        BrivantLog(kChannel, kLogError, "Invalid preset : could not read data ",
+                   file.parent_path().filename().string(), " ", file.filename().string());
+        return false;
+    }
+}
+
+bool ReadPresetDataId(const std::string& path, PresetDataId& id)
+{
+    try
+    {
+        PresetDataParseHelper helper;
+        DecodePresetDataArchive(helper, ReadFileContent(path));
+        id = helper.id;
+        ReconcilePresetIdWithPath(path, id);
+        if (id.factory)
+            ReadPresetInfoFile(path, id);
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+void ReconcilePresetIdWithPath(const std::string& path, PresetDataId& id)
+{
+    const fs::path file(path);
+    const std::string fileName = file.filename().string();
+    const std::string bankName = file.parent_path().filename().string();
+    if (id.name == fileName && id.bank == bankName)
+        return;
+
+    PresetData stored;
+    DecodePresetDataArchive(stored, ReadFileContent(path));
+    stored.id.name = fileName;
+    stored.id.bank = bankName;
+
+    ReplacementFile replacement(path);
+    LogSaveOpening(replacement, path);
+    WriteReplacement(replacement, EncodePresetDataArchive(stored));
+    if (!replacement.Commit())
+        throw fs::filesystem_error("rename", replacement.TemporaryPath(), path,
+                                   boost::system::error_code(replacement.Error(), boost::system::system_category()));
+
+    id.name = fileName;
+    id.bank = bankName;
+}
+
+bool ReadPresetInfoFile(const std::string& path, PresetDataId& id)
+{
+    try
+    {
+        const std::string infoPath = InfoFilePath(path, false);
+        if (infoPath.empty())
+            return false;
+        PresetDataFactoryModified record;
+        DecodeFactoryModifiedArchive(record, ReadFileContent(infoPath));
+        id.favorite = record.favorite;
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+bool WritePresetInfoFile(const std::string& path, const PresetDataId& id)
+{
+    try
+    {
+        const std::string infoPath = InfoFilePath(path, true);
+        if (infoPath.empty())
+            return false;
+        PresetDataFactoryModified record;
+        record.favorite = id.favorite;
+        ReplacementFile file(infoPath);
+        WriteReplacement(file, EncodeFactoryModifiedArchive(record));
+        return file.Commit();
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+bool DeletePresetFile(const PresetData& presetData, const std::string& folder)
+{
+    const PresetDataId& id = presetData.id;
+    if (!CheckFileNames(id, "can not delete a preset that has no bank nor preset name : ",
+                        "can not delete a preset whose bank or preset name is not a file name : "))
+        return false;
+    const std::string path = GetPresetFilePath(id, folder);
+    if (!fs::exists(path))
+    {
+        BrivantLog(kChannel, kLogError, "The file does not exist : ", PresetDataIdToString(id));
+        return false;
+    }
+    fs::remove(path);
+    BrivantLog(kChannel, kLogError, "File deleted : ", path);
+    return true;
+}
+} // namespace Brivant::JuceBrivantLib

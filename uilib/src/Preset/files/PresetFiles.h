@@ -1,0 +1,59 @@
+#pragma once
+
+#include <string>
+
+#include "Preset/files/PresetData.h"
+
+/*
+    Preset files below a presets root:
+      root/<instrument full name>/<"Factory"|"User">/<bank>/<name>          one preset archive
+      root/"FactoryEdit"/<instrument full name>/<"Factory"|"User">/<bank>/<name>.info
+                                                                           a preset's favourite mark
+    Callers pass the instrument folder (root joined with the instrument's full name). Files are
+    replaced through a temporary file beside them (Preset/ReplacementFile.h), so a failed write
+    leaves the earlier file whole.
+*/
+namespace Brivant::JuceBrivantLib
+{
+/** left + "/" + right, with no separator added after an empty left side or a trailing "/". */
+std::string AppendPath(const std::string& left, const std::string& right);
+
+/** The presets root folder, created when only its fallback below the resources' parent applies. */
+std::string GetPresetsRootFolder();
+
+/** folder/<"Factory"|"User">/bank/name. */
+std::string GetPresetFilePath(const PresetDataId& id, const std::string& folder);
+
+/**
+    True when name can be a file or folder name below the presets root: not empty, ".", ".." or
+    holding "/" or NUL, and not the name of one of the store's temporary files.
+*/
+bool IsValidPresetFileName(const std::string& name);
+
+/** True when something is at path: a file, a folder or a link (one that leads nowhere included). */
+bool IsPathTaken(const std::string& path);
+
+/** Saves presetData below folder at its file path; false (logged) without a valid name and bank. */
+bool SavePresetData(const PresetData& presetData, const std::string& folder);
+
+/** Writes presetData to path and checks it by reading it back; false (logged) on any failure. */
+bool WritePresetFile(const std::string& path, const PresetData& presetData);
+
+/** Reads the preset file at path; reconcile makes name and bank follow the path. */
+bool LoadPresetFile(const std::string& path, PresetData& presetData, bool reconcile);
+
+/** Reads only the identity of the preset file at path, reconciled with the path. */
+bool ReadPresetDataId(const std::string& path, PresetDataId& id);
+
+/** Removes the preset's file below folder; false (logged) when it has no valid name and bank or no file. */
+bool DeletePresetFile(const PresetData& presetData, const std::string& folder);
+
+/** Makes id's name and bank the file and bank folder names of path, rewriting the file when they differ. */
+void ReconcilePresetIdWithPath(const std::string& path, PresetDataId& id);
+
+/** Reads the favourite mark of the preset at path from its side file; false when there is none. */
+bool ReadPresetInfoFile(const std::string& path, PresetDataId& id);
+
+/** Writes id's favourite mark to the side file of the preset at path. */
+bool WritePresetInfoFile(const std::string& path, const PresetDataId& id);
+} // namespace Brivant::JuceBrivantLib

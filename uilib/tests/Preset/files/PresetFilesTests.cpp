@@ -1,0 +1,579 @@
+#include <gtest/gtest.h>
+
+#include <boost/filesystem.hpp>
+#include <boost/filesystem/fstream.hpp>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <optional>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "Preset/files/InstrumentTable.h"
+#include "Preset/files/PresetArchive.h"
+#include "Preset/files/PresetFiles.h"
+#include "Preset/files/PresetFolderMigration.h"
+#include "Preset/files/ReplacementFile.h"
+#include "foundation/Resources.h"
+#include "testing/LogCapture.h"
+#include "testing/TempFolder.h"
+#include "testing/Unprivileged.h"
+#include "Preset/PresetTestFiles.h"
+
+using namespace Brivant::JuceBrivantLib;
+using Brivant::Testing::FilesBelow;
+using Brivant::Testing::LogCapture;
+using Brivant::Testing::ReadAll;
+using Brivant::Testing::TempFolder;
+namespace fs = boost::filesystem;
+
+namespace
+{
+PresetData MakePreset(const std::string& name, const std::string& bank, bool factory = false)
+{
+    PresetData preset;
+    preset.id.name = name;
+    preset.id.bank = bank;
+    preset.id.instrument = 2;
+    preset.id.factory = factory;
+    preset.id.type = "Pad";
+    preset.values = {{"Cutoff", 0.5f}, {"Volume", 0.75f}};
+    preset.stringValues = {{"Wave", "Saw"}};
+    return preset;
+}
+
+/** While it lives, no file of the process grows past a few bytes: a write fails as on a full disk. */
+class TinyFileSizeLimit
+{
+public:
+    TinyFileSizeLimit()
+    {
+        ::getrlimit(RLIMIT_FSIZE, &mSaved);
+        // The write then fails with EFBIG instead of ending the process.
+        mSavedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tiny = mSaved;
+        tiny.rlim_cur = 16;
+        ::setrlimit(RLIMIT_FSIZE, &tiny);
+    }
+    ~TinyFileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &mSaved);
+        std::signal(SIGXFSZ, mSavedHandler);
+    }
+    TinyFileSizeLimit(const TinyFileSizeLimit&) = delete;
+    TinyFileSizeLimit& operator=(const TinyFileSizeLimit&) = delete;
+
+private:
+    rlimit mSaved{};
+    void (*mSavedHandler)(int) = nullptr;
+};
+
+class PresetFiles : public ::testing::Test
+{
+protected:
+    TempFolder mTemp;
+    std::string mRoot = mTemp.Path().string();
+    std::string mFolder = AppendPath(mRoot, GetInstrumentFullName(2));
+    LogCapture mLog{{"preset", "description", "common"}};
+};
+} // namespace
+
+TEST(PresetPaths, JoinAndLayout)
+{
+    struct JoinCase
+    {
+        const char* left;
+        const char* right;
+        const char* joined;
+    };
+    const JoinCase joins[] = {
+        {"a", "b", "a/b"}, {"a/", "b", "a/b"}, {"", "b", "b"}, {"a", "", "a"}, {"", "", ""}, {"/", "b", "/b"},
+    };
+    for (const auto& c : joins)
+        EXPECT_EQ(AppendPath(c.left, c.right), c.joined) << c.left << " + " << c.right;
+
+    PresetDataId id;
+    id.name = "Lead";
+    id.bank = "Bass";
+    id.factory = true;
+    EXPECT_EQ(GetPresetFilePath(id, "root/Castrel V3"), "root/Castrel V3/Factory/Bass/Lead");
+    id.factory = false;
+    EXPECT_EQ(GetPresetFilePath(id, "root/Castrel V3"), "root/Castrel V3/User/Bass/Lead");
+    EXPECT_EQ(GetPresetFilePath(id, "root/"), "root/User/Bass/Lead");
+    EXPECT_EQ(GetPresetFilePath(id, ""), "User/Bass/Lead");
+}
+
+TEST_F(PresetFiles, SaveLandsAtThePresetPathWithNothingBeside)
+{
+    const PresetData preset = MakePreset("Warm Pad", "My Bank");
+    ASSERT_TRUE(SavePresetData(preset, mFolder));
+    const std::string path = mRoot + "/Castrel V3/User/My Bank/Warm Pad";
+    EXPECT_EQ(ReadAll(path), EncodePresetDataArchive(preset));
+    EXPECT_EQ(FilesBelow(mRoot), std::vector<std::string>{"Castrel V3/User/My Bank/Warm Pad"});
+    EXPECT_TRUE(mLog.Has("save preset to file : " + path));
+    EXPECT_FALSE(mLog.HasPrefix("The file exist but will be erased "));
+
+    PresetData saved = MakePreset("Warm Pad", "My Bank");
+    saved.values["Cutoff"] = 0.25f;
+    ASSERT_TRUE(SavePresetData(saved, mFolder));
+    EXPECT_TRUE(mLog.Has("The file exist but will be erased " + path));
+    PresetData read;
+    ASSERT_TRUE(LoadPresetFile(path, read, false));
+    EXPECT_TRUE(read == saved);
+    EXPECT_TRUE(mLog.Has("+ preset Warm Pad in bank My Bank from file " + path));
+    EXPECT_EQ(FilesBelow(mRoot).size(), 1u);
+}
+
+TEST_F(PresetFiles, SaveRefusesNamesThatAreNoFileNames)
+{
+    struct Case
+    {
+        const char* name;
+        const char* bank;
+        const char* line;
+    };
+    const char* const missing = "can not save a preset that has no pack nor preset name : ";
+    const char* const invalid = "can not save a preset whose pack or preset name is not a file name : ";
+    const Case cases[] = {
+        {"Lead", "", missing}, {"", "Bass", missing}, {"", "", missing},   {"..", "Bass", invalid},
+        {".", "Bass", invalid}, {"Lead", "..", invalid}, {"a/b", "Bass", invalid}, {"Lead", "../../x", invalid},
+    };
+    for (const auto& c : cases)
+    {
+        const PresetData preset = MakePreset(c.name, c.bank);
+        EXPECT_FALSE(SavePresetData(preset, mFolder)) << c.name << "/" << c.bank;
+        EXPECT_TRUE(mLog.Has(c.line + PresetDataIdToString(preset.id))) << c.name << "/" << c.bank;
+        EXPECT_FALSE(DeletePresetFile(preset, mFolder));
+    }
+    EXPECT_TRUE(FilesBelow(mTemp.Path()).empty());
+    EXPECT_FALSE(fs::exists(mFolder));
+}
+
+TEST_F(PresetFiles, FailedSaveKeepsTheEarlierFile)
+{
+    const PresetData preset = MakePreset("Lead", "Bass");
+    ASSERT_TRUE(SavePresetData(preset, mFolder));
+    const std::string path = GetPresetFilePath(preset.id, mFolder);
+    const std::string before = ReadAll(path);
+
+    // A NaN never compares equal, so the read-back check refuses the save.
+    PresetData broken = preset;
+    broken.values["Cutoff"] = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(SavePresetData(broken, mFolder));
+    EXPECT_TRUE(mLog.Has("error while writing preset " + PresetDataIdToString(broken.id)));
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(FilesBelow(mRoot).size(), 1u);
+}
+
+TEST_F(PresetFiles, AFailedWriteNamesTheSystemsReason)
+{
+    const PresetData preset = MakePreset("Lead", "Bass");
+    const std::string path = GetPresetFilePath(preset.id, mFolder);
+    fs::create_directories(fs::path(path).parent_path());
+    bool saved = true;
+    {
+        const TinyFileSizeLimit limit;
+        saved = SavePresetData(preset, mFolder);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_TRUE(mLog.Has("Failed to write data to " + path + " with error : " + std::strerror(EFBIG)))
+        << ::testing::PrintToString(mLog.Messages());
+    EXPECT_TRUE(FilesBelow(mRoot).empty());
+}
+
+TEST_F(PresetFiles, PathsTheSystemRefusesFailOnePresetWithTheSystemsReason)
+{
+    const std::string tooLong(300, 'n');
+    mTemp.WriteFile("Castrel V3/User/Clash", "a file where the bank folder should be");
+    const std::string locked = AppendPath(mFolder, "Locked");
+    const PresetData earlier = MakePreset("Lead", "Bass");
+    ASSERT_TRUE(SavePresetData(earlier, locked));
+    const std::string earlierPath = GetPresetFilePath(earlier.id, locked);
+    const std::string earlierBytes = ReadAll(earlierPath);
+
+    const struct
+    {
+        std::string folder;
+        PresetData preset;
+        std::string reason;
+    } cases[] = {
+        {mFolder, MakePreset("Lead", tooLong), "File name too long"},
+        {mFolder, MakePreset(tooLong, "Bass"), "File name too long"},
+        {mFolder, MakePreset("Lead", "Clash"), "File exists"},
+        // A folder the user cannot write: a new bank in it, a new preset and a changed one in its bank.
+        {locked, MakePreset("Lead", "New Bank"), "Permission denied"},
+        {locked, MakePreset("Pad", "Bass"), "Permission denied"},
+        {locked, MakePreset("Lead", "Bass", false), "Permission denied"},
+    };
+    // Everyone may write into the open bank; nobody but the owner into the locked folder's.
+    const std::string open = AppendPath(mFolder, "User/Bass");
+    fs::create_directories(open);
+    fs::permissions(open, fs::all_all);
+    Brivant::Testing::OpenToOtherUsers(open);
+    Brivant::Testing::OpenToOtherUsers(AppendPath(locked, "User/Bass"));
+    for (const char* folder : {"User/Bass", "User"})
+        fs::permissions(AppendPath(locked, folder), fs::owner_read | fs::owner_exe | fs::others_read | fs::others_exe);
+
+    // Each save ends in false with its reason, whoever runs the tests; the saves after it go on.
+    const std::optional<std::string> outcome = Brivant::Testing::RunUnprivileged([&] {
+        std::string lines;
+        for (const auto& c : cases)
+        {
+            PresetData preset = c.preset;
+            preset.values["Cutoff"] = 0.125f;
+            mLog.Clear();
+            const bool saved = SavePresetData(preset, c.folder);
+            const std::string prefix =
+                "Failed to write data to " + GetPresetFilePath(preset.id, c.folder) + " with error : ";
+            std::string reason = "(no line)";
+            for (const std::string& line : mLog.Messages())
+                if (line.rfind(prefix, 0) == 0)
+                    reason = line.substr(prefix.size());
+            lines += (saved ? "saved: " : "refused: ") + reason + "\n";
+        }
+        return lines;
+    });
+    for (const char* folder : {"User", "User/Bass"})
+        fs::permissions(AppendPath(locked, folder), fs::owner_all);
+    if (!outcome)
+        GTEST_SKIP() << "running as root without the means to drop to the user nobody: permissions cannot be tested";
+
+    std::string expected;
+    for (const auto& c : cases)
+        expected += "refused: " + c.reason + "\n";
+    EXPECT_EQ(*outcome, expected);
+    EXPECT_EQ(ReadAll(earlierPath), earlierBytes);
+    EXPECT_EQ(FilesBelow(mRoot),
+              (std::vector<std::string>{"Castrel V3/Locked/User/Bass/Lead", "Castrel V3/User/Clash"}));
+}
+
+TEST_F(PresetFiles, LoadWithReconcileFollowsTheFileToItsNewBank)
+{
+    const PresetData preset = MakePreset("Lead", "A");
+    ASSERT_TRUE(SavePresetData(preset, mFolder));
+    const fs::path moved = fs::path(mFolder) / "User" / "B" / "Lead";
+    fs::create_directories(moved.parent_path());
+    fs::rename(GetPresetFilePath(preset.id, mFolder), moved);
+    const std::string bytes = ReadAll(moved);
+
+    PresetData kept;
+    ASSERT_TRUE(LoadPresetFile(moved.string(), kept, false));
+    EXPECT_EQ(kept.id.bank, "A");
+    EXPECT_EQ(ReadAll(moved), bytes);
+
+    PresetData reconciled;
+    ASSERT_TRUE(LoadPresetFile(moved.string(), reconciled, true));
+    EXPECT_EQ(reconciled.id.bank, "B");
+    EXPECT_EQ(reconciled.values, preset.values);
+    PresetData onDisk;
+    ASSERT_TRUE(LoadPresetFile(moved.string(), onDisk, false));
+    EXPECT_EQ(onDisk.id.bank, "B");
+    EXPECT_EQ(onDisk.id.name, "Lead");
+    EXPECT_EQ(FilesBelow(mFolder), std::vector<std::string>{"User/B/Lead"});
+}
+
+TEST_F(PresetFiles, ReadingTheIdentityRenamesAfterTheFile)
+{
+    const PresetData preset = MakePreset("Lead", "Bass");
+    ASSERT_TRUE(SavePresetData(preset, mFolder));
+    const std::string renamed = AppendPath(mFolder, "User/Bass/Lead 2");
+    fs::rename(GetPresetFilePath(preset.id, mFolder), renamed);
+
+    PresetDataId id;
+    ASSERT_TRUE(ReadPresetDataId(renamed, id));
+    EXPECT_EQ(id.name, "Lead 2");
+    EXPECT_EQ(id.type, "Pad");
+    PresetData onDisk;
+    ASSERT_TRUE(LoadPresetFile(renamed, onDisk, false));
+    EXPECT_EQ(onDisk.id.name, "Lead 2");
+    EXPECT_EQ(onDisk.values, preset.values);
+
+    PresetDataId missing;
+    EXPECT_FALSE(ReadPresetDataId(AppendPath(mFolder, "User/Bass/None"), missing));
+}
+
+TEST_F(PresetFiles, FactoryFavouriteLivesInTheSideFile)
+{
+    PresetData preset = MakePreset("Lead", "Bass", true);
+    ASSERT_TRUE(SavePresetData(preset, mFolder));
+    const std::string path = GetPresetFilePath(preset.id, mFolder);
+
+    PresetData read;
+    ASSERT_TRUE(LoadPresetFile(path, read, false));
+    EXPECT_FALSE(read.id.favorite);
+
+    PresetDataId id = preset.id;
+    id.favorite = true;
+    ASSERT_TRUE(WritePresetInfoFile(path, id));
+    const fs::path info = mTemp.Path() / "FactoryEdit" / "Castrel V3" / "Factory" / "Bass" / "Lead.info";
+    EXPECT_EQ(ReadAll(info), "22 serialization::archive 10 0 3 1\n");
+    EXPECT_EQ(ReadAll(path), EncodePresetDataArchive(preset)); // the preset file is untouched
+
+    ASSERT_TRUE(LoadPresetFile(path, read, false));
+    EXPECT_TRUE(read.id.favorite);
+    PresetDataId identity;
+    ASSERT_TRUE(ReadPresetDataId(path, identity));
+    EXPECT_TRUE(identity.favorite);
+
+    // A user preset ignores a side file.
+    PresetData user = MakePreset("Lead", "Bass");
+    ASSERT_TRUE(SavePresetData(user, mFolder));
+    PresetDataId userId = user.id;
+    userId.favorite = true;
+    ASSERT_TRUE(WritePresetInfoFile(GetPresetFilePath(user.id, mFolder), userId));
+    ASSERT_TRUE(LoadPresetFile(GetPresetFilePath(user.id, mFolder), read, false));
+    EXPECT_FALSE(read.id.favorite);
+
+    EXPECT_FALSE(WritePresetInfoFile("Bass/Lead", id)); // too shallow to have a root
+}
+
+TEST_F(PresetFiles, UnreadableFilesAreInvalidPresets)
+{
+    const std::string missing = AppendPath(mFolder, "User/Bass/Lead");
+    PresetData preset;
+    EXPECT_FALSE(LoadPresetFile(missing, preset, true));
+    EXPECT_TRUE(mLog.Has("Invalid preset : could not read data Bass Lead"));
+
+    const fs::path corrupt = mTemp.WriteFile("Castrel V3/User/Bass/Broken", "22 serialization::archive 10 0 3 0 3 99");
+    EXPECT_FALSE(LoadPresetFile(corrupt.string(), preset, false));
+    EXPECT_TRUE(mLog.Has("Invalid preset : could not read data Bass Broken"));
+}
+
+TEST_F(PresetFiles, DeleteRemovesOnlyThePresetFile)
+{
+    PresetData preset = MakePreset("Lead", "Bass", true);
+    EXPECT_FALSE(DeletePresetFile(preset, mFolder));
+    EXPECT_TRUE(mLog.Has("The file does not exist : " + PresetDataIdToString(preset.id)));
+
+    ASSERT_TRUE(SavePresetData(preset, mFolder));
+    const std::string path = GetPresetFilePath(preset.id, mFolder);
+    ASSERT_TRUE(WritePresetInfoFile(path, preset.id));
+    EXPECT_TRUE(DeletePresetFile(preset, mFolder));
+    EXPECT_TRUE(mLog.Has("File deleted : " + path));
+    EXPECT_EQ(FilesBelow(mTemp.Path()), std::vector<std::string>{"FactoryEdit/Castrel V3/Factory/Bass/Lead.info"});
+
+    preset.id.bank.clear();
+    EXPECT_FALSE(DeletePresetFile(preset, mFolder));
+    EXPECT_TRUE(mLog.Has("can not delete a preset that has no bank nor preset name : " + PresetDataIdToString(preset.id)));
+}
+
+TEST_F(PresetFiles, PresetsRootFallsBackBesideTheResources)
+{
+    auto* resources = CSingleton<Brivant::Resources>::getInstance();
+    const fs::path programData = fs::path(resources->GetProgramDataPath()) / "Brivant" / "Presets";
+    fs::remove_all(programData);
+
+    resources->SetResourcesFolder((mTemp.Path() / "x" / "y" / "resources").string() + "/");
+    const std::string expected = (mTemp.Path() / "x" / "y" / "preset").string();
+    EXPECT_EQ(GetPresetsRootFolder(), expected);
+    EXPECT_TRUE(fs::is_directory(expected));
+    EXPECT_TRUE(mLog.Has("[CONF] Presets located on " + expected));
+
+    fs::create_directories(programData);
+    EXPECT_EQ(GetPresetsRootFolder(), resources->GetProgramDataPath() + "/Brivant/Presets");
+    fs::remove_all(programData);
+}
+
+TEST_F(PresetFiles, MigrationRenamesPacksAndTypesIntoTheFactoryFolder)
+{
+    const std::string factory = AppendPath(mFolder, "Factory");
+    PresetData kept = MakePreset("Keep", "Same", true);
+    kept.id.type = "Lead";
+    PresetData moved = MakePreset("Move", "Old", true);
+    moved.children.resize(2);
+    moved.children[0].bank = "Old";
+    moved.children[1].bank = "Other";
+    ASSERT_TRUE(SavePresetData(kept, mFolder));
+    ASSERT_TRUE(SavePresetData(moved, mFolder));
+    mTemp.WriteFile("Castrel V3/Factory/Old/Junk", "not a preset");
+
+    ConvertPresetFolder(factory, {{"Pad", "Pads"}}, {{"Old", "New"}, {"Unused", "X"}});
+
+    EXPECT_EQ(FilesBelow(factory), (std::vector<std::string>{"New/Move", "Old/Junk", "Old/Move", "Same/Keep"}));
+    PresetData read;
+    ASSERT_TRUE(LoadPresetFile(AppendPath(factory, "New/Move"), read, false));
+    EXPECT_EQ(read.id.bank, "New");
+    EXPECT_EQ(read.id.type, "Pads");
+    EXPECT_TRUE(read.id.factory);
+    EXPECT_EQ(read.children[0].bank, "New");
+    EXPECT_EQ(read.children[1].bank, "Other");
+    EXPECT_TRUE(read.children[0].factory && read.children[1].factory);
+    ASSERT_TRUE(LoadPresetFile(AppendPath(factory, "Same/Keep"), read, false));
+    EXPECT_EQ(read.id.type, "Lead"); // no alias matched
+    EXPECT_TRUE(mLog.HasPrefix("Convert file " + PresetDataIdToString(moved.id) + " to  p : Move"));
+    EXPECT_TRUE(mLog.Has("Invalid preset : could not read data Old Junk"));
+}
+
+TEST_F(PresetFiles, MigrationOntoATakenNameKeepsEveryPreset)
+{
+    const std::string factory = AppendPath(mFolder, "Factory");
+    const std::string user = AppendPath(mFolder, "User");
+    const auto preset = [](const std::string& bank, bool isFactory, float cutoff) {
+        PresetData made = MakePreset("Lead", bank, isFactory);
+        made.values["Cutoff"] = cutoff;
+        return made;
+    };
+    // Three factory presets that the pack aliases map onto B/Lead, and a user one onto the factory B/Lead.
+    for (const PresetData& made : {preset("A", true, 0.1f), preset("B", true, 0.2f), preset("C", true, 0.3f),
+                                   preset("B", false, 0.4f)})
+        ASSERT_TRUE(SavePresetData(made, mFolder));
+
+    ConvertPresetFolder(factory, {}, {{"A", "B"}, {"C", "B"}});
+    ConvertPresetFolder(user, {}, {});
+
+    // B/Lead is rewritten in place; the others take the next free names, in the order of their files.
+    EXPECT_EQ(FilesBelow(factory),
+              (std::vector<std::string>{"A/Lead", "B/Lead", "B/Lead_1", "B/Lead_2", "B/Lead_3", "C/Lead"}));
+    const std::pair<const char*, float> cutoffs[] = {
+        {"B/Lead", 0.2f}, {"B/Lead_1", 0.1f}, {"B/Lead_2", 0.3f}, {"B/Lead_3", 0.4f}};
+    for (const auto& [file, cutoff] : cutoffs)
+    {
+        PresetData read;
+        ASSERT_TRUE(LoadPresetFile(AppendPath(factory, file), read, false)) << file;
+        EXPECT_FLOAT_EQ(read.values.at("Cutoff"), cutoff) << file;
+    }
+    EXPECT_TRUE(mLog.Has("Migration : " + AppendPath(factory, "B/Lead") + " is taken, the preset of " +
+                         AppendPath(factory, "A/Lead") + " is saved as " + AppendPath(factory, "B/Lead_1")));
+    EXPECT_TRUE(mLog.Has("Migration : " + AppendPath(factory, "B/Lead") + " is taken, the preset of " +
+                         AppendPath(user, "B/Lead") + " is saved as " + AppendPath(factory, "B/Lead_3")));
+}
+
+TEST_F(PresetFiles, MigrationWithTheEmptyKeyMovesEveryPresetAndChild)
+{
+    PresetData user = MakePreset("Solo", "Mine");
+    user.children.resize(1);
+    user.children[0].bank = "Mine";
+    ASSERT_TRUE(SavePresetData(user, mFolder));
+
+    ConvertPresetFolder(AppendPath(mFolder, "User"), {}, {{"", "Ambient"}});
+
+    PresetData read;
+    ASSERT_TRUE(LoadPresetFile(AppendPath(mFolder, "Factory/Ambient/Solo"), read, false));
+    EXPECT_EQ(read.id.bank, "Ambient");
+    EXPECT_EQ(read.children[0].bank, "Ambient");
+    EXPECT_TRUE(fs::exists(AppendPath(mFolder, "User/Mine/Solo")));
+
+    ConvertPresetFolder(AppendPath(mFolder, "Missing"), {}, {});
+    EXPECT_TRUE(mLog.HasPrefix("Could not walk the preset folder " + AppendPath(mFolder, "Missing")));
+}
+
+namespace
+{
+/*
+    A save in a child process that has written its temporary file whole and waits before the
+    rename, until Kill ends it by SIGKILL, as a user or the system ends a program mid-save.
+*/
+class ChildSave
+{
+public:
+    ChildSave(const std::string& target, const PresetData& preset)
+    {
+        int channel[2];
+        if (::pipe(channel) != 0)
+            return;
+        mPid = ::fork();
+        if (mPid == 0)
+        {
+            ::close(channel[0]);
+            ReplacementFile file(target);
+            const std::string line = (file.Write(EncodePresetDataArchive(preset)) ? file.TemporaryPath() : "") + "\n";
+            if (::write(channel[1], line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+                ::_exit(1);
+            for (;;)
+                ::pause();
+        }
+        ::close(channel[1]);
+        char c = 0;
+        while (::read(channel[0], &c, 1) == 1 && c != '\n')
+            mTemporary += c;
+        ::close(channel[0]);
+    }
+
+    ~ChildSave() { Kill(); }
+
+    /** The temporary file the child is writing; empty when it could not write one. */
+    const std::string& TemporaryPath() const { return mTemporary; }
+
+    /** Ends the child by SIGKILL; true when that is how it ended. */
+    bool Kill()
+    {
+        if (mPid <= 0)
+            return false;
+        ::kill(mPid, SIGKILL);
+        int status = 0;
+        ::waitpid(mPid, &status, 0);
+        mPid = -1;
+        return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+    }
+
+private:
+    pid_t mPid = -1;
+    std::string mTemporary;
+};
+} // namespace
+
+TEST_F(PresetFiles, TemporaryFileOfAKilledSaveGoesAtTheNextSaveAndIsTakenForNoPreset)
+{
+    const PresetData stored = MakePreset("Lead", "Bass");
+    ASSERT_TRUE(SavePresetData(stored, mFolder));
+    const std::string path = GetPresetFilePath(stored.id, mFolder);
+    PresetData newer = stored;
+    newer.values["Cutoff"] = 0.25f;
+
+    ChildSave child(path, newer);
+    const std::string temporary = child.TemporaryPath();
+    ASSERT_FALSE(temporary.empty());
+    EXPECT_TRUE(IsTemporaryFileName(fs::path(temporary).filename().string())) << temporary;
+    EXPECT_EQ(fs::path(temporary).parent_path(), fs::path(path).parent_path());
+    EXPECT_EQ(ReadAll(temporary), EncodePresetDataArchive(newer)) << "a complete preset";
+
+    // While its writer lives, a save beside it leaves it alone.
+    ASSERT_TRUE(SavePresetData(MakePreset("Pad", "Bass"), mFolder));
+    EXPECT_TRUE(fs::exists(temporary));
+    ASSERT_TRUE(child.Kill());
+    EXPECT_EQ(ReadAll(path), EncodePresetDataArchive(stored)) << "the earlier preset stays whole";
+
+    // No walk takes it for a preset.
+    ConvertPresetFolder(AppendPath(mFolder, "User"), {}, {});
+    EXPECT_EQ(FilesBelow(AppendPath(mFolder, "Factory")), (std::vector<std::string>{"Bass/Lead", "Bass/Pad"}));
+
+    // The next save into its folder removes it.
+    ASSERT_TRUE(SavePresetData(MakePreset("Keys", "Bass"), mFolder));
+    EXPECT_FALSE(fs::exists(temporary));
+    EXPECT_TRUE(mLog.Has("Removed the temporary file of an interrupted save : " + temporary));
+    EXPECT_EQ(FilesBelow(AppendPath(mFolder, "User")),
+              (std::vector<std::string>{"Bass/Keys", "Bass/Lead", "Bass/Pad"}));
+}
+
+TEST_F(PresetFiles, AStaleTemporaryFileInALargeBankGoesWithinAQuarterOfItsSizeInSaves)
+{
+    // Filling a bank reads its folder now and then, not at every save, yet a leftover still goes.
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(SavePresetData(MakePreset("Pad " + std::to_string(i), "Big"), mFolder));
+    const fs::path folder = fs::path(GetPresetFilePath(MakePreset("Pad 0", "Big").id, mFolder)).parent_path();
+    const std::string stale = (folder / ".0123-4567-89ab-cdef.tmp").string();
+    std::ofstream(stale) << "left by a writer that died";
+    int saves = 0;
+    while (fs::exists(stale) && saves < 100)
+        ASSERT_TRUE(SavePresetData(MakePreset("Lead " + std::to_string(saves++), "Big"), mFolder));
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_LE(saves, 26);
+    EXPECT_EQ(FilesBelow(folder.string()).size(), 100u + saves);
+}
+
+TEST(PresetTemporaryFiles, OnlyTheStoresOwnNamesAreTemporaryFilesAndNoPresetTakesOne)
+{
+    const std::pair<const char*, bool> names[] = {
+        {".0123-4567-89ab-cdef.tmp", true}, {".ffff-0000-a1b2-c3d4.tmp", true}, {".0123-4567-89ab-cdef.TMP", false},
+        {".0123-4567-89AB-cdef.tmp", false}, {"0123-4567-89ab-cdef.tmp", false}, {".0123-4567-89ab-cdef.tmpx", false},
+        {".0123_4567-89ab-cdef.tmp", false}, {".hidden", false},                  {"Lead", false},
+    };
+    for (const auto& [name, temporary] : names)
+    {
+        EXPECT_EQ(IsTemporaryFileName(name), temporary) << name;
+        EXPECT_EQ(IsValidPresetFileName(name), !temporary) << name;
+    }
+}
