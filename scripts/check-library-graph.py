@@ -334,20 +334,23 @@ class Check:
             if len(libraries) > 1:
                 self.fail("%s is a header of %s: a header has one library" % (self.rel(header), ", ".join(sorted(libraries))))
 
-        # The folders each library's files lie in, and the library each folder holds.
+        # The folders each library's files lie in, and the library each folder holds (a program's folder
+        # holds its private headers as well).
         self.folder_owner = {}
+        program_folders = {}
         for name, record in sorted(self.targets.items()):
-            if record["type"] not in LIBRARY_TYPES:
-                continue
             files = [os.path.realpath(source) for source in record["sources"] if os.path.exists(source)]
             files += [header for header, owners in self.root_owner.items() if name in owners]
+            owners = self.folder_owner if record["type"] in LIBRARY_TYPES else program_folders
             for path in files:
                 if self.inside(path):
-                    self.folder_owner.setdefault(os.path.dirname(path), set()).add(self.canon(name))
+                    owners.setdefault(os.path.dirname(path), set()).add(self.canon(name))
         for folder, libraries in sorted(self.folder_owner.items()):
             if len(libraries) > 1:
                 self.fail("the folder %s holds files of %s: a folder holds one library" % (
                     self.rel(folder), ", ".join(sorted(libraries))))
+        for folder, programs in program_folders.items():
+            self.folder_owner.setdefault(folder, programs)
 
         # A source is compiled for one target, or for flavours of one library.
         self.source_targets = {}
@@ -434,8 +437,14 @@ class Check:
                 match = re.search(r"CMakeFiles/([^/]+)\.dir/", word)
                 if match and word.endswith(".o"):
                     owner = match.group(1)
-                    if owner != target and owner not in allowed and self.canon(owner) != self.canon(target):
-                        self.fail("the link of %s takes %s, an object of %s" % (target, word, owner))
+                    if owner == target or self.canon(owner) == self.canon(target):
+                        continue
+                    # A program takes the objects of the object libraries it links; a library holds its own.
+                    linked_objects = statement["kind"] == "EXECUTABLE" and owner in allowed and \
+                        self.targets.get(owner, {}).get("type") == "OBJECT_LIBRARY"
+                    if not linked_objects:
+                        self.fail("the %s of %s takes %s, an object of %s" % (
+                            "link" if statement["kind"] != "STATIC_LIBRARY" else "archive", target, word, owner))
                 elif path in files:
                     owner = files[path]
                     if owner != target and owner not in allowed and self.canon(owner) not in allowed_canon:

@@ -95,6 +95,9 @@ PLANTS = [
       "one library"]),
     ("uilib/src/colours/sources.cmake", "list(APPEND brivant_ui_skin_SOURCES src/DeclarativeUI/Easing.cpp)", None,
      ["uilib/src/DeclarativeUI/Easing.cpp is a source of brivant_ui_engine, brivant_ui_skin: a source has one target"]),
+    ("uilib/CMakeLists.txt", "target_sources(brivant_ui_dialogs PRIVATE $<TARGET_OBJECTS:brivant_ui_midimap>)", None,
+     ["the archive of brivant_ui_dialogs takes uilib/CMakeFiles/brivant_ui_midimap.dir/src/Midi/MidiConfigFile.cpp.o, "
+      "an object of brivant_ui_midimap"]),
     # Libraries linked by their files instead of as targets.
     ("conversion/streams/CMakeLists.txt",
      "target_link_libraries(brivant_conversion_streams PRIVATE ${PROJECT_BINARY_DIR}/conversion/ziptool/libbrivant_ziptool.a)",
