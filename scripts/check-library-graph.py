@@ -148,7 +148,8 @@ def preprocess_deps(entry, missing_ok):
     with tempfile.NamedTemporaryFile(suffix=".d", delete=False) as handle:
         deps_file = handle.name
     try:
-        extra = ["-M", "-MF", deps_file] + (["-MG"] if missing_ok else [])
+        # Directives only: the files opened are the same, without expanding the text between them.
+        extra = ["-M", "-MF", deps_file, "-fdirectives-only"] + (["-MG"] if missing_ok else [])
         result = subprocess.run(words + extra, cwd=entry["directory"], stdout=subprocess.DEVNULL,
                                 stderr=subprocess.PIPE)
         error = None
