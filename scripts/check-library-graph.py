@@ -169,6 +169,12 @@ def include_options(words, directory):
     index = 0
     while index < len(words):
         word = words[index]
+        if word == "-Xclang" and index + 3 < len(words) and words[index + 1] == "-include" \
+                and words[index + 2] == "-Xclang":
+            # clang's form of a precompiled header's -include.
+            forced.append(os.path.normpath(os.path.join(directory, words[index + 3])))
+            index += 4
+            continue
         for flag in ("-iquote", "-isystem", "-idirafter", "-I", "-include"):
             value = None
             if word == flag and index + 1 < len(words):
@@ -467,8 +473,9 @@ class Check:
             if pch:
                 pch_entries[pch.group(1)] = (entry, output)
                 continue
-            if match is None or not self.inside(source) or match.group(1) not in self.targets:
+            if match is None or match.group(1) not in self.targets or self.family(source) == "JUCE":
                 continue
+            # Sources generated into the build tree or lying outside the tree count like the others.
             units.append((source, match.group(1), entry, words, output))
 
         def opened_by(entry, output, missing_ok=False):
@@ -511,6 +518,29 @@ class Check:
                 files += missing.get((source, target), [])
             self.check_opened(source, target, entry, files, fixture_targets, opened_anywhere, reported)
             self.check_folders(target, folders, reported)
+
+        # A public header that no unit opens is read as a unit of its own library, with the flags of one
+        # of that library's units (or of a unit that links it, for a library of headers alone).
+        unread = sorted(header for header in self.root_owner if header not in opened_anywhere
+                        and self.inside(header) and not self.is_fixture(header))
+        by_target = {}
+        for source, target, entry, words, output in units:
+            by_target.setdefault(target, (entry, words))
+        header_units = []
+        for header in unread:
+            owners = sorted(self.root_owner[header])
+            readers = [name for name in owners if name in by_target]
+            readers += sorted(name for name in by_target if set(owners) & set(self.targets[name]["links"]))
+            if not readers:
+                continue
+            entry, words = by_target[readers[0]]
+            header_units.append((header, readers[0], dict(entry, file=header,
+                                 command=" ".join(shlex.quote(word) for word in self.header_command(words, header)))))
+        with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 4) as pool:
+            header_results = list(pool.map(lambda unit: preprocess_deps(unit[2], True), header_units))
+        for (header, target, entry), (files, error) in zip(header_units, header_results):
+            self.checked_units += 1
+            self.check_opened(header, target, entry, files, fixture_targets, opened_anywhere, reported)
 
         # Every header of the tree belongs to a library: in an include root, or opened by its library.
         for path, folders, file_names in os.walk(self.root):
@@ -573,6 +603,23 @@ class Check:
             reached = self.usage_closure(target) if reached is None else reached
             if library not in reached:
                 self.fail("%s (%s) includes %s of %s" % (self.rel(source), target, self.rel(path), library))
+
+    @staticmethod
+    def header_command(words, header):
+        """A unit's compile command turned to read one header as a unit (its own source dropped)."""
+        command = []
+        skip = False
+        for index, word in enumerate(words):
+            if skip:
+                skip = False
+                continue
+            if word in ("-o", "-MT", "-MF", "-MQ"):
+                skip = True
+                continue
+            if word in ("-c", "-MD", "-MMD") or (index == len(words) - 1 and not word.startswith("-")):
+                continue
+            command.append(word)
+        return command + ["-x", "c++", "-c", header]
 
     def header_named(self, name):
         for header in self.root_owner:

@@ -56,6 +56,17 @@ PLANTS = [
     ("engine/Common/Kernel/KernelPools.cpp", "#include <rapidxml/rapidxml.hpp>", None,
      ["(brivant_engine) includes /usr/include/rapidxml/rapidxml.hpp of RapidXML, which brivant_engine does not "
       "declare"]),
+    # A public header that no source includes, and a source generated into the build tree.
+    ("uilib/src/colours/ColourTable.h", '#pragma once\n#include "../widgets/core/DiscreteItems.h"', None,
+     ["uilib/src/colours/ColourTable.h %s includes uilib/src/widgets/core/DiscreteItems.h of "
+      "brivant_ui_widgets" % SKIN]),
+    ("uilib/src/colours/sources.cmake", "list(APPEND brivant_ui_skin_HEADERS colours/ColourTable.h)", None, []),
+    ("uilib/CMakeLists.txt",
+     'file(WRITE ${CMAKE_BINARY_DIR}/generated/Planted.cpp '
+     '"#include \\"${PROJECT_SOURCE_DIR}/uilib/src/widgets/core/DiscreteItems.h\\"\\n")\n'
+     "target_sources(brivant_ui_skin PRIVATE ${CMAKE_BINARY_DIR}/generated/Planted.cpp)", None,
+     ["<build>/generated/Planted.cpp %s includes uilib/src/widgets/core/DiscreteItems.h of "
+      "brivant_ui_widgets" % SKIN]),
     # A header of no library.
     ("uilib/src/DeclarativeUI/Unlisted.h", "#pragma once", None,
      ["uilib/src/DeclarativeUI/Unlisted.h belongs to no library"]),
