@@ -35,6 +35,8 @@ function(_brivant_json_list out)
   foreach(item IN LISTS ARGN)
     string(REPLACE "\\" "\\\\" item "${item}")
     string(REPLACE "\"" "\\\"" item "${item}")
+    # A generator expression in a property is written as it stands, not evaluated: "<" as JSON's \u003c.
+    string(REPLACE "$<" "$\\u003c" item "${item}")
     list(APPEND items "\"${item}\"")
   endforeach()
   list(JOIN items "," joined)
