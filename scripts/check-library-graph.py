@@ -405,13 +405,17 @@ class Check:
         for name, record in sorted(self.targets.items()):
             items = [(item, True) for item in record["raw_links"]] + [(item, False) for item in record["link_options"]]
             for item, is_link_item in items:
-                for word in re.split(r"[ ,=]", item):
+                words = re.split(r"[ ,=]", item)
+                if "$<" in item:
+                    if is_link_item and re.search(r"\$<TARGET_(LINKER_)?FILE|\$<TARGET_OBJECTS", item):
+                        # A target's file where the target belongs.
+                        self.fail("%s links %s by its file: link project libraries as targets" % (name, item))
+                    # The paths and flags inside a generator expression are read like the others.
+                    words = re.split(r"[ ,=:;<>$]", item)
+                for word in words:
                     linked = None
                     if word.startswith("-l"):
                         linked = by_name.get("lib%s.a" % word[2:]) or by_name.get("lib%s.so" % word[2:])
-                    elif word.startswith("$<"):
-                        # A generator expression (a target's file, say) where a target belongs.
-                        linked = word if is_link_item else None
                     elif "/" in word or word.endswith((".a", ".so", ".o")):
                         path = os.path.realpath(os.path.join(record["dir"], word))
                         if path in files:
