@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <boost/filesystem.hpp>
-#include <cstdlib>
 #include <limits>
 #include <mutex>
 #include <sstream>
 
 #include "foundation/Log.h"
-#include "foundation/Platform.h"
+#include "platform/DataFolder.h"
 #include "platform/Process.h"
 
 namespace Brivant::UpdateManager::Platform
@@ -149,11 +148,7 @@ std::string GetVolumesFolder()
     std::lock_guard<std::mutex> lock(gVolumesMutex);
     if (!gVolumesFolder.empty())
         return gVolumesFolder;
-    std::string data = Brivant::Platform::ProgramDataFolder();
-    if (!data.empty() && data[0] == '~')
-        if (const char* home = std::getenv("HOME"))
-            data = home + data.substr(1);
-    return data + "Brivant/Volumes";
+    return GetDataFolder() + "/Volumes";
 }
 
 void SetVolumesFolder(const std::string& folder)

@@ -76,25 +76,21 @@ public:
     /** Sets the status (unless a download runs) and the resume position from the versions and the files. */
     void ComputeStatus(const std::string& localVersion, const std::string& latestVersion);
 
-    /** Writes the confirm file with the file's size and checksum (computed when empty). */
-    void ConfirmDownload(const std::string& checksum);
-
     /**
-        Marks the installer file as the updater's before its download writes a byte: a confirm
-        file of size 0, which no complete file matches. With force, also over a confirm file of
-        another size. A file of the installer's name without this mark is never written, resumed
-        or deleted.
+        Writes the confirm file with the file's size and checksum (computed when empty), when the
+        installer file is the updater's own download and no confirm file of anyone else's is in
+        the way; false, with a log line, otherwise.
     */
-    void MarkDownload(bool force = false);
+    bool ConfirmDownload(const std::string& checksum);
 
-    /** Deletes the installer file and its confirm file when they carry the updater's mark; file-system errors are raised. */
+    /** Deletes the installer file and its confirm file where the updater wrote them; file-system errors are raised. */
     void RemoveDownload();
 
-    /** Whether file carries the updater's mark: its confirm file reads as one the updater writes. */
-    static bool IsMarked(const boost::filesystem::path& file);
+    /** Whether file is the one the updater created for a download (its mark in the updater's data folder says so). */
+    static bool IsOwnFile(const boost::filesystem::path& file);
 
-    /** Whether the updater may write file: neither it nor its confirm file exists, or it carries the mark. */
-    static bool IsFreeOrMarked(const boost::filesystem::path& file);
+    /** Whether the updater may write file: it and its confirm file are each missing or the updater's. */
+    static bool IsFreeOrOwn(const boost::filesystem::path& file);
 
     /** Hands this installer to the install thread. */
     void StartInstall();
@@ -129,8 +125,6 @@ public:
     bool ExecuteWithPriviledges(const std::string& commandLine);
 
 private:
-    /** Reads a confirm file the updater wrote: its recorded size; false for any other file (error tells when it did not read). */
-    static bool ReadMark(const boost::filesystem::path& confirmFile, int64_t& size, std::string& error);
     void RemoveConfirmFile();
     bool VerifyAgainstConfirmFile();
     void ReleaseVolumeKeptForUser();
