@@ -26,7 +26,7 @@ constexpr uint64_t kBlockSize = 4096;
 
 std::vector<std::string> AttachArguments(const std::string& image, const std::string& mountPoint)
 {
-    return {kTar, "-x", "--no-same-owner", "-f", image, "-C", mountPoint};
+    return {kTar, "-x", "--no-same-owner", "--no-same-permissions", "-f", image, "-C", mountPoint};
 }
 
 uint64_t FreeSpace(const std::string& folder)
@@ -60,8 +60,33 @@ bool ListedSize(const std::string& line, uint64_t& size)
     return !text.empty();
 }
 
-// Whether the image's listing keeps within limit bytes (every entry rounded up to whole blocks)
-// and the entry bound; the tool is stopped at the first entry beyond them.
+// What a listed entry is, by the first letter of its mode, when it is none of a file ("-"), a
+// folder, a symbolic link or a hard link: empty for those.
+std::string SpecialKind(char type)
+{
+    switch (type)
+    {
+    case '-':
+    case 'd':
+    case 'l':
+    case 'h':
+        return {};
+    case 'b':
+        return "a block device";
+    case 'c':
+        return "a character device";
+    case 'p':
+        return "a fifo";
+    case 's':
+        return "a socket";
+    default:
+        return "a member of another type";
+    }
+}
+
+// Whether the image's listing holds only files, folders and links and keeps within limit bytes
+// (every entry rounded up to whole blocks) and the entry bound; the tool is stopped at the first
+// entry beyond them.
 bool ExpandsWithin(const std::string& image, uint64_t limit)
 {
     uint64_t total = 0;
@@ -73,6 +98,12 @@ bool ExpandsWithin(const std::string& image, uint64_t limit)
             if (!ListedSize(line, size))
             {
                 refusal = "its listing does not read";
+                return false;
+            }
+            const std::string special = SpecialKind(line[0]);
+            if (!special.empty())
+            {
+                refusal = "it holds " + special;
                 return false;
             }
             constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();

@@ -25,10 +25,12 @@ public:
 
 /**
     The Linux form: a disk image is a tar archive (compressed or not: the tool recognises the
-    compression by itself). Mounting extracts it with "/usr/bin/tar" into a fresh folder (no owners
-    kept), once its listing shows that it expands within ExpansionLimit and to at most
-    kMaxImageEntries entries; unmounting removes that folder. The tool dies with the thread that
-    waits for it, so a killed program leaves no extraction running on.
+    compression by itself). Mounting extracts it with "/usr/bin/tar" into a fresh folder, with
+    neither owners nor set-user-id, set-group-id and sticky bits kept whoever runs it, once its
+    listing shows that it holds only files, folders and links, and that it expands within
+    ExpansionLimit and to at most kMaxImageEntries entries; unmounting removes that folder. The
+    tool dies with the thread that waits for it, so a killed program leaves no extraction running
+    on.
 */
 class TarDiskImages : public IDiskImages
 {

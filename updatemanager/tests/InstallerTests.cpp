@@ -19,6 +19,7 @@
 #include "platform/Process.h"
 #include "platform/VolumeLock.h"
 #include "testing/TempFolder.h"
+#include "testing/Unprivileged.h"
 #include "updatemanager/DownloadMarks.h"
 #include "updatemanager/DownloaderBackgrounder.h"
 #include "updatemanager/Installer.h"
@@ -661,5 +662,71 @@ TEST_F(InstallerTest, MountPointsLeftByACrashAreRemovedByTheNextRun)
         left.push_back(entry->path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"updatemanager-1", "updatemanager-1.lock", "updatemanager-2"}));
+}
+
+TEST_F(InstallerTest, AnImageHoldsNoDeviceFifoOrSetIdBitOnceMountedWhoeverMountsIt)
+{
+    const std::string package = [&] {
+        MakePackage(mFolder.Path() / "package" / "KS5.pkg", "a.txt", "a");
+        return Read(mFolder.Path() / "package" / "KS5.pkg");
+    }();
+    struct Case
+    {
+        std::string name;
+        Testing::TarMember member;
+        std::string refusal; // empty: mounted, without special files or bits
+    };
+    const std::vector<Case> cases = {
+        {"block device open to all", {"./disk", '4', 0666, "", 7, 0}, "it holds a block device"},
+        {"character device", {"./null", '3', 0666, "", 1, 3}, "it holds a character device"},
+        {"fifo", {"./pipe", '6', 0666, "", 0, 0}, "it holds a fifo"},
+        {"set-user-id file of root", {"./tool", '0', 04755, "#!/bin/sh\n", 0, 0}, ""},
+        {"set-group-id file", {"./group-tool", '0', 02755, "#!/bin/sh\n", 0, 0}, ""},
+        {"set-group-id folder", {"./shared", '5', 02777, "", 0, 0}, ""},
+    };
+    // What a mount leaves: "refused", or "mounted" followed by every special file or bit found.
+    const auto mount = [](const fs::path& image, const fs::path& mountPoint) {
+        if (!Installer::MountVolume(image, mountPoint))
+            return std::string(fs::exists(mountPoint) ? "refused, mount point left" : "refused");
+        std::string found = "mounted";
+        for (fs::recursive_directory_iterator entry(mountPoint); entry != fs::recursive_directory_iterator(); ++entry)
+        {
+            struct stat info {};
+            ::lstat(entry->path().c_str(), &info);
+            if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode))
+                found += ", special file " + entry->path().filename().string();
+            if ((info.st_mode & (S_ISUID | S_ISGID)) != 0)
+                found += ", set-id bit on " + entry->path().filename().string();
+        }
+        Installer::UnmountVolume(mountPoint);
+        return found;
+    };
+    // Another user's mounts go to a folder that user may write.
+    const fs::path others = mFolder.Path() / "others";
+    fs::create_directories(others);
+    fs::permissions(others, fs::all_all);
+    Brivant::Testing::OpenToOtherUsers(others.string());
+    for (const Case& c : cases)
+    {
+        const fs::path image = mFolder.Path() / "My Downloads" / (c.name + ".dmg");
+        fs::create_directories(image.parent_path());
+        ASSERT_TRUE(Testing::WriteTar(image, {{"./", '5', 0755, "", 0, 0}, {"./KS5.pkg", '0', 0644, package, 0, 0}, c.member}));
+        fs::permissions(image, fs::add_perms | fs::others_read);
+        const std::string expected = c.refusal.empty() ? "mounted" : "refused";
+
+        LogCapture log;
+        EXPECT_EQ(mount(image, Volumes() / "updatemanager"), expected) << c.name << " (as " << ::geteuid() << ")";
+        if (!c.refusal.empty())
+        {
+            EXPECT_TRUE(log.Contains("install", "The image \"" + image.string() + "\" is not mounted: " + c.refusal))
+                << c.name;
+        }
+
+        Brivant::Testing::OpenToOtherUsers(image.parent_path().string());
+        const std::optional<std::string> asOther =
+            Brivant::Testing::RunUnprivileged([&] { return mount(image, others / "updatemanager"); });
+        ASSERT_TRUE(asOther.has_value()) << c.name;
+        EXPECT_EQ(*asOther, expected) << c.name << " (as nobody)";
+    }
 }
 } // namespace Brivant::UpdateManager

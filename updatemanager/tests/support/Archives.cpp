@@ -1,6 +1,7 @@
 #include "Archives.h"
 
 #include <boost/filesystem.hpp>
+#include <cstring>
 #include <fstream>
 
 #include "Process.h"
@@ -13,6 +14,55 @@ bool MakeTar(const boost::filesystem::path& folder, const boost::filesystem::pat
     if (!compressor.empty())
         arguments.insert(arguments.begin() + 1, "--use-compress-program=" + compressor);
     return RunProgram(arguments) == 0;
+}
+
+namespace
+{
+constexpr size_t kBlock = 512;
+
+// An octal field of width bytes: width - 1 digits, then a NUL.
+void PutOctal(char* field, size_t width, unsigned long long value)
+{
+    for (size_t i = width - 1; i-- > 0; value /= 8)
+        field[i] = static_cast<char>('0' + value % 8);
+    field[width - 1] = '\0';
+}
+} // namespace
+
+bool WriteTar(const boost::filesystem::path& archive, const std::vector<TarMember>& members)
+{
+    std::ofstream out(archive.string(), std::ios::binary | std::ios::trunc);
+    for (const TarMember& member : members)
+    {
+        char header[kBlock] = {};
+        std::strncpy(header, member.mName.c_str(), 99);
+        PutOctal(header + 100, 8, member.mMode);
+        PutOctal(header + 108, 8, 0);
+        PutOctal(header + 116, 8, 0);
+        PutOctal(header + 124, 12, member.mType == '0' ? member.mContent.size() : 0);
+        PutOctal(header + 136, 12, 1798416000);
+        header[156] = member.mType;
+        std::memcpy(header + 257, "ustar", 6);
+        std::memcpy(header + 263, "00", 2);
+        std::strcpy(header + 265, "root");
+        std::strcpy(header + 297, "root");
+        PutOctal(header + 329, 8, member.mMajor);
+        PutOctal(header + 337, 8, member.mMinor);
+        // The checksum counts its own field as blanks.
+        std::memset(header + 148, ' ', 8);
+        unsigned sum = 0;
+        for (const char c : header)
+            sum += static_cast<unsigned char>(c);
+        PutOctal(header + 148, 7, sum);
+        out.write(header, kBlock);
+        if (member.mType == '0')
+        {
+            out << member.mContent;
+            out << std::string((kBlock - member.mContent.size() % kBlock) % kBlock, '\0');
+        }
+    }
+    out << std::string(2 * kBlock, '\0');
+    return static_cast<bool>(out);
 }
 
 void MakeBundle(const boost::filesystem::path& bundle, const std::string& version)
