@@ -87,7 +87,7 @@ std::string SpecialKind(char type)
 // Whether the image's listing holds only files, folders and links and keeps within limit bytes
 // (every entry rounded up to whole blocks) and the entry bound; the tool is stopped at the first
 // entry beyond them.
-bool ExpandsWithin(const std::string& image, uint64_t limit)
+bool ExpandsWithin(const std::string& image, uint64_t limit, ToolStop* stop)
 {
     uint64_t total = 0;
     uint64_t entries = 0;
@@ -115,7 +115,8 @@ bool ExpandsWithin(const std::string& image, uint64_t limit)
             else if (total > limit)
                 refusal = "it expands to more than " + std::to_string(limit) + " bytes";
             return refusal.empty();
-        });
+        },
+        stop);
     if (!refusal.empty())
         BrivantLog("install", kLogError, "The image ", boost::filesystem::path(image), " is not mounted: ", refusal);
     return refusal.empty() && status == 0;
@@ -131,7 +132,7 @@ uint64_t TarDiskImages::ExpansionLimit(uint64_t imageSize, uint64_t freeSpace)
     return std::min(std::max(bySize, kMinExpansion), room);
 }
 
-int TarDiskImages::Attach(const std::string& image, const std::string& mountPoint)
+int TarDiskImages::Attach(const std::string& image, const std::string& mountPoint, ToolStop* stop)
 {
     boost::system::error_code error;
     const boost::filesystem::path parent = boost::filesystem::path(mountPoint).parent_path();
@@ -141,12 +142,13 @@ int TarDiskImages::Attach(const std::string& image, const std::string& mountPoin
     if (error)
         return -1;
     const uint64_t limit = ExpansionLimit(imageSize, FreeSpace(parent.empty() ? "." : parent.string()));
-    if (!ExpandsWithin(image, limit))
+    if (!ExpandsWithin(image, limit, stop) || (stop != nullptr && stop->IsStopped()))
         return -1;
     if (!boost::filesystem::create_directory(mountPoint, error) || error)
         return -1;
     // The listing bounds the whole; the file size limit holds each file to it even so.
-    const int status = RunProcess(AttachArguments(image, mountPoint), std::string(), std::max<uint64_t>(limit, 1));
+    const int status =
+        RunProcess(AttachArguments(image, mountPoint), std::string(), std::max<uint64_t>(limit, 1), stop);
     if (status != 0)
         boost::filesystem::remove_all(mountPoint, error);
     return status;

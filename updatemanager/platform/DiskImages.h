@@ -7,14 +7,19 @@
 
 namespace Brivant::UpdateManager::Platform
 {
+class ToolStop;
+
 /** Mounts and unmounts installer disk images. */
 class IDiskImages
 {
 public:
     virtual ~IDiskImages() = default;
 
-    /** Mounts image on mountPoint (which must not exist); 0 on success, else the tool's wait status. */
-    virtual int Attach(const std::string& image, const std::string& mountPoint) = 0;
+    /**
+        Mounts image on mountPoint (which must not exist); 0 on success, else the tool's wait status.
+        stop (may be null) ends the mount from another thread: nothing is left on mountPoint.
+    */
+    virtual int Attach(const std::string& image, const std::string& mountPoint, ToolStop* stop) = 0;
 
     /** Unmounts mountPoint; 0 on success. */
     virtual int Detach(const std::string& mountPoint) = 0;
@@ -46,7 +51,7 @@ public:
     /** The most bytes an image of imageSize bytes may expand to on a disk with freeSpace bytes free. */
     static uint64_t ExpansionLimit(uint64_t imageSize, uint64_t freeSpace);
 
-    int Attach(const std::string& image, const std::string& mountPoint) override;
+    int Attach(const std::string& image, const std::string& mountPoint, ToolStop* stop) override;
     int Detach(const std::string& mountPoint) override;
     std::string AttachCommand(const std::string& image, const std::string& mountPoint) const override;
 };

@@ -3,6 +3,7 @@
 #include <boost/filesystem.hpp>
 #include <chrono>
 #include <exception>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/DiskImages.h"
 #include "platform/HelperAuthorizer.h"
 #include "platform/InstallerOpener.h"
+#include "platform/Process.h"
 #include "platform/VolumeLock.h"
 #include "updatemanager/DownloadMarks.h"
 #include "updatemanager/DownloaderBackgrounder.h"
@@ -31,6 +33,11 @@ constexpr int kHelperAttempts = 5;
 
 std::mutex gSettingsMutex;
 std::chrono::milliseconds gHelperReplyTimeout{10 * 60 * 1000};
+
+// Every installer of the process, for CancelAll.
+std::mutex gInstallersMutex;
+std::set<Installer*> gInstallers;
+bool gAllCancelled = false;
 
 namespace fs = boost::filesystem;
 
@@ -62,8 +69,13 @@ std::chrono::milliseconds Installer::GetHelperReplyTimeout()
 }
 
 Installer::Installer()
-    : mVolumeLock(std::make_unique<Platform::VolumeLock>())
+    : mTools(std::make_unique<Platform::ToolStop>())
+    , mVolumeLock(std::make_unique<Platform::VolumeLock>())
 {
+    std::lock_guard<std::mutex> lock(gInstallersMutex);
+    gInstallers.insert(this);
+    if (gAllCancelled)
+        Cancel();
 }
 
 Installer::Installer(const std::string& downloadUrl, const fs::path& file, UpdateStatus status,
@@ -85,7 +97,11 @@ Installer::Installer(const Installer& other)
 }
 
 // A mount point kept for an installer handed to the user stays: the next run removes it.
-Installer::~Installer() = default;
+Installer::~Installer()
+{
+    std::lock_guard<std::mutex> lock(gInstallersMutex);
+    gInstallers.erase(this);
+}
 
 Installer& Installer::operator=(const Installer& other)
 {
@@ -273,9 +289,18 @@ void Installer::ExitInstall()
 void Installer::Cancel()
 {
     mCancelled = true;
+    mTools->Stop();
     std::lock_guard<std::mutex> lock(mHelperMutex);
     if (mHelperClient != nullptr)
         mHelperClient->Cancel();
+}
+
+void Installer::CancelAll()
+{
+    std::lock_guard<std::mutex> lock(gInstallersMutex);
+    gAllCancelled = true;
+    for (Installer* installer : gInstallers)
+        installer->Cancel();
 }
 
 void Installer::ReleaseVolumeKeptForUser()
@@ -345,12 +370,13 @@ void Installer::Run()
             if (!mVolumeLock->Acquire(mountPoint.string()))
                 BrivantLog(kInstall, kLogError, "Could not reserve the mount point ", mountPoint);
             else
-                mounted = MountVolume(mFile, mountPoint);
-            if (mounted)
+                mounted = MountVolume(mFile, mountPoint, mTools.get());
+            if (mounted && !mCancelled)
                 installerPath = FindFileWithExtension(mountPoint, "pkg");
             else
             {
-                BrivantLog(kInstall, kLogError, mountPoint, " has not been mounted.");
+                BrivantLog(kInstall, kLogError, mountPoint,
+                           mCancelled ? " has not been mounted: the program is quitting." : " has not been mounted.");
                 installerPath.clear();
             }
         }
@@ -426,7 +452,7 @@ fs::path Installer::FindAvailableVolume(const fs::path& base)
     return candidate;
 }
 
-bool Installer::MountVolume(const fs::path& image, const fs::path& mountPoint)
+bool Installer::MountVolume(const fs::path& image, const fs::path& mountPoint, Platform::ToolStop* stop)
 {
     BrivantLog(kInstall, kLogInfo, "Mounting installer.");
     try
@@ -443,7 +469,7 @@ bool Installer::MountVolume(const fs::path& image, const fs::path& mountPoint)
         }
         Platform::IDiskImages& images = Platform::DiskImages().Get();
         BrivantLog(kInstall, kLogDebug, images.AttachCommand(image.string(), mountPoint.string()));
-        const int result = images.Attach(image.string(), mountPoint.string());
+        const int result = images.Attach(image.string(), mountPoint.string(), stop);
         BrivantLog(kInstall, kLogDebug, "Returned ", result);
         if (result != 0 || !fs::exists(mountPoint))
         {

@@ -591,6 +591,48 @@ TEST_F(UpdateManagerTest, AMarkPlantedBesideAUsersFileLeavesTheFileTheUsers)
     }
 }
 
+TEST_F(UpdateManagerTest, DestroyingTheManagerWhileAnImageIsListedEndsTheToolAtOnceAndExtractsNothing)
+{
+    // A disk image whose decompression takes seconds: its listing is under way when the program quits.
+    const fs::path staging = mFolder.Path() / "staging";
+    fs::create_directories(staging / "image");
+    std::ofstream((staging / "image" / "KS5.pkg").string()) << "package";
+    ASSERT_TRUE(Testing::MakeTar(staging / "image", staging / "Setup.dmg", "xz -0"));
+    const std::string image = ReadFile(staging / "Setup.dmg");
+    TestHttpsServer service;
+    service.SetRoute(ResourcePath(kSku), Route{Reply(kSku, "2.0", service.Url("/dl/Setup.dmg"), image)});
+    service.SetRoute("/dl/Setup.dmg", Route{image});
+
+    const Testing::SlowXz xz(mFolder.Path() / "slow", std::chrono::seconds(5));
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", xz.SearchPath().c_str(), 1);
+    Testing::FakeOpener opener;
+    auto manager = Manager(service.Url(""));
+    manager->AddProduct(kKey, "1.0");
+    ASSERT_TRUE(manager->LaunchDownload(kKey, false));
+    ASSERT_TRUE(PollUntil(*manager, kInstallerAvailable));
+    ASSERT_TRUE(manager->LaunchInstall(kKey, false));
+    manager->ProcessState();
+    const bool listing = xz.WaitForStarts(1, std::chrono::seconds(10));
+    const auto start = std::chrono::steady_clock::now();
+    manager.reset();
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    setenv("PATH", path.c_str(), 1);
+
+    ASSERT_TRUE(listing);
+    EXPECT_LT(elapsed, 1000);
+    const std::vector<pid_t> starts = xz.Starts();
+    EXPECT_EQ(starts.size(), 1u);
+    for (const pid_t tool : starts)
+        EXPECT_TRUE(Testing::WaitUntilEnded(tool, std::chrono::seconds(1)));
+    EXPECT_TRUE(opener.Paths().empty());
+    std::vector<std::string> left;
+    for (fs::directory_iterator entry(mFolder.Path() / "Volumes"); entry != fs::directory_iterator(); ++entry)
+        left.push_back(entry->path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{});
+}
+
 TEST_F(UpdateManagerTest, AHostilePermalinkNameAddsNoWordToTheHelperCommandLine)
 {
     const fs::path root = mFolder.Path() / "root";

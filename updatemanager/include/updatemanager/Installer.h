@@ -23,8 +23,9 @@ class IPCClient;
 
 namespace Brivant::UpdateManager::Platform
 {
+class ToolStop;
 class VolumeLock;
-}
+} // namespace Brivant::UpdateManager::Platform
 
 namespace Brivant::UpdateManager
 {
@@ -98,8 +99,14 @@ public:
     /** Stops the install thread and waits for it. */
     void ExitInstall();
 
-    /** Ends a helper request in progress at once and refuses later ones (the program is quitting). Any thread. */
+    /**
+        Ends a helper request and the tools (disk images) in progress at once, with everything
+        they started, and refuses later ones (the program is quitting). Any thread.
+    */
     void Cancel();
+
+    /** Cancels every installer of the process, and those made later (the program is quitting). Any thread. */
+    static void CancelAll();
 
     /** Installs (on the install thread) and sets the status. */
     void Run();
@@ -107,8 +114,9 @@ public:
     /** The first of base, base-1, base-2, ... that does not exist. */
     static boost::filesystem::path FindAvailableVolume(const boost::filesystem::path& base);
 
-    /** True when image was mounted on mountPoint. */
-    static bool MountVolume(const boost::filesystem::path& image, const boost::filesystem::path& mountPoint);
+    /** True when image was mounted on mountPoint; stop, when given, can end the mount from another thread. */
+    static bool MountVolume(const boost::filesystem::path& image, const boost::filesystem::path& mountPoint,
+                            Platform::ToolStop* stop = nullptr);
 
     static void UnmountVolume(const boost::filesystem::path& mountPoint);
 
@@ -141,6 +149,8 @@ private:
     std::atomic<bool> mCancelled{false};
     std::mutex mHelperMutex;
     IPC::IPCClient* mHelperClient = nullptr;
+    /** Ends the tools of a running install. */
+    std::unique_ptr<Platform::ToolStop> mTools;
     /** The mount point in use: held while mounted, and afterwards while an installer handed to the user may read it. */
     std::unique_ptr<Platform::VolumeLock> mVolumeLock;
 };
