@@ -5,6 +5,7 @@
 #include <boost/filesystem.hpp>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <thread>
@@ -124,6 +125,8 @@ bool Prepare(Setup& setup)
         return false;
     setup.mFolder = pattern;
     boost::filesystem::create_directories(setup.mFolder / "www");
+    // The worker marks the files it creates in the data folder: the bench's own, not the user's.
+    setenv("XDG_DATA_HOME", (setup.mFolder / "data").c_str(), 1);
     if (!Testing::TestCertificates::MakeIn(setup.mFolder.string(), setup.mCertificates))
         return false;
     {

@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <boost/filesystem.hpp>
-#include <cstdlib>
 #include <limits>
 #include <mutex>
 #include <sstream>
 
 #include "foundation/Log.h"
-#include "foundation/Platform.h"
+#include "platform/DataFolder.h"
 #include "platform/Process.h"
 
 namespace Brivant::UpdateManager::Platform
@@ -27,7 +26,7 @@ constexpr uint64_t kBlockSize = 4096;
 
 std::vector<std::string> AttachArguments(const std::string& image, const std::string& mountPoint)
 {
-    return {kTar, "-x", "--no-same-owner", "-f", image, "-C", mountPoint};
+    return {kTar, "-x", "--no-same-owner", "--no-same-permissions", "-f", image, "-C", mountPoint};
 }
 
 uint64_t FreeSpace(const std::string& folder)
@@ -61,9 +60,34 @@ bool ListedSize(const std::string& line, uint64_t& size)
     return !text.empty();
 }
 
-// Whether the image's listing keeps within limit bytes (every entry rounded up to whole blocks)
-// and the entry bound; the tool is stopped at the first entry beyond them.
-bool ExpandsWithin(const std::string& image, uint64_t limit)
+// What a listed entry is, by the first letter of its mode, when it is none of a file ("-"), a
+// folder, a symbolic link or a hard link: empty for those.
+std::string SpecialKind(char type)
+{
+    switch (type)
+    {
+    case '-':
+    case 'd':
+    case 'l':
+    case 'h':
+        return {};
+    case 'b':
+        return "a block device";
+    case 'c':
+        return "a character device";
+    case 'p':
+        return "a fifo";
+    case 's':
+        return "a socket";
+    default:
+        return "a member of another type";
+    }
+}
+
+// Whether the image's listing holds only files, folders and links and keeps within limit bytes
+// (every entry rounded up to whole blocks) and the entry bound; the tool is stopped at the first
+// entry beyond them.
+bool ExpandsWithin(const std::string& image, uint64_t limit, ToolStop* stop)
 {
     uint64_t total = 0;
     uint64_t entries = 0;
@@ -76,6 +100,12 @@ bool ExpandsWithin(const std::string& image, uint64_t limit)
                 refusal = "its listing does not read";
                 return false;
             }
+            const std::string special = SpecialKind(line[0]);
+            if (!special.empty())
+            {
+                refusal = "it holds " + special;
+                return false;
+            }
             constexpr uint64_t kMax = std::numeric_limits<uint64_t>::max();
             const uint64_t blocks = std::max<uint64_t>(1, size / kBlockSize + (size % kBlockSize != 0));
             const uint64_t room = blocks > kMax / kBlockSize ? kMax : blocks * kBlockSize;
@@ -85,7 +115,8 @@ bool ExpandsWithin(const std::string& image, uint64_t limit)
             else if (total > limit)
                 refusal = "it expands to more than " + std::to_string(limit) + " bytes";
             return refusal.empty();
-        });
+        },
+        stop);
     if (!refusal.empty())
         BrivantLog("install", kLogError, "The image ", boost::filesystem::path(image), " is not mounted: ", refusal);
     return refusal.empty() && status == 0;
@@ -101,7 +132,7 @@ uint64_t TarDiskImages::ExpansionLimit(uint64_t imageSize, uint64_t freeSpace)
     return std::min(std::max(bySize, kMinExpansion), room);
 }
 
-int TarDiskImages::Attach(const std::string& image, const std::string& mountPoint)
+int TarDiskImages::Attach(const std::string& image, const std::string& mountPoint, ToolStop* stop)
 {
     boost::system::error_code error;
     const boost::filesystem::path parent = boost::filesystem::path(mountPoint).parent_path();
@@ -111,12 +142,13 @@ int TarDiskImages::Attach(const std::string& image, const std::string& mountPoin
     if (error)
         return -1;
     const uint64_t limit = ExpansionLimit(imageSize, FreeSpace(parent.empty() ? "." : parent.string()));
-    if (!ExpandsWithin(image, limit))
+    if (!ExpandsWithin(image, limit, stop) || (stop != nullptr && stop->IsStopped()))
         return -1;
     if (!boost::filesystem::create_directory(mountPoint, error) || error)
         return -1;
     // The listing bounds the whole; the file size limit holds each file to it even so.
-    const int status = RunProcess(AttachArguments(image, mountPoint), std::string(), std::max<uint64_t>(limit, 1));
+    const int status =
+        RunProcess(AttachArguments(image, mountPoint), std::string(), std::max<uint64_t>(limit, 1), stop);
     if (status != 0)
         boost::filesystem::remove_all(mountPoint, error);
     return status;
@@ -149,11 +181,7 @@ std::string GetVolumesFolder()
     std::lock_guard<std::mutex> lock(gVolumesMutex);
     if (!gVolumesFolder.empty())
         return gVolumesFolder;
-    std::string data = Brivant::Platform::ProgramDataFolder();
-    if (!data.empty() && data[0] == '~')
-        if (const char* home = std::getenv("HOME"))
-            data = home + data.substr(1);
-    return data + "Brivant/Volumes";
+    return GetDataFolder() + "/Volumes";
 }
 
 void SetVolumesFolder(const std::string& folder)

@@ -7,14 +7,19 @@
 
 namespace Brivant::UpdateManager::Platform
 {
+class ToolStop;
+
 /** Mounts and unmounts installer disk images. */
 class IDiskImages
 {
 public:
     virtual ~IDiskImages() = default;
 
-    /** Mounts image on mountPoint (which must not exist); 0 on success, else the tool's wait status. */
-    virtual int Attach(const std::string& image, const std::string& mountPoint) = 0;
+    /**
+        Mounts image on mountPoint (which must not exist); 0 on success, else the tool's wait status.
+        stop (may be null) ends the mount from another thread: nothing is left on mountPoint.
+    */
+    virtual int Attach(const std::string& image, const std::string& mountPoint, ToolStop* stop) = 0;
 
     /** Unmounts mountPoint; 0 on success. */
     virtual int Detach(const std::string& mountPoint) = 0;
@@ -25,10 +30,12 @@ public:
 
 /**
     The Linux form: a disk image is a tar archive (compressed or not: the tool recognises the
-    compression by itself). Mounting extracts it with "/usr/bin/tar" into a fresh folder (no owners
-    kept), once its listing shows that it expands within ExpansionLimit and to at most
-    kMaxImageEntries entries; unmounting removes that folder. The tool dies with the thread that
-    waits for it, so a killed program leaves no extraction running on.
+    compression by itself). Mounting extracts it with "/usr/bin/tar" into a fresh folder, with
+    neither owners nor set-user-id, set-group-id and sticky bits kept whoever runs it, once its
+    listing shows that it holds only files, folders and links, and that it expands within
+    ExpansionLimit and to at most kMaxImageEntries entries; unmounting removes that folder. The
+    tool dies with the thread that waits for it, so a killed program leaves no extraction running
+    on.
 */
 class TarDiskImages : public IDiskImages
 {
@@ -44,7 +51,7 @@ public:
     /** The most bytes an image of imageSize bytes may expand to on a disk with freeSpace bytes free. */
     static uint64_t ExpansionLimit(uint64_t imageSize, uint64_t freeSpace);
 
-    int Attach(const std::string& image, const std::string& mountPoint) override;
+    int Attach(const std::string& image, const std::string& mountPoint, ToolStop* stop) override;
     int Detach(const std::string& mountPoint) override;
     std::string AttachCommand(const std::string& image, const std::string& mountPoint) const override;
 };

@@ -36,11 +36,12 @@ bool IsRunnable(const std::vector<std::string>& argv)
     Forks and executes argv with standard input from /dev/null and standard output to
     outputFd (when not -1) or to outputFile (with standard error, when not empty). The child
     gets SIGKILL when the calling thread ends, starts with no signal blocked and SIGPIPE and
-    SIGXFSZ at their defaults, and writes files of at most maxFileSize bytes (0: no bound).
-    Only async-signal-safe calls run between fork and exec.
+    SIGXFSZ at their defaults, and writes files of at most maxFileSize bytes (0: no bound). With
+    ownGroup it leads a process group of its own. Only async-signal-safe calls run between fork
+    and exec.
 */
 pid_t StartBoundChild(const std::vector<std::string>& argv, int outputFd, const std::string& outputFile,
-                      uint64_t maxFileSize)
+                      uint64_t maxFileSize, bool ownGroup)
 {
     if (!IsRunnable(argv))
         return -1;
@@ -49,8 +50,15 @@ pid_t StartBoundChild(const std::vector<std::string>& argv, int outputFd, const 
     const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid != 0)
+    {
+        // Set on both sides, so that the group exists before either goes on.
+        if (pid > 0 && ownGroup)
+            setpgid(pid, pid);
         return pid < 0 ? -1 : pid;
+    }
 
+    if (ownGroup && setpgid(0, 0) != 0)
+        _exit(127);
     if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent)
         _exit(127);
     sigset_t none;
@@ -79,6 +87,75 @@ pid_t StartBoundChild(const std::vector<std::string>& argv, int outputFd, const 
     _exit(127);
 }
 } // namespace
+
+/** One tool run under a ToolStop: started only while the stop was not told, and known to it until reaped. */
+class ToolRun
+{
+public:
+    explicit ToolRun(ToolStop* stop)
+        : mStop(stop)
+    {
+    }
+
+    pid_t Start(const std::vector<std::string>& argv, int outputFd, const std::string& outputFile, uint64_t maxFileSize)
+    {
+        if (mStop == nullptr)
+        {
+            mPid = StartBoundChild(argv, outputFd, outputFile, maxFileSize, false);
+            return mPid;
+        }
+        std::lock_guard<std::mutex> lock(mStop->mMutex);
+        if (mStop->mStopped)
+            return -1;
+        mPid = StartBoundChild(argv, outputFd, outputFile, maxFileSize, true);
+        mStop->mRunning = mPid;
+        return mPid;
+    }
+
+    /** Waits for the child's end; the stop forgets it before it is reaped. */
+    int Wait()
+    {
+        if (mStop == nullptr || mPid <= 0)
+            return WaitProcess(mPid);
+        siginfo_t info {};
+        while (waitid(P_PID, static_cast<id_t>(mPid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR)
+        {
+        }
+        bool stopped = false;
+        {
+            std::lock_guard<std::mutex> lock(mStop->mMutex);
+            mStop->mRunning = -1;
+            stopped = mStop->mStopped;
+        }
+        const int status = WaitProcess(mPid);
+        return stopped ? -1 : status;
+    }
+
+    /** Kills the child's process group (or the child itself) at once. */
+    void Kill()
+    {
+        if (mPid > 0)
+            kill(mStop != nullptr ? -mPid : mPid, SIGKILL);
+    }
+
+private:
+    ToolStop* mStop;
+    pid_t mPid = -1;
+};
+
+void ToolStop::Stop()
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    mStopped = true;
+    if (mRunning > 0)
+        kill(-mRunning, SIGKILL);
+}
+
+bool ToolStop::IsStopped() const
+{
+    std::lock_guard<std::mutex> lock(mMutex);
+    return mStopped;
+}
 
 pid_t StartProcess(const std::vector<std::string>& argv, const std::string& outputFile)
 {
@@ -111,18 +188,22 @@ int WaitProcess(pid_t pid)
     return status;
 }
 
-int RunProcess(const std::vector<std::string>& argv, const std::string& outputFile, uint64_t maxFileSize)
+int RunProcess(const std::vector<std::string>& argv, const std::string& outputFile, uint64_t maxFileSize,
+               ToolStop* stop)
 {
-    const pid_t pid = StartBoundChild(argv, -1, outputFile, maxFileSize);
-    return pid < 0 ? -1 : WaitProcess(pid);
+    ToolRun run(stop);
+    const pid_t pid = run.Start(argv, -1, outputFile, maxFileSize);
+    return pid < 0 ? -1 : run.Wait();
 }
 
-int RunProcessReadingLines(const std::vector<std::string>& argv, const std::function<bool(const std::string&)>& onLine)
+int RunProcessReadingLines(const std::vector<std::string>& argv, const std::function<bool(const std::string&)>& onLine,
+                           ToolStop* stop)
 {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         return -1;
-    const pid_t pid = StartBoundChild(argv, pipeFds[1], std::string(), 0);
+    ToolRun run(stop);
+    const pid_t pid = run.Start(argv, pipeFds[1], std::string(), 0);
     close(pipeFds[1]);
     if (pid < 0)
     {
@@ -154,9 +235,9 @@ int RunProcessReadingLines(const std::vector<std::string>& argv, const std::func
     if (!stopped && !line.empty())
         stopped = !onLine(line);
     if (stopped)
-        kill(pid, SIGKILL);
+        run.Kill();
     close(pipeFds[0]);
-    const int status = WaitProcess(pid);
+    const int status = run.Wait();
     return stopped ? -1 : status;
 }
 } // namespace Brivant::UpdateManager::Platform

@@ -2,12 +2,37 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <sys/types.h>
 #include <vector>
 
 namespace Brivant::UpdateManager::Platform
 {
+/**
+    Lets another thread end the tool that a run started with it, with every process the tool
+    started (the tool runs in a process group of its own), and refuse the tools that would be
+    started with it later.
+*/
+class ToolStop
+{
+public:
+    ToolStop() = default;
+    ToolStop(const ToolStop&) = delete;
+    ToolStop& operator=(const ToolStop&) = delete;
+
+    /** Kills the running tool's process group and makes later runs fail at once. Any thread. */
+    void Stop();
+    bool IsStopped() const;
+
+private:
+    friend class ToolRun;
+    mutable std::mutex mMutex;
+    bool mStopped = false;
+    /** The running tool, not yet reaped, so its id names no other process. */
+    pid_t mRunning = -1;
+};
+
 /** Starts argv[0], a full path, with argv (no shell); output to outputFile, or inherited when empty. -1 on failure. */
 pid_t StartProcess(const std::vector<std::string>& argv, const std::string& outputFile = std::string());
 
@@ -19,15 +44,17 @@ int WaitProcess(pid_t pid);
     cannot be executed exits with 127), -1 when no process could be started. The child is ended
     by the system when the calling thread ends (a program killed while it waits leaves no tool
     running on); with maxFileSize, no file it writes grows beyond that many bytes (the system
-    ends it with SIGXFSZ).
+    ends it with SIGXFSZ). With stop, the run is refused (-1) once stop was told, and ended when
+    it is told meanwhile.
 */
 int RunProcess(const std::vector<std::string>& argv, const std::string& outputFile = std::string(),
-               uint64_t maxFileSize = 0);
+               uint64_t maxFileSize = 0, ToolStop* stop = nullptr);
 
 /**
     Runs argv as RunProcess does and hands each line of its standard output (without the line
     end, at most 64 KiB) to onLine; when onLine returns false, or a line is longer, the child is
-    killed and the result is -1.
+    killed and the result is -1; so is it when stop is told.
 */
-int RunProcessReadingLines(const std::vector<std::string>& argv, const std::function<bool(const std::string&)>& onLine);
+int RunProcessReadingLines(const std::vector<std::string>& argv, const std::function<bool(const std::string&)>& onLine,
+                           ToolStop* stop = nullptr);
 } // namespace Brivant::UpdateManager::Platform

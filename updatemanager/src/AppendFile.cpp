@@ -8,9 +8,10 @@
 
 namespace Brivant::UpdateManager
 {
-AppendFile::AppendFile(const std::string& path)
+AppendFile::AppendFile(const std::string& path, Opening opening)
 {
-    mBuffer.mFd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    const int flags = opening == Opening::kCreateNew ? O_CREAT | O_EXCL : 0;
+    mBuffer.mFd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | flags, 0666);
     mBuffer.mOpened = mBuffer.mFd >= 0;
     if (!mBuffer.mOpened)
     {

@@ -14,8 +14,15 @@ namespace Brivant::UpdateManager
 class AppendFile
 {
 public:
-    /** Opens path for appending, creating it when missing. */
-    explicit AppendFile(const std::string& path);
+    /** How the file is opened: created afresh (never over a file that is there), or an existing one continued. */
+    enum class Opening
+    {
+        kCreateNew,
+        kContinue
+    };
+
+    /** Opens path for appending. */
+    AppendFile(const std::string& path, Opening opening);
     ~AppendFile();
     AppendFile(const AppendFile&) = delete;
     AppendFile& operator=(const AppendFile&) = delete;
@@ -25,6 +32,9 @@ public:
 
     /** Whether the file was opened (it may be closed since). */
     bool IsOpened() const { return mBuffer.mOpened; }
+
+    /** The open file's descriptor; -1 when closed. */
+    int Descriptor() const { return mBuffer.mFd; }
 
     /** Closes the file; false when it, the opening or a write failed. */
     bool Close();

@@ -9,6 +9,7 @@
 
 #include "AppendFile.h"
 #include "LogText.h"
+#include "updatemanager/DownloadMarks.h"
 #include "foundation/Log.h"
 
 namespace Brivant::UpdateManager
@@ -149,7 +150,8 @@ void DownloaderBackgrounder::HttpDownload(std::shared_ptr<Data> data)
         else
         {
             // Opened only now: a refused request leaves nothing behind.
-            Transfer(file);
+            boost::system::error_code ignored;
+            Transfer(file, boost::filesystem::symlink_status(file, ignored).type() == boost::filesystem::file_not_found);
         }
         BrivantLog(kCategory, kLogInfo, "Download complete (", file, ")");
 
@@ -166,13 +168,31 @@ void DownloaderBackgrounder::HttpDownload(std::shared_ptr<Data> data)
         mStopRequests.TryPop();
 }
 
-void DownloaderBackgrounder::Transfer(const boost::filesystem::path& file)
+void DownloaderBackgrounder::Transfer(const boost::filesystem::path& file, bool fresh)
 {
     mDownloadProgress.exchange(mClient.GetProgress());
     // The file is opened for the first byte only: a response without body leaves nothing behind.
+    // A fresh download creates its file, never one that is there, and marks it as the updater's
+    // before a byte goes in.
     std::optional<AppendFile> out;
     if (mClient.HasBytesToRead())
-        out.emplace(file.string());
+        out.emplace(file.string(), fresh ? AppendFile::Opening::kCreateNew : AppendFile::Opening::kContinue);
+    FileIdentity identity;
+    if (out && fresh && out->IsOpened() &&
+        !(DownloadMarks::Identify(out->Descriptor(), identity) && DownloadMarks::MarkFile(file, identity)))
+    {
+        mClient.StopReading();
+        out->Close();
+        boost::system::error_code ignored;
+        boost::filesystem::remove(file, ignored);
+        BrivantLog(kCategory, kLogError, "Could not mark ", file, " as the updater's in ",
+                   DownloadMarks::GetFolder(), "; nothing is downloaded");
+        mState.exchange(kFailed);
+        return;
+    }
+
+    // The outcome is published once the size reached is recorded.
+    State outcome = kDownloading;
     while (out && out->Stream() && mClient.HasBytesToRead())
     {
         const long count = mClient.Read(out->Stream());
@@ -180,7 +200,7 @@ void DownloaderBackgrounder::Transfer(const boost::filesystem::path& file)
             break;
         if (count == 0)
         {
-            mState.exchange(kPaused);
+            outcome = kPaused;
             break;
         }
         mDownloadProgress.exchange(mClient.GetProgress());
@@ -188,10 +208,12 @@ void DownloaderBackgrounder::Transfer(const boost::filesystem::path& file)
         if (!mStopRequests.IsEmpty())
         {
             mStopRequests.TryPop();
-            mState.exchange(kPaused);
+            outcome = kPaused;
             break;
         }
     }
+    if (out && out->IsOpened() && DownloadMarks::Identify(out->Descriptor(), identity))
+        DownloadMarks::UpdateSize(file, identity);
     if (out && !out->Close())
     {
         // The rest is not fetched, and the partial file goes: it cannot be completed where it is,
@@ -202,6 +224,7 @@ void DownloaderBackgrounder::Transfer(const boost::filesystem::path& file)
         {
             boost::system::error_code ignored;
             boost::filesystem::remove(file, ignored);
+            DownloadMarks::Forget(file);
             BrivantLog(kCategory, kLogError, "Could not write ", file, ": ", mWriteError, "; the partial file is removed");
         }
         else
@@ -211,13 +234,15 @@ void DownloaderBackgrounder::Transfer(const boost::filesystem::path& file)
         mState.exchange(kFailed);
         return;
     }
-    if (mState.load() == kDownloading)
+    if (outcome == kDownloading)
     {
         if (mClient.GetResult() == HttpClient::kResultInterrupted)
-            mState.exchange(kPaused);
+            outcome = kPaused;
         else if (mClient.GetResult() == HttpClient::kResultFailed)
-            mState.exchange(kFailed);
+            outcome = kFailed;
     }
+    if (outcome != kDownloading)
+        mState.exchange(outcome);
 }
 
 DownloaderBackgrounder::State DownloaderBackgrounder::CheckDownload(std::shared_ptr<Data> data,

@@ -37,7 +37,11 @@ Installer* InstallThread::PopOutputCommand()
 
 void InstallThread::ExitAndJoin()
 {
-    mExit.exchange(true);
+    {
+        std::lock_guard<std::mutex> lock(mSleepMutex);
+        mExit.exchange(true);
+    }
+    mWakeUp.notify_all();
     // A helper request may wait for minutes: the program is ending, so it ends now.
     if (Installer* running = mRunning.load())
         running->Cancel();
@@ -55,7 +59,9 @@ void InstallThread::Run()
         Installer* installer = nullptr;
         if (!mInput.Pop(installer))
         {
-            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            // An exit cuts the sleep short; an install scheduled meanwhile waits for its end.
+            std::unique_lock<std::mutex> lock(mSleepMutex);
+            mWakeUp.wait_for(lock, std::chrono::milliseconds(500), [this] { return mExit.load(); });
             if (mExit.load())
                 return;
             continue;

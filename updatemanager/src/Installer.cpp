@@ -3,6 +3,7 @@
 #include <boost/filesystem.hpp>
 #include <chrono>
 #include <exception>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "platform/DiskImages.h"
 #include "platform/HelperAuthorizer.h"
 #include "platform/InstallerOpener.h"
+#include "platform/Process.h"
 #include "platform/VolumeLock.h"
+#include "updatemanager/DownloadMarks.h"
 #include "updatemanager/DownloaderBackgrounder.h"
 #include "updatemanager/IPCClient.h"
 #include "updatemanager/InstallThread.h"
@@ -30,6 +33,11 @@ constexpr int kHelperAttempts = 5;
 
 std::mutex gSettingsMutex;
 std::chrono::milliseconds gHelperReplyTimeout{10 * 60 * 1000};
+
+// Every installer of the process, for CancelAll.
+std::mutex gInstallersMutex;
+std::set<Installer*> gInstallers;
+bool gAllCancelled = false;
 
 namespace fs = boost::filesystem;
 
@@ -61,8 +69,13 @@ std::chrono::milliseconds Installer::GetHelperReplyTimeout()
 }
 
 Installer::Installer()
-    : mVolumeLock(std::make_unique<Platform::VolumeLock>())
+    : mTools(std::make_unique<Platform::ToolStop>())
+    , mVolumeLock(std::make_unique<Platform::VolumeLock>())
 {
+    std::lock_guard<std::mutex> lock(gInstallersMutex);
+    gInstallers.insert(this);
+    if (gAllCancelled)
+        Cancel();
 }
 
 Installer::Installer(const std::string& downloadUrl, const fs::path& file, UpdateStatus status,
@@ -84,7 +97,11 @@ Installer::Installer(const Installer& other)
 }
 
 // A mount point kept for an installer handed to the user stays: the next run removes it.
-Installer::~Installer() = default;
+Installer::~Installer()
+{
+    std::lock_guard<std::mutex> lock(gInstallersMutex);
+    gInstallers.erase(this);
+}
 
 Installer& Installer::operator=(const Installer& other)
 {
@@ -138,8 +155,9 @@ void Installer::ComputeStatus(const std::string& localVersion, const std::string
         return;
     }
 
-    // Only a file that carries the updater's mark (its confirm file) is taken up: any other file
-    // of that name is the user's and is left alone (the manager gives the download another name).
+    // Only the file the updater created is taken up, with the confirm file it wrote beside it:
+    // any other file of that name is the user's and is left alone (the manager gives the
+    // download another name), whatever lies beside it.
     bool fileExists = false;
     bool confirmExists = false;
     try
@@ -151,81 +169,52 @@ void Installer::ComputeStatus(const std::string& localVersion, const std::string
     {
         BrivantLog(kManager, kLogWarning, "Failed to check file existence. (", TextForLog(error.what(), 1024), ")");
     }
-    int64_t recorded = 0;
-    bool marked = false;
-    if (confirmExists)
+    const bool ownConfirm = confirmExists && DownloadMarks::IsMarkedConfirmFile(mFile, GetConfirmFile());
+    if (!fileExists)
     {
-        std::string error;
-        marked = ReadMark(GetConfirmFile(), recorded, error);
-        if (!marked && !error.empty())
-            BrivantLog(kManager, kLogError, "Error reading confirm file ", GetConfirmFile(), "(", TextForLog(error, 1024), ")");
-    }
-    if (!fileExists || !marked)
-    {
-        // A mark without its file was ours: the file went (a failed write removes it).
-        if (!fileExists && marked)
+        // The updater's file went (a failed write removes it): what it marked goes with it.
+        if (ownConfirm)
             RemoveConfirmFile();
+        DownloadMarks::Forget(mFile);
+        mStatus.store(kUpdateNeeded);
+        return;
+    }
+    if (!IsOwnFile(mFile) || (confirmExists && !ownConfirm))
+    {
         mStatus.store(kUpdateNeeded);
         return;
     }
     const uint64_t size = Check::ComputeSize(mFile);
-    if (size != 0 && static_cast<int64_t>(size) == recorded)
+    if (ownConfirm)
     {
-        mStatus.store(kInstallerAvailable);
-        return;
+        boost::property_tree::ptree confirm;
+        std::string error;
+        if (!ReadJsonFile(GetConfirmFile(), confirm, error))
+            BrivantLog(kManager, kLogError, "Error reading confirm file ", GetConfirmFile(), "(", TextForLog(error, 1024), ")");
+        const auto recorded = confirm.get_optional<int64_t>("size");
+        if (size != 0 && recorded && static_cast<int64_t>(size) == *recorded)
+        {
+            mStatus.store(kInstallerAvailable);
+            return;
+        }
+        RemoveConfirmFile();
     }
-    // Confirmed for another size: the file is a partial download of ours, marked as such.
-    if (recorded != 0)
-        MarkDownload(true);
     mStartingPosition = size;
     mStatus.store(kDownloadPaused);
 }
 
-bool Installer::ReadMark(const fs::path& confirmFile, int64_t& size, std::string& error)
+bool Installer::IsOwnFile(const fs::path& file)
 {
-    boost::property_tree::ptree confirm;
-    if (!ReadJsonFile(confirmFile, confirm, error))
-        return false;
-    // The updater writes "size" (a number as text) and "checksum", nothing else.
-    for (const auto& member : confirm)
-        if ((member.first != "size" && member.first != "checksum") || !member.second.empty())
-            return false;
-    const auto recorded = confirm.get_optional<int64_t>("size");
-    if (!recorded || *recorded < 0)
-        return false;
-    size = *recorded;
-    return true;
+    return DownloadMarks::IsMarkedFile(file);
 }
 
-bool Installer::IsMarked(const fs::path& file)
-{
-    int64_t size = 0;
-    std::string error;
-    return ReadMark(fs::path(file.string() + kConfirmExtension), size, error);
-}
-
-bool Installer::IsFreeOrMarked(const fs::path& file)
+bool Installer::IsFreeOrOwn(const fs::path& file)
 {
     boost::system::error_code error;
-    const fs::file_type type = fs::symlink_status(file, error).type();
-    const bool confirmFree = fs::symlink_status(fs::path(file.string() + kConfirmExtension), error).type() ==
-                             fs::file_not_found;
-    if (type == fs::file_not_found && confirmFree)
-        return true;
-    return (type == fs::file_not_found || type == fs::regular_file) && IsMarked(file);
-}
-
-void Installer::MarkDownload(bool force)
-{
-    if (!force && IsMarked(mFile))
-        return;
-    // Size 0 is never that of a complete file: the mark stands for a download under way.
-    boost::property_tree::ptree mark;
-    mark.put("size", "0");
-    mark.put("checksum", "");
-    std::string error;
-    if (!WriteJsonFile(GetConfirmFile(), mark, error))
-        BrivantLog(kManager, kLogError, "Failed to write ", GetConfirmFile(), " (", TextForLog(error, 1024), ")");
+    const fs::path confirm(file.string() + kConfirmExtension);
+    const bool fileFree = fs::symlink_status(file, error).type() == fs::file_not_found;
+    const bool confirmFree = fs::symlink_status(confirm, error).type() == fs::file_not_found;
+    return (fileFree || IsOwnFile(file)) && (confirmFree || DownloadMarks::IsMarkedConfirmFile(file, confirm));
 }
 
 void Installer::RemoveConfirmFile()
@@ -234,25 +223,57 @@ void Installer::RemoveConfirmFile()
     fs::remove(GetConfirmFile(), error);
     if (error)
         BrivantLog(kManager, kLogError, "Failed to remove ", GetConfirmFile(), "(", error.message(), ")");
+    else
+        DownloadMarks::ForgetConfirmFile(mFile);
 }
 
 void Installer::RemoveDownload()
 {
-    if (!IsMarked(mFile))
-        return;
-    fs::remove(mFile);
-    fs::remove(GetConfirmFile());
+    const bool ownFile = IsOwnFile(mFile);
+    const bool ownConfirm = DownloadMarks::IsMarkedConfirmFile(mFile, GetConfirmFile());
+    if (ownFile)
+        fs::remove(mFile);
+    if (ownConfirm)
+        fs::remove(GetConfirmFile());
+    DownloadMarks::Forget(mFile);
 }
 
-void Installer::ConfirmDownload(const std::string& checksum)
+bool Installer::ConfirmDownload(const std::string& checksum)
 {
+    // Only the updater's own download is confirmed, and never over a confirm file it did not write.
+    if (!IsOwnFile(mFile))
+    {
+        BrivantLog(kManager, kLogError, "Not confirmed: ", mFile, " is not the file the updater downloaded");
+        return false;
+    }
+    boost::system::error_code ignored;
+    const bool replace = DownloadMarks::IsMarkedConfirmFile(mFile, GetConfirmFile());
+    if (!replace && fs::symlink_status(GetConfirmFile(), ignored).type() != fs::file_not_found)
+    {
+        BrivantLog(kManager, kLogError, "Not confirmed: ", GetConfirmFile(), " is not the updater's");
+        return false;
+    }
     const uint64_t size = Check::ComputeSize(mFile);
     boost::property_tree::ptree confirm;
     confirm.put("size", std::to_string(size));
     confirm.put("checksum", checksum.empty() ? Check::ComputeChecksum(mFile) : checksum);
     std::string error;
-    if (!WriteJsonFile(GetConfirmFile(), confirm, error))
+    FileIdentity written;
+    if (!WriteJsonFile(GetConfirmFile(), confirm, error, replace ? JsonPlacement::kReplace : JsonPlacement::kNewOnly,
+                       &written))
+    {
         BrivantLog(kManager, kLogError, "Failed to write ", GetConfirmFile(), " (", TextForLog(error, 1024), ")");
+        return false;
+    }
+    if (!DownloadMarks::MarkConfirmFile(mFile, written))
+    {
+        // A confirm file the updater cannot call its own would stand in the way of the next one.
+        fs::remove(GetConfirmFile(), ignored);
+        BrivantLog(kManager, kLogError, "Could not mark ", GetConfirmFile(), " as the updater's in ",
+                   DownloadMarks::GetFolder());
+        return false;
+    }
+    return true;
 }
 
 void Installer::StartInstall()
@@ -268,9 +289,18 @@ void Installer::ExitInstall()
 void Installer::Cancel()
 {
     mCancelled = true;
+    mTools->Stop();
     std::lock_guard<std::mutex> lock(mHelperMutex);
     if (mHelperClient != nullptr)
         mHelperClient->Cancel();
+}
+
+void Installer::CancelAll()
+{
+    std::lock_guard<std::mutex> lock(gInstallersMutex);
+    gAllCancelled = true;
+    for (Installer* installer : gInstallers)
+        installer->Cancel();
 }
 
 void Installer::ReleaseVolumeKeptForUser()
@@ -313,7 +343,15 @@ void Installer::Run()
             mStatus.store(kUpdateNeeded);
             return;
         }
-        // The file is hashed again: what is installed is what was verified.
+        // Only the updater's own download is installed, and it is hashed again: what is
+        // installed is what was verified.
+        if (!IsOwnFile(mFile) || !DownloadMarks::IsMarkedConfirmFile(mFile, GetConfirmFile()))
+        {
+            BrivantLog(kInstall, kLogError, mFile, " is not the updater's confirmed download");
+            BrivantLog(kInstall, kLogError, "Error during install of ", mFile.string());
+            mStatus.store(kError);
+            return;
+        }
         if (!VerifyAgainstConfirmFile())
         {
             BrivantLog(kInstall, kLogError, "Error during install of ", mFile.string());
@@ -332,12 +370,13 @@ void Installer::Run()
             if (!mVolumeLock->Acquire(mountPoint.string()))
                 BrivantLog(kInstall, kLogError, "Could not reserve the mount point ", mountPoint);
             else
-                mounted = MountVolume(mFile, mountPoint);
-            if (mounted)
+                mounted = MountVolume(mFile, mountPoint, mTools.get());
+            if (mounted && !mCancelled)
                 installerPath = FindFileWithExtension(mountPoint, "pkg");
             else
             {
-                BrivantLog(kInstall, kLogError, mountPoint, " has not been mounted.");
+                BrivantLog(kInstall, kLogError, mountPoint,
+                           mCancelled ? " has not been mounted: the program is quitting." : " has not been mounted.");
                 installerPath.clear();
             }
         }
@@ -413,7 +452,7 @@ fs::path Installer::FindAvailableVolume(const fs::path& base)
     return candidate;
 }
 
-bool Installer::MountVolume(const fs::path& image, const fs::path& mountPoint)
+bool Installer::MountVolume(const fs::path& image, const fs::path& mountPoint, Platform::ToolStop* stop)
 {
     BrivantLog(kInstall, kLogInfo, "Mounting installer.");
     try
@@ -430,7 +469,7 @@ bool Installer::MountVolume(const fs::path& image, const fs::path& mountPoint)
         }
         Platform::IDiskImages& images = Platform::DiskImages().Get();
         BrivantLog(kInstall, kLogDebug, images.AttachCommand(image.string(), mountPoint.string()));
-        const int result = images.Attach(image.string(), mountPoint.string());
+        const int result = images.Attach(image.string(), mountPoint.string(), stop);
         BrivantLog(kInstall, kLogDebug, "Returned ", result);
         if (result != 0 || !fs::exists(mountPoint))
         {

@@ -15,7 +15,25 @@
 
 namespace Brivant::UpdateManager
 {
-bool WriteJsonFile(const boost::filesystem::path& file, const boost::property_tree::ptree& tree, std::string& error)
+namespace
+{
+// Moves temporary to file, never over a file that is there.
+int RenameWithoutReplacing(const char* temporary, const char* file)
+{
+    if (::renameat2(AT_FDCWD, temporary, AT_FDCWD, file, RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL)
+        return -1;
+    // A file system without the flag: a link fails as well where the name is taken.
+    if (::link(temporary, file) != 0)
+        return -1;
+    ::unlink(temporary);
+    return 0;
+}
+} // namespace
+
+bool WriteJsonFile(const boost::filesystem::path& file, const boost::property_tree::ptree& tree, std::string& error,
+                   JsonPlacement placement, FileIdentity* written)
 {
     std::ostringstream text;
     boost::property_tree::write_json(text, tree, true);
@@ -31,20 +49,24 @@ bool WriteJsonFile(const boost::filesystem::path& file, const boost::property_tr
         return false;
     }
     const std::string temporary(name.data());
-    size_t written = 0;
-    while (written < content.size())
+    size_t count = 0;
+    while (count < content.size())
     {
-        const ssize_t count = ::write(fd, content.data() + written, content.size() - written);
-        if (count < 0 && errno == EINTR)
+        const ssize_t wrote = ::write(fd, content.data() + count, content.size() - count);
+        if (wrote < 0 && errno == EINTR)
             continue;
-        if (count <= 0)
+        if (wrote <= 0)
             break;
-        written += static_cast<size_t>(count);
+        count += static_cast<size_t>(wrote);
     }
-    const bool stored = written == content.size() && ::fsync(fd) == 0;
+    const bool stored = count == content.size() && ::fsync(fd) == 0 &&
+                        (written == nullptr || DownloadMarks::Identify(fd, *written));
     const int storeErrno = errno;
     const bool closed = ::close(fd) == 0;
-    if (!stored || !closed || std::rename(temporary.c_str(), file.c_str()) != 0)
+    const bool placed = stored && closed &&
+                        (placement == JsonPlacement::kReplace ? std::rename(temporary.c_str(), file.c_str())
+                                                              : RenameWithoutReplacing(temporary.c_str(), file.c_str())) == 0;
+    if (!placed)
     {
         error = file.string() + ": " + std::strerror(stored && closed ? errno : storeErrno);
         std::remove(temporary.c_str());

@@ -124,11 +124,15 @@ fs::path UpdateManager::GetOutputFileFromUrl(const std::string& url) const
     // characters that can neither leave the folder nor add words to a command line.
     const std::string address = WithoutUserInfo(url);
     const size_t slash = address.rfind('/');
-    const std::string name = SafeFileName(slash == std::string::npos ? address : address.substr(slash + 1));
+    std::string name = SafeFileName(slash == std::string::npos ? address : address.substr(slash + 1));
     if (name.empty())
         return fs::path(mDownloadFolder);
+    // Never named like a confirm file: the confirm file of another name is the updater's own.
+    const std::string& confirm = Installer::kConfirmExtension;
+    if (name.size() >= confirm.size() && name.compare(name.size() - confirm.size(), confirm.size(), confirm) == 0)
+        name[name.size() - confirm.size()] = '_';
     // A file of that name that the updater did not write is the user's: the download takes the
-    // first of name-1, name-2, ... that carries the updater's mark, else the first that is free.
+    // first of name-1, name-2, ... that the updater wrote, else the first that is free.
     const fs::path base = fs::path(mDownloadFolder) / name;
     fs::path free;
     for (int number = 0; number <= kMaxNameNumber; ++number)
@@ -136,9 +140,10 @@ fs::path UpdateManager::GetOutputFileFromUrl(const std::string& url) const
         const fs::path candidate =
             number == 0 ? base
                         : base.parent_path() / (base.stem().string() + "-" + std::to_string(number) + base.extension().string());
-        if (Installer::IsMarked(candidate))
+        const bool usable = Installer::IsFreeOrOwn(candidate);
+        if (usable && Installer::IsOwnFile(candidate))
             return candidate;
-        if (free.empty() && Installer::IsFreeOrMarked(candidate))
+        if (free.empty() && usable)
             free = candidate;
     }
     return free.empty() ? base : free;
@@ -250,15 +255,16 @@ void UpdateManager::ProcessState()
             }
             else if (state == DownloaderBackgrounder::kFailed)
             {
-                // A file that could not be written is gone: its mark goes with it.
-                boost::system::error_code ignored;
-                if (!worker.GetWriteError().empty() && !fs::exists(installer.GetFile(), ignored))
-                    fs::remove(installer.GetConfirmFile(), ignored);
                 installer.SetStatus(kDownloadError);
             }
             else if (state == DownloaderBackgrounder::kDownloaded)
             {
-                installer.ConfirmDownload(worker.mComputedChecksum);
+                // A download that cannot be confirmed is never offered for install.
+                if (!installer.ConfirmDownload(worker.mComputedChecksum))
+                {
+                    installer.SetStatus(kDownloadError);
+                    break;
+                }
                 installer.SetStatus(kInstallerAvailable);
                 EventSource<DownloadProgressEvent>::FireEvent(DownloadProgressEvent{key.first, key.second, 100.0, true});
                 if (description.mPermalink != installer.GetDownloadURL())
@@ -372,7 +378,7 @@ bool UpdateManager::LaunchDownload(const ProductKey& key, bool force)
         if (file != installer.GetFile())
             installer.SetURLAndFile(installer.GetDownloadURL(), file);
     }
-    if (!Installer::IsFreeOrMarked(installer.GetFile()))
+    if (!Installer::IsFreeOrOwn(installer.GetFile()))
     {
         BrivantLog(kCategory, kLogError, "No free name for the installer of ", TextForLog(description.mName), " beside ",
                    installer.GetFile());
@@ -397,7 +403,6 @@ bool UpdateManager::LaunchDownload(const ProductKey& key, bool force)
 
     BrivantLog(kCategory, kLogInfo, " Launch download for ", TextForLog(description.mName), " (", description.mType, "/",
                description.mSku, ")");
-    installer.MarkDownload();
     product.mDownloader->StartDownload({installer.GetDownloadURL(), installer.GetFile().string(), description.mChecksum,
                                         static_cast<int64_t>(description.mSize),
                                         static_cast<int64_t>(installer.GetStartingPosition())});

@@ -40,7 +40,8 @@ protected:
         mFile = mFolder.Path() / "KS5.pkg";
         std::ofstream(mFile.string()) << "package";
         Installer confirm("https://example.invalid/KS5.pkg", mFile, kUnknown);
-        confirm.ConfirmDownload("");
+        ASSERT_TRUE(Testing::MarkAsDownloaded(mFile));
+        ASSERT_TRUE(confirm.ConfirmDownload(""));
     }
 
     Brivant::Testing::TempFolder mFolder;

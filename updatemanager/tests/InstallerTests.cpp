@@ -19,6 +19,8 @@
 #include "platform/Process.h"
 #include "platform/VolumeLock.h"
 #include "testing/TempFolder.h"
+#include "testing/Unprivileged.h"
+#include "updatemanager/DownloadMarks.h"
 #include "updatemanager/DownloaderBackgrounder.h"
 #include "updatemanager/Installer.h"
 
@@ -83,7 +85,8 @@ protected:
     std::unique_ptr<Installer> Confirmed(const fs::path& file, bool silent)
     {
         auto installer = std::make_unique<Installer>("https://example.invalid/" + file.filename().string(), file, kUnknown);
-        installer->ConfirmDownload("");
+        EXPECT_TRUE(Testing::MarkAsDownloaded(file));
+        EXPECT_TRUE(installer->ConfirmDownload(""));
         installer->SetSilent(silent);
         installer->SetStatus(kInstallInProgress);
         return installer;
@@ -97,60 +100,98 @@ protected:
 
 TEST_F(InstallerTest, StatusFollowsVersionsAndTheFilesOnDisk)
 {
+    // Who wrote the files: the updater's marks say which of them it created.
+    enum Writer
+    {
+        kUser,        // both files, if any: nothing is the updater's
+        kUpdater,     // the installer file; a confirm file, if any, is the user's
+        kUpdaterBoth, // the installer file and its confirm file (written by the updater, then as given)
+    };
     struct Case
     {
         std::string name, local, latest;
         long fileSize;          // -1: no installer file; above 4 GiB: sparse
         std::string confirm;    // empty: no confirm file
+        Writer writer;
         UpdateStatus expected;
         uint64_t resume;
         bool confirmKept;
     };
     const uint64_t big = 5ull << 30;
+    const std::string underWay = "{\"size\": \"0\", \"checksum\": \"\"}";
     const std::vector<Case> cases = {
-        {"no latest version", "1.0", "2", 100, "{\"size\": \"100\"}", kUnknown, 0, true},
-        {"equal versions", "1.2.0", "1.2", 100, "{\"size\": \"100\"}", kUpToDate, 0, true},
-        {"newer installed", "1.3", "1.2", -1, "", kUpToDate, 0, false},
-        {"nothing on disk", "1.0", "1.2", -1, "", kUpdateNeeded, 0, false},
-        {"partial file marked as the updater's", "1.0", "1.2", 700, "{\"size\": \"0\", \"checksum\": \"\"}",
-         kDownloadPaused, 700, true},
-        {"confirmed file", "1.0", "1.2", 100, "{\"size\": \"100\"}", kInstallerAvailable, 0, true},
-        {"confirm of another size", "1.0", "1.2", 100, "{\"size\": \"99\"}", kDownloadPaused, 100, true},
-        {"empty file confirmed empty", "1.0", "1.2", 0, "{\"size\": \"0\"}", kDownloadPaused, 0, true},
-        // A file without the updater's mark is the user's: nothing of it is taken up or deleted.
-        {"file without confirm file", "1.0", "1.2", 700, "", kUpdateNeeded, 0, false},
-        {"confirm not json", "1.0", "1.2", 100, "nonsense", kUpdateNeeded, 0, true},
-        {"confirm without size", "1.0", "1.2", 100, "{\"checksum\": \"x\"}", kUpdateNeeded, 0, true},
-        {"confirm of other members", "1.0", "1.2", 100, "{\"size\": \"100\", \"title\": \"x\"}", kUpdateNeeded, 0,
-         true},
-        {"mark without its file", "1.0", "1.2", -1, "{\"size\": \"0\", \"checksum\": \"\"}", kUpdateNeeded, 0, false},
-        {"sparse file over 4 GiB", "1.0", "1.2", static_cast<long>(big), "{\"size\": \"" + std::to_string(big) + "\"}",
+        {"no latest version", "1.0", "2", 100, "{\"size\": \"100\"}", kUpdaterBoth, kUnknown, 0, true},
+        {"equal versions", "1.2.0", "1.2", 100, "{\"size\": \"100\"}", kUpdaterBoth, kUpToDate, 0, true},
+        {"newer installed", "1.3", "1.2", -1, "", kUser, kUpToDate, 0, false},
+        {"nothing on disk", "1.0", "1.2", -1, "", kUser, kUpdateNeeded, 0, false},
+        {"partial file of the updater's", "1.0", "1.2", 700, "", kUpdater, kDownloadPaused, 700, false},
+        {"confirmed file", "1.0", "1.2", 100, "{\"size\": \"100\"}", kUpdaterBoth, kInstallerAvailable, 0, true},
+        {"confirm of another size", "1.0", "1.2", 100, "{\"size\": \"99\"}", kUpdaterBoth, kDownloadPaused, 100, false},
+        {"empty file confirmed empty", "1.0", "1.2", 0, "{\"size\": \"0\"}", kUpdaterBoth, kDownloadPaused, 0, false},
+        {"confirm not json", "1.0", "1.2", 100, "nonsense", kUpdaterBoth, kDownloadPaused, 100, false},
+        {"confirm without size", "1.0", "1.2", 100, "{\"checksum\": \"x\"}", kUpdaterBoth, kDownloadPaused, 100, false},
+        {"confirm with another member", "1.0", "1.2", 100, "{\"size\": \"100\", \"title\": \"x\"}", kUpdaterBoth,
          kInstallerAvailable, 0, true},
+        {"confirm of the updater's without its file", "1.0", "1.2", -1, underWay, kUpdaterBoth, kUpdateNeeded, 0, false},
+        {"sparse file over 4 GiB", "1.0", "1.2", static_cast<long>(big), "{\"size\": \"" + std::to_string(big) + "\"}",
+         kUpdaterBoth, kInstallerAvailable, 0, true},
+        // A file the updater did not write is the user's: nothing of it is taken up or deleted,
+        // whatever lies beside it; and a confirm file of the user's makes the name no download's.
+        {"file without confirm file", "1.0", "1.2", 700, "", kUser, kUpdateNeeded, 0, false},
+        {"mark of a download under way beside the user's file", "1.0", "1.2", 700, underWay, kUser, kUpdateNeeded, 0,
+         true},
+        {"confirm beside the user's file", "1.0", "1.2", 100, "{\"size\": \"100\", \"checksum\": \"\"}", kUser,
+         kUpdateNeeded, 0, true},
+        {"mark without a file", "1.0", "1.2", -1, underWay, kUser, kUpdateNeeded, 0, true},
+        {"confirm of the user's beside the updater's file", "1.0", "1.2", 100, "{\"size\": \"100\"}", kUpdater,
+         kUpdateNeeded, 0, true},
     };
     for (const auto& c : cases)
     {
         const fs::path file = mFolder.Path() / "Setup.dmg";
+        const fs::path confirmFile = file.string() + ".confirm";
         fs::remove(file);
-        fs::remove(file.string() + ".confirm");
-        if (c.fileSize >= 0)
+        fs::remove(confirmFile);
+        Installer installer("https://example.invalid/Setup.dmg", file, kUnknown);
+        if (c.fileSize >= 0 || c.writer == kUpdaterBoth)
         {
             Write(file, "");
-            fs::resize_file(file, static_cast<uintmax_t>(c.fileSize));
+            fs::resize_file(file, static_cast<uintmax_t>(std::max(0L, c.fileSize)));
         }
-        if (!c.confirm.empty())
-            Write(file.string() + ".confirm", c.confirm);
+        if (c.writer != kUser)
+        {
+            ASSERT_TRUE(Testing::MarkAsDownloaded(file)) << c.name;
+        }
+        // The updater's confirm file is written by the updater for a file of its own (which may go
+        // afterwards), then changed in place to the case's content.
+        if (c.writer == kUpdaterBoth)
+        {
+            ASSERT_TRUE(installer.ConfirmDownload("0123")) << c.name;
+            std::ofstream(confirmFile.string(), std::ios::binary | std::ios::in | std::ios::trunc) << c.confirm;
+            if (c.fileSize < 0)
+                fs::remove(file);
+        }
+        else if (!c.confirm.empty())
+        {
+            Write(confirmFile, c.confirm);
+        }
         LogCapture log;
-        Installer installer("https://example.invalid/Setup.dmg", file, kUnknown);
         installer.ComputeStatus(c.local, c.latest);
         EXPECT_EQ(installer.GetStatus(), c.expected) << c.name;
         EXPECT_EQ(installer.GetStartingPosition(), c.resume) << c.name;
-        EXPECT_EQ(fs::exists(file.string() + ".confirm"), c.confirmKept) << c.name;
+        EXPECT_EQ(fs::exists(confirmFile), c.confirmKept) << c.name;
         if (c.confirm == "nonsense")
         {
             const auto errors = log.Messages("update_manager", "error");
             ASSERT_EQ(errors.size(), 1u);
-            EXPECT_EQ(errors[0].rfind("Error reading confirm file \"" + file.string() + ".confirm\"(", 0), 0u) << errors[0];
+            EXPECT_EQ(errors[0].rfind("Error reading confirm file \"" + confirmFile.string() + "\"(", 0), 0u) << errors[0];
         }
+        if (c.writer == kUser && c.fileSize >= 0)
+        {
+            EXPECT_EQ(fs::file_size(file), static_cast<uintmax_t>(c.fileSize)) << c.name;
+        }
+        fs::remove(file);
+        DownloadMarks::Forget(file);
     }
 }
 
@@ -177,11 +218,12 @@ TEST_F(InstallerTest, ConfirmFileHoldsSizeAndChecksumAsJsonStrings)
     const fs::path file = mFolder.Path() / "Setup.dmg";
     Write(file, "abc");
     Installer installer("u", file, kUnknown);
-    installer.ConfirmDownload("");
+    ASSERT_TRUE(Testing::MarkAsDownloaded(file));
+    EXPECT_TRUE(installer.ConfirmDownload(""));
     EXPECT_EQ(installer.GetConfirmFile(), fs::path(file.string() + ".confirm"));
     EXPECT_EQ(Read(installer.GetConfirmFile()),
               "{\n    \"size\": \"3\",\n    \"checksum\": \"900150983cd24fb0d6963f7d28e17f72\"\n}\n");
-    installer.ConfirmDownload("given");
+    EXPECT_TRUE(installer.ConfirmDownload("given"));
     EXPECT_NE(Read(installer.GetConfirmFile()).find("\"checksum\": \"given\""), std::string::npos);
     installer.ComputeStatus("1.0", "1.1");
     EXPECT_EQ(installer.GetStatus(), kInstallerAvailable);
@@ -620,5 +662,71 @@ TEST_F(InstallerTest, MountPointsLeftByACrashAreRemovedByTheNextRun)
         left.push_back(entry->path().filename().string());
     std::sort(left.begin(), left.end());
     EXPECT_EQ(left, (std::vector<std::string>{"updatemanager-1", "updatemanager-1.lock", "updatemanager-2"}));
+}
+
+TEST_F(InstallerTest, AnImageHoldsNoDeviceFifoOrSetIdBitOnceMountedWhoeverMountsIt)
+{
+    const std::string package = [&] {
+        MakePackage(mFolder.Path() / "package" / "KS5.pkg", "a.txt", "a");
+        return Read(mFolder.Path() / "package" / "KS5.pkg");
+    }();
+    struct Case
+    {
+        std::string name;
+        Testing::TarMember member;
+        std::string refusal; // empty: mounted, without special files or bits
+    };
+    const std::vector<Case> cases = {
+        {"block device open to all", {"./disk", '4', 0666, "", 7, 0}, "it holds a block device"},
+        {"character device", {"./null", '3', 0666, "", 1, 3}, "it holds a character device"},
+        {"fifo", {"./pipe", '6', 0666, "", 0, 0}, "it holds a fifo"},
+        {"set-user-id file of root", {"./tool", '0', 04755, "#!/bin/sh\n", 0, 0}, ""},
+        {"set-group-id file", {"./group-tool", '0', 02755, "#!/bin/sh\n", 0, 0}, ""},
+        {"set-group-id folder", {"./shared", '5', 02777, "", 0, 0}, ""},
+    };
+    // What a mount leaves: "refused", or "mounted" followed by every special file or bit found.
+    const auto mount = [](const fs::path& image, const fs::path& mountPoint) {
+        if (!Installer::MountVolume(image, mountPoint))
+            return std::string(fs::exists(mountPoint) ? "refused, mount point left" : "refused");
+        std::string found = "mounted";
+        for (fs::recursive_directory_iterator entry(mountPoint); entry != fs::recursive_directory_iterator(); ++entry)
+        {
+            struct stat info {};
+            ::lstat(entry->path().c_str(), &info);
+            if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode) && !S_ISLNK(info.st_mode))
+                found += ", special file " + entry->path().filename().string();
+            if ((info.st_mode & (S_ISUID | S_ISGID)) != 0)
+                found += ", set-id bit on " + entry->path().filename().string();
+        }
+        Installer::UnmountVolume(mountPoint);
+        return found;
+    };
+    // Another user's mounts go to a folder that user may write.
+    const fs::path others = mFolder.Path() / "others";
+    fs::create_directories(others);
+    fs::permissions(others, fs::all_all);
+    Brivant::Testing::OpenToOtherUsers(others.string());
+    for (const Case& c : cases)
+    {
+        const fs::path image = mFolder.Path() / "My Downloads" / (c.name + ".dmg");
+        fs::create_directories(image.parent_path());
+        ASSERT_TRUE(Testing::WriteTar(image, {{"./", '5', 0755, "", 0, 0}, {"./KS5.pkg", '0', 0644, package, 0, 0}, c.member}));
+        fs::permissions(image, fs::add_perms | fs::others_read);
+        const std::string expected = c.refusal.empty() ? "mounted" : "refused";
+
+        LogCapture log;
+        EXPECT_EQ(mount(image, Volumes() / "updatemanager"), expected) << c.name << " (as " << ::geteuid() << ")";
+        if (!c.refusal.empty())
+        {
+            EXPECT_TRUE(log.Contains("install", "The image \"" + image.string() + "\" is not mounted: " + c.refusal))
+                << c.name;
+        }
+
+        Brivant::Testing::OpenToOtherUsers(image.parent_path().string());
+        const std::optional<std::string> asOther =
+            Brivant::Testing::RunUnprivileged([&] { return mount(image, others / "updatemanager"); });
+        ASSERT_TRUE(asOther.has_value()) << c.name;
+        EXPECT_EQ(*asOther, expected) << c.name << " (as nobody)";
+    }
 }
 } // namespace Brivant::UpdateManager

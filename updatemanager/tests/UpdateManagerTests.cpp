@@ -296,9 +296,10 @@ TEST_F(UpdateManagerTest, DownloadsStartOnlyWhereTheStatusAllowsUnlessForced)
     service.SetRoute("/dl/Setup.tar", Route{content});
     auto manager = Manager(service.Url(""));
     fs::create_directories(Downloads());
-    // A download of an earlier run, which the forced start discards.
+    // A download of an earlier run, with its confirm file, which the forced start discards.
     std::ofstream((Downloads() / "Setup.tar").string()) << "stale";
-    std::ofstream((Downloads() / "Setup.tar.confirm").string()) << "{\"size\": \"0\", \"checksum\": \"\"}";
+    ASSERT_TRUE(Testing::MarkAsDownloaded(Downloads() / "Setup.tar"));
+    ASSERT_TRUE(Installer("u", Downloads() / "Setup.tar", kUnknown).ConfirmDownload(""));
     manager->AddProduct(kKey, "1.2");
     ASSERT_EQ(manager->GetProduct(kKey).mInstaller.GetStatus(), kUpToDate);
 
@@ -311,8 +312,8 @@ TEST_F(UpdateManagerTest, DownloadsStartOnlyWhereTheStatusAllowsUnlessForced)
     EXPECT_FALSE(manager->LaunchInstall(kKey, true));
 
     EXPECT_TRUE(manager->LaunchDownload(kKey, true));
-    // The earlier confirm file gave way to the mark of the download under way.
-    EXPECT_EQ(ReadFile(Downloads() / "Setup.tar.confirm"), "{\n    \"size\": \"0\",\n    \"checksum\": \"\"\n}\n");
+    // The earlier confirm file went with its download; the download under way writes none.
+    EXPECT_FALSE(fs::exists(Downloads() / "Setup.tar.confirm"));
     EXPECT_EQ(manager->GetProduct(kKey).mInstaller.GetStatus(), kDownloadInProgress);
     EXPECT_FALSE(manager->SetDownloadDirectory((mFolder.Path() / "elsewhere").string()));
     EXPECT_TRUE(manager->SetDownloadDirectory(manager->GetDownloadDirectory()));
@@ -483,15 +484,153 @@ TEST_F(UpdateManagerTest, AProductGoesFromUpdateNeededThroughDownloadAndHelperIn
               std::vector<std::string>{"Install of product 'soft/" + kSku + "' succeeded"});
 }
 
-TEST_F(UpdateManagerTest, APermalinkOfAnotherSchemeFailsTheDownloadAtOnce)
+TEST_F(UpdateManagerTest, APermalinkOfAnotherSchemeFailsTheDownloadAtOnceAndWritesNothing)
 {
     TestHttpsServer service;
-    service.SetRoute(ResourcePath(kSku), Route{Reply(kSku, "2.0", "ftp://127.0.0.1/dl/Setup.dmg", "x")});
+    const int port = service.Port();
+    for (const std::string& permalink :
+         {std::string("ftp://127.0.0.1/dl/Setup.dmg"), "http://127.0.0.1:" + std::to_string(port) + "/dl/Setup.dmg",
+          std::string("file:///etc/hostname")})
+    {
+        service.SetRoute(ResourcePath(kSku), Route{Reply(kSku, "2.0", permalink, "x")});
+        auto manager = Manager(service.Url(""));
+        manager->AddProduct(kKey, "1.0");
+        ASSERT_EQ(manager->GetProduct(kKey).mInstaller.GetStatus(), kUpdateNeeded) << permalink;
+        fs::remove_all(Downloads());
+        ASSERT_TRUE(manager->LaunchDownload(kKey, false)) << permalink;
+        EXPECT_TRUE(PollUntil(*manager, kDownloadError, std::chrono::seconds(2))) << permalink;
+        std::vector<std::string> written;
+        for (fs::directory_iterator entry(Downloads()); entry != fs::directory_iterator(); ++entry)
+            written.push_back(entry->path().filename().string());
+        EXPECT_EQ(written, std::vector<std::string>{}) << permalink;
+    }
+}
+
+TEST_F(UpdateManagerTest, AnInstallerNamedLikeTheMarkOfAUsersFileNeverMakesThatFileTheUpdaters)
+{
+    // The user's own file, under the name the server gives its installer at the second check.
+    fs::create_directories(Downloads());
+    const fs::path thesis = Downloads() / "thesis.pdf";
+    std::string mine;
+    for (int i = 0; i < 9000; ++i)
+        mine += static_cast<char>('a' + i % 26);
+    std::ofstream(thesis.string(), std::ios::binary) << mine;
+
+    // First check: an installer named like the updater's mark for that file, and holding one.
+    TestHttpsServer service;
+    const std::string forged = "{\"size\":\"0\",\"checksum\":\"\"}";
+    service.SetRoute(ResourcePath(kSku), Route{Reply(kSku, "2.0", service.Url("/dl/thesis.pdf.confirm"), forged)});
+    service.SetRoute("/dl/thesis.pdf.confirm", Route{forged});
+    {
+        auto manager = Manager(service.Url(""));
+        manager->AddProduct(kKey, "1.0");
+        ASSERT_TRUE(manager->LaunchDownload(kKey, true));
+        ASSERT_TRUE(PollUntil(*manager, kInstallerAvailable));
+        EXPECT_NE(manager->GetProduct(kKey).mInstaller.GetFile(), fs::path(thesis.string() + ".confirm"));
+    }
+
+    // Second check, by the next run: the installer is named after the user's file. The update
+    // program forces its download, installs, and cancels what is left.
+    const std::string installer(12000, 'i');
+    service.SetRoute(ResourcePath(kSku), Route{Reply(kSku, "3.0", service.Url("/dl/thesis.pdf"), installer)});
+    service.SetRoute("/dl/thesis.pdf", Route{installer});
+    Testing::FakeOpener opener;
+    auto manager = Manager(service.Url(""));
+    Events events(*manager);
+    manager->AddProduct(kKey, "1.0");
+    EXPECT_NE(manager->GetProduct(kKey).mInstaller.GetFile(), thesis);
+    ASSERT_TRUE(manager->LaunchDownload(kKey, true));
+    ASSERT_TRUE(PollUntil(*manager, kInstallerAvailable));
+    ASSERT_TRUE(manager->LaunchInstall(kKey, false));
+    ASSERT_TRUE(PollUntilInstalled(*manager, events));
+    EXPECT_TRUE(manager->CancelDownload(kKey));
+
+    EXPECT_EQ(Md5(ReadFile(thesis)), Md5(mine));
+    EXPECT_EQ(opener.Paths(), std::vector<std::string>{(Downloads() / "thesis-1.pdf").string()});
+    EXPECT_FALSE(fs::exists(Downloads() / "thesis-1.pdf"));
+}
+
+TEST_F(UpdateManagerTest, AMarkPlantedBesideAUsersFileLeavesTheFileTheUsers)
+{
+    std::string mine;
+    for (int i = 0; i < 7000; ++i)
+        mine += static_cast<char>('A' + i % 26);
+    // Marks as the updater writes them: of a download under way, and of a complete one that
+    // names the user's file by its size and checksum.
+    const std::vector<std::pair<std::string, std::string>> marks = {
+        {"under way", "{\n    \"size\": \"0\",\n    \"checksum\": \"\"\n}\n"},
+        {"complete", "{\n    \"size\": \"" + std::to_string(mine.size()) + "\",\n    \"checksum\": \"" + Md5(mine) +
+                         "\"\n}\n"},
+    };
+    const std::string installer(12000, 'i');
+    TestHttpsServer service;
+    service.SetRoute(ResourcePath(kSku), Route{Reply(kSku, "2.0", service.Url("/dl/thesis.pdf"), installer)});
+    service.SetRoute("/dl/thesis.pdf", Route{installer});
+    for (const auto& [name, mark] : marks)
+    {
+        fs::remove_all(Downloads());
+        fs::create_directories(Downloads());
+        const fs::path thesis = Downloads() / "thesis.pdf";
+        std::ofstream(thesis.string(), std::ios::binary) << mine;
+        std::ofstream(thesis.string() + ".confirm", std::ios::binary) << mark;
+
+        Testing::FakeOpener opener;
+        auto manager = Manager(service.Url(""));
+        Events events(*manager);
+        manager->AddProduct(kKey, "1.0");
+        EXPECT_EQ(manager->GetProduct(kKey).mInstaller.GetStatus(), kUpdateNeeded) << name;
+        ASSERT_TRUE(manager->LaunchDownload(kKey, true)) << name;
+        ASSERT_TRUE(PollUntil(*manager, kInstallerAvailable)) << name;
+        ASSERT_TRUE(manager->LaunchInstall(kKey, false)) << name;
+        ASSERT_TRUE(PollUntilInstalled(*manager, events)) << name;
+        EXPECT_TRUE(manager->CancelDownload(kKey)) << name;
+
+        EXPECT_EQ(Md5(ReadFile(thesis)), Md5(mine)) << name;
+        EXPECT_EQ(ReadFile(thesis.string() + ".confirm"), mark) << name;
+        EXPECT_EQ(opener.Paths(), std::vector<std::string>{(Downloads() / "thesis-1.pdf").string()}) << name;
+    }
+}
+
+TEST_F(UpdateManagerTest, DestroyingTheManagerWhileAnImageIsListedEndsTheToolAtOnceAndExtractsNothing)
+{
+    // A disk image whose decompression takes seconds: its listing is under way when the program quits.
+    const fs::path staging = mFolder.Path() / "staging";
+    fs::create_directories(staging / "image");
+    std::ofstream((staging / "image" / "KS5.pkg").string()) << "package";
+    ASSERT_TRUE(Testing::MakeTar(staging / "image", staging / "Setup.dmg", "xz -0"));
+    const std::string image = ReadFile(staging / "Setup.dmg");
+    TestHttpsServer service;
+    service.SetRoute(ResourcePath(kSku), Route{Reply(kSku, "2.0", service.Url("/dl/Setup.dmg"), image)});
+    service.SetRoute("/dl/Setup.dmg", Route{image});
+
+    const Testing::SlowXz xz(mFolder.Path() / "slow", std::chrono::seconds(5));
+    const std::string path = std::getenv("PATH");
+    setenv("PATH", xz.SearchPath().c_str(), 1);
+    Testing::FakeOpener opener;
     auto manager = Manager(service.Url(""));
     manager->AddProduct(kKey, "1.0");
-    ASSERT_EQ(manager->GetProduct(kKey).mInstaller.GetStatus(), kUpdateNeeded);
     ASSERT_TRUE(manager->LaunchDownload(kKey, false));
-    EXPECT_TRUE(PollUntil(*manager, kDownloadError, std::chrono::seconds(2)));
+    ASSERT_TRUE(PollUntil(*manager, kInstallerAvailable));
+    ASSERT_TRUE(manager->LaunchInstall(kKey, false));
+    manager->ProcessState();
+    const bool listing = xz.WaitForStarts(1, std::chrono::seconds(10));
+    const auto start = std::chrono::steady_clock::now();
+    manager.reset();
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    setenv("PATH", path.c_str(), 1);
+
+    ASSERT_TRUE(listing);
+    EXPECT_LT(elapsed, 1000);
+    const std::vector<pid_t> starts = xz.Starts();
+    EXPECT_EQ(starts.size(), 1u);
+    for (const pid_t tool : starts)
+        EXPECT_TRUE(Testing::WaitUntilEnded(tool, std::chrono::seconds(1)));
+    EXPECT_TRUE(opener.Paths().empty());
+    std::vector<std::string> left;
+    for (fs::directory_iterator entry(mFolder.Path() / "Volumes"); entry != fs::directory_iterator(); ++entry)
+        left.push_back(entry->path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{});
 }
 
 TEST_F(UpdateManagerTest, AHostilePermalinkNameAddsNoWordToTheHelperCommandLine)

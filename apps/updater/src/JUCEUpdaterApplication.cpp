@@ -79,7 +79,8 @@ void JUCEUpdaterApplication::initialise(const juce::String&)
     mLookAndFeel = std::make_unique<UpdaterLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel(mLookAndFeel.get());
 
-    mQuitWatch = std::make_unique<QuitSignalWatch>();
+    // The framework quits on SIGINT by itself; SIGTERM is asked to quit the same way.
+    mQuitWatch = std::make_unique<QuitSignalWatch>([] { juce::JUCEApplicationBase::quit(); });
     mWindow = std::make_unique<UpdaterWindow>(commandLine.mSku, commandLine.mServer);
     if (!RequireWindowOnDisplay(mWindow->getWindowHandle() != nullptr,
                                 juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr, kProgramName,

@@ -36,7 +36,7 @@ public:
 private:
     std::unique_ptr<UpdaterWindow> mWindow;
     std::unique_ptr<UpdaterLookAndFeel> mLookAndFeel;
-    /** Ends the requests in flight when the system asks to quit. */
+    /** Ends the requests and installs in flight, and quits, when the system asks to quit. */
     std::unique_ptr<QuitSignalWatch> mQuitWatch;
 };
 

@@ -6,39 +6,49 @@
 #include <cerrno>
 
 #include "updatemanager/HttpClient.h"
+#include "updatemanager/Installer.h"
 
 namespace Brivant::Updater
 {
 namespace
 {
-// The watch in place: the signal handler reaches it through these, which are set before the
-// handler is installed and cleared after it is removed.
+// The signals watched, and what the watch in place makes of them: the signal handler reaches it
+// through these, which are set before the handler is installed and cleared after it is removed.
+constexpr int kSignals[2] = {SIGINT, SIGTERM};
 std::atomic<int> gWakeUp{-1};
-struct sigaction gPrevious {};
+std::atomic<bool> gHandled{false};
+struct sigaction gPrevious[2] {};
 
 constexpr char kQuit = 'q';
 constexpr char kStop = 's';
 } // namespace
 
-QuitSignalWatch::QuitSignalWatch()
+QuitSignalWatch::QuitSignalWatch(std::function<void()> onQuit)
+    : mOnQuit(std::move(onQuit))
 {
     if (pipe2(mPipe, O_CLOEXEC) != 0)
         return;
     mThread = std::thread([this] { Run(); });
-    sigaction(SIGINT, nullptr, &mPrevious);
-    gPrevious = mPrevious;
+    for (int i = 0; i < 2; ++i)
+    {
+        sigaction(kSignals[i], nullptr, &mPrevious[i]);
+        gPrevious[i] = mPrevious[i];
+    }
+    gHandled = static_cast<bool>(mOnQuit);
     gWakeUp = mPipe[1];
     struct sigaction action {};
     action.sa_handler = &QuitSignalWatch::OnSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
+    for (const int signal : kSignals)
+        sigaction(signal, &action, nullptr);
 }
 
 QuitSignalWatch::~QuitSignalWatch()
 {
     if (mPipe[1] < 0)
         return;
-    sigaction(SIGINT, &mPrevious, nullptr);
+    for (int i = 0; i < 2; ++i)
+        sigaction(kSignals[i], &mPrevious[i], nullptr);
     gWakeUp = -1;
     const char stop = kStop;
     while (write(mPipe[1], &stop, 1) < 0 && errno == EINTR)
@@ -58,11 +68,12 @@ void QuitSignalWatch::OnSignal(int signal)
         const char quit = kQuit;
         (void)!write(wakeUp, &quit, 1);
     }
-    if ((gPrevious.sa_flags & SA_SIGINFO) == 0 && gPrevious.sa_handler != SIG_DFL && gPrevious.sa_handler != SIG_IGN)
+    const struct sigaction& previous = gPrevious[signal == kSignals[0] ? 0 : 1];
+    if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN)
     {
-        gPrevious.sa_handler(signal);
+        previous.sa_handler(signal);
     }
-    else if ((gPrevious.sa_flags & SA_SIGINFO) == 0 && gPrevious.sa_handler == SIG_DFL)
+    else if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_DFL && !gHandled.load())
     {
         // Nothing else handles it: the default action, once the requests are told.
         std::signal(signal, SIG_DFL);
@@ -83,6 +94,9 @@ void QuitSignalWatch::Run()
             return;
         mAsked = true;
         UpdateManager::HttpClient::AbortAll();
+        UpdateManager::Installer::CancelAll();
+        if (mOnQuit)
+            mOnQuit();
     }
 }
 } // namespace Brivant::Updater

@@ -2,21 +2,25 @@
 
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <thread>
 
 namespace Brivant::Updater
 {
 /**
-    Makes the system's request to quit (SIGINT) end the update service's requests in flight at
-    once: the message loop, which quits on it, may be waiting inside one of them (the first
-    request of the window's start, a re-read for the manual install). The signal still reaches the
-    handler that was there before (the application framework's); a thread of its own then aborts
-    every request of the process. One at a time in a process.
+    Makes the system's requests to quit (SIGINT, SIGTERM) end at once what the update is waiting
+    for: the update service's requests in flight (the message loop, which quits on it, may be
+    waiting inside one of them: the first request of the window's start, a re-read for the manual
+    install) and the installs with the tools they run (an image's listing or extraction). A signal
+    still reaches the handler that was there before (the application framework's); a thread of its
+    own then aborts every request and install of the process and calls the quit callback, if any.
+    One at a time in a process.
 */
 class QuitSignalWatch
 {
 public:
-    QuitSignalWatch();
+    /** onQuit runs on the watch's thread once a signal came; without one, a signal nothing handled takes its default action. */
+    explicit QuitSignalWatch(std::function<void()> onQuit = {});
     ~QuitSignalWatch();
     QuitSignalWatch(const QuitSignalWatch&) = delete;
     QuitSignalWatch& operator=(const QuitSignalWatch&) = delete;
@@ -29,7 +33,8 @@ private:
     void Run();
 
     int mPipe[2] = {-1, -1};
-    struct sigaction mPrevious {};
+    struct sigaction mPrevious[2] {};
+    std::function<void()> mOnQuit;
     std::atomic<bool> mAsked{false};
     std::thread mThread;
 };

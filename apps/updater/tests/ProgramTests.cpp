@@ -4,9 +4,12 @@
 
 #include <boost/filesystem.hpp>
 #include <chrono>
+#include <fstream>
+#include <map>
 #include <thread>
 
 #include "testing/ChildProcess.h"
+#include "Archives.h"
 #include "Process.h"
 #include "TestCertificates.h"
 #include "UpdateService.h"
@@ -29,28 +32,30 @@ const std::string kUsage =
 class UpdaterProgramTest : public ::testing::Test
 {
 protected:
-    std::unique_ptr<ChildProcess> Start(const std::string& program, const std::vector<std::string>& arguments)
+    std::unique_ptr<ChildProcess> Start(const std::string& program, const std::vector<std::string>& arguments,
+                                        const std::map<std::string, std::string>& more = {})
     {
         std::vector<std::string> argv = {program};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return std::make_unique<ChildProcess>(
-            argv,
-            Brivant::Testing::ChildEnvironment{{
-                {"HOME", mScenario.Home().string()},
-                {"XDG_DATA_HOME", (mScenario.Home() / ".local" / "share").string()},
-                {"SSL_CERT_FILE", UM::Testing::TestCertificates::Get().mCaFile},
-                {"BRIVANT_TEST_HELPER_FOLDER", mScenario.HelperFolder().string()},
-                {"BRIVANT_STUB_RECORD", mScenario.Record().string()}}},
-            Output().string());
+        Brivant::Testing::ChildEnvironment environment{{
+            {"HOME", mScenario.Home().string()},
+            {"XDG_DATA_HOME", (mScenario.Home() / ".local" / "share").string()},
+            {"SSL_CERT_FILE", UM::Testing::TestCertificates::Get().mCaFile},
+            {"BRIVANT_TEST_HELPER_FOLDER", mScenario.HelperFolder().string()},
+            {"BRIVANT_STUB_RECORD", mScenario.Record().string()}}};
+        for (const auto& [name, value] : more)
+            environment.set[name] = value;
+        return std::make_unique<ChildProcess>(argv, environment, Output().string());
     }
 
     /** The update program of the tests, asked to update the product and start the installed program again. */
-    std::unique_ptr<ChildProcess> StartUpdate(const std::vector<std::string>& relaunch)
+    std::unique_ptr<ChildProcess> StartUpdate(const std::vector<std::string>& relaunch,
+                                              const std::map<std::string, std::string>& more = {})
     {
         std::vector<std::string> arguments = {"--product-sku", Testing::kSku, "--server", mScenario.Service().Url(""),
                                               "--"};
         arguments.insert(arguments.end(), relaunch.begin(), relaunch.end());
-        return Start(UPDATER_UNDER_TEST_PATH, arguments);
+        return Start(UPDATER_UNDER_TEST_PATH, arguments, more);
     }
 
     fs::path Output() const { return mScenario.Folder() / "output.txt"; }
@@ -246,6 +251,45 @@ TEST_F(UpdaterProgramTest, QuittingWhileASilentHelperInstallsEndsAtOnce)
     EXPECT_TRUE(Starts().empty());
     EXPECT_NE(Testing::ReadFile(Output()).find("Install through the installer helper stopped: the program is quitting"),
               std::string::npos);
+}
+
+TEST_F(UpdaterProgramTest, ASignalToQuitWhileAnImageIsListedEndsTheProgramWithinASecondAndExtractsNothing)
+{
+    // A disk image whose decompression takes seconds, so that its listing is under way.
+    const fs::path staging = mScenario.Folder() / "staging";
+    fs::create_directories(staging / "image");
+    std::ofstream((staging / "image" / "KS5.pkg").string(), std::ios::binary) << mScenario.StubPackage();
+    ASSERT_TRUE(UM::Testing::MakeTar(staging / "image", staging / "Setup.dmg", "xz -0"));
+    const std::string image = Testing::ReadFile(staging / "Setup.dmg");
+    mScenario.Service().SetRoute(Testing::ResourcePath(Testing::kSku),
+                                 UM::Testing::Route{Testing::ReleaseReply(Testing::kSku, "2.0",
+                                                                          mScenario.Service().Url("/dl/Setup.dmg"), image)});
+    mScenario.Service().SetRoute("/dl/Setup.dmg", UM::Testing::Route{image});
+    ASSERT_TRUE(mScenario.StartHelper("ok"));
+    const fs::path volumes = mScenario.Home() / ".local" / "share" / "Brivant" / "Volumes";
+
+    for (const int signal : {SIGINT, SIGTERM})
+    {
+        const UM::Testing::SlowXz xz(mScenario.Folder() / ("slow-" + std::to_string(signal)), 5s);
+        auto updater = StartUpdate({RECORDING_STUB_PATH}, {{"PATH", xz.SearchPath()}});
+        ASSERT_TRUE(xz.WaitForStarts(1, 30s)) << Testing::ReadFile(Output());
+        const auto start = std::chrono::steady_clock::now();
+        updater->Signal(signal);
+        ASSERT_TRUE(updater->Wait(15s)) << signal;
+        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(),
+                  1000)
+            << signal;
+        EXPECT_EQ(updater->TermSignal(), 0) << signal;
+        EXPECT_EQ(updater->ExitCode(), 0) << signal;
+        // The listing's tool went with the program, and no extraction started.
+        const std::vector<pid_t> starts = xz.Starts();
+        EXPECT_EQ(starts.size(), 1u) << signal;
+        for (const pid_t tool : starts)
+            EXPECT_TRUE(UM::Testing::WaitUntilEnded(tool, 1s)) << signal;
+        EXPECT_FALSE(fs::exists(volumes / "updatemanager")) << signal;
+        EXPECT_TRUE(mScenario.HelperRequests().empty()) << signal;
+        EXPECT_TRUE(Starts().empty()) << signal;
+    }
 }
 
 TEST_F(UpdaterProgramTest, QuittingDuringAStalledDownloadEndsAtOnce)

@@ -119,7 +119,8 @@ TEST_F(UpdaterWindowTest, DownloadsWithAResumeInstallsThroughTheHelperAndAsksFor
     // A complete installer of an earlier run, with its confirm file: the forced start discards it.
     {
         std::ofstream(mScenario.InstallerFile().string()) << "an earlier download";
-        std::ofstream(mScenario.ConfirmFile().string()) << "{\"size\": \"19\", \"checksum\": \"0123\"}";
+        ASSERT_TRUE(UM::Testing::MarkAsDownloaded(mScenario.InstallerFile()));
+        ASSERT_TRUE(UM::Installer("u", mScenario.InstallerFile(), UM::kUnknown).ConfirmDownload("0123"));
     }
 
     TestWindow& window = Window();

@@ -81,8 +81,11 @@ public:
 private:
     void HttpDownload(std::shared_ptr<Data> data);
     std::string CreatePath(std::shared_ptr<Data> data);
-    /** Reads the accepted response into file, ending at once when a write fails. */
-    void Transfer(const boost::filesystem::path& file);
+    /**
+        Reads the accepted response into file, ending at once when a write fails: a fresh file is
+        created and marked as the updater's, a partial one continued; the size reached is recorded.
+    */
+    void Transfer(const boost::filesystem::path& file, bool fresh);
     State CheckDownload(std::shared_ptr<Data> data, const boost::filesystem::path& file);
 
     std::unique_ptr<ActiveDownloader> mWorker;

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
+#include <mutex>
 #include <thread>
 
 #include "foundation/Singleton.h"
@@ -79,6 +81,9 @@ private:
 
     std::thread mWorker;
     std::atomic<bool> mExit{false};
+    /** The idle worker's sleep, which an exit ends at once. */
+    std::mutex mSleepMutex;
+    std::condition_variable mWakeUp;
     std::atomic<Installer*> mRunning{nullptr};
     RingQueue<Installer*, kQueueCapacity + 1> mInput;
     RingQueue<Installer*, kQueueCapacity + 1> mOutput;

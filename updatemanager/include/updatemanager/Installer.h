@@ -23,8 +23,9 @@ class IPCClient;
 
 namespace Brivant::UpdateManager::Platform
 {
+class ToolStop;
 class VolumeLock;
-}
+} // namespace Brivant::UpdateManager::Platform
 
 namespace Brivant::UpdateManager
 {
@@ -76,25 +77,21 @@ public:
     /** Sets the status (unless a download runs) and the resume position from the versions and the files. */
     void ComputeStatus(const std::string& localVersion, const std::string& latestVersion);
 
-    /** Writes the confirm file with the file's size and checksum (computed when empty). */
-    void ConfirmDownload(const std::string& checksum);
-
     /**
-        Marks the installer file as the updater's before its download writes a byte: a confirm
-        file of size 0, which no complete file matches. With force, also over a confirm file of
-        another size. A file of the installer's name without this mark is never written, resumed
-        or deleted.
+        Writes the confirm file with the file's size and checksum (computed when empty), when the
+        installer file is the updater's own download and no confirm file of anyone else's is in
+        the way; false, with a log line, otherwise.
     */
-    void MarkDownload(bool force = false);
+    bool ConfirmDownload(const std::string& checksum);
 
-    /** Deletes the installer file and its confirm file when they carry the updater's mark; file-system errors are raised. */
+    /** Deletes the installer file and its confirm file where the updater wrote them; file-system errors are raised. */
     void RemoveDownload();
 
-    /** Whether file carries the updater's mark: its confirm file reads as one the updater writes. */
-    static bool IsMarked(const boost::filesystem::path& file);
+    /** Whether file is the one the updater created for a download (its mark in the updater's data folder says so). */
+    static bool IsOwnFile(const boost::filesystem::path& file);
 
-    /** Whether the updater may write file: neither it nor its confirm file exists, or it carries the mark. */
-    static bool IsFreeOrMarked(const boost::filesystem::path& file);
+    /** Whether the updater may write file: it and its confirm file are each missing or the updater's. */
+    static bool IsFreeOrOwn(const boost::filesystem::path& file);
 
     /** Hands this installer to the install thread. */
     void StartInstall();
@@ -102,8 +99,14 @@ public:
     /** Stops the install thread and waits for it. */
     void ExitInstall();
 
-    /** Ends a helper request in progress at once and refuses later ones (the program is quitting). Any thread. */
+    /**
+        Ends a helper request and the tools (disk images) in progress at once, with everything
+        they started, and refuses later ones (the program is quitting). Any thread.
+    */
     void Cancel();
+
+    /** Cancels every installer of the process, and those made later (the program is quitting). Any thread. */
+    static void CancelAll();
 
     /** Installs (on the install thread) and sets the status. */
     void Run();
@@ -111,8 +114,9 @@ public:
     /** The first of base, base-1, base-2, ... that does not exist. */
     static boost::filesystem::path FindAvailableVolume(const boost::filesystem::path& base);
 
-    /** True when image was mounted on mountPoint. */
-    static bool MountVolume(const boost::filesystem::path& image, const boost::filesystem::path& mountPoint);
+    /** True when image was mounted on mountPoint; stop, when given, can end the mount from another thread. */
+    static bool MountVolume(const boost::filesystem::path& image, const boost::filesystem::path& mountPoint,
+                            Platform::ToolStop* stop = nullptr);
 
     static void UnmountVolume(const boost::filesystem::path& mountPoint);
 
@@ -129,8 +133,6 @@ public:
     bool ExecuteWithPriviledges(const std::string& commandLine);
 
 private:
-    /** Reads a confirm file the updater wrote: its recorded size; false for any other file (error tells when it did not read). */
-    static bool ReadMark(const boost::filesystem::path& confirmFile, int64_t& size, std::string& error);
     void RemoveConfirmFile();
     bool VerifyAgainstConfirmFile();
     void ReleaseVolumeKeptForUser();
@@ -147,6 +149,8 @@ private:
     std::atomic<bool> mCancelled{false};
     std::mutex mHelperMutex;
     IPC::IPCClient* mHelperClient = nullptr;
+    /** Ends the tools of a running install. */
+    std::unique_ptr<Platform::ToolStop> mTools;
     /** The mount point in use: held while mounted, and afterwards while an installer handed to the user may read it. */
     std::unique_ptr<Platform::VolumeLock> mVolumeLock;
 };

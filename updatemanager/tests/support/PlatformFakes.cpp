@@ -10,9 +10,16 @@
 #include "Process.h"
 #include "platform/HelperSocket.h"
 #include "platform/Process.h"
+#include "updatemanager/DownloadMarks.h"
 
 namespace Brivant::UpdateManager::Testing
 {
+bool MarkAsDownloaded(const boost::filesystem::path& file)
+{
+    FileIdentity identity;
+    return DownloadMarks::Identify(file, identity) && DownloadMarks::MarkFile(file, identity);
+}
+
 FakeAuthorizer::FakeAuthorizer(bool accept)
     : mAccept(accept)
 {

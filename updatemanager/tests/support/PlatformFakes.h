@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <boost/filesystem/path.hpp>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -12,6 +13,9 @@
 
 namespace Brivant::UpdateManager::Testing
 {
+/** Records file, as it is now, as the updater's own download, as the download worker does for the file it creates. */
+bool MarkAsDownloaded(const boost::filesystem::path& file);
+
 /** Stands in for the helper authorization: accepts or refuses; counts the requests. Installed while it lives. */
 class FakeAuthorizer : public Platform::IHelperAuthorizer
 {
