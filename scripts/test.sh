@@ -30,11 +30,8 @@ SANITIZE_TESTS=(engine_tests processor_tests processor_mapper_tests processor_in
 cmake -S . -B "$SANITIZE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -UBRIVANT_COMPONENTS -DBRIVANT_BUILD_BENCH=OFF \
   -DSANITIZE=ON "${CACHE_OPTIONS[@]}"
 cmake --build "$SANITIZE_BUILD" -j "$JOBS" --target "${SANITIZE_TESTS[@]}"
-# Debian's JUCE reads two bytes before its buffer when it decodes the GIF of its dragging-hand
-# cursor (juce_GIFLoader.cpp, getCode); that is JUCE's, not ours.
-printf 'bounds:juce_GIFLoader.cpp\n' > "$SANITIZE_BUILD/ubsan.supp"
 (cd "$SANITIZE_BUILD" &&
-  UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$SANITIZE_BUILD/ubsan.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}" \
+  UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$ROOT/scripts/ubsan.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}" \
   ctest --output-on-failure -j "$JOBS" -L "engine|processor|uilib|updatemanager|apps")
 
 # The processor library under a host's threads, with ThreadSanitizer: the library and its stress
@@ -45,6 +42,9 @@ cmake -S . -B "$TSAN_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIVANT
 cmake --build "$TSAN_BUILD" -j "$JOBS" --target processor_stress_tests
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" "$TSAN_BUILD/processor/processor_stress_tests"
 
+# The fuzz targets under AddressSanitizer and UndefinedBehaviorSanitizer (float-to-integer
+# conversions out of range included); each test stops at the first report that
+# scripts/ubsan.supp does not pass over, as the sanitizer stage does.
 CC=clang CXX=clang++ cmake -S . -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIVANT_FUZZ=ON "${CACHE_OPTIONS[@]}"
 cmake --build "$FUZZ_BUILD" -j "$JOBS" --target fuzz_all
 (cd "$FUZZ_BUILD" && ctest --output-on-failure -j "$JOBS")

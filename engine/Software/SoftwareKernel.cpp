@@ -429,6 +429,7 @@ void SoftwareKernel::RunDirectEvent(const DirectEvent& event)
         case DirectKind::kPitchWheel: processMidiPitchWheel(event.status, event.data1, event.data2); break;
         case DirectKind::kAftertouch: processAftertouch(event.status, event.data1, event.data2); break;
         case DirectKind::kAllNotesOff: processAllNoteOff(); break;
+        case DirectKind::kPanic: processPanic(); break;
         case DirectKind::kMidiStart: handleMidiStart(); break;
         case DirectKind::kMidiStop: handleMidiStop(); break;
     }
@@ -576,12 +577,26 @@ void SoftwareKernel::processAllNoteOff()
 {
     if (!EnterDirect({DirectKind::kAllNotesOff, 0, 0, 0}))
         return;
+    StopAllPrograms();
+    LeaveDirect();
+}
+
+void SoftwareKernel::processPanic()
+{
+    if (!EnterDirect({DirectKind::kPanic, 0, 0, 0}))
+        return;
+    StopAllPrograms();
+    ClearTopEffectTails();
+    LeaveDirect();
+}
+
+void SoftwareKernel::StopAllPrograms()
+{
     for (int k = 0; k < kNumKernelPrograms; ++k)
     {
         const std::int16_t words[2] = {std::int16_t(std::uint16_t(kCmdMidiEvent + 256 * (0xB0 + k))), 123};
         ProcessCommands(words, 2);
     }
-    LeaveDirect();
 }
 
 float SoftwareKernel::SetGlobalTune(float hz)

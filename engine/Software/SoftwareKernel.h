@@ -101,6 +101,8 @@ public:
     void processAftertouch(int status, int data1, int data2);
     /** Controller 123 for every program. */
     void processAllNoteOff();
+    /** Controller 123 for every program, and the top-level effects drop their tails. */
+    void processPanic();
     /** Bend -1 ... 1 for programs 1 and 2 at the next block. */
     void postPitchWheel(float bend);
 
@@ -146,6 +148,7 @@ protected:
         kPitchWheel,
         kAftertouch,
         kAllNotesOff,
+        kPanic,
         kMidiStart,
         kMidiStop
     };
@@ -177,6 +180,10 @@ protected:
     /** Whether the calling thread renders, or nothing has rendered yet. */
     bool OnRenderingSide() const;
 
+    /** Controller 123 for every program (on the audio side). */
+    void StopAllPrograms();
+    /** The top-level effects drop the signal they hold (on the audio side; the product kernel has them). */
+    virtual void ClearTopEffectTails() {}
     /** Runs one two-word MIDI command stored as a 32-bit entry (word 0 low). */
     void RunCommand(std::uint32_t command);
     /** Sets the report positions (tests of the report area). */

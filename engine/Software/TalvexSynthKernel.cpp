@@ -200,6 +200,13 @@ void TalvexSynthKernel::ProcessTopModulesToRenderLast()
         mGlobalKeyTrigger->Step();
 }
 
+void TalvexSynthKernel::ClearTopEffectTails()
+{
+    for (int e = 0; e < kNumEffectSlots; ++e)
+        if (CEffect* effect = EffectSlot(e))
+            effect->ClearTail();
+}
+
 void TalvexSynthKernel::ConnectEffectOutputs(CEffect& effect)
 {
     const int slot = effect.parameters ? effect.parameters->slot : -1;

@@ -53,6 +53,10 @@ public:
     const EffectParameters& EffectRecord(int effect) const { return mEffectRecords[effect]; }
     const ArpeggioParameters& ArpeggioRecord() const { return mArpeggioParameters; }
 
+protected:
+    /** The three effect slots drop what their effects hold. */
+    void ClearTopEffectTails() override;
+
 private:
     ModuleBase* TopModuleOfSlot(int slot) const;
     void WriteRecordHeader(ModuleParameters& record, int slot);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string>
 
 using namespace talvexsynth;
 using namespace talvexsynth::testing;
@@ -355,8 +356,8 @@ TEST(Delay, NeedsOneConnectionOnEachAudioInput)
 
 struct ReverbRig : StereoEffectRig<CFxReverb, ReverbParameters>
 {
-    explicit ReverbRig(std::vector<std::int16_t> words)
-        : StereoEffectRig(kKindReverb, kEffectSlot, &ReverbPresetChunk, std::move(words))
+    explicit ReverbRig(std::vector<std::int16_t> words, double rate = 44100.0)
+        : StereoEffectRig(kKindReverb, kEffectSlot, &ReverbPresetChunk, std::move(words), rate)
     {
     }
 };
@@ -479,11 +480,13 @@ TEST(Reverb, OnlyModulationInputFourMovesTheHighDamping)
     const std::vector<float> plain = tail(-1, 0.0f);
     for (int port : {2, 3, 5})
         EXPECT_EQ(tail(port, 1.0f), plain) << "input " << port;
-    // +1 on input 4 lifts the cut-off by 107 semitones (40 Hz to about 19 kHz): more of the
-    // impulse's high end stays, so the tail's sample-to-sample differences grow.
+    // +1 on input 4 lifts the cut-off by 107 semitones (40 Hz to about 19 kHz, which the bound on
+    // the network's loop gain brings down to about 6 kHz at this size): more of the impulse's
+    // high end stays, so the tail's sample-to-sample differences grow. The tail is taken from a
+    // tenth of a second on, where every line has gone round once.
     auto roughness = [](const std::vector<float>& track) {
         double sum = 0.0;
-        for (std::size_t i = 1; i < track.size(); ++i)
+        for (std::size_t i = 4410; i < track.size(); ++i)
             sum += std::fabs(double(track[i]) - double(track[i - 1]));
         return sum;
     };
@@ -502,6 +505,52 @@ TEST(Reverb, SizeAboveOneStaysBounded)
             ASSERT_TRUE(std::isfinite(s));
         EXPECT_LT(PeakFrom(track, 0), 1e4);
     }
+}
+
+TEST(Reverb, TailDiesAwayAtEveryRateWhateverTheDamping)
+{
+    // The brightest damping (in range and past it), the largest sizes, both ends of the low cut,
+    // and the damping modulated far past half the rate: a quarter of a second of noise, then
+    // silence. The tail never grows, and at a size of 0.95 it loses at least half its energy
+    // every two seconds. (The sum of the feedback is taken a sample late, so the network gains up
+    // to 3 at half the rate; below 32 kHz the highest cut-off lay so near it that the tail grew
+    // without end.)
+    struct Case
+    {
+        int size, high, low;
+        float modulation;
+    };
+    std::vector<Case> cases;
+    for (int size : {0x3CCD, 0x7FFF})
+        for (int high : {0x4000, 0x7FFF})
+            for (int low : {0, 0x4000})
+                cases.push_back({size, high, low, 0.0f});
+    cases.push_back({0x3CCD, 0x4000, 0, 1.0f});
+    cases.push_back({0x7FFF, 0, 0x4000, 1.0f});
+    for (double rate : {8000.0, 11025.0, 16000.0, 22050.0, 24000.0, 32000.0, 44100.0, 96000.0})
+        for (const Case& c : cases)
+        {
+            ReverbRig rig(ReverbWords(0, {{7, c.size}, {9, c.high}, {11, c.low}}), rate);
+            if (c.modulation != 0.0f)
+                rig.AddControl(4, c.modulation);
+            std::size_t quiet = 0;
+            const auto tracks = NoiseThenSilence(rig, rate, 0.25, 4.0, quiet);
+            // Energy of both outputs over seconds 0-2 and 2-4 of the silence.
+            double energy[2] = {};
+            bool finite = true;
+            for (const auto& track : tracks)
+                for (std::size_t n = quiet; n < track.size(); ++n)
+                {
+                    finite = finite && std::isfinite(track[n]);
+                    energy[double(n - quiet) < 2.0 * rate ? 0 : 1] += double(track[n]) * track[n];
+                }
+            const std::string name = std::to_string(int(rate)) + " Hz, size " + std::to_string(c.size) + ", high " +
+                                     std::to_string(c.high) + ", low " + std::to_string(c.low) + ", modulation " +
+                                     std::to_string(c.modulation);
+            ASSERT_TRUE(finite) << name;
+            EXPECT_GT(energy[0], 0.0) << name;
+            EXPECT_LE(energy[1], (c.size == 0x3CCD ? 0.5 : 1.0) * energy[0]) << name;
+        }
 }
 
 // ---------------------------------------------------------------------------------------------

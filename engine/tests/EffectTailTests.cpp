@@ -127,4 +127,43 @@ TEST_F(EffectKinds, StayFiniteWhateverTheirChunkWords)
         }
 }
 
+TEST_F(EffectKinds, TheEffectsOfTheSlotsFallSilentAtOnceWhenTheirTailIsCleared)
+{
+    // What PANIC does to the effects of the effect slots: two of each fed the same noise, one of
+    // them cleared. The other still sounds over the next blocks of silence; the cleared one gives
+    // silence at once, until new input sounds again.
+    for (const EffectForm& form : Forms())
+    {
+        if (form.IsInsert())
+            continue;
+        PooledEffect cleared(form, WordsOf(form), pools);
+        PooledEffect kept(form, WordsOf(form), pools);
+        ASSERT_NE(cleared.module, nullptr) << form.name;
+        ASSERT_NE(kept.module, nullptr) << form.name;
+        TestNoise noise, sameNoise;
+        for (int b = 0; b < 2000; ++b)
+        {
+            cleared.Block(&noise, 0.8f);
+            kept.Block(&sameNoise, 0.8f);
+        }
+        cleared.module->ClearTail();
+        double keptPeak = 0.0;
+        for (int b = 0; b < 2000; ++b)
+        {
+            cleared.Block(nullptr);
+            kept.Block(nullptr);
+            ASSERT_TRUE(cleared.OutputsSilent()) << form.name << ", block " << b << " after the clear";
+            keptPeak = std::max(keptPeak, kept.OutputPeak());
+        }
+        EXPECT_GT(keptPeak, 1e-3) << form.name << " held no tail to clear";
+        double peak = 0.0;
+        for (int b = 0; b < 200; ++b)
+        {
+            cleared.Block(&noise, 0.8f);
+            peak = std::max(peak, cleared.OutputPeak());
+        }
+        EXPECT_GT(peak, 0.01) << form.name;
+    }
+}
+
 } // namespace

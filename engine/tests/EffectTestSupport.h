@@ -57,8 +57,10 @@ template <typename M, typename R>
 struct StereoEffectRig : ModuleRig<M, R>
 {
     template <typename Reader>
-    StereoEffectRig(int kind, int slot, Reader reader, std::vector<std::int16_t> words) : ModuleRig<M, R>(kind, slot)
+    StereoEffectRig(int kind, int slot, Reader reader, std::vector<std::int16_t> words, double rate = 44100.0)
+        : ModuleRig<M, R>(kind, slot)
     {
+        this->globals.SetSampleRate(rate);
         this->Chunk(reader, std::move(words));
         this->Configure();
         inputs = {this->AddAudio(0), this->AddAudio(1)};
@@ -145,6 +147,22 @@ private:
 public:
     std::vector<std::vector<float>> tracks;
 };
+
+/**
+    A tail of a rig at rate: every input fed 0.5 x noise for fed seconds, then silence for silent
+    seconds. The run's tracks, and in quiet the sample where the silence begins.
+*/
+template <typename Rig>
+std::vector<std::vector<float>> NoiseThenSilence(Rig& rig, double rate, double fed, double silent, std::size_t& quiet)
+{
+    EffectRun<Rig> run(rig, rig.inputs, rig.outputs);
+    TestNoise noise;
+    const double blocksPerSecond = rate / kBlockLength;
+    run.Blocks(int(fed * blocksPerSecond), [&](int, long) { return 0.5f * noise.Next(); });
+    quiet = run.tracks[0].size();
+    run.Silence(int(silent * blocksPerSecond));
+    return run.tracks;
+}
 
 /** Steady-state amplitude (peak of the absolute value) of samples from begin on. */
 inline double PeakFrom(const std::vector<float>& samples, std::size_t begin)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ostream>
+#include <string>
 #include <vector>
 
 using namespace talvexsynth;
@@ -423,6 +424,90 @@ TEST(Oscillator, TopFrequencyStaysBelowHalfTheRateAtEveryRate)
                 peak = std::isfinite(v) ? std::fmax(peak, std::fabs(v)) : INFINITY;
             EXPECT_LT(peak, 20.0f) << rate << (fast ? " Hz, fast" : " Hz, slow");
         }
+}
+
+TEST(Oscillator, LowFrequencyModeFarAboveTheTopStopsThereAndKeepsItsPhasesWithinATurn)
+{
+    // The low-frequency mode with its octave word far past its range (+192 semitones, some
+    // 1 MHz): the frequency stops at the top as in the other modes, and the saw and sync phases
+    // stay within a turn. They used to fall by many turns a sample and run on far out of range
+    // into whatever settings took the storage next.
+    for (double rate : {8000.0, 44100.0, 192000.0})
+        for (bool fast : {false, true})
+        {
+            OscSettings settings;
+            settings.octave = 16;
+            settings.lowFrequency = 1;
+            OscillatorRig rig(settings);
+            rig.globals.SetSampleRate(rate);
+            rig.Configure();
+            if (fast)
+                std::fill_n(rig.AddAudio(0, 0x4000), kBlockLength, 0.0f);
+            float* saw = rig.Connect(0);
+            float* stream = rig.Connect(4);
+            const std::string name = std::to_string(int(rate)) + (fast ? " Hz, fast" : " Hz, slow");
+            for (int b = 0; b < 200; ++b)
+            {
+                rig.Process();
+                for (int i = 0; i < kBlockLength; ++i)
+                {
+                    ASSERT_TRUE(std::isfinite(saw[i])) << name;
+                    ASSERT_TRUE(stream[i] >= 0.0f && stream[i] <= 64.0f) << name << ": " << stream[i];
+                }
+            }
+            EXPECT_EQ(rig.Module().blockFrequency, std::fmin(17900.0f, 0.45f * float(rate))) << name;
+            EXPECT_GE(rig.Module().sawPhase, -1.5f) << name;
+            EXPECT_LE(rig.Module().sawPhase, 0.5f) << name;
+            EXPECT_GE(rig.Module().syncPhase, -1.5f) << name;
+            EXPECT_LE(rig.Module().syncPhase, 0.5f) << name;
+        }
+}
+
+TEST(Oscillator, StepPositionsPastTheTableGiveTheWholeStep)
+{
+    // A step placed at or past the table's end adds its whole height to each of its 31 taps,
+    // however far past (beyond int's range too, where a phase carried far out put it).
+    for (float position : {float(kMinBlepSize), 1.0e9f, 3.0e9f, 1.0e30f, INFINITY})
+    {
+        float ring[COscillator::kRingSize] = {};
+        InsertMinBlep(ring, 0, position, 0.5f);
+        for (int k = 0; k < 31; ++k)
+            EXPECT_EQ(ring[(34 + k) % COscillator::kRingSize], 0.5f) << position << ", tap " << k;
+    }
+}
+
+TEST(Oscillator, ASyncPeriodNearIntsEndWithAPhaseCarriedFarOutStaysDefined)
+{
+    // The case a fuzz target met: a sync phase left hundreds of turns out by earlier settings of
+    // the storage, then the fast synced generators at a frequency near 0 Hz (low-frequency mode,
+    // -120 semitones), whose period in 64ths of a sample nears int's end. Every position and
+    // period stays within its range (the sanitizers stop at a conversion out of int's), and the
+    // stream's resets lie within a sample.
+    for (int octave : {-10, 0})
+    {
+        OscSettings settings;
+        settings.octave = octave;
+        settings.lowFrequency = 1;
+        settings.sync = 1;
+        OscillatorRig rig(settings);
+        std::fill_n(rig.AddAudio(0, 0x4000), kBlockLength, 0.0f); // audio-rate pitch: fast mode
+        std::fill_n(rig.AddAudio(3), kBlockLength, 0.0f);         // no resets from a master
+        float* saw = rig.Connect(0);
+        float* pulse = rig.Connect(1);
+        float* stream = rig.Connect(4);
+        rig.Module().syncPhase = -317.0f;
+        rig.Module().sawPhase = -317.0f;
+        for (int b = 0; b < 100; ++b)
+        {
+            rig.Process();
+            for (int i = 0; i < kBlockLength; ++i)
+            {
+                ASSERT_TRUE(std::isfinite(saw[i]) && std::isfinite(pulse[i])) << "octave " << octave;
+                ASSERT_TRUE(stream[i] >= 0.0f && stream[i] < 64.0f) << "octave " << octave << ": " << stream[i];
+            }
+        }
+        EXPECT_GE(rig.Module().lastSyncPeriod, 0) << "octave " << octave;
+    }
 }
 
 TEST(Oscillator, GeneratorsLeftNonFiniteStartAfresh)

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
 using namespace talvexsynth;
@@ -315,8 +316,8 @@ TEST(AnalogPhaser, AGroupMemberLeftNonFiniteStartsAfresh)
 
 struct DualPhaserRig : StereoEffectRig<CAnalogDualPhaser, AnalogDualPhaserParameters>
 {
-    explicit DualPhaserRig(std::vector<std::int16_t> words)
-        : StereoEffectRig(kKindAnalogDualPhaser, kEffectSlot, &AnalogDualPhaserPresetChunk, std::move(words))
+    explicit DualPhaserRig(std::vector<std::int16_t> words, double rate = 44100.0)
+        : StereoEffectRig(kKindAnalogDualPhaser, kEffectSlot, &AnalogDualPhaserPresetChunk, std::move(words), rate)
     {
     }
 };
@@ -376,6 +377,37 @@ TEST(AnalogDualPhaser, BypassKeepsEachChannelsDryPart)
     const double gain = rig.record.outputGain;
     for (int k = 0; k < 2; ++k)
         EXPECT_TRUE(IsScaledInput(run.tracks[std::size_t(k)], [k](long n) { return DualSource(k, n); }, gain));
+}
+
+TEST(AnalogDualPhaser, FeedbackAtItsTopDiesAwayWhileTheCornersSweepAtEveryRate)
+{
+    // Both chains at full feedback (and past it, either sign), swept over their whole depth by the
+    // fastest saw or square: half a second of noise, then silence. Within four seconds the tail
+    // is 60 dB below what the phaser gave while fed. At a feedback of 1 the loop rings for ever,
+    // and the corners that move block by block make it grow.
+    for (double rate : {8000.0, 11025.0, 22050.0, 32000.0, 44100.0, 48000.0, 96000.0, 192000.0})
+        for (int feedback : {0x4000, 0x7FFF, -0x8000})
+            for (int shape : {0, 1})
+                for (int start : {0, 0x4000})
+                {
+                    DualPhaserRig rig(DualWords({{8, feedback}, {13, feedback}, {9, start}, {14, start}, {10, 0x4000},
+                                                 {15, 0x4000}, {11, shape}, {16, shape}, {12, 0x4000}, {17, 0x4000}}),
+                                      rate);
+                    std::size_t quiet = 0;
+                    const auto tracks = NoiseThenSilence(rig, rate, 0.5, 4.0, quiet);
+                    const std::string name = std::to_string(int(rate)) + " Hz, feedback " + std::to_string(feedback) +
+                                             ", shape " + std::to_string(shape) + ", start " + std::to_string(start);
+                    for (const auto& track : tracks)
+                    {
+                        ASSERT_TRUE(std::all_of(track.begin(), track.end(), [](float v) { return std::isfinite(v); }))
+                            << name;
+                        const double fed = PeakFrom(std::vector<float>(track.begin(), track.begin() + long(quiet)), 0);
+                        EXPECT_GT(fed, 0.1) << name;
+                        EXPECT_LT(PeakFrom(track, quiet), 100.0) << name;
+                        EXPECT_LT(PeakFrom(track, track.size() - std::size_t(rate)), 1e-3 * fed)
+                            << name;
+                    }
+                }
 }
 
 } // namespace

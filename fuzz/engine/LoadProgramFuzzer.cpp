@@ -1,6 +1,9 @@
 // Feeds arbitrary bytes to the chunk store's program loader and lets the kernel take the result.
 // The first byte chooses the store program (0 the multi, 1-4 the programs). A load that succeeds
-// must save and load back to the same stream.
+// must save and load back to the same stream. The instrument lives from input to input, and so do
+// the module storages its programs take (an oscillator's phases run on across configures): the
+// seeds carried_phase_1 ... 3 (libFuzzer runs seeds smallest first) leave a phase far out of its
+// range and then take that oscillator to a sync period near int's end.
 
 #include "MemoryStreams.h"
 

@@ -330,7 +330,7 @@ void TalvexSynthProcessor::ApplyParameter(uint32_t index, float value)
         case kAftertouch:
             mFilter->GetKernel()->processAftertouch(0xD0, TruncToInt(value * 127.0f) & 0xFF, 0);
             break;
-        case kPanic: mFilter->GetKernel()->processAllNoteOff(); break;
+        case kPanic: mFilter->GetKernel()->processPanic(); break;
         case kPresetLoading:
             if (!IsSuspended() && value == 1.0f)
                 mSuspended.store(true, std::memory_order_relaxed);

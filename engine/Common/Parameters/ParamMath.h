@@ -86,6 +86,19 @@ inline float SevenPointCurve(const float* points, float a)
     return (1.0f - f) * points[k] + f * points[k + 1];
 }
 
+/**
+    The integer part of x, x held to low ... high first (not a number gives low): a value from
+    outside reaches the conversion only within int's range.
+*/
+inline int TruncatedWithin(float x, int low, int high)
+{
+    if (!(x > float(low)))
+        return low;
+    if (!(x < float(high)))
+        return high;
+    return int(x);
+}
+
 /** Tempo-sync division chosen by f in sixteenths (no -1, no 0). */
 inline int TempoSyncDivision(float f)
 {

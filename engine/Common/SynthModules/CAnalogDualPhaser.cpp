@@ -34,6 +34,11 @@ void CAnalogDualPhaser::KeepFinite()
     if (AllFiniteIn(&previousInput[0][0], 2 * kNumStages) && AllFiniteIn(&integrator[0][0], 2 * kNumStages) &&
         AllFiniteIn(previousOutput, 2) && BlocksFinite(outputs))
         return;
+    ClearTail();
+}
+
+void CAnalogDualPhaser::ClearTail()
+{
     ClearState();
     SilenceAll(outputs);
 }
@@ -82,9 +87,10 @@ void CAnalogDualPhaser::DoProcess(const ConnectionDescriptor* connections, Conne
         for (int c = 0; c < 2; ++c)
         {
             x[c] = double(in[c][n]) * inputs[c].gain;
-            // A chain of all-passes with one sample of delay: a feedback beyond 1 in magnitude
-            // (chunk words past 0x4000) would grow without bound, so it is held at 1.
-            const double feedback = std::clamp(double(p.chains[c].feedback), -1.0, 1.0);
+            // The loop is the feedback, a sample of delay and five all-passes: its gain is
+            // |feedback| at every frequency. At 1 it never decays, and the corners the LFO moves
+            // block by block make it grow, so the feedback is held at kMaxLoopGain in magnitude.
+            const double feedback = std::clamp(double(p.chains[c].feedback), -kMaxLoopGain, kMaxLoopGain);
             double u = x[c];
             for (int k = 0; k < kNumStages; ++k)
             {

@@ -27,6 +27,9 @@ struct CAnalogDualPhaser : ModuleBase
     /** After a block that left the state or the output NaN or infinite: the state of a fresh module, a silent block. */
     void KeepFinite();
 
+    /** Drops what the module holds (lines, filters, stages), as a fresh module starts, and silences its block. */
+    void ClearTail();
+
 private:
     void ClearState();
     const AnalogDualPhaserParameters& Params() const

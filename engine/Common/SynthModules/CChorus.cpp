@@ -69,6 +69,11 @@ void CChorus::KeepFinite()
         AllFinite(smoothedDistance, smoothedRate, smoothedDepth, smoothedFeedback, smoothedSpread) &&
         BlocksFinite(outputs))
         return;
+    ClearTail();
+}
+
+void CChorus::ClearTail()
+{
     RestartVoices();
     ClearLines();
     smoothedSpread = 0.0f;

@@ -48,6 +48,9 @@ struct CChorus : ModuleBase
     /** After a block that left the state or the output NaN or infinite: the state of a fresh module, a silent block. */
     void KeepFinite();
 
+    /** Drops what the module holds (lines, filters, stages), as a fresh module starts, and silences its block. */
+    void ClearTail();
+
 private:
     const ChorusParameters& Params() const { return *static_cast<const ChorusParameters*>(parameters); }
     /** Every sample of both lines reads 0 from now on. */

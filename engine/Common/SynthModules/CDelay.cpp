@@ -45,6 +45,11 @@ void CDelay::KeepFinite()
         finite = finite && AllFinite(interpolated[k], band[k], low[k], high[k], crossSent[k], smoothedTime[k]);
     if (finite)
         return;
+    ClearTail();
+}
+
+void CDelay::ClearTail()
+{
     ClearState();
     SilenceAll(outputs);
 }

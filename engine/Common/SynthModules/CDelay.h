@@ -33,6 +33,9 @@ struct CDelay : ModuleBase
     /** After a block that left the state or the output NaN or infinite: the state of a fresh module, a silent block. */
     void KeepFinite();
 
+    /** Drops what the module holds (lines, filters, stages), as a fresh module starts, and silences its block. */
+    void ClearTail();
+
 private:
     /** Empty lines, filters and cross-feeds; the times start at the parameters. */
     void ClearState();

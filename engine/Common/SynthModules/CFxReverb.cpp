@@ -31,6 +31,24 @@ constexpr double kInitialOffset[CFxReverb::kNumLines] = {44.45045846782744,  40.
     kernel, so a rendered tail is reproducible.
 */
 constexpr std::uint32_t kGeneratorSeed = 0;
+
+/**
+    The damping pole k, raised where the network's loop gain at half the sample rate would pass
+    kMaxLoopGain. The feedback sum takes the damping values of the previous sample, so the
+    feedback matrix gains 3 there on the common mode, which every line (all are of odd length)
+    keeps; the low cut passes that frequency whole and the damping filter gains (1 - k) / (1 + k):
+    the loop gain there is 3 |size| (1 - k) / (1 + k). Below it the matrix gains less and the
+    damping filter more, but their product stays between 1 and that value, so no frequency loops
+    above the larger of |size| and it. At 44.1 kHz and above the highest high-damping cut-off
+    gives 0.8 |size|, and the bound acts only at lower rates or with the cut-off modulated up.
+*/
+float BoundedDampingPole(float k, double size)
+{
+    const double common = 3.0 * std::fabs(size);
+    if (!(common * (1.0 - double(k)) > kMaxLoopGain * (1.0 + double(k))))
+        return k;
+    return float((common - kMaxLoopGain) / (common + kMaxLoopGain));
+}
 } // namespace
 
 void CFxReverb::ClearDelayBuffers()
@@ -83,6 +101,11 @@ void CFxReverb::KeepFinite()
                                      lowCutOut[j][0], lowCutOut[j][1], damping[j]);
     if (finite)
         return;
+    ClearTail();
+}
+
+void CFxReverb::ClearTail()
+{
     ClearState();
     SilenceAll(outputs);
 }
@@ -113,7 +136,10 @@ void CFxReverb::DoProcess(const ConnectionDescriptor* connections, ConnectionBuf
     // High damping, 107 semitones per unit of modulation on input 4.
     const double highCut = double(p.highDamping) * double(SemitonePower(107.0f * m[2]));
     const float b = float(2.0 - std::cos(2.0 * kPi * highCut / sampleRate));
-    const float k = float(double(b) - std::sqrt(double(b * b - 1.0f)));
+    // A size above 1 (only chunk words past 0x4000 reach it) would make the network grow without
+    // bound; the tap gain is held at 1 in magnitude.
+    const double size = std::clamp(double(p.size), -1.0, 1.0);
+    const float k = BoundedDampingPole(float(double(b) - std::sqrt(double(b * b - 1.0f))), size);
 
     // Low cut: second-order Butterworth high-pass, bilinear transform at a fixed 44100 Hz.
     const double K = float(std::tan(kPi * double(p.lowDamping) / 44100.0));
@@ -126,9 +152,6 @@ void CFxReverb::DoProcess(const ConnectionDescriptor* connections, ConnectionBuf
 
     const double wet = p.bypass == 1 ? 0.0 : double(p.dryWet);
     const double gain = p.outputGain;
-    // A size above 1 (only chunk words past 0x4000 reach it) would make the network grow without
-    // bound; the tap gain is held at 1 in magnitude.
-    const double size = std::clamp(double(p.size), -1.0, 1.0);
     smoothedPredelay += 0.01f * (p.predelayMs * float(sampleRate / 1000.0) - smoothedPredelay);
     const std::int64_t predelaySamples =
         std::clamp<std::int64_t>(std::int64_t(SafeDistance(smoothedPredelay)), 0, kPredelayLength - 1);

@@ -48,6 +48,9 @@ struct CFxReverb : ModuleBase
     /** After a block that left the state or the output NaN or infinite: the state of a fresh module, a silent block. */
     void KeepFinite();
 
+    /** Drops what the module holds (lines, filters, stages), as a fresh module starts, and silences its block. */
+    void ClearTail();
+
 private:
     /** Empty lines and filters, offsets and pre-delay as a configure leaves them (the generator runs on). */
     void ClearState();

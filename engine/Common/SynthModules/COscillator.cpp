@@ -1,12 +1,14 @@
 #include "COscillator.h"
 
 #include "../Kernel/KernelGlobals.h"
+#include "../Parameters/ParamMath.h"
 #include "FiniteState.h"
 #include "ModulationCurves.h"
 #include "SemitoneTable.h"
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace talvexsynth
 {
@@ -184,7 +186,10 @@ void COscillator::DoProcess(const ConnectionDescriptor* connections, ConnectionB
     const float maxFrequency = std::fmin(kMaxFrequency, kMaxFrequencyOfRate * rate);
     if (lowFrequency)
     {
-        blockFrequency = 26.0f * p.baseFactor;
+        // Under the same ceiling as the other modes (octave words far outside their range pass it):
+        // above it the phases fall by more than a turn a sample and run away, and they carry over
+        // into the settings that come next.
+        blockFrequency = std::fmin(26.0f * p.baseFactor, maxFrequency);
         for (float& f : frequencies)
             f = blockFrequency;
     }
@@ -212,7 +217,7 @@ void COscillator::DoProcess(const ConnectionDescriptor* connections, ConnectionB
     }
     increment = blockFrequency / rate;
     period = rate / blockFrequency;
-    period64 = int(64.0f * period);
+    period64 = TruncatedWithin(64.0f * period, 0, std::numeric_limits<int>::max());
 
     if (firstBlock)
     {

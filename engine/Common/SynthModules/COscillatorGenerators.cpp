@@ -3,9 +3,11 @@
 
 #include "../../Generated/MinBlepTable.h"
 #include "../Kernel/KernelGlobals.h"
+#include "../Parameters/ParamMath.h"
 #include "COscillator.h"
 
 #include <cmath>
+#include <limits>
 
 namespace talvexsynth
 {
@@ -15,11 +17,6 @@ namespace
 constexpr double kTwoPi = 6.283185307179586;
 constexpr int kRingMask = COscillator::kRingSize - 1;
 constexpr int kBlepTaps = 31;
-
-float Frac(float x)
-{
-    return x - std::trunc(x);
-}
 
 double Frac(double x)
 {
@@ -68,6 +65,24 @@ float BlepStep(int j, float t, int k)
     return gTableMinblep1664[index] + t * (gTableMinblep1664[index + 1] - gTableMinblep1664[index]);
 }
 
+/**
+    x modulo 64, float(int(x) % 64) + (x - trunc(x)), with the conversion to int only within its
+    range: beyond it (a position from a phase carried far out by earlier settings or a sync input)
+    the same value comes from fmod; not finite gives 0.
+*/
+float Modulo64(float x)
+{
+    if (x > -2147483648.0f && x < 2147483648.0f)
+        return float(int(x) % 64) + (x - std::trunc(x));
+    return std::isfinite(x) ? std::fmod(x, 64.0f) : 0.0f;
+}
+
+/** A period in 64ths of a sample as an int; one past int's range (a frequency near 0) is held at its end. */
+int PeriodOf(float P)
+{
+    return TruncatedWithin(P, 0, std::numeric_limits<int>::max());
+}
+
 /** Reduces a step position in 64ths while it lies above limit. */
 float Reduce(float e, float limit)
 {
@@ -81,6 +96,9 @@ void InsertMinBlep(float* ring, int write, float r, float height)
 {
     if (!(r >= 0.0f))
         r = 0.0f;
+    // Every step past the table's end is 1, so any later position gives what its end gives.
+    if (r > float(kMinBlepSize))
+        r = float(kMinBlepSize);
     const int j = int(r);
     const float t = r - float(j);
     for (int k = 0; k < kBlepTaps; ++k)
@@ -89,7 +107,8 @@ void InsertMinBlep(float* ring, int write, float r, float height)
 
 void COscillator::WrapSaw(int w, float r)
 {
-    int j = int(r);
+    // From 64 on the step lands at the end of the sample.
+    int j = TruncatedWithin(r, 0, 64);
     const float t = j < 64 ? r - float(j) : 1.0f;
     if (j > 63)
         j = 63;
@@ -157,9 +176,8 @@ void COscillator::GenerationTriangleModuleLente()
             float e = triangleCounter - threshold;
             if (e < 0.0f)
                 e = 0.0f;
-            const int j = int(e) % 64;
             triangleCounter += (triangleLevel - 0.5f) * P;
-            InsertMinBlep(triangleRing, w, float(j) + (e - std::trunc(e)), -2.0f * triangleLevel);
+            InsertMinBlep(triangleRing, w, Modulo64(e), -2.0f * triangleLevel);
             triangleLevel = -triangleLevel;
         }
         triangleWrite = (w + 1) & kRingMask;
@@ -368,7 +386,7 @@ void COscillator::GenerationScieModuleRapideSynchro()
             WrapSaw(w, (-0.5f - sawPhase) * P);
         sawWrite = (w + 1) & kRingMask;
     }
-    lastSyncPeriod = int(P);
+    lastSyncPeriod = PeriodOf(P);
     fastSyncRan = true;
 }
 
@@ -407,7 +425,7 @@ void COscillator::GenerationCarreModuleRapideSynchro()
         }
         pulseWrite = (w + 1) & kRingMask;
     }
-    lastSyncPeriod = int(P);
+    lastSyncPeriod = PeriodOf(P);
     fastSyncRan = true;
 }
 
@@ -447,7 +465,7 @@ void COscillator::GenerationSynchroModuleRapide(float* out)
         {
             const float x = (-0.5f - phase) * P;
             phase += 1.0f;
-            v = float(int(x) % 64) + Frac(x);
+            v = Modulo64(x);
         }
         out[i] = v;
     }

@@ -43,6 +43,13 @@ inline void FlushPair(double& a, double& b)
         a = b = 0.0;
 }
 
+/**
+    The largest loop gain a recursive effect is given. A loop at 1 or above never decays, and one
+    whose coefficients move (a swept phaser) grows; 0.95 is the loop gain of the reverb at the
+    largest size a parameter change sets.
+*/
+constexpr double kMaxLoopGain = 0.95;
+
 /** j wrapped into 0 ... length - 1, however far outside it lies. */
 inline int WrapIndex(std::int64_t j, int length)
 {

@@ -184,6 +184,22 @@ void ModuleBase::CleanUp()
     }
 }
 
+void ModuleBase::ClearTail()
+{
+    switch (Kind())
+    {
+        case kKindEffect:
+            if (ModuleBase* hosted = As<CEffect>(this)->hosted)
+                hosted->ClearTail();
+            break;
+        case kKindChorus: As<CChorus>(this)->ClearTail(); break;
+        case kKindDelay: As<CDelay>(this)->ClearTail(); break;
+        case kKindReverb: As<CFxReverb>(this)->ClearTail(); break;
+        case kKindAnalogDualPhaser: As<CAnalogDualPhaser>(this)->ClearTail(); break;
+        default: break;
+    }
+}
+
 AnalogBuffer* ModuleBase::GetOutputBuffer(int port)
 {
     switch (Kind())

@@ -20,7 +20,10 @@
 // after DoProcess, through ProcessKeepingFinite):
 //   void KeepFinite();
 //       when the block left the state or the output NaN or infinite, the state of a fresh module
-//       (FiniteState.h has the tests) and a silent block.
+//       (FiniteState.h has the tests) and a silent block;
+// and, for the effects a slot hosts (their case in ClearTail calls it):
+//   void ClearTail();
+//       drop the signal the module holds, as a fresh module starts, and silence its block.
 // Its parameter readers (PresetChunk, GetMappedValue) live in ModuleParamMapFunct and are
 // registered in PresetChunkCallbacks.cpp; its storage is listed in Kernel/PoolElementTypes.h and
 // its cases are added to the switches of ModuleBase.cpp.
@@ -104,6 +107,12 @@ struct ModuleBase
 
     /** Runs the kind's DoCleanUp before the module goes back to its pool. */
     void CleanUp();
+
+    /**
+        Effects a slot can host, and the slot itself: the module drops the signal it still holds, so
+        that its tail ends at once. Other kinds are left as they are.
+    */
+    void ClearTail();
 
     /** The port-th output buffer, or nullptr when the kind has no such port. */
     AnalogBuffer* GetOutputBuffer(int port);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -140,6 +141,37 @@ TEST(ProcessorActions, AftertouchAndPanicReachTheKernel)
         rig.Process();
     for (float sample : rig.host.left)
         EXPECT_EQ(sample, 0.0f);
+}
+
+TEST(ProcessorActions, AllNotesOffLeavesTheEffectTailsAndPanicEndsThem)
+{
+    // A chord held for a second into each multi effect: controller 123 (all notes off) stops the
+    // notes and leaves the effect's tail to ring for the next half second; PANIC ends it from the
+    // next block on.
+    auto peakOf = [](ProcessorRig& rig, int calls) {
+        float peak = 0.0f;
+        for (int i = 0; i < calls; ++i)
+        {
+            rig.Process();
+            for (size_t n = 0; n < rig.host.left.size(); ++n)
+                peak = std::max({peak, std::fabs(rig.host.left[n]), std::fabs(rig.host.right[n])});
+        }
+        return peak;
+    };
+    for (float type : {0.25f, 0.5f, 0.75f, 1.0f})
+    {
+        ProcessorRig rig;
+        rig.processor->SetParameter(980, type);
+        for (uint8_t key : {48, 60, 67})
+            rig.AddNote(0x90, key, 110);
+        EXPECT_GT(peakOf(rig, 1378), 0.01f) << "type " << type;
+        rig.AddNote(0xB0, 123, 0);
+        rig.Process();
+        EXPECT_GT(peakOf(rig, 690), 1e-3f) << "type " << type;
+        EXPECT_TRUE(rig.processor->SetParameter(1028, 1.0f));
+        rig.Process();
+        EXPECT_EQ(peakOf(rig, 1378), 0.0f) << "type " << type;
+    }
 }
 
 TEST(ProcessorState, GetStateAnswersSizeQueriesAndRefusesOtherSizes)
