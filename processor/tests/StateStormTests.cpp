@@ -187,8 +187,15 @@ TEST_F(StateStorm, RenderingStaysBoundedWhileStatesAreSetAndReadOnOtherThreads)
     });
     std::thread audio([&] {
         HostBuffers host;
+        // The storm lasts its time and at least until every thread has had its turns a few times,
+        // however slowly a loaded machine runs them (with a cap, past which the counts below fail).
         const auto end = Clock::now() + kStorm;
-        for (auto next = Clock::now(); Clock::now() < end; next += kPeriod)
+        const auto cap = end + std::chrono::minutes(2);
+        const auto everyoneHadTurns = [&] {
+            return calls > 10 && loads.load() > 3 && reads.load() > 3 && sets.load() > 3;
+        };
+        for (auto next = Clock::now(); (Clock::now() < end || !everyoneHadTurns()) && Clock::now() < cap;
+             next += kPeriod)
         {
             host.ClearPackets();
             const uint8_t key = uint8_t(36 + (calls * 7) % 48);
