@@ -148,8 +148,9 @@ def preprocess_deps(entry, missing_ok):
     with tempfile.NamedTemporaryFile(suffix=".d", delete=False) as handle:
         deps_file = handle.name
     try:
-        # Directives only: the files opened are the same, without expanding the text between them.
-        extra = ["-M", "-MF", deps_file, "-fdirectives-only"] + (["-MG"] if missing_ok else [])
+        # Directives only (GCC): the files opened are the same, without expanding the text between them.
+        gcc = not any("clang" in os.path.basename(word) for word in words[:2])
+        extra = ["-M", "-MF", deps_file] + (["-fdirectives-only"] if gcc else []) + (["-MG"] if missing_ok else [])
         result = subprocess.run(words + extra, cwd=entry["directory"], stdout=subprocess.DEVNULL,
                                 stderr=subprocess.PIPE)
         error = None
@@ -546,8 +547,17 @@ class Check:
             self.checked_units += 1
             self.check_opened(header, target, entry, files, fixture_targets, opened_anywhere, reported)
 
-        # Every header of the tree belongs to a library: in an include root, or opened by its library.
+        # Every header of the configured folders belongs to a library: in an include root, or opened by
+        # its library.
+        configured = {os.path.realpath(record["dir"]) for record in self.targets.values()} - {self.root}
         for path, folders, file_names in os.walk(self.root):
+            if not any(path == folder or path.startswith(folder + os.sep) or folder.startswith(path + os.sep)
+                       for folder in configured):
+                folders[:] = []
+                continue
+            if not any(path == folder or path.startswith(folder + os.sep) for folder in configured):
+                # Above every configured folder (the top of the tree, say): only walk on.
+                file_names = []
             folders[:] = [name for name in folders if not name.startswith(".")
                           and not self.in_build(os.path.realpath(os.path.join(path, name)))
                           and not os.path.isfile(os.path.join(path, name, "CMakeCache.txt"))]
@@ -598,7 +608,10 @@ class Check:
                 continue
             opened_anywhere.add(path)
             library, public = self.owner(path)
-            if library is None or library == own:
+            if library is None:
+                self.fail("%s (%s) includes %s, a file of no library" % (self.rel(source), target, self.rel(path)))
+                continue
+            if library == own:
                 continue
             if not public:
                 self.fail("%s (%s) includes %s, a private header of %s" % (

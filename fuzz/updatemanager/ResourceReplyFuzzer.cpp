@@ -5,7 +5,7 @@
 #include <string>
 
 #include "foundation/LogEngine.h"
-#include "src/LogText.h"
+#include "updatemanager/LogText.h"
 #include "updatemanager/HttpClient.h"
 #include "updatemanager/ProductDescription.h"
 #include "updatemanager/ProductResources.h"

@@ -46,8 +46,8 @@ PLANTS = [
     ("uilib/src/fonts/BFont.cpp", "#include BRIVANT_FONT_HEADER", None,
      ["uilib/src/fonts/BFont.cpp %s: the compiler cannot read it" % SKIN]),
     # A linked library's private header, reached by a relative path.
-    ("apps/updater/src/UpdaterPanel.cpp", '#include "../../../updatemanager/src/LogText.h"', None,
-     ["apps/updater/src/UpdaterPanel.cpp (brivant_updater_app) includes updatemanager/src/LogText.h, "
+    ("apps/updater/src/UpdaterPanel.cpp", '#include "../../../updatemanager/src/JsonFile.h"', None,
+     ["apps/updater/src/UpdaterPanel.cpp (brivant_updater_app) includes updatemanager/src/JsonFile.h, "
       "a private header of brivant_updatemanager"]),
     # Third-party headers that the library does not declare.
     ("engine/Common/Kernel/HostClock.cpp", "#include <boost/version.hpp>", None,
@@ -67,7 +67,10 @@ PLANTS = [
      "target_sources(brivant_ui_skin PRIVATE ${CMAKE_BINARY_DIR}/generated/Planted.cpp)", None,
      ["<build>/generated/Planted.cpp %s includes uilib/src/widgets/core/DiscreteItems.h of "
       "brivant_ui_widgets" % SKIN]),
-    # A header of no library.
+    # A header of no library, at the top of the tree, included by a relative path.
+    ("Planted.h", "#pragma once", None,
+     ["uilib/src/DeclarativeUI/Layout.cpp (brivant_ui_engine) includes Planted.h, a file of no library"]),
+    ("uilib/src/DeclarativeUI/Layout.cpp", '#include "../../../Planted.h"', None, []),
     ("uilib/src/DeclarativeUI/Unlisted.h", "#pragma once", None,
      ["uilib/src/DeclarativeUI/Unlisted.h belongs to no library"]),
     # Folders given by hand: a folder of another library's headers, a header generated into the build

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "AppendFile.h"
-#include "LogText.h"
+#include "updatemanager/LogText.h"
 #include "updatemanager/DownloadMarks.h"
 #include "foundation/Log.h"
 

@@ -19,7 +19,7 @@
 #include <sstream>
 
 #include "ConnectionWatch.h"
-#include "LogText.h"
+#include "updatemanager/LogText.h"
 #include "foundation/Log.h"
 #include "foundation/LogEngine.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "JsonFile.h"
-#include "LogText.h"
+#include "updatemanager/LogText.h"
 #include "foundation/Log.h"
 #include "platform/DiskImages.h"
 #include "platform/HelperAuthorizer.h"

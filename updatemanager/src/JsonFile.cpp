@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "LogText.h"
+#include "updatemanager/LogText.h"
 
 namespace Brivant::UpdateManager
 {

@@ -1,4 +1,4 @@
-#include "LogText.h"
+#include "updatemanager/LogText.h"
 
 #include <cctype>
 

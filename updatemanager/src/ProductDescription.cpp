@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string_view>
 
-#include "LogText.h"
+#include "updatemanager/LogText.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
 #include "platform/OsVersion.h"

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "LogText.h"
+#include "updatemanager/LogText.h"
 #include "foundation/Log.h"
 #include "foundation/LogEngine.h"
 #include "foundation/Timing.h"
