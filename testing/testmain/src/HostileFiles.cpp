@@ -88,6 +88,9 @@ std::vector<HostileFile> MakeHostileFiles(const fs::path& folder, std::size_t ma
 void RunGuarded(const std::string& what, const std::function<void()>& body, std::chrono::seconds limit,
                 std::size_t maxGrowthBytes)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    maxGrowthBytes *= 4;
+#endif
     const long long before = StatusBytes("VmRSS");
     std::mutex mutex;
     std::condition_variable ended;

@@ -33,9 +33,10 @@ std::vector<HostileFile> MakeHostileFiles(const boost::filesystem::path& folder,
 
 /**
     Runs body on this thread and, should it not have returned within limit or should the process
-    have grown by more than maxGrowthBytes meanwhile, ends the process with a message naming what:
-    a test of a reader that blocks on a fifo or reads without end fails instead of hanging or
-    taking the machine's memory. The default growth leaves room for AddressSanitizer's quarantine.
+    have grown by more than maxGrowthBytes meanwhile (four times as much under AddressSanitizer,
+    which keeps what is freed for a while), ends the process with a message naming what: a test of
+    a reader that blocks on a fifo or reads without end fails instead of hanging or taking the
+    machine's memory.
 */
 void RunGuarded(const std::string& what, const std::function<void()>& body,
                 std::chrono::seconds limit = std::chrono::seconds(60),
