@@ -14,6 +14,17 @@
 #include <mutex>
 #include <thread>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define BRIVANT_HEAP_COUNTED 1
+// The sanitizers' allocator interface (their header is not installed with GCC).
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, std::size_t),
+                                              void (*)(const volatile void*));
+int __sanitizer_get_ownership(const volatile void*);
+std::size_t __sanitizer_get_allocated_size(const volatile void*);
+}
+#endif
+
 namespace Brivant::Testing
 {
 namespace
@@ -55,6 +66,46 @@ long long StatusBytes(const char* field)
             return std::atoll(line.c_str() + prefix.size()) * 1024;
     return -1;
 }
+
+#if defined(BRIVANT_HEAP_COUNTED)
+// Under a sanitizer the resident size says little: what is freed stays in its quarantine for a
+// while, and its shadow memory grows with every allocation. What the code holds is counted
+// instead: every block allocated and freed since the hooks went in, and the highest that reached.
+std::atomic<long long> sHeldBytes{0};
+std::atomic<long long> sPeakBytes{0};
+
+void CountAllocation(const volatile void* block, std::size_t size)
+{
+    if (block == nullptr)
+        return;
+    const long long held = sHeldBytes.fetch_add(static_cast<long long>(size), std::memory_order_relaxed) +
+                           static_cast<long long>(size);
+    long long peak = sPeakBytes.load(std::memory_order_relaxed);
+    while (held > peak && !sPeakBytes.compare_exchange_weak(peak, held, std::memory_order_relaxed))
+    {
+    }
+}
+
+void CountFree(const volatile void* block)
+{
+    if (block != nullptr && __sanitizer_get_ownership(block) != 0)
+        sHeldBytes.fetch_sub(static_cast<long long>(__sanitizer_get_allocated_size(block)), std::memory_order_relaxed);
+}
+
+/** The heap bytes held now, relative to when counting began (installed at the first call). */
+long long HeldBytes()
+{
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(&CountAllocation, &CountFree) != 0;
+    (void)installed;
+    return sHeldBytes.load(std::memory_order_relaxed);
+}
+#else
+/** The resident bytes of the process. */
+long long HeldBytes()
+{
+    return StatusBytes("VmRSS");
+}
+#endif
 } // namespace
 
 std::vector<HostileFile> MakeHostileFiles(const fs::path& folder, std::size_t maxBytes, const std::string& maxBytesText)
@@ -88,10 +139,7 @@ std::vector<HostileFile> MakeHostileFiles(const fs::path& folder, std::size_t ma
 void RunGuarded(const std::string& what, const std::function<void()>& body, std::chrono::seconds limit,
                 std::size_t maxGrowthBytes)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    maxGrowthBytes *= 4;
-#endif
-    const long long before = StatusBytes("VmRSS");
+    const long long before = HeldBytes();
     std::mutex mutex;
     std::condition_variable ended;
     bool done = false;
@@ -103,7 +151,7 @@ void RunGuarded(const std::string& what, const std::function<void()>& body, std:
             // Often enough that a reader doubling a buffer cannot go far past the bound unseen.
             if (ended.wait_for(lock, std::chrono::milliseconds(5), [&] { return done; }))
                 break;
-            const long long now = StatusBytes("VmRSS");
+            const long long now = HeldBytes();
             const bool late = std::chrono::steady_clock::now() > deadline;
             const bool grown = before >= 0 && now >= 0 && now - before > static_cast<long long>(maxGrowthBytes);
             if (late || grown)
@@ -137,6 +185,12 @@ void RunGuarded(const std::string& what, const std::function<void()>& body, std:
 
 long long PeakGrowthBytes(const std::function<void()>& body)
 {
+#if defined(BRIVANT_HEAP_COUNTED)
+    const long long before = HeldBytes();
+    sPeakBytes.store(before, std::memory_order_relaxed);
+    body();
+    return sPeakBytes.load(std::memory_order_relaxed) - before;
+#else
     const long long before = StatusBytes("VmRSS");
     // "5" resets the peak to the present size.
     bool reset = false;
@@ -147,5 +201,6 @@ long long PeakGrowthBytes(const std::function<void()>& body)
     body();
     const long long peak = StatusBytes("VmHWM");
     return reset && before >= 0 && peak >= 0 ? peak - before : -1;
+#endif
 }
 } // namespace Brivant::Testing

@@ -472,12 +472,7 @@ TEST_F(UIBuilderEndToEnd, IncludeBombsAndNestedArraysEndInAClearError)
         EXPECT_FALSE(built) << c.what;
         EXPECT_TRUE(log.Contains("[XML] Error on parse file " + main + " : " + tooMuch + c.file)) << c.what;
         EXPECT_EQ(mRoot->GetNumChildSmartComponents(), 0) << c.what;
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-        // The sanitizers keep what is freed for a while: only a plain build shows the memory in use.
         EXPECT_LT(growth, 64ll << 20) << c.what;
-#else
-        (void)growth;
-#endif
     }
 }
 
@@ -523,12 +518,8 @@ TEST_F(UIBuilderEndToEnd, IncludedDocumentsGoOnceBuiltTheirStylesStay)
     ASSERT_NE(Find("styled"), nullptr);
     EXPECT_EQ(Find("styled")->getWidth(), 77);
     EXPECT_EQ(Find("styled")->mBackgroundColour, juce::Colour(0xff123456u));
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
     // Thirty files of 4 MiB each, kept till the end, took 120 MiB.
     EXPECT_LT(growth, 48ll << 20);
-#else
-    (void)growth;
-#endif
 }
 
 namespace

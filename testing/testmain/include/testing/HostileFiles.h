@@ -33,18 +33,19 @@ std::vector<HostileFile> MakeHostileFiles(const boost::filesystem::path& folder,
 
 /**
     Runs body on this thread and, should it not have returned within limit or should the process
-    have grown by more than maxGrowthBytes meanwhile (four times as much under AddressSanitizer,
-    which keeps what is freed for a while), ends the process with a message naming what: a test of
-    a reader that blocks on a fifo or reads without end fails instead of hanging or taking the
-    machine's memory.
+    have grown by more than maxGrowthBytes meanwhile (see PeakGrowthBytes for what counts), ends the
+    process with a message naming what: a test of a reader that blocks on a fifo or reads without end
+    fails instead of hanging or taking the machine's memory.
 */
 void RunGuarded(const std::string& what, const std::function<void()>& body,
                 std::chrono::seconds limit = std::chrono::seconds(60),
                 std::size_t maxGrowthBytes = std::size_t(512) << 20);
 
 /**
-    How far the process's resident memory rose above what it was when body started, at its highest
-    while body ran (the kernel's peak, reset first); -1 where the kernel does not tell.
+    How far the process's memory rose above what it was when body started, at its highest while body
+    ran: its resident size (the kernel's peak, reset first; -1 where the kernel does not tell), or
+    under a sanitizer, whose quarantine and shadow memory swell the resident size, the heap bytes
+    allocated and not yet freed.
 */
 long long PeakGrowthBytes(const std::function<void()>& body);
 } // namespace Brivant::Testing
