@@ -472,7 +472,7 @@ TEST_F(UIBuilderEndToEnd, IncludeBombsAndNestedArraysEndInAClearError)
         EXPECT_FALSE(built) << c.what;
         EXPECT_TRUE(log.Contains("[XML] Error on parse file " + main + " : " + tooMuch + c.file)) << c.what;
         EXPECT_EQ(mRoot->GetNumChildSmartComponents(), 0) << c.what;
-        EXPECT_LT(growth, 64ll << 20) << c.what;
+        EXPECT_LT(growth, 16ll << 20) << c.what;
     }
 }
 
