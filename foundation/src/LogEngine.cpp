@@ -10,11 +10,13 @@
 #include <iostream>
 #include <pthread.h>
 #include <sstream>
+#include <string_view>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "foundation/DyLibPath.h"
+#include "foundation/FileReading.h"
 #include "foundation/StlUtils.h"
 
 namespace
@@ -277,12 +279,7 @@ void CLog::Configure(const std::string& configurationPath, const std::string& ou
     else
     {
         std::cout << std::left << "## Config File : " << configurationPath << std::endl;
-        bool readable = false;
-        {
-            std::ifstream probe(configurationPath);
-            readable = probe.is_open();
-        }
-        if (readable)
+        if (Brivant::CanOpenForReading(configurationPath))
         {
             std::cout << "###################### " << std::endl
                       << "## Log Conf parsing ## " << std::endl
@@ -332,19 +329,33 @@ void CLog::Configure(const std::string& configurationPath, const std::string& ou
 
 void CLog::ParseConfigurationFile(const std::string& configurationPath)
 {
-    std::FILE* file = std::fopen(configurationPath.c_str(), "r");
-    if (file == nullptr)
+    std::string text;
+    try
+    {
+        if (!Brivant::ReadRegularFile(configurationPath, kMaxConfigurationBytes, text))
+            return;
+    }
+    catch (const Brivant::FileRefused& refused)
+    {
+        std::cout << "## WARNING : " << refused.what() << std::endl;
         return;
+    }
 
     int debugAll = 0;
-    char buffer[256];
-    bool continuing = false; // the rest of a line longer than the buffer is skipped
-    while (std::fgets(buffer, sizeof(buffer), file) != nullptr)
+    constexpr std::size_t kLineBuffer = 256; // a line holds at most 255 characters
+    bool continuing = false;                 // the rest of a line longer than that is skipped
+    for (std::size_t position = 0; position < text.size();)
     {
-        std::string line = buffer;
+        const std::size_t limit = std::min(text.size() - position, kLineBuffer - 1);
+        const std::size_t lineFeed = std::string_view(text).substr(position, limit).find('\n');
+        const std::size_t end = position + (lineFeed == std::string_view::npos ? limit : lineFeed + 1);
+        // Read as the text of a C buffer: up to a NUL byte.
+        std::string line = text.substr(position, end - position);
+        line.resize(std::min(line.size(), line.find('\0')));
+        position = end;
         const bool complete = !line.empty() && line.back() == '\n';
         const bool skip = continuing;
-        continuing = !complete && !std::feof(file);
+        continuing = !complete && position < text.size();
         if (skip)
             continue;
 
@@ -408,7 +419,6 @@ void CLog::ParseConfigurationFile(const std::string& configurationPath)
             SetCategoryLevelIfAbsent(key, level);
         }
     }
-    std::fclose(file);
 }
 
 // ---------------------------------------------------------------------------------------------

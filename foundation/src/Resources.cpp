@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 
 #include "foundation/DyLibPath.h"
+#include "foundation/FileReading.h"
 #include "foundation/Log.h"
 #include "foundation/Platform.h"
 
@@ -29,11 +29,6 @@ bool EndsWith(const std::string& text, const std::string& suffix)
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-bool OpensForReading(const std::string& path)
-{
-    std::ifstream file(path);
-    return file.is_open();
-}
 } // namespace
 
 Resources::Resources()
@@ -130,7 +125,7 @@ bool Resources::FindFile(const std::string& fileName, std::string& folder, bool 
         InitResourcesPaths();
 
     // An unset resources folder is tried as well: the name alone, relative to the working folder.
-    if (OpensForReading(mResourcesFolder + fileName))
+    if (CanOpenForReading(mResourcesFolder + fileName))
     {
         folder = mResourcesFolder;
         BrivantLog("description", kLogInfo, "[CONF] File found on ", mResourcesFolder + fileName);
@@ -141,7 +136,7 @@ bool Resources::FindFile(const std::string& fileName, std::string& folder, bool 
     for (const std::string& entry : mResourcesSearchList)
     {
         const std::string path = entry + fileName;
-        if (OpensForReading(path))
+        if (CanOpenForReading(path))
         {
             folder = entry;
             BrivantLog("description", kLogInfo, "[CONF] File found on ", path);

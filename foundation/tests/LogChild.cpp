@@ -1,4 +1,6 @@
 // Child process for the logging tests: runs one scenario and exits; the test reads its output.
+#include <unistd.h>
+
 #include <boost/filesystem/path.hpp>
 #include <chrono>
 #include <cstdio>
@@ -127,6 +129,8 @@ void Configure(const std::string& configuration, const std::string& output)
 
 int main(int argc, char** argv)
 {
+    // A scenario that hangs (a reader blocked on a fifo, reading without end) ends here: its test fails instead.
+    ::alarm(30);
     const std::string scenario = argc > 1 ? argv[1] : "";
     if (scenario == "parse" && argc > 2)
     {

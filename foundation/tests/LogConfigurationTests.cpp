@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "foundation/LogEngine.h"
+#include "testing/HostileFiles.h"
 #include "testing/TempFolder.h"
 
 // The configuration redirects standard output, so each case runs in the log child process.
@@ -130,6 +132,30 @@ TEST(LogConfigurationFile, OutputSettingsAreRead)
     lines = RunChild({"parse", (folder.Path() / "missing.conf").string(), "any"});
     EXPECT_TRUE(Contains(lines, "LEVEL any 3"));
     EXPECT_TRUE(Contains(lines, "OUTPUT "));
+}
+
+// A configuration that is no regular file, or far larger than one, is refused by name at once:
+// /dev/zero was read for ever, a fifo blocked the start.
+TEST(LogConfigurationFile, SpecialAndOversizedFilesAreRefusedAtOnce)
+{
+    Brivant::Testing::TempFolder folder;
+    const std::string output = (folder.Path() / "out.log").string();
+    // The child ends by its alarm when it hangs; what it prints of a file read without end is held here.
+    for (const auto& file : Brivant::Testing::MakeHostileFiles(folder.Path(), CLog::kMaxConfigurationBytes, "1 MiB"))
+        Brivant::Testing::RunGuarded(file.what, [&] {
+            const std::string warning = "## WARNING : " + file.refusal + file.path;
+            auto lines = RunChild({"parse", file.path, "alpha"});
+            EXPECT_TRUE(Contains(lines, warning)) << file.what;
+            EXPECT_TRUE(Contains(lines, "LEVEL alpha 3")) << file.what;
+            lines = RunChild({"configure", file.path, output});
+            EXPECT_TRUE(Contains(lines, "## Log Conf parsing ## ")) << file.what;
+            EXPECT_TRUE(Contains(lines, warning)) << file.what;
+            EXPECT_TRUE(Contains(lines, "BACK ON THE CONSOLE")) << file.what;
+        });
+
+    // At the bound a file is read.
+    const fs::path largest = folder.WriteFile("log.conf", "alpha info\n" + std::string(CLog::kMaxConfigurationBytes - 11, '\n'));
+    EXPECT_TRUE(Contains(RunChild({"parse", largest.string(), "alpha"}), "LEVEL alpha 1"));
 }
 
 TEST(LogConfiguration, RedirectsStandardOutputToTheCallersFile)

@@ -101,8 +101,13 @@ public:
     /** Reads the log configuration file and redirects standard output to the log file. */
     void Configure(const std::string& configurationPath, const std::string& outputPath);
 
-    /** Reads the category thresholds, output file and flags from a log configuration file. */
+    /**
+        Reads the category thresholds, output file and flags from a log configuration file; a file
+        that is not a regular one, or holds more than kMaxConfigurationBytes, is not read (a warning says why).
+    */
     void ParseConfigurationFile(const std::string& configurationPath);
+    /** The most bytes of a log configuration file: thousands of lines of the longest kind. */
+    static constexpr std::size_t kMaxConfigurationBytes = 1u << 20;
 
     // Members that the configuration step fills.
     std::string mOutputFilePath;

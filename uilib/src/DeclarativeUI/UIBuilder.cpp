@@ -3,7 +3,6 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <sstream>
 
@@ -20,6 +19,7 @@
 #include "Preset/files/InstrumentTable.h"
 #include "basictools/CException.h"
 #include "basictools/CheckedNumbers.h"
+#include "foundation/FileReading.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
 #include "foundation/Timing.h"
@@ -43,6 +43,7 @@ UIBuilder::UIBuilder(IPresetManager* presetManager, IMidiAssignmentManager* midi
         return GetParameterId(component, parameter, internal);
     };
     mContext.mStrictParameterNames = mStrictNames;
+    mContext.mWork = &mWork;
     if (mMidiManager != nullptr && !mMidiManager->CheckControllerTableSize(16, 130))
         throw CException("MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 side",
                          "UIBuilder", 173);
@@ -161,13 +162,10 @@ bool UIBuilder::BuildUI(const std::string& path, const std::string& instrumentNa
 {
     CTiming timing("BuildUI");
     mDescriptionPath = path;
+    if (!CanOpenForReading(path))
     {
-        std::ifstream probe(path);
-        if (!probe.is_open())
-        {
-            BrivantLog("gui", kLogError, "[XML] File not existing ", path);
-            return false;
-        }
+        BrivantLog("gui", kLogError, "[XML] File not existing ", path);
+        return false;
     }
     BrivantLog("gui", kLogNotice, "[XML] Parse file ", path);
 
@@ -191,12 +189,13 @@ bool UIBuilder::BuildUI(const std::string& path, const std::string& instrumentNa
 
     const int rootChildrenBefore = mRoot->GetNumChildSmartComponents();
     mBuiltComponents = 0;
+    mWork.Start(path);
     auto document = std::make_unique<xml_tools::XmlDocument>();
     std::string buffer;
     bool result = true;
     try
     {
-        xml_tools::XmlNode* rootNode = xml_tools::LoadXmlDocument(path, *document, buffer);
+        xml_tools::XmlNode* rootNode = xml_tools::LoadXmlDocument(path, *document, buffer, kMaxDescriptionBytes);
         if (rootNode == nullptr)
         {
             BrivantLog("gui", kLogError, BRIVANT_LOG_LOCATION("BuildUI"), " Error on opening XML document ", path);
@@ -274,8 +273,7 @@ bool UIBuilder::BuildUI(const std::string& path, const std::string& instrumentNa
     // Style elements belong to the documents released now.
     mPredefinedStyles.clear();
     mContext.mPredefinedStyles.clear();
-    mIncludedDocuments.clear();
-    mIncludedBuffers.clear();
+    mStyleCopies.reset();
     mIncludeStack.clear();
     return result;
 }
@@ -436,6 +434,13 @@ void UIBuilder::AddPredefinedStyle(xml_tools::XmlNode* element)
     const std::string name = title->value();
     if (mPredefinedStyles.count(name) != 0)
         BRIVANT_THROW("Style\t" + name + " already found\tin predefined styles");
+    // An include's document is released once its part is built; its styles serve the whole build.
+    if (!mIncludeStack.empty())
+    {
+        if (mStyleCopies == nullptr)
+            mStyleCopies = std::make_unique<xml_tools::XmlDocument>();
+        element = xml_tools::CopyXmlNode(*mStyleCopies, element);
+    }
     mPredefinedStyles[name] = element;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DeclarativeUI/description/BuildContext.h"
+#include "DeclarativeUI/description/BuildWork.h"
 #include "DeclarativeUI/IParameterController.h"
 #include "basictools_xml/xml_tools.h"
 
@@ -138,7 +139,7 @@ public:
     bool SaveRootPosition(const std::string& path);
     /**
         Moves the components found in a file of SaveComponentPositions, then lays the layouts out again; false when the
-        file holds no document.
+        file holds no document or is not a regular file within its bound (logged).
     */
     bool LoadComponentPositions(const std::string& path);
     /** Moves the component of element (found below parent by title) and, recursively, its children. */
@@ -202,8 +203,10 @@ public:
     static constexpr int kMaxComponentDepth = 256;
     /** Most components one build makes, includes and array copies counted (each takes about 10 KB). */
     static constexpr int kMaxComponents = 100000;
-    /** Most copies one array may make. */
+    /** Most copies one array may make; the copies of all arrays count towards the build's work (BuildWork). */
     static constexpr size_t kMaxArrayCopies = 10000;
+    /** The most bytes of a description or an included file. */
+    static constexpr size_t kMaxDescriptionBytes = xml_tools::kMaxXmlFileBytes;
 
 protected:
     /**
@@ -221,8 +224,13 @@ private:
         yet; throws when these and the components built pass kMaxComponents. Returns pending plus the count.
     */
     long long CheckComponentCount(const xml_tools::XmlNode* node, const std::string& file, long long pending = 0) const;
+    /**
+        Loads the include of node into document and buffer (released by the caller once its part is
+        built) and builds its sections; returns its container, or null when its children went to parent.
+    */
     SmartComponent* BuildInclude(const xml_tools::XmlNode* node, const std::string& name, SmartComponent* parent,
-                                 int depth, const xml_tools::XmlNode*& attributesNode);
+                                 int depth, const xml_tools::XmlNode*& attributesNode,
+                                 std::unique_ptr<xml_tools::XmlDocument>& document, std::string& buffer);
     /** Undoes a failed build: action objects, services, registry entries and the root's new children. */
     void DiscardBuild(int rootChildrenBefore);
     void DeleteListeners();
@@ -241,11 +249,12 @@ private:
 
     // Components made by the build under way.
     int mBuiltComponents = 0;
+    // The work of the build under way, as a whole.
+    BuildWork mWork;
     // Included files being built, to refuse cycles.
     std::vector<std::string> mIncludeStack;
-    // Documents whose elements registered styles refer to, kept for the builder's life.
-    std::vector<std::unique_ptr<xml_tools::XmlDocument>> mIncludedDocuments;
-    std::vector<std::unique_ptr<std::string>> mIncludedBuffers;
+    // Copies of the styles that includes define, kept until the build ends: their documents are released sooner.
+    std::unique_ptr<xml_tools::XmlDocument> mStyleCopies;
 
     friend class Layout;
 };

@@ -1,5 +1,7 @@
 // The component factory of UIBuilder and the engine's own component tags.
 #include <algorithm>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "DeclarativeUI/AboutPanel.h"
@@ -109,10 +111,14 @@ bool UIBuilder::BuildComponentsNode(const xml_tools::XmlNode* node, SmartCompone
         std::unique_ptr<SmartComponent> component;
         const xml_tools::XmlNode* attributesNode = child;
         const xml_tools::XmlNode* includedActions = nullptr;
+        // An include's document, released once its components and actions are built.
+        std::unique_ptr<xml_tools::XmlDocument> includedDocument;
+        std::string includedBuffer;
         bool buildChildren = true;
         if (tag == "xmlfile_component")
         {
-            component.reset(BuildInclude(child, name, parent, depth, attributesNode));
+            component.reset(
+                BuildInclude(child, name, parent, depth, attributesNode, includedDocument, includedBuffer));
             if (attributesNode != nullptr && attributesNode->parent() != nullptr)
                 includedActions = attributesNode->parent()->first_node("actions");
         }
@@ -134,6 +140,7 @@ bool UIBuilder::BuildComponentsNode(const xml_tools::XmlNode* node, SmartCompone
         {
             if (++mBuiltComponents > kMaxComponents)
                 BRIVANT_THROW("More than " + std::to_string(kMaxComponents) + " components in " + CurrentFile());
+            mWork.Add(BuildWork::kComponentSteps);
             parent->addAndMakeVisible(component.get(), -1);
             component->InheritOpenGLContext();
             ResetSpecialConstants();
@@ -152,13 +159,17 @@ bool UIBuilder::BuildComponentsNode(const xml_tools::XmlNode* node, SmartCompone
         if (includedActions != nullptr)
             CreateAction(includedActions);
         if (tag == "xmlfile_component")
+        {
             mIncludeStack.pop_back();
+            mWork.SetFile(CurrentFile());
+        }
     }
     return true;
 }
 
 SmartComponent* UIBuilder::BuildInclude(const xml_tools::XmlNode* node, const std::string& name, SmartComponent* parent,
-                                        int depth, const xml_tools::XmlNode*& attributesNode)
+                                        int depth, const xml_tools::XmlNode*& attributesNode,
+                                        std::unique_ptr<xml_tools::XmlDocument>& document, std::string& buffer)
 {
     const xml_tools::XmlAttribute* fileName = xml_tools::RequiredAttribute(node, "filename");
     std::string folder;
@@ -173,14 +184,15 @@ SmartComponent* UIBuilder::BuildInclude(const xml_tools::XmlNode* node, const st
     if (static_cast<int>(mIncludeStack.size()) >= kMaxIncludeDepth)
         BRIVANT_THROW("Includes nested deeper than " + std::to_string(kMaxIncludeDepth) + " at file " + path);
 
-    // The included document lives until the end of the build: its styles may be used meanwhile.
-    mIncludedDocuments.push_back(std::make_unique<xml_tools::XmlDocument>());
-    mIncludedBuffers.push_back(std::make_unique<std::string>());
-    const xml_tools::XmlNode* rootNode =
-        xml_tools::LoadXmlDocument(path, *mIncludedDocuments.back(), *mIncludedBuffers.back());
+    // Counted before it is read: includes that include others many times over end here.
+    mWork.Add(BuildWork::kIncludeSteps);
+    document = std::make_unique<xml_tools::XmlDocument>();
+    const xml_tools::XmlNode* rootNode = xml_tools::LoadXmlDocument(path, *document, buffer, kMaxDescriptionBytes);
     if (rootNode == nullptr)
         BRIVANT_THROW("Node (rootnode in file " + path + ") required not defined ");
+    mWork.Add(static_cast<long long>(buffer.size()) / BuildWork::kIncludeBytesPerStep);
     mIncludeStack.push_back(path);
+    mWork.SetFile(path);
     if (const xml_tools::XmlNode* constants = rootNode->first_node("constants"))
         BuildConstantsAndMacrosNode(constants, false);
     if (const xml_tools::XmlNode* styles = rootNode->first_node("predefined-styles"))

@@ -8,6 +8,8 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "basictools/CheckedNumbers.h"
+#include "foundation/FileReading.h"
+#include "foundation/Log.h"
 
 namespace Brivant::JuceBrivantLib::DeclarativeUI
 {
@@ -79,6 +81,11 @@ bool UIBuilder::LoadComponentPositions(const std::string& path)
     catch (const std::out_of_range&)
     {
         return false; // an empty file
+    }
+    catch (const FileRefused& refused)
+    {
+        BrivantLog("gui", kLogError, "[XML] Error on opening positions file ", path, " : ", refused.what());
+        return false;
     }
     if (root == nullptr)
         return false;

@@ -212,7 +212,7 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool reference,
     return RunLogged("[XML] Error on parse midi config file ", path, [&] {
         XmlDocument document;
         std::string text;
-        const XmlNode* root = xml_tools::LoadXmlDocument(path, document, text);
+        const XmlNode* root = xml_tools::LoadXmlDocument(path, document, text, kMaxFileBytes);
         if (root == nullptr)
         {
             BrivantLog("midi", kLogError, BRIVANT_LOG_LOCATION("LoadMIDIConfigs"),

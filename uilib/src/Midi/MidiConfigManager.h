@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,6 +28,8 @@ public:
         50 KB), so a file naming configurations by the thousand would claim memory without bound.
     */
     static constexpr std::size_t kMaxLoadedConfigs = 256;
+    /** The most bytes of a MIDI configuration file: kMaxLoadedConfigs configurations of every slot take under 60 MB. */
+    static constexpr std::size_t kMaxFileBytes = 64u << 20;
 
     MidiConfigManager();
     virtual ~MidiConfigManager() = default;

@@ -20,6 +20,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "basictools_xml/xml_tools.h"
 #include "dialogs/OkCancelDialog.h"
+#include "foundation/FileReading.h"
 #include "foundation/Resources.h"
 #include "foundation/StlUtils.h"
 #include "Preset/files/PresetFiles.h"
@@ -807,9 +808,16 @@ std::string PlaylistComponent::InitPlaylistFile()
     if (!boost::filesystem::exists(userFile, error) && boost::filesystem::exists(factoryFile, error))
     {
         BrivantLog("gui", kLogNotice, "The Playlist has never been used, copy them from Factory on first use");
-        std::ifstream input(factoryFile, std::ios::binary);
-        std::string text((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
-        const bool read = !input.bad();
+        std::string text;
+        bool read = false;
+        try
+        {
+            read = ReadRegularFile(factoryFile, xml_tools::kMaxXmlFileBytes, text);
+        }
+        catch (const FileRefused& refused)
+        {
+            BrivantLog("gui", kLogError, "[Playlist] ", refused.what());
+        }
         text = Brivant::stlutils::replace_all(text, "<playlist", "<playlist factory=\"1\"");
         // Written whole beside the user file and renamed into place, or not at all: a cut copy would
         // be taken for the user's file by every later start.

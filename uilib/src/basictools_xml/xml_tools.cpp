@@ -5,14 +5,15 @@
 
 #include <boost/filesystem.hpp>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iterator>
 #include <stdexcept>
 
 #include "basictools/CException.h"
+#include "foundation/FileReading.h"
 #include "foundation/XmlNesting.h"
 
 namespace Brivant::xml_tools
@@ -66,15 +67,14 @@ const XmlAttribute* RequiredAttribute(const XmlAttribute* attribute, const std::
     return attribute;
 }
 
-XmlNode* LoadXmlDocument(const std::string& path, XmlDocument& document, std::string& buffer)
+XmlNode* LoadXmlDocument(const std::string& path, XmlDocument& document, std::string& buffer, std::size_t maxBytes)
 {
-    std::ifstream file(path);
-    if (!file.is_open())
+    std::string text;
+    if (!ReadRegularFile(path, maxBytes, text))
         return nullptr;
-    std::string line;
-    while (std::getline(file, line))
-        buffer += line;
-    file.close();
+    // The lines are joined without their breaks.
+    text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
+    buffer += text;
 
     // An empty buffer has no first character to parse in place.
     if (buffer.empty())
@@ -200,6 +200,32 @@ bool ReplaceXmlDocument(const std::string& path, const XmlDocument* document)
     std::string text;
     rapidxml::print(std::back_inserter(text), *document);
     return ReplaceTextFile(path, text);
+}
+
+namespace
+{
+/** A copy of text (size characters and the zero that ends them) in document's pool. */
+char* CopyText(XmlDocument& document, const char* text, std::size_t size)
+{
+    return document.allocate_string(text, size + 1);
+}
+} // namespace
+
+XmlNode* CopyXmlNode(XmlDocument& document, const XmlNode* node)
+{
+    XmlNode* copy = document.allocate_node(node->type());
+    copy->name(CopyText(document, node->name(), node->name_size()), node->name_size());
+    copy->value(CopyText(document, node->value(), node->value_size()), node->value_size());
+    for (const XmlAttribute* attribute = node->first_attribute(); attribute != nullptr;
+         attribute = attribute->next_attribute())
+        copy->append_attribute(document.allocate_attribute(
+            CopyText(document, attribute->name(), attribute->name_size()),
+            CopyText(document, attribute->value(), attribute->value_size()), attribute->name_size(),
+            attribute->value_size()));
+    // The nesting is that of a file already checked against kMaxXmlNesting.
+    for (const XmlNode* child = node->first_node(); child != nullptr; child = child->next_sibling())
+        copy->append_node(CopyXmlNode(document, child));
+    return copy;
 }
 
 void AddXmlAttribute(XmlDocument& document, XmlNode* node, const std::string& name, const std::string& value)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -35,13 +36,19 @@ const XmlAttribute* RequiredAttribute(const XmlNode* node, const char* attribute
 const XmlAttribute* RequiredAttribute(const XmlAttribute* attribute, const std::string& attributeName,
                                       const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
+/** The most bytes an XML file may hold unless its reader says otherwise: far beyond any real description. */
+constexpr std::size_t kMaxXmlFileBytes = 64u << 20;
+
 /**
     Reads the file at path into buffer (lines joined without their breaks) and parses it in place.
     Returns the top-level "rootnode", or null when the file cannot be opened or has none. The buffer
-    must outlive the document. Malformed XML throws rapidxml::parse_error; elements nested deeper
-    than kMaxXmlNesting throw std::runtime_error naming the file, before anything is parsed.
+    must outlive the document. Only a regular file of at most maxBytes is read: any other file throws
+    Brivant::FileRefused naming it, without blocking on a fifo. Malformed XML throws
+    rapidxml::parse_error; elements nested deeper than kMaxXmlNesting throw std::runtime_error naming
+    the file, before anything is parsed.
 */
-XmlNode* LoadXmlDocument(const std::string& path, XmlDocument& document, std::string& buffer);
+XmlNode* LoadXmlDocument(const std::string& path, XmlDocument& document, std::string& buffer,
+                         std::size_t maxBytes = kMaxXmlFileBytes);
 
 /**
     Appends the declaration (version "1.0", encoding "utf-8") and the element "rootnode" to the
@@ -65,6 +72,12 @@ bool ReplaceXmlDocument(const std::string& path, const XmlDocument* document);
     checked and flushed to the disk, then renamed over it. False when it could not be written whole.
 */
 bool ReplaceTextFile(const std::string& path, const std::string& text);
+
+/**
+    A copy of node with its attributes and everything below it, names and values included, made in
+    document's pool: it outlives the document node came from. Recursive, one level per element.
+*/
+XmlNode* CopyXmlNode(XmlDocument& document, const XmlNode* node);
 
 /** Appends an attribute whose name and value are copied into the document's pool; a NUL byte in either throws. */
 void AddXmlAttribute(XmlDocument& document, XmlNode* node, const std::string& name, const std::string& value);

@@ -3,6 +3,7 @@
 #include "support/BuilderFixture.h"
 #include "DeclarativeUI/Layout.h"
 #include "basictools/CException.h"
+#include "testing/HostileFiles.h"
 
 #include <fstream>
 #include <iterator>
@@ -265,4 +266,20 @@ TEST_F(LinearLayout, SavedPositionsRoundTripAndReLay)
     std::ifstream file(path);
     const std::string root((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_NE(root.find("<component title=\"MAIN_PANEL\" x=\"7\" y=\"7\"/>"), std::string::npos) << root;
+}
+
+// A positions file that is no regular file, or far larger than any, is refused by name at once and
+// moves nothing: a fifo blocked the load, /dev/zero took memory without end.
+TEST_F(LinearLayout, SpecialAndOversizedPositionFilesAreRefusedAtOnce)
+{
+    ASSERT_TRUE(Build(R"(<rootnode><components x="0" y="0" w="500" h="500">
+        <smartcomponent title="free" x="24" y="30" w="10" h="10" should-save-bounds="1"/></components></rootnode>)"));
+    for (const auto& file : Brivant::Testing::MakeHostileFiles(mFolder.Path(), Brivant::xml_tools::kMaxXmlFileBytes, "64 MiB"))
+        Brivant::Testing::RunGuarded(file.what, [&] {
+            LogCapture log({"gui"});
+            EXPECT_FALSE(mBuilder->LoadComponentPositions(file.path)) << file.what;
+            EXPECT_TRUE(log.Has("[XML] Error on opening positions file " + file.path + " : " + file.refusal + file.path))
+                << file.what;
+            EXPECT_EQ(Find("free")->getPosition(), juce::Point<int>(24, 30)) << file.what;
+        });
 }

@@ -9,6 +9,7 @@
 #include "support/BuilderFixture.h"
 #include "support/ComponentTestTools.h"
 #include "support/XmlFragment.h"
+#include "testing/HostileFiles.h"
 #include "testing/GuiTestEnvironment.h"
 #include "DeclarativeUI/CpuMeter.h"
 #include "DeclarativeUI/ParametersAttributes.h"
@@ -397,6 +398,128 @@ TEST_F(UIBuilderEndToEnd, HostileDescriptionsEndInAClearError)
     ASSERT_TRUE(Build(Components(LabelChain(254, "c"))));
     ASSERT_NE(Find("c253"), nullptr);
     EXPECT_EQ(Find("c253")->getWidth(), 100);
+}
+
+namespace
+{
+/** An array of count copies (alias alias) around content: components or actions, as tag says. */
+std::string Array(const std::string& tag, const std::string& alias, int count, const std::string& content)
+{
+    return "<array title=\"" + alias + "\"><replace src=\"" + alias + "\" from=\"1\" to=\"" + std::to_string(count) +
+           "\"/><" + tag + ">" + content + "</" + tag + "></array>";
+}
+
+/** description with the string constants _I_, _J_ and _K_ that the aliases of its arrays need. */
+std::string WithAliases(std::string description)
+{
+    const std::string constants = "<constants><string name=\"_I_\" value=\"\"/><string name=\"_J_\" value=\"\"/>"
+                                  "<string name=\"_K_\" value=\"\"/></constants>";
+    return description.insert(description.rfind("</rootnode>"), constants);
+}
+} // namespace
+
+// Includes and arrays, each within limits of its own, multiply: the build counts its work as a
+// whole and ends in an error within the bound, before the time and memory run away.
+TEST_F(UIBuilderEndToEnd, IncludeBombsAndNestedArraysEndInAClearError)
+{
+    // Each file includes the next one ten times, the last one empty: a million loads from 2 KB of files.
+    constexpr int kLevels = 6;
+    Write("bomb" + std::to_string(kLevels) + ".xml", "<rootnode><components/></rootnode>");
+    for (int level = 0; level < kLevels; ++level)
+    {
+        std::string includes;
+        for (int i = 0; i < 10; ++i)
+            includes += "<xmlfile_component title=\"i\" filename=\"bomb" + std::to_string(level + 1) + ".xml\"/>";
+        Write("bomb" + std::to_string(level) + ".xml", "<rootnode><components>" + includes + "</components></rootnode>");
+    }
+    // A file of 1 MiB, loaded by each copy of an array: read over and over, it is work too.
+    Write("large.xml", "<rootnode><!--" + std::string(1 << 20, ' ') + "--><components/></rootnode>");
+    const std::string main = (mFolder.Path() / "main.xml").string();
+    const std::string tooMuch = "More than " + std::to_string(BuildWork::kMaxSteps) +
+                                " steps of work (components, array copies and includes) in one build, at file ";
+    struct Case
+    {
+        const char* what;
+        std::string description;
+        std::string file; // where the error is met
+    };
+    const Case cases[] = {
+        {"an include bomb", Components("<xmlfile_component title=\"b\" filename=\"bomb0.xml\"/>"),
+         (mFolder.Path() / "bomb").string()},
+        {"10,000 copies of an array of 10,000",
+         WithAliases(Components(Array("components", "_I_", 10000, Array("components", "_J_", 10000, "")))), main},
+        {"three levels of 10,000",
+         WithAliases(Components(Array("components", "_I_", 10000,
+                                      Array("components", "_J_", 10000, Array("components", "_K_", 10000, ""))))),
+         main},
+        {"1,000 copies of an array, each including 1 MiB",
+         WithAliases(Components(Array("components", "_I_", 1000,
+                                      "<xmlfile_component title=\"l\" filename=\"large.xml\"/>"))),
+         main},
+        {"actions arrays inside actions arrays",
+         WithAliases("<rootnode><components x=\"0\" y=\"0\" w=\"1\" h=\"1\"/><actions>" +
+                     Array("actions", "_I_", 10000, Array("actions", "_J_", 10000, "")) + "</actions></rootnode>"),
+         main},
+    };
+    for (const Case& c : cases)
+    {
+        mBuilder.reset();
+        LogCapture log;
+        bool built = true;
+        const long long growth = Brivant::Testing::PeakGrowthBytes([&] {
+            Brivant::Testing::RunGuarded(c.what, [&] { built = Build(c.description); });
+        });
+        EXPECT_FALSE(built) << c.what;
+        EXPECT_TRUE(log.Contains("[XML] Error on parse file " + main + " : " + tooMuch + c.file)) << c.what;
+        EXPECT_EQ(mRoot->GetNumChildSmartComponents(), 0) << c.what;
+        EXPECT_LT(growth, 16ll << 20) << c.what;
+    }
+}
+
+// A description or an include that is no regular file, or far larger than any description, is
+// refused by name at once: /dev/zero took memory without end, a fifo blocked the build.
+TEST_F(UIBuilderEndToEnd, SpecialFilesAsDescriptionOrIncludeAreRefusedAtOnce)
+{
+    const std::string main = (mFolder.Path() / "main.xml").string();
+    for (const auto& file : Brivant::Testing::MakeHostileFiles(mFolder.Path(), UIBuilder::kMaxDescriptionBytes, "64 MiB"))
+    {
+        const std::string included = (mFolder.Path() / file.relative).string();
+        Brivant::Testing::RunGuarded(file.what, [&] {
+            mBuilder.reset();
+            LogCapture log;
+            EXPECT_FALSE(Build(Components("<xmlfile_component title=\"i\" filename=\"" + file.relative + "\"/>")))
+                << file.what;
+            EXPECT_TRUE(log.Contains("[XML] Error on parse file " + main + " : " + file.refusal + included)) << file.what;
+
+            mBuilder = MakeBuilder();
+            EXPECT_FALSE(mBuilder->BuildUI(file.path, "")) << file.what;
+            EXPECT_TRUE(log.Contains("[XML] Error on parse file " + file.path + " : " + file.refusal + file.path))
+                << file.what;
+            EXPECT_EQ(mRoot->GetNumChildSmartComponents(), 0) << file.what;
+        });
+    }
+}
+
+// An include's document goes once its part is built, so that including large files one after the
+// other takes the memory of one; the styles it defines serve the rest of the build all the same.
+TEST_F(UIBuilderEndToEnd, IncludedDocumentsGoOnceBuiltTheirStylesStay)
+{
+    Write("styles.xml", "<rootnode><predefined-styles><predefined-style title=\"wide\" x=\"0\" y=\"0\" w=\"77\" "
+                        "h=\"5\" bg-color=\"ff123456\"/></predefined-styles><components/></rootnode>");
+    Write("large.xml", "<rootnode><!--" + std::string(4 << 20, ' ') + "--><components/></rootnode>");
+    std::string includes = "<xmlfile_component title=\"s\" filename=\"styles.xml\"/>";
+    for (int i = 0; i < 30; ++i)
+        includes += "<xmlfile_component title=\"l\" filename=\"large.xml\"/>";
+    bool built = false;
+    const long long growth = Brivant::Testing::PeakGrowthBytes([&] {
+        built = Build(Components(includes + "<label title=\"styled\" predefined-style=\"wide\"/>"));
+    });
+    ASSERT_TRUE(built);
+    ASSERT_NE(Find("styled"), nullptr);
+    EXPECT_EQ(Find("styled")->getWidth(), 77);
+    EXPECT_EQ(Find("styled")->mBackgroundColour, juce::Colour(0xff123456u));
+    // Thirty files of 4 MiB each, kept till the end, took 120 MiB.
+    EXPECT_LT(growth, 48ll << 20);
 }
 
 namespace

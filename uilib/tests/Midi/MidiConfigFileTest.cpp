@@ -14,6 +14,7 @@
 #include "Midi/BasicMidiAssignmentManager.h"
 #include "basictools_xml/xml_tools.h"
 #include "support/FileSizeLimit.h"
+#include "testing/HostileFiles.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 
@@ -431,6 +432,24 @@ TEST_F(MidiConfigFile, FilesThatCannotBeReadAnswerFalse)
     log.Clear();
     EXPECT_FALSE(mManager.LoadWorkingConfigs(Write(File("<defaultmidiconfig/>"))));
     EXPECT_TRUE(log.HasPrefix("[XML] Error on parse midi config file " + Path() + " : Attribute (name) required not defined"));
+}
+
+// A configuration file that is no regular file, or far larger than any, is refused by name at once
+// (a fifo blocked the load, /dev/zero took memory without end), and the set keeps what it held.
+TEST_F(MidiConfigFile, SpecialAndOversizedFilesAreRefusedAtOnce)
+{
+    mManager.SetConfig("Stored", Named("Stored"));
+    for (const auto& file : Brivant::Testing::MakeHostileFiles(mFolder.Path(), MidiConfigManager::kMaxFileBytes, "64 MiB"))
+        Brivant::Testing::RunGuarded(file.what, [&] {
+            const std::string logged = "[XML] Error on parse midi config file " + file.path + " : " + file.refusal + file.path;
+            LogCapture log({"midi", "description"});
+            EXPECT_FALSE(mManager.LoadWorkingConfigs(file.path)) << file.what;
+            EXPECT_TRUE(log.Has(logged)) << file.what;
+            log.Clear();
+            EXPECT_FALSE(mManager.LoadReferenceConfigs(file.path, ParamIdResolver())) << file.what;
+            EXPECT_TRUE(log.Has(logged)) << file.what;
+            EXPECT_TRUE(mManager.ConfigExists("Stored")) << file.what;
+        });
 }
 
 TEST_F(MidiConfigFile, AFailedSaveKeepsThePreviousFile)

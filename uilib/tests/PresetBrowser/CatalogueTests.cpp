@@ -14,6 +14,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "support/XmlFragment.h"
+#include "testing/HostileFiles.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 
@@ -505,6 +506,23 @@ TEST_F(Catalogue, DeepPlaylistFilesAreRefusedUnparsed)
     EXPECT_TRUE(log.Contains("[XML] Error on parse playlist file " + file +
                              " : XML elements nested deeper than 256 levels in " + file));
     fs::remove(PlaylistComponent::sPlaylistConfFile);
+    PlaylistComponent::sPlaylistConfFile.clear();
+}
+
+// A playlist file that is no regular file, or far larger than any, is refused by name at once: a
+// fifo blocked the reader, /dev/zero took memory without end.
+TEST_F(Catalogue, SpecialAndOversizedPlaylistFilesAreRefusedAtOnce)
+{
+    for (const auto& file : Brivant::Testing::MakeHostileFiles(mRoot / "hostile", Brivant::xml_tools::kMaxXmlFileBytes, "64 MiB"))
+        Brivant::Testing::RunGuarded(file.what, [&] {
+            PlaylistComponent::sPlaylistConfFile = file.path;
+            LogCapture log({"gui"});
+            std::vector<PlaylistFileEntry> entries;
+            EXPECT_FALSE(PlaylistComponent::ParseFromFile(entries, false)) << file.what;
+            EXPECT_TRUE(entries.empty()) << file.what;
+            EXPECT_TRUE(log.Has("[XML] Error on parse playlist file " + file.path + " : " + file.refusal + file.path))
+                << file.what;
+        });
     PlaylistComponent::sPlaylistConfFile.clear();
 }
 

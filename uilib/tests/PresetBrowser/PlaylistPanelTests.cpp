@@ -14,6 +14,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "foundation/Resources.h"
 #include "PresetBrowser/EditableButton.h"
+#include "testing/HostileFiles.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 
@@ -328,6 +329,31 @@ TEST(PlaylistFirstUse, CopiesTheFactoryPlaylistsAsFactoryOnes)
     // The user's file, once there, is kept.
     std::ofstream(PlaylistComponent::sPlaylistConfFile, std::ios::trunc) << "<rootnode/>";
     EXPECT_EQ(PlaylistComponent::InitPlaylistFile(), "");
+    PlaylistComponent::sPlaylistConfFile.clear();
+    PlaylistComponent::sPlaylistPresetsRoot.clear();
+    resources->SetResourcesFolder(previous);
+}
+
+// A factory file that is no regular file, or far larger than any, is refused by name at once and
+// nothing is copied: the copy is tried again at the next start.
+TEST(PlaylistFirstUse, AFactoryFileThatIsNoRegularFileIsNotCopied)
+{
+    TempFolder folder;
+    Brivant::Resources* resources = Brivant::Resources::getInstance();
+    const std::string previous = resources->GetResourcesFolder();
+    resources->SetResourcesFolder((folder.Path() / "Resources").string());
+    const boost::filesystem::path factory = folder.Path() / "Resources" / "plugin.playlist.xml";
+    boost::filesystem::create_directories(factory.parent_path());
+    for (const auto& file : Brivant::Testing::MakeHostileFiles(folder.Path() / "hostile", Brivant::xml_tools::kMaxXmlFileBytes,
+                                                                          "64 MiB"))
+        Brivant::Testing::RunGuarded(file.what, [&] {
+            boost::filesystem::remove(factory);
+            boost::filesystem::create_symlink(file.path, factory);
+            LogCapture log({"gui"});
+            EXPECT_EQ(PlaylistComponent::InitPlaylistFile(), "") << file.what;
+            EXPECT_TRUE(log.Has("[Playlist] " + file.refusal + factory.string())) << file.what;
+            EXPECT_FALSE(boost::filesystem::exists(folder.Path() / "User" / "plugin.playlist.xml")) << file.what;
+        });
     PlaylistComponent::sPlaylistConfFile.clear();
     PlaylistComponent::sPlaylistPresetsRoot.clear();
     resources->SetResourcesFolder(previous);

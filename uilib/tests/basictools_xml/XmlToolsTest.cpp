@@ -11,12 +11,14 @@
 #include "basictools_xml/xml_tools.h"
 #include "foundation/XmlNesting.h"
 #include "support/XmlFragment.h"
+#include "testing/HostileFiles.h"
 #include "testing/TempFolder.h"
 
 using namespace Brivant::xml_tools;
 using Brivant::CException;
 using Brivant::JuceBrivantLib::DeclarativeUI::GetProductFolder;
 using Brivant::JuceBrivantLib::DeclarativeUI::ReplaceAll;
+using Brivant::Testing::ThrownMessage;
 
 namespace
 {
@@ -181,6 +183,53 @@ TEST(XmlTools, LoadXmlDocumentRefusesFilesNestedBeyondTheLimit)
             EXPECT_FALSE(c.refused) << c.what; // the unclosed one: the parser finds no element name
         }
     }
+}
+
+// Only a regular file within the reader's bound is read: a device, fifo, socket or folder, however
+// named, and a file past the bound end in an error naming the file, at once and without reading it.
+TEST(XmlTools, LoadXmlDocumentReadsOnlyRegularFilesWithinTheirBound)
+{
+    Brivant::Testing::TempFolder folder;
+    for (const auto& file : Brivant::Testing::MakeHostileFiles(folder.Path(), kMaxXmlFileBytes, "64 MiB"))
+        Brivant::Testing::RunGuarded(file.what, [&] {
+            XmlDocument document;
+            std::string buffer;
+            EXPECT_EQ(ThrownMessage([&] { LoadXmlDocument(file.path, document, buffer); }), file.refusal + file.path)
+                << file.what;
+            EXPECT_EQ(buffer, "") << file.what;
+        });
+
+    // A reader's own bound: at it the file is read, one byte more is refused.
+    const std::string text = "<rootnode><a/></rootnode>";
+    const std::string path = folder.WriteFile("small.xml", text).string();
+    XmlDocument document;
+    std::string buffer;
+    EXPECT_NE(LoadXmlDocument(path, document, buffer, text.size()), nullptr);
+    XmlDocument refusing;
+    std::string refused;
+    EXPECT_EQ(ThrownMessage([&] { LoadXmlDocument(path, refusing, refused, text.size() - 1); }),
+              "More than " + std::to_string(text.size() - 1) + " bytes in " + path);
+}
+
+// A copied element lives on in its own document: names, values and children, a NUL byte included.
+TEST(XmlTools, CopyXmlNodeOutlivesItsSource)
+{
+    XmlDocument copies;
+    XmlNode* copy = nullptr;
+    {
+        OneNode source(R"(<predefined-style title="cell" w="PW/2" text="a&#0;b"><graphics x="1">t</graphics></predefined-style>)");
+        copy = CopyXmlNode(copies, source.node);
+    }
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(std::string(copy->name()), "predefined-style");
+    EXPECT_EQ(std::string(copy->first_attribute("title")->value()), "cell");
+    EXPECT_EQ(std::string(copy->first_attribute("w")->value()), "PW/2");
+    const XmlAttribute* text = copy->first_attribute("text");
+    EXPECT_EQ(std::string(text->value(), text->value_size()), std::string("a\0b", 3));
+    const XmlNode* graphics = copy->first_node("graphics");
+    ASSERT_NE(graphics, nullptr);
+    EXPECT_EQ(std::string(graphics->first_attribute("x")->value()), "1");
+    EXPECT_EQ(std::string(graphics->value()), "t");
 }
 
 TEST(XmlTools, SaveAndAddAttributeRoundTrip)

@@ -15,6 +15,7 @@ class ParamTooltipManager;
 
 namespace DeclarativeUI
 {
+class BuildWork;
 class SmartComponent;
 class ISmartComponentListener;
 class IParameterControllerGenerator;
@@ -73,6 +74,8 @@ struct BuildContext
     IParameterControllerGenerator* mGenerator = nullptr;
     /** Turns the parameter names of a description into ids (the builder's GetParameterId). */
     ParameterResolver mParameterResolver;
+    /** The work of the build, which array expansions count; null when nothing counts it. */
+    BuildWork* mWork = nullptr;
     /** Whether a name the resolver does not know throws instead of being read as a decimal id. */
     bool mStrictParameterNames = false;
     /** Hosted by a plug-in host: "hide-if-hosted" elements start hidden, "ignore-if-hosted" layouts are empty. */

@@ -35,6 +35,7 @@ std::string NodeName(const xml_tools::XmlNode* node)
 #include <cctype>
 
 #include "DeclarativeUI/description/BuildContext.h"
+#include "DeclarativeUI/description/BuildWork.h"
 #include "DeclarativeUI/description/ExpressionEvaluator.h"
 #include "DeclarativeUI/description/TextTools.h"
 #include "foundation/Log.h"
@@ -108,6 +109,9 @@ std::vector<NodeAliasMap> ReplaceNodeGetListOfAliasMap(const xml_tools::XmlNode*
     const auto add = [&](NodeAliasMap copy) {
         if (copies.size() >= maxCopies)
             BRIVANT_THROW("Array " + NodeName(element) + " makes more than " + std::to_string(maxCopies) + " copies");
+        // Copies inside copies multiply: the build counts them all.
+        if (context.mWork != nullptr)
+            context.mWork->Add(BuildWork::kArrayCopySteps);
         copies.push_back(std::move(copy));
     };
     for (const xml_tools::XmlNode* source : sources)

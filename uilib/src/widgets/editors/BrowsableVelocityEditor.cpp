@@ -190,7 +190,7 @@ BrowsableVelocityEditor::ProfileRead BrowsableVelocityEditor::ReadProfileFile(co
     points.clear();
     xml_tools::XmlDocument document;
     std::string buffer;
-    const xml_tools::XmlNode* root = xml_tools::LoadXmlDocument(path, document, buffer);
+    const xml_tools::XmlNode* root = xml_tools::LoadXmlDocument(path, document, buffer, kMaxProfileBytes);
     if (root == nullptr)
         return ProfileRead::kNotOpened;
     // "nan" and "inf" are no positions: they fail the load as a text without a number does; the

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ public:
     static constexpr const char* kProfileFolder = "resources/vel_profiles";
     static constexpr const char* kPointTag = "velocity-curve-point";
     static constexpr const char* kNameKey = "velcurve";
+    /** The most bytes of a profile file: hundreds of thousands of points, where a curve has a handful. */
+    static constexpr std::size_t kMaxProfileBytes = 16u << 20;
 
     explicit BrowsableVelocityEditor(const std::string& name);
     ~BrowsableVelocityEditor() override;

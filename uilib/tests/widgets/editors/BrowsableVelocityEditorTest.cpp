@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/HostileFiles.h"
 #include "testing/LogCapture.h"
 #include "CurveEditorTestFixture.h"
 #include "support/FileSizeLimit.h"
@@ -234,6 +235,36 @@ TEST_F(BrowsableVelocityEditors, DeepAndWideProfilesEndInAnErrorOrALoad)
 
     mBrowser->LoadProfile("wide");
     EXPECT_EQ(mBrowser->GetCurrentProfile(), "wide");
+}
+
+// A profile that is no regular file, or far larger than any, is refused by name at once: a fifo
+// blocked the reader, /dev/zero took memory without end.
+TEST_F(BrowsableVelocityEditors, SpecialAndOversizedProfilesAreRefusedAtOnce)
+{
+    for (const auto& file :
+         Brivant::Testing::MakeHostileFiles(mFolder.Path(), BrowsableVelocityEditor::kMaxProfileBytes, "16 MiB"))
+        Brivant::Testing::RunGuarded(file.what, [&] {
+            std::vector<std::pair<float, float>> points = {{0.5f, 0.5f}};
+            EXPECT_EQ(Brivant::Testing::ThrownMessage([&] { BrowsableVelocityEditor::ReadProfileFile(file.path, points); }),
+                      file.refusal + file.path)
+                << file.what;
+            EXPECT_TRUE(points.empty()) << file.what;
+        });
+
+    // Listed with the profiles, a file past the bound fails its load as a malformed one does.
+    WriteProfile("good.vel", R"(<velocity-curve-point x="0" y="0.2"/><velocity-curve-point x="1" y="0.8"/>)");
+    const fs::path large = mProfiles / "large.vel";
+    fs::copy_file(mProfiles / "good.vel", large);
+    fs::resize_file(large, BrowsableVelocityEditor::kMaxProfileBytes + 1);
+    ASSERT_NO_FATAL_FAILURE(BuildBrowser());
+    mBrowser->LoadProfile("good");
+    const auto before = mBrowser->GetCurveEditor()->GetCurvePoints();
+    Brivant::Testing::LogCapture log;
+    mBrowser->LoadProfile("large");
+    EXPECT_TRUE(log.Has("[XML] Error on parse midi config file " + large.string() + " : More than 16 MiB in " +
+                        large.string()));
+    EXPECT_EQ(mBrowser->GetCurrentProfile(), "");
+    EXPECT_EQ(mBrowser->GetCurveEditor()->GetCurvePoints(), before);
 }
 
 TEST_F(BrowsableVelocityEditors, DeletingLoadsTheNextProfile)

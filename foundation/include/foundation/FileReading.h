@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+
+namespace Brivant
+{
+/** A file that ReadRegularFile will not read: a special file, one beyond its bound, a failed read. The text names it. */
+class FileRefused : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/**
+    Whether the file at path opens for reading, or is one that ReadRegularFile refuses by name (a
+    socket never opens): what a reader does not take for missing. A fifo or a device is opened
+    without blocking, so one with no writer answers at once.
+*/
+bool CanOpenForReading(const std::string& path);
+
+/**
+    Reads the regular file at path whole into text (its former content replaced), at most maxBytes.
+    False, with text empty, when nothing opens at path (missing, no permission). Throws FileRefused
+    naming the file for a folder, fifo, socket or device, refused without blocking on it (the check
+    is made on the opened file, so no link or swap between a look and the opening slips one
+    through), for a file of more than maxBytes (refused before it is read), and for a failed read.
+*/
+bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& text);
+} // namespace Brivant
