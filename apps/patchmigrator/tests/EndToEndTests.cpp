@@ -242,9 +242,13 @@ protected:
         mDisplay.Click(mWindow, kScanButton.x, kScanButton.y);
         EXPECT_TRUE(WaitFor([&] { return PixelsNear(mDisplay.Capture(mWindow), kTreeArea, kTreeText) > before + 200; },
                             std::chrono::seconds(120)))
-            << "the tree was not filled";
+            << "the tree was not filled "
+            << Brivant::Testing::SavePng(mDisplay.Capture(mWindow), (mScreenshots / "tree-not-filled.png").string());
         return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - click);
     }
+
+    /** True once the log holds the report of a conversion. */
+    bool HoldsReport() const { return CountOf(ReadFile(LogFile()), "------------------------------------------") >= 22; }
 
     /** Asks the window to close until the program ends; its exit status, or -1 after limit. */
     int CloseAndWaitForExit(std::chrono::seconds limit)
@@ -292,8 +296,7 @@ TEST_F(InstalledProgram, ScansAndConvertsThroughItsWindow)
     SaveScreenshot("2-after-scan.png");
 
     mDisplay.Click(mWindow, kConvertButton.x, kConvertButton.y);
-    const std::string rule = "------------------------------------------";
-    ASSERT_TRUE(WaitFor([&] { return CountOf(ReadFile(LogFile()), rule) >= 22; }, std::chrono::seconds(120)))
+    ASSERT_TRUE(WaitFor([&] { return HoldsReport(); }, std::chrono::seconds(120)))
         << "no report in " << LogFile();
     juce::Image converted;
     EXPECT_TRUE(WaitFor(
@@ -372,8 +375,8 @@ TEST_F(InstalledProgram, AConversionKilledMidwaySavesNoPresetASecondTime)
     WaitForWindow();
     ASSERT_NE(mWindow, 0u);
     ScanAndWait();
-    mDisplay.Click(mWindow, kConvertButton.x, kConvertButton.y);
     // Killed once a tenth of the presets is saved, as a crash or a power cut would end it.
+    mDisplay.Click(mWindow, kConvertButton.x, kConvertButton.y);
     ASSERT_TRUE(WaitFor([&] { return PresetFilesBelow(presets).size() >= 1000; }, std::chrono::seconds(120)))
         << "the conversion did not start";
     mProgram->Signal(SIGKILL);
@@ -397,7 +400,7 @@ TEST_F(InstalledProgram, AConversionKilledMidwaySavesNoPresetASecondTime)
     ASSERT_NE(mWindow, 0u);
     ScanAndWait();
     mDisplay.Click(mWindow, kConvertButton.x, kConvertButton.y);
-    ASSERT_TRUE(WaitFor([&] { return CountOf(ReadFile(LogFile()), rule) >= 22; }, std::chrono::seconds(120)))
+    ASSERT_TRUE(WaitFor([&] { return HoldsReport(); }, std::chrono::seconds(120)))
         << "no report in " << LogFile();
     const std::set<std::string> saved = PresetFilesBelow(presets);
     // A free name ends in "_" and a number.
@@ -424,8 +427,7 @@ TEST_F(InstalledProgram, ASecondStartSaysThatItRunsAndLeavesTheRunningProgramAnd
     ASSERT_NE(mWindow, 0u);
     ScanAndWait();
     mDisplay.Click(mWindow, kConvertButton.x, kConvertButton.y);
-    ASSERT_TRUE(WaitFor([&] { return CountOf(ReadFile(LogFile()), "------------------------------------------") >= 22; },
-                        std::chrono::seconds(120)))
+    ASSERT_TRUE(WaitFor([&] { return HoldsReport(); }, std::chrono::seconds(120)))
         << "no report in " << LogFile();
     const std::string report = ReadFile(LogFile());
 
