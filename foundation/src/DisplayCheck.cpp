@@ -8,6 +8,10 @@
 
 #include "foundation/Log.h"
 
+// Xlib's types only: the library itself is loaded when the check runs.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace Brivant
 {
 namespace
@@ -17,6 +21,9 @@ const char* const kXlibFile = "libX11.so.6";
 using XInitThreadsFunction = int (*)();
 using XOpenDisplayFunction = void* (*)(const char*);
 using XCloseDisplayFunction = int (*)(void*);
+using XDefaultScreenFunction = int (*)(Display*);
+using XGetVisualInfoFunction = XVisualInfo* (*)(Display*, long, XVisualInfo*, int*);
+using XFreeFunction = int (*)(void*);
 
 std::string Environment(const char* name)
 {
@@ -37,6 +44,30 @@ bool IsPlainWord(const std::string& word)
         if (std::isalnum(static_cast<unsigned char>(c)) == 0 && std::string("@%+=:,./_-").find(c) == std::string::npos)
             return false;
     return true;
+}
+
+/**
+    False when the default screen of the connection has no visual of the depths that the programs'
+    windows can have (16, 24 or 32 bits); true as well when Xlib lacks the functions to tell.
+*/
+bool HasWindowDepth(void* xlib, void* connection)
+{
+    const auto defaultScreen = reinterpret_cast<XDefaultScreenFunction>(dlsym(xlib, "XDefaultScreen"));
+    const auto getVisualInfo = reinterpret_cast<XGetVisualInfoFunction>(dlsym(xlib, "XGetVisualInfo"));
+    const auto xFree = reinterpret_cast<XFreeFunction>(dlsym(xlib, "XFree"));
+    if (defaultScreen == nullptr || getVisualInfo == nullptr || xFree == nullptr)
+        return true;
+    Display* const display = static_cast<Display*>(connection);
+    XVisualInfo wanted{};
+    wanted.screen = defaultScreen(display);
+    int count = 0;
+    XVisualInfo* const visuals = getVisualInfo(display, VisualScreenMask, &wanted, &count);
+    bool found = false;
+    for (int i = 0; i < count && !found; ++i)
+        found = visuals[i].depth == 16 || visuals[i].depth == 24 || visuals[i].depth == 32;
+    if (visuals != nullptr)
+        xFree(visuals);
+    return found;
 }
 
 bool Report(const std::string& message)
@@ -71,7 +102,11 @@ std::string FindDisplayProblem()
         // The first Xlib call of a program with threads, as JUCE makes it before its own.
         initThreads();
         if (void* connection = openDisplay(display.c_str()))
+        {
+            if (!HasWindowDepth(xlib, connection))
+                problem = FindWindowProblem(false, true);
             closeDisplay(connection);
+        }
         else
             problem = NamedDisplay() + " named by DISPLAY cannot be opened";
     }

@@ -1,6 +1,7 @@
 #include "foundation/LogEngine.h"
 
 #include <algorithm>
+#include <boost/filesystem/operations.hpp>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -148,6 +149,7 @@ CLog::~CLog()
     }
     if (mOutputFileStream.is_open())
         mOutputFileStream.close();
+    mOutputFileLock.reset();
     ClearCategoryLevels();
 }
 
@@ -307,7 +309,7 @@ void CLog::Configure(const std::string& configurationPath, const std::string& ou
     std::cout << "## Final Output File : " << mOutputFilePath << std::endl;
 
     if (!mOutputFileStream.is_open())
-        mOutputFileStream.open(mOutputFilePath, std::ios::out | std::ios::trunc);
+        OpenOutputFile();
 
     if (mOutputFileStream.is_open())
     {
@@ -325,6 +327,26 @@ void CLog::Configure(const std::string& configurationPath, const std::string& ou
     {
         std::cout << "#### Output file not open (" + mOutputFilePath + ")" << std::endl;
     }
+}
+
+void CLog::OpenOutputFile()
+{
+    // Only one process writes the file: a second one empties nothing. A file that cannot be locked
+    // (a file system without locks) is still written.
+    mOutputFileLock = std::make_unique<Brivant::FileLock>(mOutputFilePath);
+    if (mOutputFileLock->GetState() == Brivant::FileLock::State::kHeldElsewhere)
+    {
+        mOutputFileLock.reset();
+        std::cout << "#### Output file in use by another program (" + mOutputFilePath + ")" << std::endl;
+        return;
+    }
+    // Emptied here and written at its end from now on, so that a writer never leaves a gap of NUL
+    // bytes in a file emptied under it (a shell's "> file", say).
+    boost::system::error_code ignored;
+    boost::filesystem::resize_file(mOutputFilePath, 0, ignored);
+    mOutputFileStream.open(mOutputFilePath, std::ios::out | std::ios::app);
+    if (!mOutputFileStream.is_open())
+        mOutputFileLock.reset();
 }
 
 void CLog::ParseConfigurationFile(const std::string& configurationPath)

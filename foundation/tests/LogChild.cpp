@@ -125,6 +125,21 @@ void Configure(const std::string& configuration, const std::string& output)
     CSingleton<CLog>::ReleaseInstance();
     std::cout << "BACK ON THE CONSOLE" << std::endl;
 }
+// Configures the engine and logs "first", then logs each line read from standard input, each
+// written out at once, until the input ends: a program that keeps its log file open and writes again.
+void Keep(const std::string& configuration, const std::string& output)
+{
+    Log().Configure(configuration, output);
+    Log().buildLog("conftest", kLogError, "first");
+    std::cout.flush();
+    for (std::string line; std::getline(std::cin, line);)
+    {
+        Log().buildLog("conftest", kLogError, line);
+        std::cout.flush();
+    }
+    Log().StopWorkingThread();
+    CSingleton<CLog>::ReleaseInstance();
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -140,6 +155,11 @@ int main(int argc, char** argv)
     if (scenario == "configure" && argc > 3)
     {
         Configure(argv[2], argv[3]);
+        return 0;
+    }
+    if (scenario == "keep" && argc > 3)
+    {
+        Keep(argv[2], argv[3]);
         return 0;
     }
     if (scenario == "format")

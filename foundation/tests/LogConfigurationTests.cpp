@@ -2,11 +2,13 @@
 
 #include <boost/filesystem.hpp>
 #include <boost/filesystem/fstream.hpp>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "foundation/LogEngine.h"
@@ -68,6 +70,65 @@ std::string Home()
 {
     return std::getenv("HOME");
 }
+
+template <typename Condition>
+bool WaitFor(Condition condition, std::chrono::seconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > end)
+            return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+/** True when the file holds a log line whose message is message. */
+bool HoldsLogLine(const fs::path& path, const std::string& message)
+{
+    return ReadFile(path).find("| error  | " + message + "\n") != std::string::npos;
+}
+
+/**
+    The log child's "keep" scenario: a program that configured its log on a file, logged "first"
+    and logs each line it is given, written out at once, until it is ended.
+*/
+class KeptLog
+{
+public:
+    KeptLog(const fs::path& configuration, const fs::path& output)
+    {
+        const std::string command = std::string(LOG_CHILD_PATH) + " keep " + Quoted(configuration.string()) + " " +
+                                    Quoted(output.string()) + " >/dev/null";
+        mPipe = ::popen(command.c_str(), "w");
+    }
+    ~KeptLog() { End(); }
+    KeptLog(const KeptLog&) = delete;
+    KeptLog& operator=(const KeptLog&) = delete;
+
+    bool IsStarted() const { return mPipe != nullptr; }
+
+    /** Has the program log message. */
+    void Log(const std::string& message)
+    {
+        if (mPipe == nullptr)
+            return;
+        std::fputs((message + "\n").c_str(), mPipe);
+        std::fflush(mPipe);
+    }
+
+    /** Ends the program and waits for it; its exit status. */
+    int End()
+    {
+        const int status = mPipe != nullptr ? ::pclose(mPipe) : -1;
+        mPipe = nullptr;
+        return status;
+    }
+
+private:
+    FILE* mPipe = nullptr;
+};
 
 struct ParseCase
 {
@@ -245,4 +306,58 @@ TEST(LogConfiguration, MissingFilesAreReportedOnTheConsole)
     console = RunChild({"configure", configuration.string(), unwritable});
     EXPECT_TRUE(Contains(console, "#### Output file not open (" + unwritable + ")"));
     EXPECT_TRUE(Contains(console, "PATH " + unwritable));
+}
+
+/** A log file that a program configured on it writes: "first" logged and written out. */
+class LogFileInUse : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(mWriter.IsStarted());
+        ASSERT_TRUE(WaitFor([&] { return HoldsLogLine(mOutput, "first"); }, std::chrono::seconds(30)));
+    }
+
+    Brivant::Testing::TempFolder mFolder;
+    fs::path mConfiguration = mFolder.WriteFile("log.conf", "ExtendedFilename 0\nconftest error\n");
+    fs::path mOutput = mFolder.Path() / "conversion.log";
+    KeptLog mWriter{mConfiguration, mOutput};
+};
+
+TEST_F(LogFileInUse, AnotherProgramConfiguredOnItNeitherEmptiesItNorWritesToIt)
+{
+    const std::string before = ReadFile(mOutput);
+    auto console = RunChild({"configure", mConfiguration.string(), mOutput.string()});
+    EXPECT_TRUE(Contains(console, "#### Output file in use by another program (" + mOutput.string() + ")"));
+    EXPECT_TRUE(Contains(console, "#### Output file not open (" + mOutput.string() + ")"));
+    EXPECT_TRUE(Contains(console, "PATH " + mOutput.string()));
+    EXPECT_TRUE(ReadFile(mOutput) == before) << ReadFile(mOutput);
+
+    // The writer goes on where it was: no gap of NUL bytes.
+    mWriter.Log("again");
+    ASSERT_TRUE(WaitFor([&] { return HoldsLogLine(mOutput, "again"); }, std::chrono::seconds(30)));
+    const std::string after = ReadFile(mOutput);
+    EXPECT_EQ(after.rfind(before, 0), 0u) << after;
+    EXPECT_EQ(after.find('\0'), std::string::npos);
+
+    // Once the writer ended, the next program has the file: it empties it and writes its own log.
+    EXPECT_EQ(mWriter.End(), 0);
+    console = RunChild({"configure", mConfiguration.string(), mOutput.string()});
+    const auto file = Lines(ReadFile(mOutput));
+    ASSERT_FALSE(file.empty());
+    EXPECT_EQ(file[0], "#### Stdout redirected to file " + mOutput.string());
+    EXPECT_TRUE(Contains(file, "PATH " + mOutput.string()));
+    EXPECT_FALSE(HoldsLogLine(mOutput, "again"));
+}
+
+TEST_F(LogFileInUse, ItsWriterGoesOnAtTheEndOfTheFileWhenItIsEmptiedUnderIt)
+{
+    // Emptied from outside, as "> conversion.log" in a shell does.
+    fs::resize_file(mOutput, 0);
+    mWriter.Log("again");
+    ASSERT_TRUE(WaitFor([&] { return HoldsLogLine(mOutput, "again"); }, std::chrono::seconds(30)));
+    const std::string text = ReadFile(mOutput);
+    EXPECT_EQ(text.find('\0'), std::string::npos) << text.size() << " bytes";
+    EXPECT_EQ(text.rfind("[LOG] ", 0), 0u) << text;
+    EXPECT_EQ(mWriter.End(), 0);
 }

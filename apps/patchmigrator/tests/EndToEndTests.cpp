@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <boost/filesystem.hpp>
 #include <boost/filesystem/fstream.hpp>
 #include <chrono>
@@ -7,7 +8,9 @@
 #include <iostream>
 #include <memory>
 #include <set>
+#include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "testing/ChildProcess.h"
@@ -16,6 +19,7 @@
 #include "testing/XTestDisplay.h"
 #include "foundation/Resources.h"
 #include "testing/TempFolder.h"
+#include "testing/Unprivileged.h"
 
 extern char** environ;
 
@@ -83,6 +87,32 @@ bool WaitFor(Condition condition, std::chrono::milliseconds limit)
     return true;
 }
 
+/** True when window is the program's window on display, of its size and with its content drawn. */
+bool IsWindowShown(const Brivant::Testing::XTestDisplay& display, unsigned long window)
+{
+    const auto area = display.GetScreenArea(window);
+    return window != 0 && area.getWidth() == kWindowWidth && area.getHeight() == kWindowHeight &&
+           PixelsNear(display.Capture(window), {kScanButton.x - 5, kScanButton.y - 5, 10, 10},
+                      juce::Colour(0xff3a6ea5u)) > 50;
+}
+
+/** Asks window to close until program ends; its exit status, or -1 after limit. The request is
+    repeated: on an idle X server an event that Xlib queued while the program waited for another
+    reply stays there until the next event arrives. */
+int CloseAndWait(const Brivant::Testing::XTestDisplay& display, unsigned long window,
+                 Brivant::Testing::ChildProcess& program, std::chrono::seconds limit)
+{
+    const auto end = Clock::now() + limit;
+    for (;;)
+    {
+        display.RequestClose(window);
+        if (program.Wait(std::chrono::milliseconds(500)))
+            return program.ExitCode();
+        if (Clock::now() > end)
+            return -1;
+    }
+}
+
 /** Path below the presets root of a path there: the program and the test may spell the root differently. */
 std::string BelowPresetsRoot(const std::string& path)
 {
@@ -115,6 +145,45 @@ std::set<std::string> RecordedPaths(const fs::path& record)
     return paths;
 }
 
+/** A start of the installed program on an X server of its own: another user's, say, on their own screen. */
+class ProgramOnItsOwnDisplay
+{
+public:
+    ProgramOnItsOwnDisplay(const std::vector<std::string>& command, Brivant::Testing::ChildEnvironment environment,
+                           const fs::path& output)
+    {
+        environment.set["DISPLAY"] = mServer.GetDisplayName();
+        if (!mServer.GetDisplayName().empty())
+            mProgram = std::make_unique<Brivant::Testing::ChildProcess>(command, environment, output.string());
+    }
+
+    /** Waits for the window with its content, or for the program's end; true when it is shown. */
+    bool WaitForWindow()
+    {
+        if (mProgram == nullptr || !mProgram->IsStarted())
+            return false;
+        WaitFor(
+            [&] {
+                mWindow = mDisplay.FindWindow(Brivant::PatchMigrator::kProductName);
+                return IsWindowShown(mDisplay, mWindow) || !mProgram->IsRunning();
+            },
+            std::chrono::seconds(60));
+        return IsShown();
+    }
+
+    /** True while the window is shown. */
+    bool IsShown() const { return IsWindowShown(mDisplay, mWindow); }
+
+    /** Closes the window; the exit status, or -1. */
+    int Close() { return mWindow != 0 ? CloseAndWait(mDisplay, mWindow, *mProgram, std::chrono::seconds(30)) : -1; }
+
+private:
+    Brivant::Testing::PrivateXServer mServer;
+    Brivant::Testing::XTestDisplay mDisplay{mServer.GetDisplayName()};
+    std::unique_ptr<Brivant::Testing::ChildProcess> mProgram;
+    unsigned long mWindow = 0;
+};
+
 /** The program and its resources folder, copied into a temporary installation folder, and its process. */
 class InstalledProgram : public ::testing::Test
 {
@@ -141,20 +210,8 @@ protected:
         fs::remove_all(fs::path(CSingleton<Brivant::Resources>::getInstance()->GetProgramDataPath()) / "Brivant");
     }
 
-    /**
-        Starts the program on the test's own X display, once no other instance runs: the program
-        allows one instance on the machine (JUCE's lock), and other tests start it too.
-    */
+    /** Starts the program on the test's own X display. */
     void Start()
-    {
-        {
-            juce::InterProcessLock instances("juceAppLock_Patch Migrator");
-            ASSERT_TRUE(instances.enter(90000)) << "another instance of the program runs";
-        }
-        Spawn();
-    }
-
-    void Spawn()
     {
         mStart = Clock::now();
         mProgram = std::make_unique<Brivant::Testing::ChildProcess>(
@@ -168,17 +225,8 @@ protected:
     {
         EXPECT_TRUE(WaitFor(
             [&] {
-                // Another test's instance started in between: this one ended at once; start again.
-                if (mProgram != nullptr && !mProgram->IsRunning())
-                {
-                    mProgram.reset();
-                    Start();
-                }
                 mWindow = mDisplay.FindWindow(Brivant::PatchMigrator::kProductName);
-                const auto area = mDisplay.GetScreenArea(mWindow);
-                return mWindow != 0 && area.getWidth() == kWindowWidth && area.getHeight() == kWindowHeight &&
-                       PixelsNear(mDisplay.Capture(mWindow), {kScanButton.x - 5, kScanButton.y - 5, 10, 10},
-                                  juce::Colour(0xff3a6ea5u)) > 50;
+                return IsWindowShown(mDisplay, mWindow);
             },
             std::chrono::seconds(60)))
             << "no window: " << mWindow << " " << mDisplay.GetScreenArea(mWindow).toString() << " "
@@ -194,27 +242,20 @@ protected:
         mDisplay.Click(mWindow, kScanButton.x, kScanButton.y);
         EXPECT_TRUE(WaitFor([&] { return PixelsNear(mDisplay.Capture(mWindow), kTreeArea, kTreeText) > before + 200; },
                             std::chrono::seconds(120)))
-            << "the tree was not filled";
+            << "the tree was not filled "
+            << Brivant::Testing::SavePng(mDisplay.Capture(mWindow), (mScreenshots / "tree-not-filled.png").string());
         return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - click);
     }
 
-    /** Waits for the process to end; its exit status, or -1. */
-    /** Asks the window to close until the program ends; its exit status, or -1 after limit. The request
-        is repeated: on an idle X server an event that Xlib queued while the program waited for another
-        reply stays there until the next event arrives. */
+    /** True once the log holds the report of a conversion. */
+    bool HoldsReport() const { return CountOf(ReadFile(LogFile()), "------------------------------------------") >= 22; }
+
+    /** Asks the window to close until the program ends; its exit status, or -1 after limit. */
     int CloseAndWaitForExit(std::chrono::seconds limit)
     {
-        const auto end = Clock::now() + limit;
-        for (;;)
-        {
-            mDisplay.RequestClose(mWindow);
-            if (mProgram->Wait(std::chrono::milliseconds(500)))
-                break;
-            if (Clock::now() > end)
-                return -1;
-        }
-        const int status = mProgram->ExitCode();
-        mProgram.reset();
+        const int status = CloseAndWait(mDisplay, mWindow, *mProgram, limit);
+        if (status != -1 || !mProgram->IsRunning())
+            mProgram.reset();
         return status;
     }
 
@@ -255,8 +296,7 @@ TEST_F(InstalledProgram, ScansAndConvertsThroughItsWindow)
     SaveScreenshot("2-after-scan.png");
 
     mDisplay.Click(mWindow, kConvertButton.x, kConvertButton.y);
-    const std::string rule = "------------------------------------------";
-    ASSERT_TRUE(WaitFor([&] { return CountOf(ReadFile(LogFile()), rule) >= 22; }, std::chrono::seconds(120)))
+    ASSERT_TRUE(WaitFor([&] { return HoldsReport(); }, std::chrono::seconds(120)))
         << "no report in " << LogFile();
     juce::Image converted;
     EXPECT_TRUE(WaitFor(
@@ -335,8 +375,8 @@ TEST_F(InstalledProgram, AConversionKilledMidwaySavesNoPresetASecondTime)
     WaitForWindow();
     ASSERT_NE(mWindow, 0u);
     ScanAndWait();
-    mDisplay.Click(mWindow, kConvertButton.x, kConvertButton.y);
     // Killed once a tenth of the presets is saved, as a crash or a power cut would end it.
+    mDisplay.Click(mWindow, kConvertButton.x, kConvertButton.y);
     ASSERT_TRUE(WaitFor([&] { return PresetFilesBelow(presets).size() >= 1000; }, std::chrono::seconds(120)))
         << "the conversion did not start";
     mProgram->Signal(SIGKILL);
@@ -360,7 +400,7 @@ TEST_F(InstalledProgram, AConversionKilledMidwaySavesNoPresetASecondTime)
     ASSERT_NE(mWindow, 0u);
     ScanAndWait();
     mDisplay.Click(mWindow, kConvertButton.x, kConvertButton.y);
-    ASSERT_TRUE(WaitFor([&] { return CountOf(ReadFile(LogFile()), rule) >= 22; }, std::chrono::seconds(120)))
+    ASSERT_TRUE(WaitFor([&] { return HoldsReport(); }, std::chrono::seconds(120)))
         << "no report in " << LogFile();
     const std::set<std::string> saved = PresetFilesBelow(presets);
     // A free name ends in "_" and a number.
@@ -374,4 +414,131 @@ TEST_F(InstalledProgram, AConversionKilledMidwaySavesNoPresetASecondTime)
     EXPECT_EQ(RecordedPaths(record), saved);
 
     EXPECT_EQ(CloseAndWaitForExit(std::chrono::seconds(30)), 0);
+}
+
+TEST_F(InstalledProgram, ASecondStartSaysThatItRunsAndLeavesTheRunningProgramAndItsReport)
+{
+    ASSERT_FALSE(mServer.GetDisplayName().empty()) << "Xvfb did not start";
+    ASSERT_TRUE(mDisplay.IsUsable()) << "no XTEST extension on " << mServer.GetDisplayName();
+    Brivant::PatchMigrator::WriteSampleLegacyTree(CSingleton<Brivant::Resources>::getInstance()->GetProgramDataPath(),
+                                                  30, true);
+    Start();
+    WaitForWindow();
+    ASSERT_NE(mWindow, 0u);
+    ScanAndWait();
+    mDisplay.Click(mWindow, kConvertButton.x, kConvertButton.y);
+    ASSERT_TRUE(WaitFor([&] { return HoldsReport(); }, std::chrono::seconds(120)))
+        << "no report in " << LogFile();
+    const std::string report = ReadFile(LogFile());
+
+    // Started again by the same user on the same display, as a second click on its icon does; its
+    // standard error in a file of its own.
+    const fs::path errors = mFolder.Path() / "second-start-errors.txt";
+    Brivant::Testing::ChildProcess second(
+        {"/bin/sh", "-c", "exec \"$@\" 2>\"$0\"", errors.string(), (mInstall / "patchmigrator").string()},
+        Brivant::Testing::ChildEnvironment{{{"DISPLAY", mServer.GetDisplayName()}}},
+        (mFolder.Path() / "second-start-output.txt").string());
+    ASSERT_TRUE(second.IsStarted());
+    ASSERT_TRUE(second.Wait(std::chrono::seconds(60))) << "the second start runs on";
+    EXPECT_EQ(second.ExitCode(), 0);
+    EXPECT_EQ(ReadFile(errors), "Patch Migrator is already running: switch to its window\n");
+    const std::string afterSecondStart = ReadFile(LogFile());
+    EXPECT_EQ(afterSecondStart.compare(0, report.size(), report), 0)
+        << "the report of " << report.size() << " bytes is not kept: the log holds " << afterSecondStart.size();
+
+    // The running program is left as it is, and what it logs next follows its report.
+    EXPECT_TRUE(mProgram->IsRunning());
+    EXPECT_TRUE(IsWindowShown(mDisplay, mWindow));
+    EXPECT_EQ(CloseAndWaitForExit(std::chrono::seconds(30)), 0);
+    const std::string log = ReadFile(LogFile());
+    EXPECT_EQ(log.compare(0, report.size(), report), 0) << "the report is not kept";
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\0'), 0) << "of " << log.size() << " bytes";
+    EXPECT_EQ(CountOf(log, "#### Stdout redirected to file "), 1);
+    EXPECT_EQ(CountOf(log, "#### Log engine destruction."), 1);
+}
+
+TEST_F(InstalledProgram, ProgramsOfTwoUsersOrTwoDataFoldersRunSideBySide)
+{
+    // One installation of the machine, open to every user, in a folder that both may write, so that
+    // both programs would write the one log next to its resources.
+    Brivant::Testing::OpenToOtherUsers(mInstall.string());
+    fs::permissions(mInstall, fs::add_perms | fs::others_all);
+    fs::permissions(mInstall / "patchmigrator", fs::add_perms | fs::others_read | fs::others_exe);
+    for (fs::recursive_directory_iterator entry(mInstall), end; entry != end; ++entry)
+        fs::permissions(entry->path(), fs::add_perms | fs::others_read |
+                                           (fs::is_directory(entry->status()) ? fs::others_exe : fs::no_perms));
+    const std::vector<std::string> program = {(mInstall / "patchmigrator").string()};
+    const std::vector<std::string> asNobody = Brivant::Testing::UnprivilegedCommand(program);
+
+    struct Start
+    {
+        std::vector<std::string> command;
+        std::string home; ///< HOME and the data folder below it; the test's own when empty
+    };
+    struct Case
+    {
+        const char* name;
+        Start first;
+        Start second;
+    };
+    const std::vector<Case> cases = {
+        {"this user twice, the second time with another data folder", {program, ""}, {program, "another home"}},
+        {"the user nobody, then this user", {asNobody, "home of nobody"}, {program, ""}},
+    };
+    // A case's fatal failure ends the case, not the test.
+    const auto run = [&](const Case& c) {
+        fs::remove(LogFile());
+        std::vector<std::unique_ptr<ProgramOnItsOwnDisplay>> programs;
+        std::vector<fs::path> outputs;
+        for (const Start* start : {&c.first, &c.second})
+        {
+            Brivant::Testing::ChildEnvironment environment;
+            if (!start->home.empty())
+            {
+                const fs::path home = mFolder.Path() / start->home;
+                fs::create_directories(home);
+                if (start->command != program)
+                {
+                    ASSERT_EQ(::chown(home.c_str(), 65534, 65534), 0);
+                }
+                environment.set = {{"HOME", home.string()}, {"XDG_DATA_HOME", (home / ".local" / "share").string()}};
+            }
+            outputs.push_back(mFolder.Path() / (std::string(c.name) + " " + std::to_string(programs.size()) + ".txt"));
+            programs.push_back(std::make_unique<ProgramOnItsOwnDisplay>(start->command, environment, outputs.back()));
+            ASSERT_TRUE(programs.back()->WaitForWindow()) << c.name << ", program " << programs.size() << ": no window\n"
+                                                          << ReadFile(outputs.back());
+            if (programs.size() == 1)
+            {
+                ASSERT_TRUE(WaitFor([&] { return CountOf(ReadFile(LogFile()), "#### Stdout redirected to file ") == 1; },
+                                    std::chrono::seconds(10)))
+                    << c.name << ": the first program has no log";
+            }
+        }
+        ProgramOnItsOwnDisplay& first = *programs[0];
+        const std::string started = ReadFile(LogFile());
+        EXPECT_TRUE(first.IsShown()) << c.name;
+
+        // The second program logs on its standard output, ends and has written nothing into the log
+        // of the first, which goes on.
+        EXPECT_EQ(programs[1]->Close(), 0) << c.name;
+        EXPECT_NE(ReadFile(outputs[1]).find("#### Output file in use by another program (" + (mInstall / "resources").string() +
+                                           "//../conversion.log)"),
+                  std::string::npos)
+            << c.name;
+        EXPECT_EQ(ReadFile(LogFile()).compare(0, started.size(), started), 0) << c.name << ": the log is not kept";
+        EXPECT_EQ(CountOf(ReadFile(LogFile()), "#### Log engine destruction."), 0) << c.name;
+        EXPECT_TRUE(first.IsShown()) << c.name;
+        EXPECT_EQ(first.Close(), 0) << c.name;
+        const std::string log = ReadFile(LogFile());
+        EXPECT_EQ(log.compare(0, started.size(), started), 0) << c.name << ": the log is not kept";
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\0'), 0) << c.name << ": of " << log.size() << " bytes";
+        EXPECT_EQ(CountOf(log, "#### Stdout redirected to file "), 1) << c.name;
+        EXPECT_EQ(CountOf(log, "#### Log engine destruction."), 1) << c.name;
+    };
+    for (const Case& c : cases)
+    {
+        if (c.first.command.empty())
+            GTEST_SKIP() << "no means to run a program as another user: " << c.name << " is not tested";
+        run(c);
+    }
 }

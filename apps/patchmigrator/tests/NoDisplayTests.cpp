@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <juce_core/juce_core.h>
-
 #include <boost/algorithm/string/predicate.hpp>
 #include <boost/filesystem.hpp>
 #include <boost/filesystem/fstream.hpp>
@@ -57,10 +55,10 @@ protected:
         return {result.status, result.output, std::chrono::steady_clock::now() - start};
     }
 
-    /** The log lines of the log and report file that end with message. */
+    /** The log lines that end with message, of the program's standard output: it ends before its log is set up. */
     std::vector<std::string> LoggedLines(const std::string& message) const
     {
-        fs::ifstream file(mInstall / "conversion.log");
+        fs::ifstream file(mFolder.Path() / "stdout.txt");
         std::vector<std::string> lines;
         for (std::string line; std::getline(file, line);)
             if (line.rfind("[LOG] ", 0) == 0 && boost::algorithm::ends_with(line, "| " + message))
@@ -105,16 +103,33 @@ TEST_F(ProgramWithoutDisplay, AnXServerThatTakesNoWindowOfItIsNoDisplayEither)
 {
     const Brivant::Testing::PrivateXServer server("320x240x8");
     ASSERT_FALSE(server.GetDisplayName().empty()) << "Xvfb did not start";
-    // The display opens; the application starts and finds that it cannot make its window. It
-    // allows one instance on the machine (JUCE's lock), and other tests start it too.
-    {
-        juce::InterProcessLock instances("juceAppLock_Patch Migrator");
-        ASSERT_TRUE(instances.enter(90000)) << "another instance of the program runs";
-    }
+    // The display opens, but offers no colour depth that the program's windows can have.
     const MissingDisplay missing = Brivant::Testing::EightBitDisplay(server);
     const Run run = Start(missing);
-    // JUCE writes its own line about the display before.
     ExpectTold(run, Brivant::Testing::LinesWith(run.errors, "needs a graphical display"), missing);
+}
+
+TEST_F(ProgramWithoutDisplay, LeavesTheLastReportInItsLog)
+{
+    const Brivant::Testing::PrivateXServer server("320x240x8");
+    ASSERT_FALSE(server.GetDisplayName().empty()) << "Xvfb did not start";
+    std::vector<MissingDisplay> cases = Brivant::Testing::MissingDisplays();
+    cases.push_back(Brivant::Testing::EightBitDisplay(server));
+    const fs::path log = mInstall / "conversion.log";
+    const std::string report = "#### Stdout redirected to file " + log.string() +
+                               "\n[LOG] 812    | 0x7f3a | preset          | notice | Success\n"
+                               "------------------------------------------\n";
+    for (const MissingDisplay& missing : cases)
+    {
+        {
+            fs::ofstream file(log, std::ios::binary);
+            file << report;
+        }
+        const Run run = Start(missing);
+        EXPECT_EQ(run.status, 1) << missing.mName << "\n" << Joined(run.errors);
+        fs::ifstream file(log, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), report) << missing.mName;
+    }
 }
 
 TEST(NoDisplayMessage, NamesACommandThatAShellRunsWordForWord)

@@ -198,23 +198,12 @@ TEST_F(SelfUpdateTest, WithTheServiceDownOrTricklingTheProgramOpensItsWindowAndS
                           {"service trickling", mScenario.Service().Url("")}};
     for (const Case& c : cases)
     {
-        // The program allows one instance on the machine (JUCE's lock) and other tests start it too:
-        // wait for the lock, and start again when another instance took it first (this one then ends).
-        std::unique_ptr<ChildProcess> program;
+        const auto started = std::chrono::steady_clock::now();
+        std::unique_ptr<ChildProcess> program = Start(c.server);
         unsigned long window = 0;
-        auto started = std::chrono::steady_clock::now();
         const auto end = started + 90s;
-        while (window == 0 && std::chrono::steady_clock::now() < end)
+        while (window == 0 && program->IsRunning() && std::chrono::steady_clock::now() < end)
         {
-            if (program == nullptr || !program->IsRunning())
-            {
-                {
-                    juce::InterProcessLock instances("juceAppLock_Patch Migrator");
-                    ASSERT_TRUE(instances.enter(90000)) << "another instance of the program runs";
-                }
-                program = Start(c.server);
-                started = std::chrono::steady_clock::now();
-            }
             std::this_thread::sleep_for(20ms);
             window = mDisplay.FindWindow(PatchMigrator::kProductName);
             if (window != 0 && mDisplay.GetScreenArea(window).getWidth() != 640)

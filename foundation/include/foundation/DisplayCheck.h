@@ -7,8 +7,9 @@ namespace Brivant
 {
 /**
     What keeps the programs' windows off this machine's screen: empty when the X11 display named
-    by DISPLAY opens (the programs draw through X11 only, Wayland through XWayland's DISPLAY),
-    otherwise the reason, such as "DISPLAY is not set".
+    by DISPLAY opens (the programs draw through X11 only, Wayland through XWayland's DISPLAY) and
+    offers a colour depth that their windows can have, otherwise the reason, such as "DISPLAY is
+    not set".
 */
 std::string FindDisplayProblem();
 

@@ -9,10 +9,12 @@
 #include <fstream>
 #include <future>
 #include <iosfwd>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 
+#include "foundation/FileLock.h"
 #include "foundation/Log.h"
 #include "foundation/Singleton.h"
 
@@ -98,7 +100,10 @@ public:
     /** The line listener, or null. */
     Output* GetOutput() const { return mOutput.load(std::memory_order_acquire); }
 
-    /** Reads the log configuration file and redirects standard output to the log file. */
+    /**
+        Reads the log configuration file and redirects standard output to the log file, emptied,
+        unless another process writes that file: then standard output stays the console.
+    */
     void Configure(const std::string& configurationPath, const std::string& outputPath);
 
     /**
@@ -126,6 +131,11 @@ private:
     /** Ends the line and writes it to standard output and to the listener. */
     void Emit(Brivant::LogDetail::LineBuffer& line);
 
+    /** Empties and opens the output file in the log file stream, unless another process writes it. */
+    void OpenOutputFile();
+
+    // Held while the log file stream is open, so that no other process empties the file under it.
+    std::unique_ptr<Brivant::FileLock> mOutputFileLock;
     std::atomic<Output*> mOutput{nullptr};
     // Held while the listener writes, so that a listener is never removed in the middle of a call.
     // Recursive: a listener may log or change the listener from its own Write.

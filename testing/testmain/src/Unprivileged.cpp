@@ -56,6 +56,16 @@ std::optional<std::string> RunUnprivileged(const std::function<std::string()>& b
     return output;
 }
 
+std::vector<std::string> UnprivilegedCommand(const std::vector<std::string>& command)
+{
+    const char* const setpriv = "/usr/bin/setpriv";
+    if (::geteuid() != 0 || ::access(setpriv, X_OK) != 0)
+        return {};
+    std::vector<std::string> arguments = {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    return arguments;
+}
+
 void OpenToOtherUsers(const std::string& folder)
 {
     namespace fs = boost::filesystem;

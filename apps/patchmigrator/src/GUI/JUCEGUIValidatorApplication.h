@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "PMWindow.h"
+#include "ProgramConstants.h"
 
 namespace Brivant
 {
@@ -15,9 +16,10 @@ public:
     JUCEGUIValidatorApplication() = default;
     ~JUCEGUIValidatorApplication() override = default;
 
-    const juce::String getApplicationName() override { return "Patch Migrator"; }
+    const juce::String getApplicationName() override { return PatchMigrator::kApplicationName; }
     const juce::String getApplicationVersion() override { return "1.0.0"; }
-    bool moreThanOneInstanceAllowed() override { return false; }
+    /** JUCE's lock is one for the whole machine: the program entry holds one instance a user itself. */
+    bool moreThanOneInstanceAllowed() override { return true; }
     /** Sets the look-and-feel and opens the window (the command line is not read); when the display
         takes no window, says so and quits with the return value 1. */
     void initialise(const juce::String& commandLine) override;

@@ -1,5 +1,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <boost/filesystem/operations.hpp>
+#include <iostream>
+#include <memory>
 #include <string>
 
 #include "AutoUpdateLauncher.h"
@@ -8,6 +11,7 @@
 #include "ProgramConstants.h"
 #include "ProgramEntry.h"
 #include "foundation/DyLibPath.h"
+#include "foundation/FileLock.h"
 #include "foundation/Log.h"
 #include "foundation/LogEngine.h"
 #include "foundation/Resources.h"
@@ -41,6 +45,22 @@ bool HandOffFailed(const std::string& server)
     return true;
 }
 
+/** The lock file of the running program: in the user's program-data folder, one program a user. */
+std::string InstanceLockPath()
+{
+    return CSingleton<Resources>::getInstance()->GetProgramDataPath() + "/Brivant/" + PatchMigrator::kProductName + "/" +
+           PatchMigrator::kInstanceLockFile;
+}
+
+/** Takes the lock of the running program; its folder is made when missing. */
+std::unique_ptr<FileLock> TakeInstanceLock()
+{
+    const std::string path = InstanceLockPath();
+    boost::system::error_code ignored;
+    boost::filesystem::create_directories(GetParentFolder(path), ignored);
+    return std::make_unique<FileLock>(path);
+}
+
 void ConfigureResourcesAndLog()
 {
     Resources* resources = CSingleton<Resources>::getInstance();
@@ -61,13 +81,24 @@ int RunProgram(int argc, char* argv[], const std::string& server)
     // A failed hand-off is a failure, not a normal end.
     if (HandOffFailed(server))
         return 1;
-    ConfigureResourcesAndLog();
 
-    // Without a display the application does not start; with one, it returns other than 0 only
-    // when the display took no window after all.
+    // Only a program that goes on to run sets up (and so empties) the log: a second start and a
+    // start without a display leave the log as the running or the last program wrote it. The lock
+    // is held until the log is shut down.
+    const std::unique_ptr<FileLock> instance = TakeInstanceLock();
     int result = 1;
-    if (RequireDisplay(kProgramName, RestartCommand()))
+    if (instance->GetState() == FileLock::State::kHeldElsewhere)
     {
+        std::cerr << PatchMigrator::kApplicationName << " is already running: switch to its window" << std::endl;
+        result = 0;
+    }
+    else if (RequireDisplay(kProgramName, RestartCommand()))
+    {
+        ConfigureResourcesAndLog();
+        if (instance->GetState() == FileLock::State::kFailed)
+            BrivantLog("gui", kLogWarning, "Cannot tell whether the program already runs: ",
+                       boost::filesystem::path(InstanceLockPath()), " ", instance->GetError());
+        // The application returns other than 0 only when the display took no window after all.
         juce::JUCEApplicationBase::createInstance = &::juce_CreateApplication;
         result = juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv)) == 0 ? 0 : 1;
     }

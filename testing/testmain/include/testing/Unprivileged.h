@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Brivant::Testing
 {
@@ -12,6 +13,13 @@ namespace Brivant::Testing
     Without root rights it runs in this process.
 */
 std::optional<std::string> RunUnprivileged(const std::function<std::string()>& body);
+
+/**
+    The argument vector that runs command (a full path and its arguments) as the unprivileged user
+    "nobody" and group "nogroup", without other groups, through setpriv(1); empty when this process
+    cannot make another user's process (it lacks root rights, or there is no setpriv).
+*/
+std::vector<std::string> UnprivilegedCommand(const std::vector<std::string>& command);
 
 /** Opens folder and every folder above it to other users (read and enter), so that "nobody" reaches it. */
 void OpenToOtherUsers(const std::string& folder);
