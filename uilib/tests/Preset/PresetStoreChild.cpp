@@ -16,12 +16,13 @@
 #include <juce_events/juce_events.h>
 
 #include "Preset/BasicPresetManager.h"
+#include "support/ChildScenario.h"
 
 using namespace Brivant::JuceBrivantLib;
+using Brivant::Testing::kChildUsage;
 
 namespace
 {
-constexpr int kUsage = 64;
 constexpr int kNoBarrier = 65;
 
 /** Waits at the barrier until the test writes to it; false when it cannot be waited at. */
@@ -53,15 +54,12 @@ int Run(const std::string& scenario, const std::vector<std::string>& arguments)
         std::cout << std::flush;
         return 0;
     }
-    std::cerr << "unknown scenario or arguments: " << scenario << std::endl;
-    return kUsage;
+    return kChildUsage;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
-        return kUsage;
     const juce::ScopedJuceInitialiser_GUI juce;
-    return Run(argv[1], std::vector<std::string>(argv + 2, argv + argc));
+    return Brivant::Testing::RunChildScenario(argc, argv, Run);
 }

@@ -8,19 +8,18 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <iostream>
 #include <string>
 #include <vector>
 
 #include "Preset/files/PresetFolderMigration.h"
 #include "foundation/LogEngine.h"
+#include "support/ChildScenario.h"
 
 using namespace Brivant::JuceBrivantLib;
+using Brivant::Testing::kChildUsage;
 
 namespace
 {
-constexpr int kUsage = 64;
-
 /** Kills this process as the save number saves begins: the line each save logs as it starts writing. */
 class KillAtSave : public CLog::Output
 {
@@ -57,9 +56,9 @@ int Run(const std::string& scenario, const std::vector<std::string>& arguments)
         for (std::size_t index = 2; index + 1 < arguments.size(); index += 2)
             if ((arguments[index] != "--pack" || !AddAlias(arguments[index + 1], packs)) &&
                 (arguments[index] != "--type" || !AddAlias(arguments[index + 1], types)))
-                return kUsage;
+                return kChildUsage;
         if (arguments.size() % 2 != 0)
-            return kUsage;
+            return kChildUsage;
         CLog* log = CSingleton<CLog>::getInstance();
         log->SetCategoryLevel("preset", kLogNotice);
         KillAtSave killer(std::stol(arguments[1]));
@@ -68,14 +67,11 @@ int Run(const std::string& scenario, const std::vector<std::string>& arguments)
         log->SetOutput(nullptr);
         return 0;
     }
-    std::cerr << "unknown scenario or arguments: " << scenario << std::endl;
-    return kUsage;
+    return kChildUsage;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
-        return kUsage;
-    return Run(argv[1], std::vector<std::string>(argv + 2, argv + argc));
+    return Brivant::Testing::RunChildScenario(argc, argv, Run);
 }
