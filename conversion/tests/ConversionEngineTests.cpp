@@ -40,18 +40,6 @@ protected:
         worker.join();
     }
 
-    /** Writes a preset of the user's own, stored under name, as the file First V3/User/Bank A/Lead; its bytes. */
-    std::string WriteUsersLead(const std::string& name) const
-    {
-        JuceBrivantLib::PresetData own;
-        own.id.name = name;
-        own.id.bank = "Bank A";
-        own.id.timestamp = 500;
-        const std::string path = mNewRoot + "/First V3/User/Bank A/Lead";
-        EXPECT_TRUE(JuceBrivantLib::WritePresetFile(path, own));
-        return ReadAll(path);
-    }
-
     TestConverter mFirst{mLegacyRoot, mNewRoot, "First", 2, "First V3"};
     TestConverter mSecond{mLegacyRoot, mNewRoot, "Second", 3, "Second V3"};
 };
@@ -444,16 +432,44 @@ TEST_F(Engine, ARecordThatCannotBeWrittenStopsTheSavesAndARestartSavesEachPreset
 TEST_F(Engine, APresetSavedUnderAFreeNameIsNotOfferedAgain)
 {
     // The user's own preset holds the name, with a stored name that is not its file's.
+    JuceBrivantLib::PresetData own;
+    own.id.name = "My Lead";
+    own.id.bank = "Bank A";
+    own.id.timestamp = 500;
     const std::string ownPath = mNewRoot + "/First V3/User/Bank A/Lead";
-    const std::string ownBytes = WriteUsersLead("My Lead");
+    ASSERT_TRUE(JuceBrivantLib::WritePresetFile(ownPath, own));
+    const std::string ownBytes = ReadAll(ownPath);
     const std::string freeName = mNewRoot + "/First V3/User/Bank A/Lead_1";
     const auto lead = [this] { return mFirst.GetPresets().at(0); };
 
     ConversionEngine engine({&mFirst});
     RunOnWorker([&] { engine.Scan(); });
     ASSERT_TRUE(lead().mSelected);
+
+    // A save under the free name that fails (the presets are larger than the files the process may
+    // write) leaves neither of its record lines: none says the user's preset is its conversion.
+    {
+        const auto values = mFirst.mValues;
+        for (int n = 0; n < 400; ++n)
+            mFirst.mValues["A parameter of a long name, number " + std::to_string(n)] = 0.5f;
+        {
+            const Testing::FileSizeLimit limit(8192);
+            RunOnWorker([&] { engine.Convert(); });
+        }
+        mFirst.mValues = values;
+    }
+    EXPECT_EQ(lead().mState, kFailed);
+    EXPECT_FALSE(engine.RecordWriteFailed());
+    EXPECT_EQ(FilesBelow(mNewRoot), (std::vector<std::string>{"First V3/User/Bank A/Lead"}));
+    EXPECT_EQ(GetConversionRecord(), ConversionRecord{});
+    EXPECT_EQ(ReadAll(mResources + "/converted.csv"), "");
+    RunOnWorker([&] { engine.Scan(); });
+    ASSERT_TRUE(lead().mSelected);
+    EXPECT_FALSE(lead().mOverwrite);
+
     RunOnWorker([&] { engine.Convert(); });
     ASSERT_TRUE(fs::exists(freeName));
+    EXPECT_EQ(ReadAll(ownPath), ownBytes);
     const auto converted = FilesBelow(mNewRoot);
 
     // The next scan knows it as converted, in this program and after a restart; no conversion adds a copy.
@@ -487,33 +503,4 @@ TEST_F(Engine, APresetSavedUnderAFreeNameIsNotOfferedAgain)
     EXPECT_TRUE(lead().mSelected);
     EXPECT_FALSE(lead().mOverwrite);
     EXPECT_EQ(ReadAll(ownPath), ownBytes);
-}
-
-TEST_F(Engine, AFailedSaveUnderAFreeNameTakesBackBothOfItsRecordLines)
-{
-    // The user's own Lead holds the name; the conversion's Lead is larger than the files the
-    // process may write, so its save under the free name Lead_1 fails while the record is written.
-    const std::string folder = mNewRoot + "/First V3/User/Bank A/";
-    const std::string ownBytes = WriteUsersLead("Lead");
-    mFirst.mToFind = {TestConverter::Entry("Lead", "Bank A")};
-    for (int n = 0; n < 400; ++n)
-        mFirst.mValues["A parameter of a long name, number " + std::to_string(n)] = 0.5f;
-
-    ConversionEngine engine({&mFirst});
-    RunOnWorker([&] { engine.Scan(); });
-    {
-        const Testing::FileSizeLimit limit(8192);
-        RunOnWorker([&] { engine.Convert(); });
-    }
-    EXPECT_EQ(mFirst.GetPresets()[0].mState, kFailed);
-    EXPECT_FALSE(engine.RecordWriteFailed());
-    EXPECT_EQ(FilesBelow(mNewRoot), (std::vector<std::string>{"First V3/User/Bank A/Lead"}));
-    // No line says that the user's Lead, or a Lead_1, is this preset's conversion.
-    EXPECT_EQ(GetConversionRecord(), ConversionRecord{});
-    EXPECT_EQ(ReadAll(mResources + "/converted.csv"), "");
-
-    RunOnWorker([&] { engine.Scan(); });
-    EXPECT_TRUE(mFirst.GetPresets()[0].mSelected);
-    EXPECT_FALSE(mFirst.GetPresets()[0].mOverwrite);
-    EXPECT_EQ(ReadAll(folder + "Lead"), ownBytes);
 }
