@@ -111,13 +111,27 @@ void ConversionEngine::Convert()
     DoneOnExit done(mDone);
     DenormalsDisabled denormalsDisabled;
     mRecordWriteFailed = false;
+    mRecordWriteError.clear();
     {
-        // A conversion that ends abruptly leaves no saved preset that the record file does not list.
+        // A conversion that ends abruptly leaves no saved preset that the record file does not list;
+        // one whose record cannot be written saves no preset after that.
         RecordWriteAhead::Run keepRecordAhead;
         ConvertAll();
+        mRecordWriteFailed = GetRecordWriteAhead().IsBroken();
+        mRecordWriteError = GetRecordWriteAhead().GetFailureReason();
     }
     // Written also after a product failed: the record must name every preset that was saved.
-    mRecordWriteFailed = !RunLogged("Failed to write CSV with error : ", [] { WriteConvertedCsv(); });
+    try
+    {
+        WriteConvertedCsv();
+    }
+    catch (const std::exception& error)
+    {
+        BrivantLog("preset", kLogError, "Failed to write CSV with error : ", error.what());
+        if (!mRecordWriteFailed)
+            mRecordWriteError = GetSystemReason(error);
+        mRecordWriteFailed = true;
+    }
 }
 
 int ConversionEngine::GetNbSelectedPresets() const

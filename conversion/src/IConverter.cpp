@@ -3,10 +3,14 @@
 #include <array>
 #include <boost/filesystem.hpp>
 #include <charconv>
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
 #include <fstream>
 #include <set>
 #include <stdexcept>
+#include <system_error>
+#include <unistd.h>
 
 #include "Preset/files/InstrumentTable.h"
 #include "Preset/files/PresetFiles.h"
@@ -73,19 +77,54 @@ bool IsSavable(const PresetDataId& id)
     return JuceBrivantLib::IsValidPresetFileName(id.name) && JuceBrivantLib::IsValidPresetFileName(id.bank);
 }
 
-// Gives id the first free name in productFolder (the name, then name_1, name_2, ...): a path that
-// names a file, or for which taken holds, is not free. Returns the free path.
+// Gives id the first free name in productFolder (the name, then name_1, name_2, ...): a path where
+// something is (a file, a folder, a link), or for which taken holds, is not free. Returns the free path.
 template <typename Taken>
 std::string MakeNameFree(PresetDataId& id, const std::string& productFolder, Taken taken)
 {
     const std::string base = id.name;
     std::string path = GetPresetFilePath(id, productFolder);
-    for (unsigned int suffix = 1; fs::exists(path) || taken(path); ++suffix)
+    for (unsigned int suffix = 1; JuceBrivantLib::IsPathTaken(path) || taken(path); ++suffix)
     {
         id.name = base + "_" + std::to_string(suffix);
         path = GetPresetFilePath(id, productFolder);
     }
     return path;
+}
+
+// What the record says of the presets saved under a free name instead of the record path path,
+// whose line holds timestamp (their saves wrote that line beside theirs): none of them (no line of
+// path + "_" + a number holds timestamp), or whether one of them is still there.
+enum class FreeNamedSave
+{
+    kNone,
+    kGone,
+    kFound
+};
+
+FreeNamedSave FindFreeNamedSave(const ConversionRecord& record, const std::string& path, std::uint64_t timestamp)
+{
+    FreeNamedSave found = FreeNamedSave::kNone;
+    const std::string prefix = path + "_";
+    for (auto line = record.lower_bound(prefix);
+         line != record.end() && line->first.compare(0, prefix.size(), prefix) == 0; ++line)
+    {
+        const std::string suffix = line->first.substr(prefix.size());
+        if (line->second != timestamp || suffix.empty() || suffix.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        PresetDataId stored;
+        if (JuceBrivantLib::IsPathTaken(line->first) && JuceBrivantLib::ReadPresetDataId(line->first, stored))
+            return FreeNamedSave::kFound;
+        found = FreeNamedSave::kGone;
+    }
+    return found;
+}
+
+// Fails the save of the preset at path, which the record file cannot list (logged).
+ConversionState RefuseUnrecorded(const std::string& path)
+{
+    BrivantLog("preset", kLogError, "Not saved, the conversion record cannot list it : ", path);
+    return kFailed;
 }
 
 // Cuts text to its allowed characters; true when that changed it.
@@ -167,30 +206,51 @@ void WriteConvertedCsv()
 {
     const std::string folder = CSingleton<Resources>::getInstance()->GetResourcesFolder();
     const std::string temporary = folder + "/" + "converted-temp.csv";
+    // Composed whole and written at once: a run writes the record many times.
+    std::string text;
+    char digits[24];
+    for (const auto& [path, timestamp] : GetConversionRecord())
     {
-        std::ofstream file(temporary, std::ios::out | std::ios::trunc);
-        if (!file.is_open())
-            throw std::runtime_error("could not create " + temporary);
-        // Composed whole and written at once: a run writes the record many times.
-        std::string text;
-        char digits[24];
-        for (const auto& [path, timestamp] : GetConversionRecord())
-        {
-            text += path;
-            text += ';';
-            text.append(digits, std::to_chars(std::begin(digits), std::end(digits), timestamp).ptr);
-            text += '\n';
-        }
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-        file.close();
-        if (file.fail())
-        {
-            fs::remove(temporary);
-            throw std::runtime_error("could not write " + temporary);
-        }
+        text += path;
+        text += ';';
+        text.append(digits, std::to_chars(std::begin(digits), std::end(digits), timestamp).ptr);
+        text += '\n';
+    }
+    const auto systemError = [](int error) {
+        return boost::system::error_code(error, boost::system::system_category());
+    };
+    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0)
+        throw fs::filesystem_error("could not create the record", temporary, systemError(errno));
+    int failure = 0;
+    for (std::size_t written = 0; written < text.size() && failure == 0;)
+    {
+        const ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            failure = count < 0 ? errno : EIO;
+        else
+            written += static_cast<std::size_t>(count);
+    }
+    if (::close(descriptor) != 0 && failure == 0)
+        failure = errno;
+    if (failure != 0)
+    {
+        ::unlink(temporary.c_str());
+        throw fs::filesystem_error("could not write the record", temporary, systemError(failure));
     }
     // The earlier record stays whole until the new one is complete.
     fs::rename(temporary, folder + "/" + "converted.csv");
+}
+
+std::string GetSystemReason(const std::exception& error)
+{
+    if (const auto* system = dynamic_cast<const boost::system::system_error*>(&error))
+        return system->code().message();
+    if (const auto* system = dynamic_cast<const std::system_error*>(&error))
+        return system->code().message();
+    return error.what();
 }
 
 IConverter::IConverter(const std::string& legacyRoot, const std::string& newRoot)
@@ -213,7 +273,8 @@ bool IConverter::ConvertEntries()
     run.version = std::to_string(
         JuceBrivantLib::GetInstrumentVersion(static_cast<JuceBrivantLib::InstrumentIndex>(GetProductId())));
 
-    const bool keepRecordAhead = GetRecordWriteAhead().IsActive();
+    const RecordWriteAhead& writeAhead = GetRecordWriteAhead();
+    const bool keepRecordAhead = writeAhead.IsActive();
     std::size_t reservedUntil = 0;
     for (std::size_t index = 0; index < mPresets.size(); ++index)
     {
@@ -226,9 +287,10 @@ bool IConverter::ConvertEntries()
                 entry.mState = kNotConverted;
                 continue;
             }
-            if (keepRecordAhead && index >= reservedUntil)
+            if (keepRecordAhead && !writeAhead.IsBroken() && index >= reservedUntil)
                 reservedUntil = ReserveAhead(index, run);
-            entry.mState = ConvertEntry(entry, run);
+            // No preset is saved that the record file does not list.
+            entry.mState = keepRecordAhead && writeAhead.IsBroken() ? kFailed : ConvertEntry(entry, run);
         }
         catch (const std::exception& error)
         {
@@ -246,8 +308,9 @@ std::size_t IConverter::ReserveAhead(std::size_t first, const ConversionRun& run
     RecordWriteAhead& writeAhead = GetRecordWriteAhead();
     const std::size_t batch = writeAhead.GetBatchSize();
     std::set<std::string> paths;
+    std::vector<RecordWriteAhead::Save> saves;
     std::size_t index = first;
-    for (; index < mPresets.size() && paths.size() < batch; ++index)
+    for (; index < mPresets.size() && saves.size() < batch; ++index)
     {
         const ConversionEntry& entry = mPresets[index];
         PresetDataId id = SavedIdentity(entry);
@@ -255,18 +318,24 @@ std::size_t IConverter::ReserveAhead(std::size_t first, const ConversionRun& run
             continue;
         try
         {
-            paths.insert(entry.mOverwrite
-                             ? GetPresetFilePath(id, run.productFolder)
-                             : MakeNameFree(id, run.productFolder, [&](const std::string& path) {
-                                   return paths.count(path) != 0;
-                               }));
+            const std::string own = GetPresetFilePath(id, run.productFolder);
+            RecordWriteAhead::Save save{own, {}};
+            if (!entry.mOverwrite)
+            {
+                save.path = MakeNameFree(id, run.productFolder,
+                                         [&](const std::string& path) { return paths.count(path) != 0; });
+                if (save.path != own)
+                    save.scanPath = own;
+            }
+            if (paths.insert(save.path).second)
+                saves.push_back(std::move(save));
         }
         catch (const std::exception&)
         {
             // Not reserved ahead: the save reserves the path it takes.
         }
     }
-    writeAhead.Reserve({paths.begin(), paths.end()}, run.time);
+    writeAhead.Reserve(saves, run.time);
     return index;
 }
 
@@ -320,11 +389,23 @@ void IConverter::AddPreset(const ConversionEntry& entry)
 
     const ConversionRecord& record = GetConversionRecord();
     const auto recorded = record.find(path);
-    PresetDataId stored;
-    if (recorded != record.end() && fs::exists(path) && JuceBrivantLib::ReadPresetDataId(path, stored))
+    if (recorded != record.end())
     {
-        added.mSelected = false;
-        added.mOverwrite = stored.timestamp <= recorded->second;
+        // Saved under a free name, because another preset held the path: the file at the path is
+        // not read (nor rewritten), and is never replaced by a conversion of this entry.
+        const FreeNamedSave freeNamed = FindFreeNamedSave(record, path, recorded->second);
+        PresetDataId stored;
+        if (freeNamed == FreeNamedSave::kFound)
+        {
+            added.mSelected = false;
+            added.mOverwrite = false;
+        }
+        else if (freeNamed == FreeNamedSave::kNone && fs::exists(path) &&
+                 JuceBrivantLib::ReadPresetDataId(path, stored))
+        {
+            added.mSelected = false;
+            added.mOverwrite = stored.timestamp <= recorded->second;
+        }
     }
 
     std::lock_guard<std::mutex> lock(mPresetsMutex);
@@ -367,22 +448,48 @@ ConversionState IConverter::SavePreset(const std::string& productFolder, bool ov
         if (Cut(*text, limit))
             state = kConvertedModified;
 
-    // Without a name or a bank the save is refused below; no free name is sought for it.
-    if (!overwrite && !id.name.empty() && !id.bank.empty())
-        MakeNameFree(id, productFolder, [](const std::string&) { return false; });
-    const std::string path = GetPresetFilePath(id, productFolder);
-
-    // During a run the record file lists the preset before its file is written.
+    // During a run the record file lists the preset before its file is written. A failed save
+    // leaves whatever lay at the preset's path before untouched.
     RecordWriteAhead& writeAhead = GetRecordWriteAhead();
-    if (IsSavable(id))
-        writeAhead.BeforeSave(path, id.timestamp);
-    // A failed save leaves whatever lay at the preset's path before untouched.
-    const bool saved = JuceBrivantLib::SavePresetData(mWorkingPreset, productFolder);
-    if (saved)
-        GetConversionRecord()[path] = id.timestamp;
-    writeAhead.AfterSave(path, saved);
-    return saved ? state : kFailed;
+    const std::string own = GetPresetFilePath(id, productFolder);
+    // Without a valid name or bank the save is refused (and logged); no free name is sought for it.
+    if (overwrite || !IsSavable(id))
+    {
+        if (IsSavable(id) && !writeAhead.BeforeSave({own, {}}, id.timestamp))
+            return RefuseUnrecorded(own);
+        const bool saved = JuceBrivantLib::SavePresetData(mWorkingPreset, productFolder);
+        if (saved)
+            GetConversionRecord()[own] = id.timestamp;
+        writeAhead.AfterSave(own, saved);
+        return saved ? state : kFailed;
+    }
+
+    // A new file, which replaces nothing: a name that another program took since it was found free
+    // gives way to the next.
+    const std::string name = id.name;
+    for (;;)
+    {
+        id.name = name;
+        const RecordWriteAhead::Save save = [&] {
+            const std::string path = MakeNameFree(id, productFolder, [](const std::string&) { return false; });
+            return RecordWriteAhead::Save{path, path != own ? own : std::string()};
+        }();
+        if (!writeAhead.BeforeSave(save, id.timestamp))
+            return RefuseUnrecorded(save.path);
+        const JuceBrivantLib::PresetCreation created = JuceBrivantLib::CreatePresetData(mWorkingPreset, productFolder);
+        const bool saved = created == JuceBrivantLib::PresetCreation::kCreated;
+        if (saved)
+        {
+            GetConversionRecord()[save.path] = id.timestamp;
+            if (!save.scanPath.empty())
+                GetConversionRecord()[save.scanPath] = id.timestamp;
+        }
+        writeAhead.AfterSave(save.path, saved);
+        if (created != JuceBrivantLib::PresetCreation::kTaken)
+            return saved ? state : kFailed;
+    }
 }
+
 
 int IConverter::GetNbSelectedPresets() const
 {

@@ -28,12 +28,15 @@ RecordWriteAhead::Run::Run()
     // The record may hold what an earlier run could not write.
     writeAhead.mFileCurrent = false;
     writeAhead.mFailureLogged = false;
+    writeAhead.mBroken = false;
+    writeAhead.mFailureReason.clear();
 }
 
 RecordWriteAhead::Run::~Run()
 {
     RecordWriteAhead& writeAhead = GetRecordWriteAhead();
     writeAhead.TakeBackAll();
+    writeAhead.mLines.clear();
     writeAhead.mActive = false;
 }
 
@@ -42,32 +45,44 @@ std::size_t RecordWriteAhead::GetBatchSize() const
     return std::max(kSmallestBatch, GetConversionRecord().size() / 2);
 }
 
-void RecordWriteAhead::Reserve(const std::vector<std::string>& paths, std::uint64_t timestamp)
+bool RecordWriteAhead::Reserve(const std::vector<Save>& saves, std::uint64_t timestamp)
 {
-    if (!mActive || paths.empty())
-        return;
-    ConversionRecord& record = GetConversionRecord();
-    for (const std::string& path : paths)
+    if (!mActive || saves.empty())
+        return true;
+    if (mBroken)
+        return false;
+    for (const Save& save : saves)
     {
-        auto [line, added] = record.try_emplace(path, timestamp);
-        std::optional<std::uint64_t> previous;
-        if (!added)
-            previous = std::exchange(line->second, timestamp);
-        // A path reserved twice keeps the line it had before the first reservation.
-        mReservations.try_emplace(path, previous);
+        // A path reserved again takes the lines of its new reservation.
+        TakeBack(save.path);
+        Hold(save.path, timestamp);
+        if (!save.scanPath.empty())
+            Hold(save.scanPath, timestamp);
+        mReservations.emplace(save.path, save.scanPath);
     }
-    Write();
+    if (Write())
+        return true;
+    // No preset is saved from now on: none stays reserved.
+    TakeBackAll();
+    return false;
 }
 
-void RecordWriteAhead::BeforeSave(const std::string& path, std::uint64_t timestamp)
+bool RecordWriteAhead::BeforeSave(const Save& save, std::uint64_t timestamp)
 {
     if (!mActive)
-        return;
+        return true;
+    if (mBroken)
+        return false;
     const ConversionRecord& record = GetConversionRecord();
-    const auto line = record.find(path);
-    if (mReservations.count(path) != 0 && line != record.end() && line->second == timestamp)
-        return;
-    Reserve({path}, timestamp);
+    const auto listed = [&](const std::string& path) {
+        const auto line = record.find(path);
+        return line != record.end() && line->second == timestamp;
+    };
+    const auto reservation = mReservations.find(save.path);
+    if (reservation != mReservations.end() && reservation->second == save.scanPath && listed(save.path) &&
+        (save.scanPath.empty() || listed(save.scanPath)))
+        return true;
+    return Reserve({save}, timestamp);
 }
 
 void RecordWriteAhead::AfterSave(const std::string& path, bool saved)
@@ -75,10 +90,18 @@ void RecordWriteAhead::AfterSave(const std::string& path, bool saved)
     const auto reservation = mReservations.find(path);
     if (reservation == mReservations.end())
         return;
-    // The record file lists a failed preset until its next write; its path holds no file of this run.
-    if (!saved)
-        TakeBack(*reservation);
-    mReservations.erase(reservation);
+    if (saved)
+    {
+        Keep(path);
+        if (!reservation->second.empty())
+            Keep(reservation->second);
+        mReservations.erase(reservation);
+    }
+    else
+    {
+        // The record file lists a failed preset until its next write; its path holds no file of this run.
+        TakeBack(path);
+    }
 }
 
 void RecordWriteAhead::EndProduct()
@@ -90,38 +113,79 @@ void RecordWriteAhead::EndProduct()
         Write();
 }
 
-void RecordWriteAhead::TakeBack(const Reservations::value_type& reservation)
+void RecordWriteAhead::Hold(const std::string& path, std::uint64_t timestamp)
 {
-    const auto& [path, previous] = reservation;
+    ConversionRecord& record = GetConversionRecord();
+    const auto [line, added] = mLines.try_emplace(path);
+    if (added)
+    {
+        const auto recorded = record.find(path);
+        if (recorded != record.end())
+            line->second.previous = recorded->second;
+    }
+    record[path] = timestamp;
+    ++line->second.holders;
+}
+
+void RecordWriteAhead::Release(const std::string& path)
+{
+    const auto line = mLines.find(path);
+    if (line == mLines.end() || --line->second.holders > 0)
+        return;
     mFileCurrent = false;
-    if (previous)
-        GetConversionRecord()[path] = *previous;
+    if (line->second.previous)
+        GetConversionRecord()[path] = *line->second.previous;
     else
         GetConversionRecord().erase(path);
+    mLines.erase(line);
+}
+
+void RecordWriteAhead::Keep(const std::string& path)
+{
+    // A reservation that holds it still and is taken back later then finds nothing to give back.
+    mLines.erase(path);
+}
+
+void RecordWriteAhead::TakeBack(const std::string& path)
+{
+    const auto reservation = mReservations.find(path);
+    if (reservation == mReservations.end())
+        return;
+    Release(path);
+    if (!reservation->second.empty())
+        Release(reservation->second);
+    mReservations.erase(reservation);
 }
 
 void RecordWriteAhead::TakeBackAll()
 {
-    for (const auto& reservation : mReservations)
-        TakeBack(reservation);
-    mReservations.clear();
+    while (!mReservations.empty())
+        TakeBack(mReservations.begin()->first);
 }
 
-void RecordWriteAhead::Write()
+bool RecordWriteAhead::Write()
 {
     try
     {
         WriteConvertedCsv();
         mFileCurrent = true;
         mFailureLogged = false;
+        return true;
     }
     catch (const std::exception& error)
     {
         mFileCurrent = false;
-        // The presets are still saved; the end of the run writes the record again and reports it.
         if (!mFailureLogged)
             BrivantLog("preset", kLogError, "Failed to write CSV with error : ", error.what());
         mFailureLogged = true;
+        if (!mBroken)
+        {
+            mBroken = true;
+            mFailureReason = GetSystemReason(error);
+            BrivantLog("preset", kLogError,
+                       "The conversion record cannot list the presets to save: no further preset is saved");
+        }
+        return false;
     }
 }
 } // namespace Brivant

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 
 #include "ConversionTestSupport.h"
 #include "conversion/ConversionEngine.h"
+#include "testing/FileSizeLimit.h"
 
 using namespace Brivant;
 using namespace ConversionTesting;
@@ -198,8 +200,12 @@ TEST_F(Engine, RecordWriteFailureIsLoggedAndDoneIsSet)
                                 return message.rfind("Failed to write CSV with error : ", 0) == 0;
                             }),
               2);
-    EXPECT_EQ(engine.GetNbConvertedPresets(), 3);
+    // No preset is saved that the record file does not list.
+    EXPECT_EQ(engine.GetNbConvertedPresets(), 0);
+    EXPECT_EQ(engine.GetNbFailedPresets(), 3);
+    EXPECT_EQ(FilesBelow(mNewRoot), (std::vector<std::string>{}));
     EXPECT_TRUE(engine.RecordWriteFailed());
+    EXPECT_EQ(engine.GetRecordWriteError(), "Is a directory");
 
     // Once the record can be written again, the next conversion says so.
     fs::remove_all(mResources + "/converted.csv");
@@ -317,13 +323,14 @@ TEST_F(Engine, TheRecordFileListsEverySavedPresetWhileTheRunGoesOn)
     // The file is written for many presets at once, not for each.
     EXPECT_LT(probe.mRecordChanges, 10);
 
-    // In the end it lists exactly the saved presets, and the earlier line of the failed one.
+    // In the end it lists exactly the saved presets, the earlier line of the failed one, and for the
+    // one saved under a free name beside the foreign preset, the path of its own name, where a scan looks.
     const std::string time = ";" + std::to_string(probe.mTime);
-    std::set<std::string> expected{folder + "B/Preset 300;500"};
+    std::set<std::string> expected{folder + "B/Preset 300;500", folder + "A/Preset 101" + time};
     for (fs::recursive_directory_iterator found(mNewRoot + "/First V3"), end; found != end; ++found)
         if (fs::is_regular_file(found->status()) && probe.mForeign.count(found->path().string()) == 0)
             expected.insert(found->path().string() + time);
-    EXPECT_EQ(expected.size(), 400u);
+    EXPECT_EQ(expected.size(), 401u);
     EXPECT_EQ(expected.count(folder + "A/Preset 101_1" + time), 1u);
     EXPECT_EQ(expected.count(folder + "B/Preset 048_1" + time), 1u);
     EXPECT_EQ(expected.count(folder + "B/Preset 390 renamed" + time), 1u);
@@ -332,4 +339,168 @@ TEST_F(Engine, TheRecordFileListsEverySavedPresetWhileTheRunGoesOn)
     for (std::string line; std::getline(record, line);)
         lines.insert(line);
     EXPECT_EQ(lines, expected);
+}
+
+namespace
+{
+/** The regular files below folder, with full paths. */
+std::set<std::string> PresetFilesBelow(const std::string& folder)
+{
+    std::set<std::string> files;
+    for (fs::recursive_directory_iterator found(folder), end; found != end; ++found)
+        if (fs::is_regular_file(found->status()))
+            files.insert(found->path().string());
+    return files;
+}
+
+/** The paths that the record file lists. */
+std::set<std::string> RecordedPaths(const std::string& record)
+{
+    std::set<std::string> paths;
+    fs::ifstream lines(record);
+    for (std::string line; std::getline(lines, line);)
+        paths.insert(line.substr(0, line.find(';')));
+    return paths;
+}
+} // namespace
+
+TEST_F(Engine, ARecordThatCannotBeWrittenStopsTheSavesAndARestartSavesEachPresetOnce)
+{
+    constexpr int kPresets = 600;
+    const std::string record = mResources + "/converted.csv";
+    const std::string folder = mNewRoot + "/First V3";
+    const struct
+    {
+        const char* what;
+        rlim_t limit;        ///< on the size of the files written during the run
+        bool blocked;        ///< a folder where the record's temporary file is made
+        const char* reason;
+    } cases[] = {
+        {"a record that cannot be made", RLIM_INFINITY, true, "Is a directory"},
+        // The record of the first few hundred presets fits, not that of the next ones.
+        {"a record that grows past a file-size limit", 30000, false, "File too large"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        fs::remove(record);
+        GetConversionRecord().clear();
+        mFirst.mToFind.clear();
+        char name[32];
+        for (int n = 0; n < kPresets; ++n)
+        {
+            std::snprintf(name, sizeof name, "Preset %03d", n);
+            mFirst.mToFind.push_back(TestConverter::Entry(name, "Bank A"));
+        }
+        if (c.blocked)
+            fs::create_directories(mResources + "/converted-temp.csv/inside");
+        {
+            ConversionEngine engine({&mFirst});
+            RunOnWorker([&] { engine.Scan(); });
+            {
+                const Testing::FileSizeLimit limit(c.limit);
+                RunOnWorker([&] { engine.Convert(); });
+            }
+            // Every preset saved is in the record file, none after the record failed; the others failed.
+            const std::set<std::string> saved = PresetFilesBelow(folder);
+            const std::set<std::string> recorded = fs::exists(record) ? RecordedPaths(record) : std::set<std::string>{};
+            EXPECT_EQ(saved, recorded);
+            EXPECT_LT(saved.size(), static_cast<std::size_t>(kPresets));
+            EXPECT_EQ(engine.GetNbConvertedPresets(), static_cast<int>(saved.size()));
+            EXPECT_EQ(engine.GetNbFailedPresets(), kPresets - static_cast<int>(saved.size()));
+            EXPECT_TRUE(engine.RecordWriteFailed());
+            EXPECT_EQ(engine.GetRecordWriteError(), c.reason);
+        }
+
+        // Started again with a record that can be written: what is left is saved, each preset once.
+        fs::remove_all(mResources + "/converted-temp.csv");
+        GetConversionRecord().clear();
+        ConversionEngine restarted({&mFirst});
+        RunOnWorker([&] { restarted.Scan(); });
+        RunOnWorker([&] { restarted.Convert(); });
+        EXPECT_FALSE(restarted.RecordWriteFailed());
+        EXPECT_EQ(restarted.GetNbFailedPresets(), 0);
+        const std::set<std::string> saved = PresetFilesBelow(folder);
+        EXPECT_EQ(saved.size(), static_cast<std::size_t>(kPresets));
+        EXPECT_EQ(saved.count(folder + "/User/Bank A/Preset 000_1"), 0u);
+        EXPECT_EQ(RecordedPaths(record), saved);
+    }
+}
+
+TEST_F(Engine, APresetSavedUnderAFreeNameIsNotOfferedAgain)
+{
+    // The user's own preset holds the name, with a stored name that is not its file's.
+    JuceBrivantLib::PresetData own;
+    own.id.name = "My Lead";
+    own.id.bank = "Bank A";
+    own.id.timestamp = 500;
+    const std::string ownPath = mNewRoot + "/First V3/User/Bank A/Lead";
+    ASSERT_TRUE(JuceBrivantLib::WritePresetFile(ownPath, own));
+    const std::string ownBytes = ReadAll(ownPath);
+    const std::string freeName = mNewRoot + "/First V3/User/Bank A/Lead_1";
+    const auto lead = [this] { return mFirst.GetPresets().at(0); };
+
+    ConversionEngine engine({&mFirst});
+    RunOnWorker([&] { engine.Scan(); });
+    ASSERT_TRUE(lead().mSelected);
+
+    // A save under the free name that fails (the presets are larger than the files the process may
+    // write) leaves neither of its record lines: none says the user's preset is its conversion.
+    {
+        const auto values = mFirst.mValues;
+        for (int n = 0; n < 400; ++n)
+            mFirst.mValues["A parameter of a long name, number " + std::to_string(n)] = 0.5f;
+        {
+            const Testing::FileSizeLimit limit(8192);
+            RunOnWorker([&] { engine.Convert(); });
+        }
+        mFirst.mValues = values;
+    }
+    EXPECT_EQ(lead().mState, kFailed);
+    EXPECT_FALSE(engine.RecordWriteFailed());
+    EXPECT_EQ(FilesBelow(mNewRoot), (std::vector<std::string>{"First V3/User/Bank A/Lead"}));
+    EXPECT_EQ(GetConversionRecord(), ConversionRecord{});
+    EXPECT_EQ(ReadAll(mResources + "/converted.csv"), "");
+    RunOnWorker([&] { engine.Scan(); });
+    ASSERT_TRUE(lead().mSelected);
+    EXPECT_FALSE(lead().mOverwrite);
+
+    RunOnWorker([&] { engine.Convert(); });
+    ASSERT_TRUE(fs::exists(freeName));
+    EXPECT_EQ(ReadAll(ownPath), ownBytes);
+    const auto converted = FilesBelow(mNewRoot);
+
+    // The next scan knows it as converted, in this program and after a restart; no conversion adds a copy.
+    for (const bool restart : {false, true})
+    {
+        SCOPED_TRACE(restart ? "after a restart" : "in the same program");
+        std::unique_ptr<ConversionEngine> restarted;
+        if (restart)
+        {
+            GetConversionRecord().clear();
+            restarted = std::make_unique<ConversionEngine>(std::vector<IConverter*>{&mFirst});
+        }
+        ConversionEngine& current = restart ? *restarted : engine;
+        RunOnWorker([&] { current.Scan(); });
+        EXPECT_FALSE(lead().mSelected);
+        EXPECT_FALSE(lead().mOverwrite) << "its conversion would replace the user's preset";
+        EXPECT_EQ(current.GetNbSelectedPresets(), 0);
+        RunOnWorker([&] { current.Convert(); });
+        EXPECT_EQ(FilesBelow(mNewRoot), converted);
+        EXPECT_EQ(ReadAll(ownPath), ownBytes);
+    }
+
+    // Chosen again, it takes the next free name; once its conversions are gone, it is offered again.
+    mFirst.GetPresets()[0].mSelected = true;
+    RunOnWorker([&] { engine.Convert(); });
+    EXPECT_TRUE(fs::exists(mNewRoot + "/First V3/User/Bank A/Lead_2"));
+    EXPECT_EQ(ReadAll(ownPath), ownBytes);
+    fs::remove(freeName);
+    fs::remove(mNewRoot + "/First V3/User/Bank A/Lead_2");
+    RunOnWorker([&] { engine.Scan(); });
+    EXPECT_TRUE(lead().mSelected);
+    EXPECT_FALSE(lead().mOverwrite);
+    EXPECT_EQ(ReadAll(ownPath), ownBytes);
 }

@@ -6,6 +6,7 @@
 #include <boost/filesystem/fstream.hpp>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -92,7 +93,8 @@ public:
                 continue;
             }
             mWorkingPreset = Brivant::JuceBrivantLib::PresetData();
-            TrySetParameterValue("Volume", 0.5f);
+            for (const auto& [name, value] : mValues)
+                TrySetParameterValue(name, value);
             auto& id = mWorkingPreset.id;
             id.name = entry.mName;
             id.bank = entry.mBank;
@@ -119,6 +121,7 @@ public:
     }
 
     std::vector<Brivant::ConversionEntry> mToFind;
+    std::map<std::string, float> mValues{{"Volume", 0.5f}}; ///< of every preset saved
     std::function<void()> mOnScan;
     std::function<void()> mOnConvert;
     std::uint64_t mTimestamp = 1000;

@@ -184,6 +184,15 @@ private:
     unsigned long mWindow = 0;
 };
 
+/** How many of paths end in a free name: "_" and a number. */
+long CountFreeNames(const std::set<std::string>& paths)
+{
+    return std::count_if(paths.begin(), paths.end(), [](const std::string& path) {
+        const auto digits = path.find_last_not_of("0123456789");
+        return digits != std::string::npos && digits + 1 < path.size() && path[digits] == '_';
+    });
+}
+
 /** The program and its resources folder, copied into a temporary installation folder, and its process. */
 class InstalledProgram : public ::testing::Test
 {
@@ -249,6 +258,37 @@ protected:
 
     /** True once the log holds the report of a conversion. */
     bool HoldsReport() const { return CountOf(ReadFile(LogFile()), "------------------------------------------") >= 22; }
+
+    /** Starts the program and scans through its window. */
+    void OpenAndScan()
+    {
+        Start();
+        WaitForWindow();
+        ASSERT_NE(mWindow, 0u);
+        ScanAndWait();
+    }
+
+    /**
+        Writes a sample legacy tree of 1000 presets a product, then scans and converts it through
+        the window until a thousand presets are saved.
+    */
+    void ConvertAThousandOfTheSampleTree(Brivant::PatchMigrator::SampleTreeCounts& counts)
+    {
+        ASSERT_FALSE(mServer.GetDisplayName().empty()) << "Xvfb did not start";
+        ASSERT_TRUE(mDisplay.IsUsable()) << "no XTEST extension on " << mServer.GetDisplayName();
+        counts = Brivant::PatchMigrator::WriteSampleLegacyTree(
+            CSingleton<Brivant::Resources>::getInstance()->GetProgramDataPath(), 1000, false);
+        ASSERT_NO_FATAL_FAILURE(OpenAndScan());
+        mDisplay.Click(mWindow, kConvertButton.x, kConvertButton.y);
+        ASSERT_TRUE(WaitFor([&] { return PresetFilesBelow(PresetsFolder()).size() >= 1000; },
+                            std::chrono::seconds(120)))
+            << "the conversion did not start";
+    }
+
+    static fs::path PresetsFolder()
+    {
+        return fs::path(CSingleton<Brivant::Resources>::getInstance()->GetProgramDataPath()) / "Brivant" / "Presets";
+    }
 
     /** Asks the window to close until the program ends; its exit status, or -1 after limit. */
     int CloseAndWaitForExit(std::chrono::seconds limit)
@@ -363,22 +403,12 @@ TEST_F(InstalledProgram, ScanOfFiveThousandPresets)
 
 TEST_F(InstalledProgram, AConversionKilledMidwaySavesNoPresetASecondTime)
 {
-    ASSERT_FALSE(mServer.GetDisplayName().empty()) << "Xvfb did not start";
-    ASSERT_TRUE(mDisplay.IsUsable()) << "no XTEST extension on " << mServer.GetDisplayName();
-    const std::string data = CSingleton<Brivant::Resources>::getInstance()->GetProgramDataPath();
-    const auto counts = Brivant::PatchMigrator::WriteSampleLegacyTree(data, 1000, false);
-    const fs::path presets = fs::path(data) / "Brivant" / "Presets";
+    const fs::path presets = PresetsFolder();
     const fs::path record = mInstall / "resources" / "converted.csv";
     const std::string rule = "------------------------------------------";
-
-    Start();
-    WaitForWindow();
-    ASSERT_NE(mWindow, 0u);
-    ScanAndWait();
     // Killed once a tenth of the presets is saved, as a crash or a power cut would end it.
-    mDisplay.Click(mWindow, kConvertButton.x, kConvertButton.y);
-    ASSERT_TRUE(WaitFor([&] { return PresetFilesBelow(presets).size() >= 1000; }, std::chrono::seconds(120)))
-        << "the conversion did not start";
+    Brivant::PatchMigrator::SampleTreeCounts counts;
+    ASSERT_NO_FATAL_FAILURE(ConvertAThousandOfTheSampleTree(counts));
     mProgram->Signal(SIGKILL);
     mProgram->Wait();
     mProgram.reset();
@@ -395,19 +425,12 @@ TEST_F(InstalledProgram, AConversionKilledMidwaySavesNoPresetASecondTime)
               << " of them not in the record, which lists " << recorded.size() << " paths\n";
 
     // Started again, the program offers what is left, and its conversion saves no preset a second time.
-    Start();
-    WaitForWindow();
-    ASSERT_NE(mWindow, 0u);
-    ScanAndWait();
+    ASSERT_NO_FATAL_FAILURE(OpenAndScan());
     mDisplay.Click(mWindow, kConvertButton.x, kConvertButton.y);
     ASSERT_TRUE(WaitFor([&] { return HoldsReport(); }, std::chrono::seconds(120)))
         << "no report in " << LogFile();
     const std::set<std::string> saved = PresetFilesBelow(presets);
-    // A free name ends in "_" and a number.
-    const auto again = std::count_if(saved.begin(), saved.end(), [](const std::string& path) {
-        const auto digits = path.find_last_not_of("0123456789");
-        return digits != std::string::npos && digits + 1 < path.size() && path[digits] == '_';
-    });
+    const long again = CountFreeNames(saved);
     EXPECT_LE(again, 1) << again << " presets were saved a second time, under a free name";
     EXPECT_GE(saved.size(), static_cast<std::size_t>(counts.presets));
     EXPECT_LE(saved.size(), static_cast<std::size_t>(counts.presets) + 1);
@@ -541,4 +564,57 @@ TEST_F(InstalledProgram, ProgramsOfTwoUsersOrTwoDataFoldersRunSideBySide)
             GTEST_SKIP() << "no means to run a program as another user: " << c.name << " is not tested";
         run(c);
     }
+}
+
+TEST_F(InstalledProgram, AConversionWhoseRecordCannotBeWrittenSavesNoPresetItDoesNotListAndNoneTwice)
+{
+    const fs::path presets = PresetsFolder();
+    const fs::path record = mInstall / "resources" / "converted.csv";
+    const fs::path blocker = mInstall / "resources" / "converted-temp.csv";
+    const std::string rule = "------------------------------------------";
+    Brivant::PatchMigrator::SampleTreeCounts counts;
+    ASSERT_NO_FATAL_FAILURE(ConvertAThousandOfTheSampleTree(counts));
+    // From then on the record cannot be written, as in a full or read-only folder: a folder takes
+    // the name of its temporary file, between two of the program's writes.
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            boost::system::error_code error;
+            return fs::create_directory(blocker, error) && !error;
+        },
+        std::chrono::seconds(60)));
+    // Killed once it saved as much again, or once its run ended.
+    WaitFor([&] { return PresetFilesBelow(presets).size() >= 3000 || CountOf(ReadFile(LogFile()), rule) >= 22; },
+            std::chrono::seconds(120));
+    mProgram->Signal(SIGKILL);
+    mProgram->Wait();
+    mProgram.reset();
+
+    // Every preset file written is in the record file.
+    const std::set<std::string> written = PresetFilesBelow(presets);
+    const std::set<std::string> recorded = RecordedPaths(record);
+    std::vector<std::string> unlisted;
+    std::set_difference(written.begin(), written.end(), recorded.begin(), recorded.end(), std::back_inserter(unlisted));
+    EXPECT_EQ(unlisted.size(), 0u) << unlisted.size() << " of " << written.size() << " preset files are not listed";
+    EXPECT_LT(written.size(), 3000u);
+    std::cout << "killed with " << written.size() << " of " << counts.presets << " presets saved, " << unlisted.size()
+              << " of them not in the record\n";
+
+    // Started again with a record that can be written: the presets left are saved, and none a second time.
+    fs::remove_all(blocker);
+    Start();
+    WaitForWindow();
+    ASSERT_NE(mWindow, 0u);
+    // The first run's report, when the log file keeps it.
+    const int reported = CountOf(ReadFile(LogFile()), rule);
+    ScanAndWait();
+    mDisplay.Click(mWindow, kConvertButton.x, kConvertButton.y);
+    ASSERT_TRUE(WaitFor([&] { return CountOf(ReadFile(LogFile()), rule) >= reported + 22; }, std::chrono::seconds(120)))
+        << "no report in " << LogFile();
+    const std::set<std::string> saved = PresetFilesBelow(presets);
+    const long again = CountFreeNames(saved);
+    EXPECT_EQ(again, 0) << again << " presets were saved a second time, under a free name";
+    EXPECT_EQ(saved.size(), static_cast<std::size_t>(counts.presets));
+    EXPECT_EQ(RecordedPaths(record), saved);
+
+    EXPECT_EQ(CloseAndWaitForExit(std::chrono::seconds(30)), 0);
 }

@@ -327,31 +327,36 @@ TEST_F(ProgramWindow, AScanThatFindsNothingSaysSo)
 TEST_F(ProgramWindow, ARecordThatCannotBeWrittenIsShownAsAFailure)
 {
     const auto counts = WriteTree(2, false);
-    // The record's temporary file cannot be created (for any user): the record is not written.
+    // The record's temporary file cannot be created (for any user): the record is not written, and
+    // no preset is saved that it does not list.
     fs::create_directories(mResources.Path() / "converted-temp.csv" / "inside");
     ASSERT_TRUE(Open());
     Press("scan");
     WaitForResults();
     Press("convert");
     WaitForResults();
-    const int converted = Panel().GetEngine().GetNbConvertedPresets();
-    EXPECT_EQ(converted, counts.presets);
-    EXPECT_EQ(Text("infobox"), Count(converted) + " / " + Count(counts.presets) + " presets successfully converted");
+    EXPECT_EQ(Panel().GetEngine().GetNbConvertedPresets(), 0);
+    EXPECT_EQ(Panel().GetEngine().GetNbFailedPresets(), counts.presets);
+    EXPECT_EQ(Text("infobox"), "0 / " + Count(counts.presets) + " presets successfully converted");
     EXPECT_TRUE(Find("errorbox")->isVisible());
-    EXPECT_EQ(Text("errorbox"), "Failed to write the conversion record: the converted presets will be offered again");
+    EXPECT_EQ(Text("errorbox"), "Failed to convert " + Count(counts.presets) + " / " + Count(counts.presets) +
+                                    " presets: the conversion record could not be written (Is a directory)");
     EXPECT_FALSE(fs::exists(mResources.Path() / "converted.csv"));
+    int files = 0;
+    for (fs::recursive_directory_iterator entry(DataFolder() / "Presets"), end; entry != end; ++entry)
+        files += fs::is_regular_file(entry->status()) ? 1 : 0;
+    EXPECT_EQ(files, 0);
 
-    // With failed presets as well, the line names both.
+    // With presets that fail to read as well, the line counts them all.
     WriteTree(25, true);
     Press("scan");
     WaitForResults();
     Press("convert");
     WaitForResults();
     const int failed = Panel().GetEngine().GetNbFailedPresets();
-    ASSERT_GT(failed, 0);
-    EXPECT_EQ(Text("errorbox"), "Failed to convert " + Count(failed) + " / " +
-                                    Count(Panel().GetEngine().GetNbSelectedPresets()) +
-                                    " presets, and to write the conversion record");
+    EXPECT_EQ(failed, Panel().GetEngine().GetNbSelectedPresets());
+    EXPECT_EQ(Text("errorbox"), "Failed to convert " + Count(failed) + " / " + Count(failed) +
+                                    " presets: the conversion record could not be written (Is a directory)");
 
     // Once the record is written again, the line goes with the next conversion that fails nothing.
     fs::remove_all(mResources.Path() / "converted-temp.csv");

@@ -52,10 +52,13 @@ public:
     void ConvertAll();
 
     /**
-        True when the last conversion could not write the conversion record: its presets are
-        saved, but the next start of the program offers them again. Read once done is set.
+        True when the last conversion could not write the conversion record: the presets it saved
+        before are listed in the record file, and it saved none after. Read once done is set.
     */
     bool RecordWriteFailed() const { return mRecordWriteFailed; }
+
+    /** The system's reason of the last conversion's first failure to write the record; read once done is set. */
+    const std::string& GetRecordWriteError() const { return mRecordWriteError; }
 
     int GetNbSelectedPresets() const;
     int GetNbConvertedPresets() const;
@@ -96,5 +99,6 @@ private:
     std::vector<IConverter*> mConverters;
     /** Written by the convert body before it sets done. */
     bool mRecordWriteFailed = false;
+    std::string mRecordWriteError;
 };
 } // namespace Brivant

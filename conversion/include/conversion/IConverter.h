@@ -84,8 +84,11 @@ std::string GetConvertedCsvPath();
 /** Adds the lines of the record file to the conversion record; a missing file adds nothing. */
 void ReadConvertedCsv();
 
-/** Replaces the record file with the conversion record; throws when it cannot be written. */
+/** Replaces the record file with the conversion record; throws (a file-system error) when it cannot be written. */
 void WriteConvertedCsv();
+
+/** The system's reason of an error, as a file-system error carries it; its text for another. */
+std::string GetSystemReason(const std::exception& error);
 
 /**
     One legacy product's converter: finds the product's presets below the legacy root, converts
@@ -126,7 +129,11 @@ public:
     /** The new preset root joined with the new product name. */
     std::string GetProductFolder() const;
 
-    /** Sets the entry's flags from the conversion record and appends a copy to the entry list. */
+    /**
+        Sets the entry's flags from the conversion record and appends a copy to the entry list. A
+        preset saved under a free name is found by the record line under the entry's own path that
+        its save wrote beside the line of its file.
+    */
     void AddPreset(const ConversionEntry& entry);
 
     /** Stores a value of 0..1 (NaN as 0) under name in the working preset; false (logged) otherwise. */
@@ -135,7 +142,11 @@ public:
     /** As TrySetParameterValue, but a refused value throws std::runtime_error. */
     void SetParameterValue(const std::string& name, float value);
 
-    /** Saves the working preset below productFolder, its texts cut to fit; the resulting state. */
+    /**
+        Saves the working preset below productFolder, its texts cut to fit; the resulting state.
+        Without overwrite it is a new file under the first free name, which replaces nothing, and a
+        preset saved under a free name is recorded under the path of its own name as well.
+    */
     ConversionState SavePreset(const std::string& productFolder, bool overwrite);
 
     int GetNbSelectedPresets() const;
@@ -165,7 +176,8 @@ protected:
         and version once, then gives each selected entry whose source still exists to
         ConvertEntry and stores the state it returns; the other entries get state 0. A standard
         exception out of ConvertEntry (or SourceExists) fails that entry alone, logged through
-        LogConversionError. False when the product folder does not exist (no entry changes).
+        LogConversionError. Once the record file cannot be written, the entries left fail
+        unconverted. False when the product folder does not exist (no entry changes).
     */
     bool ConvertEntries();
 

@@ -17,8 +17,11 @@ namespace Brivant
     rather than once a preset. A reservation whose preset was not saved is taken back: at once
     when its save fails, else at the end of the product, when the file is written again.
 
+    When the record file cannot be written, the run saves no further preset: a preset is saved
+    only once the file lists it.
+
     Process-wide, as the conversion record it works on; used by the conversion worker only. Idle
-    (every call does nothing) unless a Run lives.
+    (every call does nothing, and every save may go on) unless a Run lives.
 */
 class RecordWriteAhead
 {
@@ -34,11 +37,25 @@ public:
         Run& operator=(const Run&) = delete;
     };
 
+    /** One preset about to be saved. */
+    struct Save
+    {
+        std::string path; ///< its file
+        /** For a preset saved under a free name, the path that a scan looks it up by; else empty. */
+        std::string scanPath;
+    };
+
     RecordWriteAhead() = default;
     RecordWriteAhead(const RecordWriteAhead&) = delete;
     RecordWriteAhead& operator=(const RecordWriteAhead&) = delete;
 
     bool IsActive() const { return mActive; }
+
+    /** True once the record file could not be written during this run: no preset is saved after that. */
+    bool IsBroken() const { return mBroken; }
+
+    /** The system's reason of the failure that broke the run; empty while it is not broken. */
+    const std::string& GetFailureReason() const { return mFailureReason; }
 
     /**
         How many presets to reserve at once: a few hundred, or half as many as the record lists,
@@ -46,13 +63,20 @@ public:
     */
     std::size_t GetBatchSize() const;
 
-    /** Records each of paths with timestamp, as presets about to be saved, and writes the record file. */
-    void Reserve(const std::vector<std::string>& paths, std::uint64_t timestamp);
+    /**
+        Records each save's path (and scan path) with timestamp, as presets about to be saved, and
+        writes the record file. False when the run is broken or the file could not be written: the
+        run is then broken and nothing of it stays reserved.
+    */
+    bool Reserve(const std::vector<Save>& saves, std::uint64_t timestamp);
 
-    /** Before the preset file at path is written with timestamp: reserves it unless it is reserved already. */
-    void BeforeSave(const std::string& path, std::uint64_t timestamp);
+    /**
+        Before the preset file of save is written with timestamp: reserves it unless it is reserved
+        already. False when the record file does not list it: the preset must not be saved.
+    */
+    bool BeforeSave(const Save& save, std::uint64_t timestamp);
 
-    /** After the save at path: a saved preset keeps its line, a failed save takes its reservation back. */
+    /** After the save at path: a saved preset keeps its lines, a failed save takes its reservation back. */
     void AfterSave(const std::string& path, bool saved);
 
     /**
@@ -62,20 +86,35 @@ public:
     void EndProduct();
 
 private:
-    using Reservations = std::map<std::string, std::optional<std::uint64_t>>;
+    /** A line of the record that reservations of this run set, with what it held before them. */
+    struct Line
+    {
+        std::optional<std::uint64_t> previous;
+        int holders = 0; ///< the reservations not yet taken back that need it
+    };
 
-    /** Gives the record back the line that path had before its reservation (none, or its old timestamp). */
-    void TakeBack(const Reservations::value_type& reservation);
+    /** Sets the line of path to timestamp for one more reservation. */
+    void Hold(const std::string& path, std::uint64_t timestamp);
+    /** One reservation less needs the line of path: the last one gives the line back what it held before. */
+    void Release(const std::string& path);
+    /** The line of path stays as it is, whatever becomes of the other reservations that hold it. */
+    void Keep(const std::string& path);
+    /** Takes back the reservation of the preset at path, when there is one. */
+    void TakeBack(const std::string& path);
     void TakeBackAll();
-    /** Writes the record file; a failure is logged once until a write succeeds again. */
-    void Write();
+    /** Writes the record file; a failure breaks the run and is logged once until a write succeeds again. */
+    bool Write();
 
-    /** Reserved paths not saved yet, each with the timestamp the record held for it before. */
-    Reservations mReservations;
+    /** Reserved presets not saved yet: each one's path, with its scan path (empty when none). */
+    std::map<std::string, std::string> mReservations;
+    /** The record lines that reservations not taken back hold. */
+    std::map<std::string, Line> mLines;
     bool mActive = false;
     /** The record file matches the record: written, and nothing taken back since. */
     bool mFileCurrent = false;
     bool mFailureLogged = false;
+    bool mBroken = false;
+    std::string mFailureReason;
 };
 
 /** The process-wide write-ahead of the conversion record. */

@@ -232,19 +232,31 @@ void IPresetManager::CheckParamWrapper() const
 
 bool IPresetManager::SavePresetToStore(const PresetData& preset, unsigned int slot)
 {
+    return StorePreset(preset, slot, [](const PresetData& copy, const std::string& folder) {
+               return SavePresetData(copy, folder) ? PresetCreation::kCreated : PresetCreation::kFailed;
+           }) == PresetCreation::kCreated;
+}
+
+PresetCreation IPresetManager::CreatePresetInStore(const PresetData& preset, unsigned int slot)
+{
+    return StorePreset(preset, slot, CreatePresetData);
+}
+
+PresetCreation IPresetManager::StorePreset(
+    const PresetData& preset, unsigned int slot,
+    const std::function<PresetCreation(const PresetData&, const std::string&)>& write)
+{
     PresetData copy = preset;
     if (!IsSoundDesignerMode())
         copy.id.factory = false;
     PresetData::ExtractSlotToSingle(copy, slot);
     const std::string folder = GetInstrumentFolder(copy.id.instrument);
-    if (!SavePresetData(copy, folder))
-    {
+    const PresetCreation written = write(copy, folder);
+    if (written == PresetCreation::kFailed)
         BrivantLog(kChannel, kLogError, "could not save to file ", PresetDataIdToString(copy.id));
-        return false;
-    }
-    if (mPresetBrowserController != nullptr)
+    if (written == PresetCreation::kCreated && mPresetBrowserController != nullptr)
         mPresetBrowserController->addOrUpdatePreset(copy.id, GetPresetFilePath(copy.id, folder), 0, true);
-    return true;
+    return written;
 }
 
 std::string IPresetManager::GetInstrumentFolder(InstrumentIndex instrument) const

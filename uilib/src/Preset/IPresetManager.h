@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <memory>
 #include <mutex>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "Preset/files/PresetData.h"
+#include "Preset/files/PresetFiles.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -123,6 +125,8 @@ public:
     void CheckParamWrapper() const;
     /** Writes preset (one slot of it for slot n) as a user preset below the presets root. */
     bool SavePresetToStore(const PresetData& preset, unsigned int slot);
+    /** As SavePresetToStore, as a new file that replaces nothing: kTaken when its file is there by then. */
+    PresetCreation CreatePresetInStore(const PresetData& preset, unsigned int slot);
 
     /** Renames the child on slot (1-based) of the current preset. */
     void SetSlotPresetName(const std::string& name, unsigned int slot);
@@ -169,6 +173,9 @@ private:
     friend class IPresetManagerMessageListener;
 
     void DeliverManagerMessage(std::int32_t code);
+    /** The preset (or its slot) as a user preset, written below its instrument's folder by write. */
+    PresetCreation StorePreset(const PresetData& preset, unsigned int slot,
+                               const std::function<PresetCreation(const PresetData&, const std::string&)>& write);
     void LoadPresetOnCurrentMultiSlot(const PresetData& preset, unsigned int slot);
     bool CurrentSlotIsHostSlot() const;
 

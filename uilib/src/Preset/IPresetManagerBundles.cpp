@@ -77,22 +77,31 @@ std::vector<PresetData> IPresetManager::ImportPresets(const std::string& path)
     for (PresetData& preset : presets)
     {
         preset.id.bank = pack;
-        if (known(preset.id) || fileTaken(preset.id, pack))
+        const std::string given = preset.id.name;
+        // The file is created where nothing is: one that another program put at the name meanwhile
+        // makes the preset take the next free name.
+        for (;;)
         {
-            const std::string given = preset.id.name;
-            preset.id.name = MakeUniqueName(given, [&](const std::string& candidate) {
-                PresetDataId id = preset.id;
-                id.name = candidate;
-                return (controller != nullptr && controller->findPresetFileByName(candidate)) || fileTaken(id, pack);
-            });
-            if (preset.id.name != given)
-                BrivantLog(kChannel, kLogWarning, "Import : a preset ", given, " is already in pack ", pack,
-                           ", the imported one is saved as ", preset.id.name);
+            if (known(preset.id) || fileTaken(preset.id, pack))
+            {
+                preset.id.name = MakeUniqueName(given, [&](const std::string& candidate) {
+                    PresetDataId id = preset.id;
+                    id.name = candidate;
+                    return (controller != nullptr && controller->findPresetFileByName(candidate)) ||
+                           fileTaken(id, pack);
+                });
+                if (preset.id.name != given)
+                    BrivantLog(kChannel, kLogWarning, "Import : a preset ", given, " is already in pack ", pack,
+                               ", the imported one is saved as ", preset.id.name);
+            }
+            preset.id.factory = false;
+            imported.insert(GetPresetFilePath(preset.id, GetInstrumentFolder(preset.id.instrument)));
+            const PresetCreation created = CreatePresetInStore(preset, 0);
+            if (created == PresetCreation::kFailed)
+                BrivantLog(kChannel, kLogError, "Import : could not save to file ", PresetDataIdToString(preset.id));
+            if (created != PresetCreation::kTaken)
+                break;
         }
-        preset.id.factory = false;
-        imported.insert(GetPresetFilePath(preset.id, GetInstrumentFolder(preset.id.instrument)));
-        if (!SavePresetToStore(preset, 0))
-            BrivantLog(kChannel, kLogError, "Import : could not save to file ", PresetDataIdToString(preset.id));
     }
 
     if (controller != nullptr)

@@ -2,7 +2,18 @@
 
 #include <boost/filesystem.hpp>
 #include <boost/filesystem/fstream.hpp>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <sstream>
+#include <thread>
 
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/files/PresetArchive.h"
@@ -10,11 +21,13 @@
 #include "Preset/files/ReplacementFile.h"
 #include "PresetStoreFixture.h"
 #include "PresetTestFiles.h"
+#include "testing/ChildProcess.h"
 #include "testing/RunCommand.h"
 #include "ziptool/ZipFile.h"
 
 using namespace Brivant::JuceBrivantLib;
 using Brivant::ZipFile;
+using Brivant::Testing::ChildProcess;
 using Brivant::Testing::FilesBelow;
 using Brivant::Testing::PresetStoreFixture;
 using Brivant::Testing::ReadAll;
@@ -441,4 +454,107 @@ TEST_F(PresetBundles, ExportReplacesTheTargetOnlyWhenTheBundleIsWhole)
     EXPECT_TRUE(fs::is_regular_file(Bundle("empty.zip")));
     EXPECT_EQ(FilesBelow(mTemp.Path()),
               (std::vector<std::string>{"busy.zip/keep", "empty.zip", "target.zip"}));
+}
+
+namespace
+{
+/** Opens every named pipe of barriers for writing, once its reader waits on it; false after a minute. */
+bool OpenBarriers(const std::vector<std::string>& barriers, std::vector<int>& descriptors)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (const std::string& barrier : barriers)
+    {
+        int descriptor = -1;
+        // Without a reader the open fails at once (ENXIO): the child has not reached the barrier yet.
+        while ((descriptor = ::open(barrier.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
+        {
+            if (errno != ENXIO || std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        descriptors.push_back(descriptor);
+    }
+    return true;
+}
+} // namespace
+
+TEST_F(PresetBundles, TwoProgramsImportingBundlesOfOnePackAtOnceKeepEveryPreset)
+{
+    // Two bundles of pack Imp with the same preset names; each preset is told apart by its values.
+    constexpr int kPresets = 100;
+    constexpr int kRounds = 25;
+    const auto name = [](int index) {
+        char text[16];
+        std::snprintf(text, sizeof text, "Pad %03d", index);
+        return std::string(text);
+    };
+    for (const int origin : {1, 2})
+    {
+        std::vector<PresetData> presets;
+        for (int index = 0; index < kPresets; ++index)
+        {
+            PresetData preset = Preset(name(index), "Imp");
+            preset.values = {{"Origin", static_cast<float>(origin)}, {"Index", static_cast<float>(index)}};
+            presets.push_back(preset);
+        }
+        ASSERT_TRUE(WriteExportBundle(Bundle("bundle" + std::to_string(origin) + ".zip"), presets));
+    }
+
+    for (int round = 0; round < kRounds; ++round)
+    {
+        SCOPED_TRACE("round " + std::to_string(round));
+        TempFolder root;
+        std::vector<std::string> barriers;
+        std::vector<std::unique_ptr<ChildProcess>> children;
+        for (const int origin : {1, 2})
+        {
+            barriers.push_back((root.Path() / ("barrier" + std::to_string(origin))).string());
+            ASSERT_EQ(::mkfifo(barriers.back().c_str(), 0600), 0) << std::strerror(errno);
+            children.push_back(std::make_unique<ChildProcess>(
+                std::vector<std::string>{PRESET_STORE_CHILD_PATH, "import", (root.Path() / "presets").string(),
+                                         Bundle("bundle" + std::to_string(origin) + ".zip"), barriers.back()},
+                Brivant::Testing::ChildEnvironment{},
+                (root.Path() / ("output" + std::to_string(origin))).string()));
+            ASSERT_TRUE(children.back()->IsStarted());
+        }
+        // Both wait at their barriers: they are let go together.
+        std::vector<int> descriptors;
+        const bool opened = OpenBarriers(barriers, descriptors);
+        for (const int descriptor : descriptors)
+        {
+            EXPECT_EQ(::write(descriptor, "g", 1), 1);
+            ::close(descriptor);
+        }
+        ASSERT_TRUE(opened) << "a child did not reach its barrier";
+        for (const auto& child : children)
+        {
+            ASSERT_TRUE(child->Wait(std::chrono::minutes(2)));
+            EXPECT_EQ(child->ExitCode(), 0);
+        }
+
+        // Every preset of both bundles is in the store once, where its import says it saved it.
+        std::map<std::pair<int, int>, std::string> found;
+        const fs::path presets = root.Path() / "presets";
+        for (const std::string& file : FilesBelow(presets))
+        {
+            PresetData stored;
+            ASSERT_TRUE(LoadPresetFile((presets / file).string(), stored, false)) << file;
+            const auto key = std::make_pair(static_cast<int>(stored.values.at("Origin")),
+                                            static_cast<int>(stored.values.at("Index")));
+            EXPECT_TRUE(found.emplace(key, file).second) << file << " and " << found[key] << " hold one preset";
+        }
+        EXPECT_EQ(found.size(), static_cast<std::size_t>(2 * kPresets)) << "presets were replaced";
+        for (const int origin : {1, 2})
+        {
+            std::vector<std::string> reported;
+            std::istringstream output(ReadAll(root.Path() / ("output" + std::to_string(origin))));
+            for (std::string line; std::getline(output, line);)
+                if (line.rfind("imported ", 0) == 0)
+                    reported.push_back("Castrel V3/User/" + line.substr(9));
+            ASSERT_EQ(reported.size(), static_cast<std::size_t>(kPresets));
+            for (int index = 0; index < kPresets; ++index)
+                EXPECT_EQ(found[std::make_pair(origin, index)], reported[index])
+                    << "as the import of bundle " << origin << " says";
+        }
+    }
 }

@@ -168,13 +168,15 @@ void PMComponent::ShowResults()
             SetText(mWarningBox, std::to_string(modified) + " / " + selected + " presets modified or renamed");
         }
         const int failed = mEngine.GetNbFailedPresets();
-        // Presets saved without their record would be offered again at the next start: a failure too.
+        // No preset is saved that the record does not list: once it cannot be written, the presets
+        // left fail, and the line gives the system's reason.
         std::string error;
         if (failed > 0)
             error = "Failed to convert " + std::to_string(failed) + " / " + selected + " presets";
         if (mEngine.RecordWriteFailed())
-            error = failed > 0 ? error + ", and to write the conversion record"
-                               : "Failed to write the conversion record: the converted presets will be offered again";
+            error = (failed > 0 ? error + ": the conversion record could not be written ("
+                                : std::string("Failed to write the conversion record (")) +
+                    mEngine.GetRecordWriteError() + ")";
         if (!error.empty())
         {
             mErrorBox->setVisible(true);

@@ -2,6 +2,7 @@
 
 #include <boost/archive/archive_exception.hpp>
 #include <boost/filesystem.hpp>
+#include <cerrno>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -59,6 +60,63 @@ void LogSaveOpening(const ReplacementFile& file, const std::string& path)
         BrivantLog(kChannel, kLogNotice, "save preset to file : ", path);
 }
 
+// Creates the folder of the file at path with its missing parents; false (logged, with the system's reason) when
+// that fails.
+bool CreateParentFolder(const std::string& path)
+{
+    const fs::path parent = fs::path(path).parent_path();
+    boost::system::error_code error;
+    if (parent.empty() || fs::is_directory(parent, error))
+        return true;
+    boost::system::error_code creation;
+    fs::create_directories(parent, creation);
+    if (!creation)
+        return true;
+    BrivantLog(kChannel, kLogError, "Failed to write data to ", path, " with error : ", creation.message());
+    return false;
+}
+
+// Writes presetData into file, the replacement of path, and checks it by reading it back; false (logged) on any
+// failure.
+bool WriteAndCheck(ReplacementFile& file, const std::string& path, const PresetData& presetData)
+{
+    LogSaveOpening(file, path);
+    try
+    {
+        if (!file.Write(EncodePresetDataArchive(presetData)))
+        {
+            BrivantLog(kChannel, kLogError, "Failed to write data to ", path, " with error : ",
+                       SystemReason(file.Error()));
+            return false;
+        }
+    }
+    catch (const std::exception& failure)
+    {
+        BrivantLog(kChannel, kLogError, "Failed to write data to ", path, " with error : ", failure.what());
+        return false;
+    }
+
+    try
+    {
+        std::ifstream check(file.TemporaryPath(), std::ios::in | std::ios::binary);
+        if (!check.is_open())
+            BrivantLog(kChannel, kLogError, "could not reopen preset after save for error checking: ", path);
+        PresetData readBack;
+        ReadPresetDataArchive(readBack, check);
+        if (!(readBack == presetData))
+        {
+            BrivantLog(kChannel, kLogError, "error while writing preset ", PresetDataIdToString(presetData.id));
+            return false;
+        }
+    }
+    catch (const std::exception& failure)
+    {
+        BrivantLog(kChannel, kLogError, "Failed to check for errors in file ", path, " with error : ", failure.what());
+        return false;
+    }
+    return true;
+}
+
 // True when id has a name and a bank that are file names; logs the refusal otherwise.
 bool CheckFileNames(const PresetDataId& id, const char* missingLine, const char* invalidLine)
 {
@@ -71,6 +129,13 @@ bool CheckFileNames(const PresetDataId& id, const char* missingLine, const char*
         return true;
     BrivantLog(kChannel, kLogError, refusal, PresetDataIdToString(id));
     return false;
+}
+
+// True when a preset of id may be saved; logs the refusal otherwise.
+bool CheckSaveNames(const PresetDataId& id)
+{
+    return CheckFileNames(id, "can not save a preset that has no pack nor preset name : ",
+                          "can not save a preset whose pack or preset name is not a file name : ");
 }
 
 // The ".info" side file of the preset file at path, or empty when path lies too shallow for one.
@@ -135,8 +200,7 @@ bool IsPathTaken(const std::string& path)
 
 bool SavePresetData(const PresetData& presetData, const std::string& folder)
 {
-    if (!CheckFileNames(presetData.id, "can not save a preset that has no pack nor preset name : ",
-                        "can not save a preset whose pack or preset name is not a file name : "))
+    if (!CheckSaveNames(presetData.id))
         return false;
     return WritePresetFile(GetPresetFilePath(presetData.id, folder), presetData);
 }
@@ -147,62 +211,41 @@ bool WritePresetFile(const std::string& path, const PresetData& presetData)
     // this preset with the system's reason; they never reach the caller.
     if (IsPathTaken(path))
         BrivantLog(kChannel, kLogError, "The file exist but will be erased ", path);
-
-    const fs::path parent = fs::path(path).parent_path();
-    boost::system::error_code error;
-    if (!parent.empty() && !fs::is_directory(parent, error))
-    {
-        boost::system::error_code creation;
-        fs::create_directories(parent, creation);
-        if (creation)
-        {
-            BrivantLog(kChannel, kLogError, "Failed to write data to ", path, " with error : ", creation.message());
-            return false;
-        }
-    }
-
+    if (!CreateParentFolder(path))
+        return false;
     ReplacementFile file(path);
-    LogSaveOpening(file, path);
-    try
-    {
-        if (!file.Write(EncodePresetDataArchive(presetData)))
-        {
-            BrivantLog(kChannel, kLogError, "Failed to write data to ", path, " with error : ",
-                       SystemReason(file.Error()));
-            return false;
-        }
-    }
-    catch (const std::exception& failure)
-    {
-        BrivantLog(kChannel, kLogError, "Failed to write data to ", path, " with error : ", failure.what());
+    if (!WriteAndCheck(file, path, presetData))
         return false;
-    }
-
-    try
-    {
-        std::ifstream check(file.TemporaryPath(), std::ios::in | std::ios::binary);
-        if (!check.is_open())
-            BrivantLog(kChannel, kLogError, "could not reopen preset after save for error checking: ", path);
-        PresetData readBack;
-        ReadPresetDataArchive(readBack, check);
-        if (!(readBack == presetData))
-        {
-            BrivantLog(kChannel, kLogError, "error while writing preset ", PresetDataIdToString(presetData.id));
-            return false;
-        }
-    }
-    catch (const std::exception& failure)
-    {
-        BrivantLog(kChannel, kLogError, "Failed to check for errors in file ", path, " with error : ", failure.what());
-        return false;
-    }
-
     if (!file.Commit())
     {
         BrivantLog(kChannel, kLogError, "Failed to write data to ", path, " with error : ", SystemReason(file.Error()));
         return false;
     }
     return true;
+}
+
+PresetCreation CreatePresetFile(const std::string& path, const PresetData& presetData)
+{
+    if (IsPathTaken(path))
+        return PresetCreation::kTaken;
+    if (!CreateParentFolder(path))
+        return PresetCreation::kFailed;
+    ReplacementFile file(path);
+    if (!WriteAndCheck(file, path, presetData))
+        return PresetCreation::kFailed;
+    if (file.CommitNew())
+        return PresetCreation::kCreated;
+    if (file.Error() == EEXIST)
+        return PresetCreation::kTaken;
+    BrivantLog(kChannel, kLogError, "Failed to write data to ", path, " with error : ", SystemReason(file.Error()));
+    return PresetCreation::kFailed;
+}
+
+PresetCreation CreatePresetData(const PresetData& presetData, const std::string& folder)
+{
+    if (!CheckSaveNames(presetData.id))
+        return PresetCreation::kFailed;
+    return CreatePresetFile(GetPresetFilePath(presetData.id, folder), presetData);
 }
 
 bool LoadPresetFile(const std::string& path, PresetData& presetData, bool reconcile)

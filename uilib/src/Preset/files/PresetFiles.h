@@ -11,7 +11,8 @@
                                                                            a preset's favourite mark
     Callers pass the instrument folder (root joined with the instrument's full name). Files are
     replaced through a temporary file beside them (Preset/ReplacementFile.h), so a failed write
-    leaves the earlier file whole.
+    leaves the earlier file whole; a new preset (CreatePresetFile) never replaces a file, even one
+    that another program put there a moment before.
 */
 namespace Brivant::JuceBrivantLib
 {
@@ -38,6 +39,23 @@ bool SavePresetData(const PresetData& presetData, const std::string& folder);
 
 /** Writes presetData to path and checks it by reading it back; false (logged) on any failure. */
 bool WritePresetFile(const std::string& path, const PresetData& presetData);
+
+/** What the creation of a new preset file did. */
+enum class PresetCreation
+{
+    kCreated,
+    kTaken, ///< something was at the path, or appeared there before the file was put in place: nothing written
+    kFailed ///< logged
+};
+
+/**
+    Writes presetData to path as a new file, checked by reading it back, and puts it in place by a
+    rename that replaces nothing: a file that appeared at path since it was checked stays.
+*/
+PresetCreation CreatePresetFile(const std::string& path, const PresetData& presetData);
+
+/** Saves presetData below folder at its file path as a new file (CreatePresetFile); refused as SavePresetData is. */
+PresetCreation CreatePresetData(const PresetData& presetData, const std::string& folder);
 
 /** Reads the preset file at path; reconcile makes name and bank follow the path. */
 bool LoadPresetFile(const std::string& path, PresetData& presetData, bool reconcile);

@@ -2,6 +2,7 @@
 
 #include <boost/filesystem.hpp>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
@@ -245,9 +246,39 @@ bool ReplacementFile::Commit()
         mError = errno;
         return false;
     }
+    Committed();
+    return true;
+}
+
+bool ReplacementFile::CommitNew()
+{
+    if (mDescriptor < 0)
+        return false;
+    if (::renameat2(AT_FDCWD, mTemporary.c_str(), AT_FDCWD, mTarget.c_str(), RENAME_NOREPLACE) == 0)
+    {
+        Committed();
+        return true;
+    }
+    mError = errno;
+    if (mError != EINVAL && mError != ENOSYS && mError != ENOTSUP)
+        return false;
+    // A file system without that rename: a second link, which no more replaces anything, then
+    // the temporary name goes.
+    if (::link(mTemporary.c_str(), mTarget.c_str()) != 0)
+    {
+        mError = errno;
+        return false;
+    }
+    ::unlink(mTemporary.c_str());
+    mError = 0;
+    Committed();
+    return true;
+}
+
+void ReplacementFile::Committed()
+{
     mCommitted = true;
     ::close(mDescriptor);
     mDescriptor = -1;
-    return true;
 }
 } // namespace Brivant::JuceBrivantLib

@@ -50,7 +50,16 @@ public:
     /** Puts the written file in place of the target; false when the rename fails. */
     bool Commit();
 
+    /**
+        Puts the written file at the target unless something is there by then, whatever appeared
+        since the target was checked: false with Error() EEXIST when the target is taken.
+    */
+    bool CommitNew();
+
 private:
+    /** Marks the file committed and closes it. */
+    void Committed();
+
     std::string mTarget;
     std::string mTemporary;
     int mDescriptor = -1;

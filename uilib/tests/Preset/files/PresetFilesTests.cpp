@@ -3,10 +3,13 @@
 #include <boost/filesystem.hpp>
 #include <boost/filesystem/fstream.hpp>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -18,6 +21,8 @@
 #include "Preset/files/PresetFolderMigration.h"
 #include "Preset/files/ReplacementFile.h"
 #include "foundation/Resources.h"
+#include "testing/ChildProcess.h"
+#include "testing/FileSizeLimit.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 #include "testing/Unprivileged.h"
@@ -44,32 +49,6 @@ PresetData MakePreset(const std::string& name, const std::string& bank, bool fac
     preset.stringValues = {{"Wave", "Saw"}};
     return preset;
 }
-
-/** While it lives, no file of the process grows past a few bytes: a write fails as on a full disk. */
-class TinyFileSizeLimit
-{
-public:
-    TinyFileSizeLimit()
-    {
-        ::getrlimit(RLIMIT_FSIZE, &mSaved);
-        // The write then fails with EFBIG instead of ending the process.
-        mSavedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit tiny = mSaved;
-        tiny.rlim_cur = 16;
-        ::setrlimit(RLIMIT_FSIZE, &tiny);
-    }
-    ~TinyFileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &mSaved);
-        std::signal(SIGXFSZ, mSavedHandler);
-    }
-    TinyFileSizeLimit(const TinyFileSizeLimit&) = delete;
-    TinyFileSizeLimit& operator=(const TinyFileSizeLimit&) = delete;
-
-private:
-    rlimit mSaved{};
-    void (*mSavedHandler)(int) = nullptr;
-};
 
 class PresetFiles : public ::testing::Test
 {
@@ -175,7 +154,8 @@ TEST_F(PresetFiles, AFailedWriteNamesTheSystemsReason)
     fs::create_directories(fs::path(path).parent_path());
     bool saved = true;
     {
-        const TinyFileSizeLimit limit;
+        // No file of the process grows past a few bytes: a write fails as on a full disk.
+        const Brivant::Testing::FileSizeLimit limit(16);
         saved = SavePresetData(preset, mFolder);
     }
     EXPECT_FALSE(saved);
@@ -575,5 +555,152 @@ TEST(PresetTemporaryFiles, OnlyTheStoresOwnNamesAreTemporaryFilesAndNoPresetTake
     {
         EXPECT_EQ(IsTemporaryFileName(name), temporary) << name;
         EXPECT_EQ(IsValidPresetFileName(name), !temporary) << name;
+    }
+}
+
+TEST_F(PresetFiles, ANewFileNeverReplacesOneThatAppearedSinceItsNameWasChecked)
+{
+    const std::string path = AppendPath(mFolder, "User/Bass/Lead");
+    const PresetData mine = MakePreset("Lead", "Bass");
+    PresetData theirs = mine;
+    theirs.values["Cutoff"] = 0.25f;
+
+    // Another program saves the name between the check and the rename: its file stays, the new one goes.
+    fs::create_directories(fs::path(path).parent_path());
+    {
+        ReplacementFile file(path);
+        ASSERT_TRUE(file.Write(EncodePresetDataArchive(mine)));
+        ASSERT_TRUE(WritePresetFile(path, theirs));
+        EXPECT_FALSE(file.CommitNew());
+        EXPECT_EQ(file.Error(), EEXIST);
+    }
+    EXPECT_EQ(ReadAll(path), EncodePresetDataArchive(theirs));
+    EXPECT_EQ(CreatePresetFile(path, mine), PresetCreation::kTaken);
+    EXPECT_EQ(ReadAll(path), EncodePresetDataArchive(theirs));
+
+    // Where nothing is, the file is put in place whole, and nothing is left beside it.
+    const std::string free = AppendPath(mFolder, "User/Bass/Pad");
+    EXPECT_EQ(CreatePresetFile(free, mine), PresetCreation::kCreated);
+    EXPECT_EQ(ReadAll(free), EncodePresetDataArchive(mine));
+    fs::remove(path);
+    ReplacementFile again(path);
+    ASSERT_TRUE(again.Write(EncodePresetDataArchive(mine)));
+    EXPECT_TRUE(again.CommitNew());
+    EXPECT_EQ(ReadAll(path), EncodePresetDataArchive(mine));
+    EXPECT_EQ(FilesBelow(AppendPath(mFolder, "User")), (std::vector<std::string>{"Bass/Lead", "Bass/Pad"}));
+}
+
+namespace
+{
+/** Every file below folder but the store's temporary files, relative to it, with its bytes. */
+std::map<std::string, std::string> Snapshot(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const std::string& file : FilesBelow(folder))
+        if (!IsTemporaryFileName(fs::path(file).filename().string()))
+            files[file] = ReadAll(AppendPath(folder, file));
+    return files;
+}
+
+/**
+    A folder to migrate, User or Factory of an instrument folder of root: packs A, B and C of the
+    presets Lead 00 to Lead 39 (each told apart by its values) that the aliases map onto pack B, so
+    that most take free names. Migrating User, a preset of the user's own holds one of the targets
+    (Factory/B/Lead 05), and stays as it is.
+*/
+struct MigrationSources
+{
+    MigrationSources(const std::string& root, const std::string& walked)
+        : instrument(AppendPath(root, "Castrel V3")), folder(AppendPath(instrument, walked))
+    {
+        for (const char* pack : {"A", "B", "C"})
+            for (int index = 0; index < kPresets; ++index)
+            {
+                char name[16];
+                std::snprintf(name, sizeof name, "Lead %02d", index);
+                PresetData preset = MakePreset(name, pack, walked == "Factory");
+                preset.values["Cutoff"] = static_cast<float>(index) / 100.0f + static_cast<float>(pack[0] - 'A');
+                EXPECT_TRUE(SavePresetData(preset, instrument));
+            }
+        if (walked != "User")
+            return;
+        PresetData own = MakePreset("Lead 05", "B", true);
+        own.values["Cutoff"] = 0.9f;
+        EXPECT_TRUE(SavePresetData(own, instrument));
+        ownPath = GetPresetFilePath(own.id, instrument);
+        ownBytes = ReadAll(ownPath);
+    }
+
+    static constexpr int kPresets = 40;
+    const PresetAliasTable types{{"Pad", "Pads"}};
+    const PresetAliasTable packs{{"A", "B"}, {"C", "B"}};
+    std::string instrument;
+    std::string folder;
+    std::string ownPath; ///< empty when there is none
+    std::string ownBytes;
+};
+} // namespace
+
+TEST_F(PresetFiles, AMigrationRunAgainSavesNoPresetASecondTime)
+{
+    const struct
+    {
+        const char* walked;
+        std::size_t inPackB; ///< after the first run
+        const char* lastFreeName;
+    } cases[] = {
+        // Into the folder's parent: A's presets take the names (Lead 05 its first free one), then B's and C's.
+        {"User", 3 * MigrationSources::kPresets + 1, "B/Lead 05_3"},
+        // Within the folder it walks: B's presets are rewritten in place, A's and C's take free names.
+        {"Factory", 3 * MigrationSources::kPresets, "B/Lead 05_2"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.walked);
+        TempFolder root;
+        const MigrationSources sources(root.Path().string(), c.walked);
+        ConvertPresetFolder(sources.folder, sources.types, sources.packs);
+        const auto migrated = Snapshot(sources.instrument);
+        const std::string factory = AppendPath(sources.instrument, "Factory");
+        EXPECT_EQ(FilesBelow(AppendPath(factory, "B")).size(), c.inPackB);
+        EXPECT_TRUE(IsPathTaken(AppendPath(factory, c.lastFreeName)));
+
+        mLog.Clear();
+        ConvertPresetFolder(sources.folder, sources.types, sources.packs);
+        EXPECT_EQ(Snapshot(sources.instrument), migrated) << "the second run";
+        EXPECT_FALSE(mLog.HasPrefix("Migration : " + AppendPath(factory, "B/Lead 00") + " is taken"));
+        if (!sources.ownPath.empty())
+        {
+            EXPECT_EQ(ReadAll(sources.ownPath), sources.ownBytes);
+        }
+    }
+}
+
+TEST_F(PresetFiles, AMigrationKilledMidwayAndRunAgainSavesEveryPresetOnce)
+{
+    // What one whole migration makes of the folder.
+    TempFolder whole;
+    const MigrationSources reference(whole.Path().string(), "User");
+    ConvertPresetFolder(reference.folder, reference.types, reference.packs);
+    const auto expected = Snapshot(reference.instrument);
+    ASSERT_EQ(expected.size(), 6u * MigrationSources::kPresets + 1);
+
+    // Killed as its first, its 61st and its last save begins, then run again.
+    for (const int save : {1, 61, 3 * MigrationSources::kPresets})
+    {
+        SCOPED_TRACE("killed at save " + std::to_string(save));
+        TempFolder root;
+        const MigrationSources sources(root.Path().string(), "User");
+        Brivant::Testing::ChildProcess child({PRESETFILES_CHILD_PATH, "migrate", sources.folder, std::to_string(save),
+                                              "--pack", "A=B", "--pack", "C=B", "--type", "Pad=Pads"},
+                                             {}, (root.Path() / "child.txt").string());
+        ASSERT_TRUE(child.IsStarted());
+        ASSERT_TRUE(child.Wait(std::chrono::minutes(2)));
+        ASSERT_EQ(child.TermSignal(), SIGKILL) << "the migration ended before its save " << save;
+        EXPECT_LT(Snapshot(sources.instrument).size(), expected.size());
+
+        ConvertPresetFolder(sources.folder, sources.types, sources.packs);
+        EXPECT_EQ(Snapshot(sources.instrument), expected);
+        EXPECT_EQ(ReadAll(sources.ownPath), sources.ownBytes);
     }
 }
