@@ -418,16 +418,13 @@ bool CataloguePlaylists::LoadPlaylists(const std::vector<PlaylistFileEntry>& ent
     const std::string root = boost::filesystem::canonical(PlaylistComponent::sPlaylistPresetsRoot).string();
     for (const PlaylistFileEntry& entry : entries)
     {
-        // What SavePlaylist refuses: no playlist, and no items.
-        if (entry.idx < 0 || entry.name.empty())
-            continue;
         {
             const std::lock_guard<std::mutex> lock(mEditsMutex);
             const int number = mEdits.Destination(entry.idx);
             if (number == PlaylistEdits::kGone)
                 continue;
-            // A playlist the user named keeps the user's name.
-            if (!mEdits.IsNamed(number))
+            // A playlist the user named keeps the user's name; no number or no name enters none.
+            if (!mEdits.IsNamed(number) && entry.idx >= 0 && !entry.name.empty())
                 EnterPlaylist(entry.name, number, entry.factory);
         }
         for (const PlaylistFileItem& item : entry.items)

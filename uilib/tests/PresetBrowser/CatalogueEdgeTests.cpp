@@ -846,9 +846,9 @@ TEST_F(CatalogueEdges, AMillionEmptyPlaylistsAreReadAsFarAsTheirBound)
     EXPECT_EQ(PlaylistComponent::ReadPlaylistFile(playlists, false), PlaylistComponent::FileRead::Cut);
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::uint64_t grown = memory.Bytes();
+    EXPECT_LT(grown, 12 * size) << "the read took " << seconds << " s";
     ASSERT_EQ(playlists.size(), PlaylistComponent::kMaxFilePlaylists);
     EXPECT_EQ(playlists.back().name, "Playlist 1023");
-    EXPECT_LT(grown, 12 * size) << "the read took " << seconds << " s";
     std::cout << "a million empty playlists (" << size << " bytes) read in " << seconds << " s, the peak grown by "
               << grown / 1000000 << " MB" << std::endl;
     EXPECT_EQ(log.Count(" The file holds more than 1024 playlists, read as far as the last of them; it is kept as it "
