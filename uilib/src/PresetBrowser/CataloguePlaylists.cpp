@@ -63,16 +63,17 @@ void CataloguePlaylists::SaveFileOnClose()
     Save(true);
 }
 
+bool CataloguePlaylists::HoldsUnsavedChanges()
+{
+    const std::lock_guard<std::mutex> lock(mEditsMutex);
+    return mChanged || !mEdits.IsEmpty();
+}
+
 void CataloguePlaylists::Save(bool closing)
 {
-    bool edited = false;
-    {
-        const std::lock_guard<std::mutex> lock(mEditsMutex);
-        edited = !mEdits.IsEmpty();
-    }
     // A catalogue that lacks some of the file's playlists writes the file only for a change of the
     // user's, and then with the file's other playlists kept (ReadForFile).
-    if (!mFileInStep.load() && !edited && !mChanged)
+    if (!mFileInStep.load() && !HoldsUnsavedChanges())
     {
         if (closing)
             BrivantLog("preset", kLogWarning,

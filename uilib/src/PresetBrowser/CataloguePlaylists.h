@@ -77,7 +77,7 @@ public:
         read; checkFiles leaves out the presets that cannot be read.
     */
     bool LoadPlaylists(const std::vector<PlaylistFileEntry>& entries, bool checkFiles);
-    /** Gives the catalogue back the user's changes that the file does not hold yet (another program's rebuild may have undone them). */
+    /** Gives the catalogue back the user's changes that the file lacks (another program's rebuild may undo them). */
     void RestoreEdits();
 
     /**
@@ -96,7 +96,7 @@ public:
     void SetFileInStep(bool inStep) { mFileInStep.exchange(inStep); }
     /** Another program's rebuild reconciles the catalogue with the file: the file waits for its end. */
     void SetHeldElsewhere(bool held) { mHeldElsewhere.exchange(held); }
-    /** Something of the file's content changed in the catalogue (a preset of a playlist renamed, say): the next write takes it. */
+    /** The file's content changed in the catalogue (a preset of a playlist renamed, say): the next write takes it. */
     void NoteChange() { mChanged = true; }
     /**
         Writes the playlist file, unless a rebuild (this program's or another's) runs; while the
@@ -105,6 +105,8 @@ public:
     void SaveFileIfIdle();
     /** Writes the playlist file as the controller closes, as SaveFileIfIdle would; failures are logged. */
     void SaveFileOnClose();
+    /** True while the catalogue holds a change of the user's that the file lacks. Message thread. */
+    bool HoldsUnsavedChanges();
     /** Why the last write of the file failed, then empty; empty when it succeeded. Message thread. */
     std::string TakeSaveError();
 

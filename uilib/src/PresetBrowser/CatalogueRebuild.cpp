@@ -256,7 +256,11 @@ std::size_t RecordPresets(Database& database, int& attempts, CatalogueRecords& r
             [&]
             {
                 records.WriteUnlessEdited(changed.key, "",
-                                          [&] { records.UpdateChangedPreset(*changed.preset, changed.key, changed.time, false); });
+                                          [&]
+                                          {
+                                              records.UpdateChangedPreset(*changed.preset, changed.key, changed.time,
+                                                                          false);
+                                          });
             });
     // The walk made the paths of new presets canonical already.
     for (const FolderChanges::NewPreset& added : changes.newPresets)
@@ -264,7 +268,11 @@ std::size_t RecordPresets(Database& database, int& attempts, CatalogueRecords& r
             [&]
             {
                 records.WriteUnlessEdited("", added.path,
-                                          [&] { records.RecordPresetRow(*added.preset, added.path, added.time, false, true); });
+                                          [&]
+                                          {
+                                              records.RecordPresetRow(*added.preset, added.path, added.time, false,
+                                                                      true);
+                                          });
             });
 
     constexpr std::size_t kBatch = kPresetsPerCommit + 1;
@@ -282,6 +290,7 @@ std::size_t RecordPresets(Database& database, int& attempts, CatalogueRecords& r
     }
     return unrecorded;
 }
+
 /** What tells that a file changed: its identity, size and modification time; empty when it cannot be read. */
 std::string FileStamp(const std::string& path)
 {
@@ -469,8 +478,11 @@ CatalogueRebuild::Tick CatalogueRebuild::CheckOtherRebuild()
         mAwaitingOtherRebuild = false;
         mPlaylists.SetHeldElsewhere(false);
         mPlaylists.SetFileInStep(inStep);
-        mPlaylists.RestoreEdits();
-        mPlaylists.SaveFileIfIdle();
+        if (mPlaylists.HoldsUnsavedChanges())
+        {
+            mPlaylists.RestoreEdits();
+            mPlaylists.SaveFileIfIdle();
+        }
         return Tick::Nothing;
     }
     std::string owner;

@@ -97,7 +97,7 @@ public:
         Unreadable
     };
 
-    /** Writes the catalogue's playlists of the current instrument to the playlist file; true when written, else why not. */
+    /** Writes the current instrument's playlists to the playlist file; true when written, else reason says why. */
     static bool SaveToFile(PresetBrowserController& controller, std::string* reason = nullptr);
     /** Reads the playlist file into entries (emptied first); true when the whole file was read. */
     static bool ParseFromFile(std::vector<PlaylistFileEntry>& entries, bool firstOnly);

@@ -212,7 +212,7 @@ public:
     void getCharacteristicsOfPresets(const std::string& keys, std::vector<std::string>& names);
 
     // Playlists.
-    /** Writes the playlist file after a change of the catalogue that it mirrors, unless a rebuild runs (its end writes it). */
+    /** Writes the playlist file after a change of what it mirrors, unless a rebuild runs (its end writes it). */
     void savePlaylistFileIfIdle();
     /** Why the last write of the playlist file failed, then empty; empty when it succeeded. */
     std::string takePlaylistSaveError();

@@ -543,7 +543,7 @@ bool WaitFor(const std::function<bool()>& state, std::chrono::seconds limit = st
 
 // The user's changes while a background rebuild runs (after it has recorded its first folder and
 // waits for the lists to be read again): a playlist renamed, a slot emptied and one replaced, a
-// playlist deleted, one created and filled. Whether the rebuild ends or the program closes during
+// playlist deleted, one created and filled, one moved to another number. Whether the rebuild ends or the program closes during
 // it, on a catalogue recorded before or a new one, the file and a later start hold them.
 TEST_F(CatalogueEdges, PlaylistEditsDuringABackgroundRebuildAreKeptWhenItEndsAndWhenTheProgramClosesDuringIt)
 {
@@ -590,13 +590,16 @@ TEST_F(CatalogueEdges, PlaylistEditsDuringABackgroundRebuildAreKeptWhenItEndsAnd
         controller->deletePlaylist(1);
         controller->savePlaylist("Added", 3, false);
         controller->setPlaylistPreset(recorded, 3, 0);
+        controller->setPlaylistIndex("Third", 2, 5);
 
         std::vector<PlaylistFileEntry> expected = playlists;
         expected[0].name = "Renamed";
         expected[0].items.erase(expected[0].items.begin() + 1);
         expected[0].items[1].path = recorded;
-        expected.erase(expected.begin() + 1);
+        expected[2].idx = 5;
         expected.push_back({"Added", 3, false, {{recorded, 0}}});
+        std::swap(expected[2], expected[3]);
+        expected.erase(expected.begin() + 1);
         const std::string wanted = Describe(AsStored(expected, fs::canonical(mRoot).string()));
 
         if (c.closeDuringRebuild)
@@ -614,8 +617,9 @@ TEST_F(CatalogueEdges, PlaylistEditsDuringABackgroundRebuildAreKeptWhenItEndsAnd
         EXPECT_EQ(PlaylistFileText(), wanted) << "after the close";
         Open(true).reset();
         EXPECT_EQ(PlaylistFileText(), wanted) << "after a start that rebuilt the catalogue";
-        EXPECT_EQ(Query("SELECT group_concat(name, ',') FROM (SELECT name FROM Playlists ORDER BY idx)"),
-                  "Renamed,Third,Added");
+        EXPECT_EQ(Query("SELECT group_concat(idx || ' ' || name, ',') FROM (SELECT idx, name FROM Playlists ORDER BY "
+                        "idx)"),
+                  "0 Renamed,3 Added,5 Third");
     }
 }
 
@@ -764,7 +768,8 @@ TEST_F(CatalogueEdges, APlaylistFileThatCannotBeParsedLeavesTheCatalogueItsPlayl
         paths.push_back(WritePreset(name, 2));
     std::vector<PlaylistFileEntry> playlists;
     for (int number = 0; number < 4; ++number)
-        playlists.push_back({"Playlist " + std::to_string(number), number, false, {{paths[number % 3], 0}, {paths[2], 5}}});
+        playlists.push_back(
+            {"Playlist " + std::to_string(number), number, false, {{paths[number % 3], 0}, {paths[2], 5}}});
     WritePlaylistFile(playlists);
     Open(true).reset();
     const std::string described = PlaylistFileText();
@@ -824,7 +829,7 @@ void WriteEmptyPlaylists(const std::string& path, int count, int numbered)
     file << R"(<?xml version="1.0" encoding="utf-8"?>)"
          << "\n<rootnode>\n";
     for (int index = 0; index < count; ++index)
-        file << "<playlist idx=\"" << (index < numbered ? index % 128 : -1) << "\" name=\"Playlist " << index
+        file << "<playlist idx=\"" << (index < numbered ? index % 128 : -1) << "\" name=\"P" << index
              << "\" factory=\"0\"/>\n";
     file << "</rootnode>\n";
 }
@@ -848,7 +853,7 @@ TEST_F(CatalogueEdges, AMillionEmptyPlaylistsAreReadAsFarAsTheirBound)
     const std::uint64_t grown = memory.Bytes();
     EXPECT_LT(grown, 12 * size) << "the read took " << seconds << " s";
     ASSERT_EQ(playlists.size(), PlaylistComponent::kMaxFilePlaylists);
-    EXPECT_EQ(playlists.back().name, "Playlist 1023");
+    EXPECT_EQ(playlists.back().name, "P1023");
     std::cout << "a million empty playlists (" << size << " bytes) read in " << seconds << " s, the peak grown by "
               << grown / 1000000 << " MB" << std::endl;
     EXPECT_EQ(log.Count(" The file holds more than 1024 playlists, read as far as the last of them; it is kept as it "
@@ -872,7 +877,7 @@ TEST_F(CatalogueEdges, APlaylistFileBeyondItsBoundIsRewrittenOnlyForTheUsersChan
 
     controller = Open(true);
     controller->savePlaylist("Added", 2, false);
-    EXPECT_EQ(PlaylistFileText(), "0 Playlist 0:\n1 Playlist 1:\n2 Added:\n");
+    EXPECT_EQ(PlaylistFileText(), "0 P0:\n1 P1:\n2 Added:\n");
 }
 
 // A full disk fails the rebuild's commits, which SQLite rolls back by itself: nothing more is rolled
@@ -938,7 +943,8 @@ TEST_F(CatalogueEdges, FavouritesSetDuringABackgroundRebuildAreKept)
 
     auto controller = Open(true, true);
     Database& database = controller->getModel().getDatabase();
-    const std::string recorded = "SELECT COUNT(*) FROM Preset_Id WHERE time_last_save = '" + std::to_string(changed) + "'";
+    const std::string recorded =
+        "SELECT COUNT(*) FROM Preset_Id WHERE time_last_save = '" + std::to_string(changed) + "'";
     ASSERT_TRUE(WaitFor([&] { return database.queryNumber(recorded) > 0 || controller->isBackgroundRebuildIdle(); }));
     // Fifty of those the rebuild has not recorded yet, as far as can be seen now.
     std::vector<std::string> keys;

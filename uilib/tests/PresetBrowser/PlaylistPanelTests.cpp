@@ -114,8 +114,8 @@ TEST_F(PlaylistPanel, AChangeThatThePlaylistFileCannotTakeIsTold)
     mPanel.mPlaylistFileError.connect([&](const std::string& text) { told.push_back(text); });
     mPanel.ShowItems({}, false, false);
     mPanel.AddItem("First");
-    EXPECT_EQ(told, std::vector<std::string>{"The playlists cannot be saved to " + PlaylistComponent::sPlaylistConfFile +
-                                             " : No such file or directory"});
+    EXPECT_EQ(told, std::vector<std::string>{"The playlists cannot be saved to " +
+                                             PlaylistComponent::sPlaylistConfFile + " : No such file or directory"});
     EXPECT_EQ(Labels(), std::vector<std::string>{"1 - First"}) << "the catalogue keeps it";
 
     fs::create_directories(mTemp.Path() / "User");
