@@ -100,6 +100,15 @@ protected:
         return canonicalPresetPath(path);
     }
 
+    /** Run as root: every file of the test's folder becomes the user nobody's, whom the children run as. */
+    void GiveEverythingToTheUnprivilegedUser() const
+    {
+        if (::geteuid() != 0)
+            return;
+        for (fs::recursive_directory_iterator entry(mTemp.Path()), end; entry != end; ++entry)
+            ASSERT_EQ(::lchown(entry->path().c_str(), kNobody, kNobody), 0);
+    }
+
     /** An empty presets root (no catalogue) with three presets of each instrument; their paths. */
     std::vector<std::string> ThreePresetsOfEachInstrument()
     {
@@ -709,15 +718,15 @@ TEST_F(CatalogueEdges, ASaveWithNoRoomForANewFileLeavesTheOldFileWholeAndThePlay
 
     // The catalogue and its folder are the unprivileged user's; the playlist file too, not its folder.
     const fs::path userFolder = fs::path(mPlaylistFile).parent_path();
-    if (::geteuid() == 0)
-        for (fs::recursive_directory_iterator entry(mTemp.Path()), end; entry != end; ++entry)
-            ASSERT_EQ(::lchown(entry->path().c_str(), kNobody, kNobody), 0);
+    ASSERT_NO_FATAL_FAILURE(GiveEverythingToTheUnprivilegedUser());
     ASSERT_EQ(::chmod(mPlaylistFile.c_str(), 0666), 0);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         if (::geteuid() == 0)
+        {
             ASSERT_EQ(::chown(userFolder.c_str(), c.folderReadOnly ? 0 : kNobody, 0), 0);
+        }
         ASSERT_EQ(::chmod(userFolder.c_str(), c.folderReadOnly ? 0555 : 0755), 0);
         std::vector<std::string> options{"--unprivileged"};
         if (c.fileLimit != nullptr)
@@ -779,8 +788,10 @@ TEST_F(CatalogueEdges, APlaylistFileThatCannotBeParsedLeavesTheCatalogueItsPlayl
 
     LogCapture log({"preset", "gui"});
     auto controller = Open(true);
-    EXPECT_EQ(controller->listPlaylists().size(), 4u);
-    EXPECT_EQ(controller->getPlaylistContent(3)[5].name, paths[2]);
+    ASSERT_EQ(controller->listPlaylists().size(), 4u);
+    const auto kept = controller->getPlaylistContent(3);
+    ASSERT_GT(kept.size(), 5u);
+    EXPECT_EQ(kept[5].name, paths[2]);
     EXPECT_TRUE(log.Contains("[Playlist] The playlist file cannot be read, the catalogue keeps its playlists and the "
                              "next save writes it whole : " +
                              mPlaylistFile));
@@ -910,9 +921,7 @@ TEST_F(CatalogueEdges, LogFilesThatAReadOnlyStartLeftTakeTheChangesOnceTheCatalo
     WritePlaylistFile({{"Mine", 0, false, {}}});
     Open(true).reset();
     // Everything the unprivileged user's, the catalogue made read-only.
-    if (::geteuid() == 0)
-        for (fs::recursive_directory_iterator entry(mTemp.Path()), end; entry != end; ++entry)
-            ASSERT_EQ(::lchown(entry->path().c_str(), kNobody, kNobody), 0);
+    ASSERT_NO_FATAL_FAILURE(GiveEverythingToTheUnprivilegedUser());
     ASSERT_EQ(::chmod(mCatalogue.c_str(), 0444), 0);
     const int exit = RunChild(ChildStart({"--unprivileged"}, "open"));
     if (exit == kCannotDropRights)
