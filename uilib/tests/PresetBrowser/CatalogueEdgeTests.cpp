@@ -814,6 +814,18 @@ public:
         std::ofstream("/proc/self/clear_refs") << "5";
         mStart = Read("VmRSS:");
     }
+    /**
+        A bound of bytes as it holds in this build: ThreadSanitizer's shadow memory counts in the
+        resident size, some five times what the same work takes.
+    */
+    static constexpr std::uint64_t Bound(std::uint64_t bytes)
+    {
+#if defined(__SANITIZE_THREAD__)
+        return 6 * bytes;
+#else
+        return bytes;
+#endif
+    }
     /** In bytes; 0 when the system does not tell. */
     std::uint64_t Bytes() const
     {
@@ -862,7 +874,7 @@ TEST_F(CatalogueEdges, AMillionEmptyPlaylistsAreReadAsFarAsTheirBound)
     EXPECT_EQ(PlaylistComponent::ReadPlaylistFile(playlists, false), PlaylistComponent::FileRead::Cut);
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const std::uint64_t grown = memory.Bytes();
-    EXPECT_LT(grown, 12 * size) << "the read took " << seconds << " s";
+    EXPECT_LT(grown, PeakMemoryGrowth::Bound(12 * size)) << "the read took " << seconds << " s";
     ASSERT_EQ(playlists.size(), PlaylistComponent::kMaxFilePlaylists);
     EXPECT_EQ(playlists.back().name, "P1023");
     std::cout << "a million empty playlists (" << size << " bytes) read in " << seconds << " s, the peak grown by "
