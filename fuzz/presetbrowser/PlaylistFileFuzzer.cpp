@@ -1,5 +1,5 @@
 // Feeds arbitrary playlist files to the reader, with and without the first-only stop; what reads
-// must hold only what the file named, and no name or path with a NUL byte.
+// must hold only what the file named, within the reader's bounds, and no name or path with a NUL byte.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -29,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!Brivant::Fuzzing::WriteInput(PlaylistComponent::sPlaylistConfFile, data, size))
         return 0;
     std::vector<PlaylistFileEntry> entries;
-    PlaylistComponent::ParseFromFile(entries, false);
+    const PlaylistComponent::FileRead read = PlaylistComponent::ReadPlaylistFile(entries, false);
+    if (entries.size() > PlaylistComponent::kMaxFilePlaylists ||
+        (read == PlaylistComponent::FileRead::Cut && entries.empty()))
+        __builtin_trap();
     std::size_t items = 0;
     for (const PlaylistFileEntry& entry : entries)
     {
@@ -41,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (item.path.find('\0') != std::string::npos)
                 __builtin_trap();
     }
-    if (items > size)
+    if (items > size || items > PlaylistComponent::kMaxFileItems)
         __builtin_trap();
     PlaylistComponent::ParseFromFile(entries, true);
     if (entries.size() > 1 || (!entries.empty() && entries.front().items.size() > 1))

@@ -1,5 +1,7 @@
 #include "PresetBrowser/CatalogueRebuild.h"
 
+#include <sys/stat.h>
+
 #include <boost/filesystem.hpp>
 
 #include <algorithm>
@@ -217,9 +219,9 @@ bool WriteBatch(Database& database, int& attempts, const std::function<void()>& 
         // A failed statement: the guard rolls the batch back.
         if (database.GetFailureCount() != failures)
             continue;
+        // A commit that failed is rolled back by the guard when SQLite has not done so itself.
         if (transaction.commit() == 0)
             return true;
-        database.execute("ROLLBACK");
     }
     attempts = 1;
     return false;
@@ -248,11 +250,30 @@ std::size_t RecordPresets(Database& database, int& attempts, CatalogueRecords& r
 {
     std::vector<std::function<void()>> writes;
     writes.reserve(changes.changedPresets.size() + changes.newPresets.size());
+    // A preset the user changed since the walk read it keeps the user's row.
     for (const FolderChanges::ChangedPreset& changed : changes.changedPresets)
-        writes.emplace_back([&] { records.UpdateChangedPreset(*changed.preset, changed.key, changed.time, false); });
+        writes.emplace_back(
+            [&]
+            {
+                records.WriteUnlessEdited(changed.key, "",
+                                          [&]
+                                          {
+                                              records.UpdateChangedPreset(*changed.preset, changed.key, changed.time,
+                                                                          false);
+                                          });
+            });
     // The walk made the paths of new presets canonical already.
     for (const FolderChanges::NewPreset& added : changes.newPresets)
-        writes.emplace_back([&] { records.RecordPresetRow(*added.preset, added.path, added.time, false, true); });
+        writes.emplace_back(
+            [&]
+            {
+                records.WriteUnlessEdited("", added.path,
+                                          [&]
+                                          {
+                                              records.RecordPresetRow(*added.preset, added.path, added.time, false,
+                                                                      true);
+                                          });
+            });
 
     constexpr std::size_t kBatch = kPresetsPerCommit + 1;
     std::size_t unrecorded = 0;
@@ -269,7 +290,47 @@ std::size_t RecordPresets(Database& database, int& attempts, CatalogueRecords& r
     }
     return unrecorded;
 }
+
+/** What tells that a file changed: its identity, size and modification time; empty when it cannot be read. */
+std::string FileStamp(const std::string& path)
+{
+    struct stat status{};
+    if (::stat(path.c_str(), &status) != 0)
+        return {};
+    return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino) + ":" + std::to_string(status.st_size) +
+           ":" + std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
+}
 } // namespace
+
+struct CatalogueRebuild::PlaylistFile
+{
+    std::vector<PlaylistFileEntry> entries;
+    PlaylistComponent::FileRead read = PlaylistComponent::FileRead::Missing;
+    std::string stamp;
+
+    void Read()
+    {
+        stamp = FileStamp(PlaylistComponent::sPlaylistConfFile);
+        read = PlaylistComponent::ReadPlaylistFile(entries, false);
+    }
+
+    /** The file's playlists are there to load: it was read whole, or as far as the bound. */
+    bool Loadable() const
+    {
+        return read == PlaylistComponent::FileRead::Whole || read == PlaylistComponent::FileRead::Cut;
+    }
+
+    /** Another program wrote the file since (with its user's changes, at its close): it is read again. */
+    void ReadIfChanged()
+    {
+        if (FileStamp(PlaylistComponent::sPlaylistConfFile) == stamp)
+            return;
+        PlaylistFile again;
+        again.Read();
+        if (again.Loadable())
+            *this = std::move(again);
+    }
+};
 
 CatalogueRebuild::CatalogueRebuild(PresetDatabaseModel& model, CatalogueRecords& records, CataloguePlaylists& playlists)
     : mModel(model), mRecords(records), mPlaylists(playlists)
@@ -287,19 +348,27 @@ CatalogueRebuild::Start CatalogueRebuild::Begin(bool asynchronous)
     PlaylistComponent::EnsurePlaylistFile();
     // Until a rebuild has reconciled the catalogue with the file, the file stays as it is.
     mPlaylists.SetFileInStep(false);
+    mAsynchronous = asynchronous;
     if (!Claim())
     {
+        // The other program reconciles the catalogue with the file; this one's playlist changes wait.
         mAwaitingOtherRebuild = true;
+        mPlaylists.SetHeldElsewhere(true);
         return Start::ClaimedElsewhere;
     }
     if (asynchronous)
     {
-        mPending = true;
-        mTask = std::async(std::launch::async, [this] { CompleteUpdate(false); });
+        StartTask();
         return Start::InBackground;
     }
     CompleteUpdate(true);
     return Start::Finished;
+}
+
+void CatalogueRebuild::StartTask()
+{
+    mPending = true;
+    mTask = std::async(std::launch::async, [this] { CompleteUpdate(false); });
 }
 
 bool CatalogueRebuild::Claim()
@@ -345,7 +414,11 @@ CatalogueRebuild::Tick CatalogueRebuild::Poll()
         return Tick::Nothing;
 
     if (mAwaitingOtherRebuild)
-        CheckOtherRebuild();
+    {
+        const Tick other = CheckOtherRebuild();
+        if (other != Tick::Nothing)
+            return other;
+    }
     std::string counter;
     std::uint64_t timestamp = 0;
     if (mModel.readStatus("UpdateCounter", counter, timestamp) != 0 || counter == mLastUpdateCounter)
@@ -369,6 +442,7 @@ void CatalogueRebuild::CollectTask()
         BrivantLog("preset", kLogError, "Catalogue update ended with error");
     }
     mPending = false;
+    mRecords.ForgetEditsDuringRebuild();
 }
 
 void CatalogueRebuild::Stop()
@@ -384,19 +458,55 @@ void CatalogueRebuild::Stop()
     {
     }
     mPending = false;
+    mRecords.ForgetEditsDuringRebuild();
 }
 
-void CatalogueRebuild::CheckOtherRebuild()
+CatalogueRebuild::Tick CatalogueRebuild::CheckOtherRebuild()
 {
     std::string claim;
-    std::string complete;
-    std::uint64_t timestamp = 0;
-    if (mModel.readStatus("DBUpdate", claim, timestamp) != 0 || claim != "0" ||
-        mModel.readStatus(kUpdateComplete, complete, timestamp) != 0 || complete != "1")
-        return;
-    // The other program's rebuild took the file's playlists in: the catalogue holds them now.
+    std::uint64_t claimed = 0;
+    if (mModel.readStatus("DBUpdate", claim, claimed) != 0)
+        return Tick::Nothing;
+    if (claim == "0")
+    {
+        // The other program's rebuild ended; complete, it took the file's playlists in. Its
+        // reconciliation may have undone this program's changes: they go back in, then to the file.
+        std::string complete;
+        std::uint64_t timestamp = 0;
+        const bool inStep = mModel.readStatus(kUpdateComplete, complete, timestamp) == 0 && complete == "1" &&
+                            !PlaylistComponent::sPlaylistConfFile.empty();
+        mAwaitingOtherRebuild = false;
+        mPlaylists.SetHeldElsewhere(false);
+        mPlaylists.SetFileInStep(inStep);
+        if (mPlaylists.HoldsUnsavedChanges())
+        {
+            mPlaylists.RestoreEdits();
+            mPlaylists.SaveFileIfIdle();
+        }
+        return Tick::Nothing;
+    }
+    std::string owner;
+    std::uint64_t ownerTime = 0;
+    const ProcessState state =
+        mModel.readStatus(kClaimOwner, owner, ownerTime) == 0 ? GetProcessState(owner) : ProcessState::Unknown;
+    const std::uint64_t now = GetCurrentTimeInSeconds();
+    const std::uint64_t age = now > claimed ? now - claimed : claimed - now;
+    if (state == ProcessState::Running || (state == ProcessState::Unknown && age <= kClaimLifetimeSeconds))
+        return Tick::Nothing;
+    // The program that claimed the rebuild is gone: this one takes the claim and rebuilds.
+    if (!Claim())
+        return Tick::Nothing;
+    BrivantLog("preset", kLogWarning, "[Catalogue] The rebuild of a program that no longer runs is taken over");
     mAwaitingOtherRebuild = false;
-    mPlaylists.SetFileInStep(!PlaylistComponent::sPlaylistConfFile.empty());
+    mPlaylists.SetHeldElsewhere(false);
+    mPlaylists.RestoreEdits();
+    if (mAsynchronous)
+    {
+        StartTask();
+        return Tick::TakenOver;
+    }
+    CompleteUpdate(true);
+    return Tick::TaskEnded;
 }
 
 std::int32_t CatalogueRebuild::ClaimUpdateStatus(const std::string& name, std::string& value,
@@ -458,26 +568,23 @@ void CatalogueRebuild::CompleteUpdate(bool synchronous)
     const bool known = database.execute("SELECT file_path, time_last_save, key_id FROM Preset_Id", fileStampCallback,
                                         &knownFiles) == 0;
 
-    std::vector<PlaylistFileEntry> playlists;
-    bool playlistsRead = false;
+    PlaylistFile playlists;
     if (fileKnown)
     {
-        playlistsRead = PlaylistComponent::ParseFromFile(playlists, false);
-        mPlaylists.CleanPlaylists(playlists);
-        if (playlistsRead)
-            mPlaylists.LoadPlaylists(playlists, true);
+        playlists.Read();
+        ReconcileWithFile(playlists);
     }
     // A catalogue that cannot be read would take every file for a new one.
     if (known)
-        WalkInstrumentFolders(synchronous, knownFiles, playlistsRead ? &playlists : nullptr);
+        WalkInstrumentFolders(synchronous, knownFiles, playlists.Loadable() ? &playlists : nullptr);
 
     const bool stopped = mStop.load();
     const bool recorded = known && !mIncomplete && mUnrecorded == 0;
     if (!recorded)
         BrivantLog("preset", kLogError, "Catalogue update incomplete: ", mUnrecorded,
                    " preset files not recorded; the next start updates the catalogue again");
-    // Complete: every preset recorded and the playlists reconciled with the file (or with none yet).
-    const bool reconciled = playlistsRead || fileAbsent;
+    // Complete: every preset recorded and the playlists reconciled with the whole file (or with none yet).
+    const bool reconciled = playlists.read == PlaylistComponent::FileRead::Whole || fileAbsent;
     const bool complete = recorded && reconciled && !stopped;
     mModel.writeStatus(kUpdateComplete, complete ? "1" : "0");
     // The file is written again only from a catalogue that holds its playlists: a complete
@@ -486,8 +593,30 @@ void CatalogueRebuild::CompleteUpdate(bool synchronous)
     Finish();
 }
 
-void CatalogueRebuild::WalkInstrumentFolders(bool synchronous, const KnownFiles& knownFiles,
-                                             const std::vector<PlaylistFileEntry>* playlists)
+void CatalogueRebuild::ReconcileWithFile(const PlaylistFile& file)
+{
+    switch (file.read)
+    {
+        case PlaylistComponent::FileRead::Whole:
+            mPlaylists.CleanPlaylists(file.entries);
+            mPlaylists.LoadPlaylists(file.entries, true);
+            break;
+        case PlaylistComponent::FileRead::Cut:
+            // What the file holds beyond the bound is unknown: nothing is deleted for lacking in it.
+            mPlaylists.LoadPlaylists(file.entries, true);
+            break;
+        case PlaylistComponent::FileRead::Missing: mPlaylists.CleanPlaylists({}); break;
+        case PlaylistComponent::FileRead::Unreadable:
+            // A damaged file is no reason to delete the user's playlists: the catalogue keeps them,
+            // and a change of the user's writes the file whole from them.
+            BrivantLog("preset", kLogError, "[Playlist] The playlist file cannot be read, the catalogue keeps its "
+                                            "playlists and the next save writes it whole : ",
+                       PlaylistComponent::sPlaylistConfFile);
+            break;
+    }
+}
+
+void CatalogueRebuild::WalkInstrumentFolders(bool synchronous, const KnownFiles& knownFiles, PlaylistFile* playlists)
 {
     const std::string root = mModel.getDatabaseFolder();
     for (const boost::filesystem::path& entry : ListDirectory(root))
@@ -498,11 +627,17 @@ void CatalogueRebuild::WalkInstrumentFolders(bool synchronous, const KnownFiles&
         if (IsDirectory(folder))
             ProcessFolder(folder.string(), synchronous, knownFiles);
         if (playlists != nullptr && GetCurrentInstrumentIndex() == kMultiHostInstrument)
-            mPlaylists.LoadPlaylists(*playlists, true);
+        {
+            playlists->ReadIfChanged();
+            mPlaylists.LoadPlaylists(playlists->entries, true);
+        }
     }
     // The presets this walk recorded (all of them in a new catalogue) take their playlist slots too.
-    if (playlists != nullptr && GetCurrentInstrumentIndex() != 1)
-        mPlaylists.LoadPlaylists(*playlists, true);
+    if (playlists != nullptr && GetCurrentInstrumentIndex() != kMultiHostInstrument)
+    {
+        playlists->ReadIfChanged();
+        mPlaylists.LoadPlaylists(playlists->entries, true);
+    }
 }
 
 void CatalogueRebuild::ProcessFolder(const std::string& folder, bool synchronous, const KnownFiles& knownFiles)

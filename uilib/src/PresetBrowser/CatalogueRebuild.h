@@ -53,7 +53,9 @@ public:
         /** The background task recorded presets and waits until the lists are read again (ReloadDone). */
         ReloadNeeded,
         /** Another program changed the catalogue (its update counter moved). */
-        CounterChanged
+        CounterChanged,
+        /** The program that held the claim is gone: this one rebuilds in its place, in the background. */
+        TakenOver
     };
 
     /** records and playlists take the walk's writes; all three outlive the rebuild. */
@@ -100,12 +102,21 @@ private:
         be read or written, or held a claim (any value but "0") younger than the claim's lifetime.
     */
     bool Claim();
+    /** Starts CompleteUpdate on the background task. */
+    void StartTask();
     void CollectTask();
-    /** Once another program's rebuild has ended complete, the catalogue holds the file's playlists. */
-    void CheckOtherRebuild();
-    /** ProcessFolder of each instrument folder; the file's playlists (when it was read) are loaded as it goes. */
-    void WalkInstrumentFolders(bool synchronous, const KnownFiles& knownFiles,
-                               const std::vector<PlaylistFileEntry>* playlists);
+    /**
+        While another program holds the claim: once its rebuild has ended, the user's playlist
+        changes go back into the catalogue and to the file; once it is gone, this program rebuilds.
+    */
+    Tick CheckOtherRebuild();
+
+    /** The playlist file as a rebuild read it, and what the file was when read. */
+    struct PlaylistFile;
+    /** Deletes and enters the catalogue's playlists as the file says, as far as it could be read. */
+    void ReconcileWithFile(const PlaylistFile& file);
+    /** ProcessFolder of each instrument folder; the file's playlists (when they were read) are loaded as it goes. */
+    void WalkInstrumentFolders(bool synchronous, const KnownFiles& knownFiles, PlaylistFile* playlists);
 
     // Set on construction and used on both threads; the objects themselves say how they share.
     PresetDatabaseModel& mModel;
@@ -123,6 +134,8 @@ private:
     std::string mLastUpdateCounter = "0";
     /** Another program held the claim at the start; the message thread only. */
     bool mAwaitingOtherRebuild = false;
+    /** Whether the rebuild runs on the background task; set at Begin, the message thread only. */
+    bool mAsynchronous = false;
     /** What the running walk could not record: presets, and whether another batch failed; the walk only. */
     std::size_t mUnrecorded = 0;
     bool mIncomplete = false;

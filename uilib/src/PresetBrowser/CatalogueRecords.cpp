@@ -118,6 +118,33 @@ CatalogueRecords::CatalogueRecords(PresetDatabaseModel& model, std::function<boo
 {
 }
 
+void CatalogueRecords::NoteEdited(const std::string& key, const std::string& path)
+{
+    if (mRebuildIdle())
+        return;
+    const std::lock_guard<std::mutex> lock(mEditedMutex);
+    if (!key.empty())
+        mEditedKeys.insert(key);
+    if (!path.empty())
+        mEditedPaths.insert(path);
+}
+
+void CatalogueRecords::WriteUnlessEdited(const std::string& key, const std::string& path,
+                                         const std::function<void()>& write)
+{
+    const std::lock_guard<std::mutex> lock(mEditedMutex);
+    if ((!key.empty() && mEditedKeys.count(key) != 0) || (!path.empty() && mEditedPaths.count(path) != 0))
+        return;
+    write();
+}
+
+void CatalogueRecords::ForgetEditsDuringRebuild()
+{
+    const std::lock_guard<std::mutex> lock(mEditedMutex);
+    mEditedKeys.clear();
+    mEditedPaths.clear();
+}
+
 std::unique_ptr<Transaction> CatalogueRecords::OpenOwnTransaction(bool wanted)
 {
     if (!wanted || !mRebuildIdle())
@@ -186,6 +213,7 @@ int CatalogueRecords::AddOrUpdatePreset(const PresetDataId& preset, const std::s
 {
     if (!Storable(preset, filePath))
         return 0;
+    NoteEdited("", canonicalPresetPath(filePath));
     auto transaction = OpenOwnTransaction(ownTransaction);
     if (time == 0)
         time = FileTimeOrNow(filePath);
@@ -390,6 +418,7 @@ void CatalogueRecords::InsertCharacteristics(const std::set<std::string>& names)
 
 void CatalogueRecords::DeletePreset(const std::string& key, const std::string& filePath)
 {
+    NoteEdited(key, filePath.empty() ? std::string() : canonicalPresetPath(filePath));
     auto transaction = OpenOwnTransaction(true);
     Database& database = mModel.getDatabase();
     const std::int64_t presetKey = Integer(key);
@@ -448,6 +477,7 @@ bool CatalogueRecords::SetFavorite(const std::vector<std::string>& keys, bool fa
     for (const std::string& key : keys)
     {
         const std::string path = GetPresetFilePath(key);
+        NoteEdited(key, path);
         PresetData preset;
         if (!LoadPresetFile(path, preset, true))
         {
@@ -538,6 +568,7 @@ void CatalogueRecords::UpdatePresetInfo(PresetInfoViewer::InfoFields& fields, co
                                         bool updateComment, bool updateCharacteristics, PresetBrowser* browser)
 {
     const std::string multiple = PresetInfoViewer::kMultipleSelection;
+    NoteEdited(key, "");
     std::string file;
     std::string rowSoundDesigner;
     if (!FindEditedFile(fields, key, file, rowSoundDesigner))

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -26,7 +27,8 @@ std::string canonicalPresetPath(const std::string& path);
     of presets, and the clean-up of names no preset uses.
 
     Threads: called on the message thread (saves, edits, deletions) and on the rebuild task (the
-    walk's names and rows, the clean-up), at the same time too. It keeps no state of its own; both
+    walk's names and rows, the clean-up), at the same time too. It keeps no state of its own but the
+    presets the user changed while a rebuild runs, which that rebuild leaves as they are; both
     threads' statements go through the model's connection, which takes them in turns. A method asked
     for a transaction of its own opens one only while no background rebuild runs, since the
     connection's transaction is then the rebuild's. Neither copied nor moved.
@@ -108,7 +110,18 @@ public:
     /** The statement's one integer; 0 when it gives none. */
     int QueryInt(const SqlCondition& statement);
 
+    /**
+        Runs write, a background rebuild's write of a preset (by key, or by path when new) that it
+        read earlier, unless the user changed that preset since the rebuild began: the user's row
+        then stays, and the next rebuild reads the file again. Rebuild task.
+    */
+    void WriteUnlessEdited(const std::string& key, const std::string& path, const std::function<void()>& write);
+    /** Forgets the presets the user changed while the rebuild ran, once it has ended. */
+    void ForgetEditsDuringRebuild();
+
 private:
+    /** Notes a preset (by key, canonical path or both) that the user changes while a background rebuild runs. */
+    void NoteEdited(const std::string& key, const std::string& path);
     /** InsertPresetRow for a path that is canonical already. */
     int InsertCanonicalRow(const PresetDataId& preset, int typeKey, int instrument, int soundDesignerKey, int packKey,
                            const std::string& canonical, const std::string& comment, std::uint64_t time,
@@ -124,5 +137,10 @@ private:
 
     PresetDatabaseModel& mModel;
     std::function<bool()> mRebuildIdle;
+    // The presets the user changed while the background rebuild runs: noted on the message thread,
+    // read by the rebuild task; a note and a rebuild's write of the same preset never cross.
+    std::mutex mEditedMutex;
+    std::set<std::string> mEditedKeys;
+    std::set<std::string> mEditedPaths;
 };
 } // namespace Brivant::JuceBrivantLib

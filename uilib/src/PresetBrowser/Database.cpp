@@ -1,5 +1,8 @@
 #include "PresetBrowser/Database.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <boost/filesystem.hpp>
 
 #include <cctype>
@@ -37,6 +40,27 @@ bool PathExists(const std::string& path)
     const auto status = boost::filesystem::status(path, error);
     return !error && status.type() != boost::filesystem::file_not_found &&
            status.type() != boost::filesystem::status_error;
+}
+
+/**
+    SQLite gives its log files ("-wal", "-shm") the catalogue's permissions when it makes them: a
+    start on a read-only catalogue leaves them read-only, and once the catalogue is writable again
+    they would keep every write out. Those of this user are given the catalogue's permissions back.
+*/
+void MatchLogFilesToCatalogue(const std::string& databasePath)
+{
+    struct stat catalogue = {};
+    if (::stat(databasePath.c_str(), &catalogue) != 0 || ::access(databasePath.c_str(), W_OK) != 0)
+        return;
+    for (const char* suffix : {"-wal", "-shm"})
+    {
+        const std::string path = databasePath + suffix;
+        struct stat log = {};
+        if (::stat(path.c_str(), &log) != 0 || ::access(path.c_str(), W_OK) == 0 || log.st_uid != ::geteuid())
+            continue;
+        if (::chmod(path.c_str(), (log.st_mode | catalogue.st_mode) & 0666) == 0)
+            BrivantLog(kCategory, kLogNotice, "A log file of the catalogue made writable again: ", path);
+    }
 }
 
 const char* Text(char* value)
@@ -363,6 +387,7 @@ void Database::openDatabase(const std::string& databasePath, std::int32_t busyTi
     if (!mLoaded)
         return;
     BrivantLog(kCategory, kLogNotice, "openDatabase");
+    MatchLogFilesToCatalogue(databasePath);
 
     sqlite3* connection = nullptr;
     const int result = mApi.open(databasePath.c_str(), &connection);
@@ -639,6 +664,14 @@ void Database::walCheckpoint(int mode)
     mApi.wal_checkpoint_v2(mConnection, nullptr, mode, nullptr, nullptr);
 }
 
+bool Database::IsInTransaction()
+{
+    if (!mLoaded || mConnection == nullptr)
+        return false;
+    const Turn turn(*this);
+    return mApi.get_autocommit(mConnection) == 0;
+}
+
 std::string Database::getTimestampText()
 {
     return std::to_string(getTimestamp());
@@ -662,7 +695,8 @@ Transaction::Transaction(Database& database, Kind kind) : mDatabase(database)
 
 Transaction::~Transaction()
 {
-    if (mCommitted)
+    // A "BEGIN" that failed began nothing: a rollback would end another's transaction, or fail.
+    if (mCommitted || mBeginResult != 0 || !mDatabase.IsInTransaction())
         return;
     try
     {
@@ -676,7 +710,8 @@ Transaction::~Transaction()
 std::int32_t Transaction::commit()
 {
     const std::int32_t result = mDatabase.execute("COMMIT");
-    mCommitted = true;
+    // A commit that failed on a busy file leaves the transaction open, for the guard to roll back.
+    mCommitted = result == 0 || !mDatabase.IsInTransaction();
     return result;
 }
 

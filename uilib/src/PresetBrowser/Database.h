@@ -125,6 +125,8 @@ public:
     void setUserVersion(std::int32_t version);
     /** Checkpoints the write-ahead log of every attached database (0 passive, 1 full). */
     void walCheckpoint(int mode);
+    /** True while a transaction is open on the connection (SQLite ends some on a failure by itself). */
+    bool IsInTransaction();
 
     /** The wall clock in whole seconds since the Unix epoch, as decimal text. */
     static std::string getTimestampText();
@@ -189,7 +191,11 @@ private:
     std::atomic<std::uint64_t> mWrites{0};
 };
 
-/** Scope guard of one transaction: "BEGIN" now, "ROLLBACK" at the end unless committed. */
+/**
+    Scope guard of one transaction: "BEGIN" now, "ROLLBACK" at the end unless committed, or ended
+    already (SQLite rolls a transaction back by itself after some failures, a full disk among them),
+    or never begun.
+*/
 class Transaction
 {
 public:
@@ -207,7 +213,7 @@ public:
 
     /** The result of the "BEGIN". */
     std::int32_t GetBeginResult() const { return mBeginResult; }
-    /** Runs "COMMIT" and gives its result; the guard then runs nothing more. */
+    /** Runs "COMMIT" and gives its result; the guard then runs nothing more unless the transaction is still open. */
     std::int32_t commit();
 
 private:

@@ -12,6 +12,7 @@
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "Preset/IPresetManager.h"
+#include "PresetBrowser/ErrorMessageDialog.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserResultList.h"
 #include "basictools/CException.h"
@@ -65,12 +66,15 @@ bool IsNamed(const xml_tools::XmlNode* node, const char* name)
 }
 } // namespace
 
-bool PlaylistComponent::SaveToFile(PresetBrowserController& controller)
+bool PlaylistComponent::SaveToFile(PresetBrowserController& controller, std::string* reason)
 {
+    std::string ignored;
+    std::string& why = reason != nullptr ? *reason : ignored;
     const std::string root = CanonicalRoot();
     if (sPlaylistConfFile.empty())
     {
         LogLocated(__LINE__, "SaveToFile", " Cannot save playlist to file because sPlaylistConfFile is empty");
+        why = "no playlist file is set up";
         return false;
     }
     try
@@ -81,6 +85,7 @@ bool PlaylistComponent::SaveToFile(PresetBrowserController& controller)
         if (rootNode == nullptr)
         {
             LogLocated(__LINE__, "SaveToFile", " Error on opening playlist XML document.");
+            why = "the document cannot be made";
             return false;
         }
         // A catalogue that does not answer would leave the file without its playlists.
@@ -89,6 +94,7 @@ bool PlaylistComponent::SaveToFile(PresetBrowserController& controller)
         {
             LogLocated(__LINE__, "SaveToFile",
                        " Cannot read the playlists of the catalogue, the file is kept: ", sPlaylistConfFile);
+            why = "the catalogue cannot be read";
             return false;
         }
         for (const PlaylistFileEntry& playlist : playlists)
@@ -107,26 +113,37 @@ bool PlaylistComponent::SaveToFile(PresetBrowserController& controller)
             }
         }
 
-        // A failed write leaves the old file whole.
+        // Replaced whole or not at all: a failed write leaves the old file as it was.
+        errno = 0;
         if (!xml_tools::ReplaceXmlDocument(sPlaylistConfFile, document.get()))
         {
+            why = errno != 0 ? std::strerror(errno) : "the file cannot be written";
             LogLocated(__LINE__, "SaveToFile", " Failed to save playlist on file ", sPlaylistConfFile);
+            BrivantLog("gui", kLogError, "[XML] The playlist file is kept as it was : ", why);
             return false;
         }
         return true;
     }
     catch (const std::exception& exception)
     {
+        why = exception.what();
         BrivantLog("gui", kLogError, "[XML] Error on write playlist file ", sPlaylistConfFile, " : ", exception.what());
     }
     catch (...)
     {
+        why = "unknown error";
         BrivantLog("gui", kLogError, "[XML] Error on write playlist file ", sPlaylistConfFile);
     }
     return false;
 }
 
 bool PlaylistComponent::ParseFromFile(std::vector<PlaylistFileEntry>& entries, bool firstOnly)
+{
+    return ReadPlaylistFile(entries, firstOnly) == FileRead::Whole;
+}
+
+PlaylistComponent::FileRead PlaylistComponent::ReadPlaylistFile(std::vector<PlaylistFileEntry>& entries,
+                                                                bool firstOnly)
 {
     entries.clear();
     entries.reserve(kPlaylistCapacity);
@@ -137,7 +154,7 @@ bool PlaylistComponent::ParseFromFile(std::vector<PlaylistFileEntry>& entries, b
         {
             BrivantLog("gui", kLogInfo, "PlaylistComponent", ":", __LINE__, " [ ", "ParseFromFile", " ] ",
                        " File not found : ", sPlaylistConfFile);
-            return false;
+            return FileRead::Missing;
         }
         xml_tools::XmlDocument document;
         std::string buffer;
@@ -145,12 +162,21 @@ bool PlaylistComponent::ParseFromFile(std::vector<PlaylistFileEntry>& entries, b
         if (root == nullptr)
         {
             LogLocated(__LINE__, "ParseFromFile", " Error on opening playlist XML file : ", sPlaylistConfFile);
-            return false;
+            return FileRead::Unreadable;
         }
+        std::size_t items = 0;
         for (xml_tools::XmlNode* node = root->first_node(); node != nullptr; node = node->next_sibling())
         {
             if (!IsNamed(node, "playlist"))
                 continue;
+            if (entries.size() == kMaxFilePlaylists)
+            {
+                LogLocated(__LINE__, "ParseFromFile", " The file holds more than ", kMaxFilePlaylists,
+                           " playlists, read as far as the last of them; it is kept as it is until a playlist "
+                           "changes: ",
+                           sPlaylistConfFile);
+                return FileRead::Cut;
+            }
             const xml_tools::XmlAttribute* idx = node->first_attribute("idx");
             const xml_tools::XmlAttribute* name = node->first_attribute("name");
             xml_tools::RequiredAttribute(idx, "idx");
@@ -169,12 +195,21 @@ bool PlaylistComponent::ParseFromFile(std::vector<PlaylistFileEntry>& entries, b
             else
                 BrivantLog("gui", kLogError,
                            "[XML] Playlist file : you should define a factory attribute for each playlist");
-            entry.items.reserve(kPlaylistCapacity);
+            // The items take the room they use: a file of many empty playlists reserves nothing for them.
             for (xml_tools::XmlNode* itemNode = node->first_node(); itemNode != nullptr;
                  itemNode = itemNode->next_sibling())
             {
                 if (!IsNamed(itemNode, "item"))
                     continue;
+                if (items == kMaxFileItems)
+                {
+                    entries.push_back(std::move(entry));
+                    LogLocated(__LINE__, "ParseFromFile", " The file holds more than ", kMaxFileItems,
+                               " playlist items, read as far as the last of them; it is kept as it is until a "
+                               "playlist changes: ",
+                               sPlaylistConfFile);
+                    return FileRead::Cut;
+                }
                 const xml_tools::XmlAttribute* itemIdx = itemNode->first_attribute("idx");
                 const xml_tools::XmlAttribute* path = itemNode->first_attribute("path");
                 xml_tools::RequiredAttribute(itemIdx, "idx");
@@ -185,6 +220,7 @@ bool PlaylistComponent::ParseFromFile(std::vector<PlaylistFileEntry>& entries, b
                     continue;
                 }
                 entry.items.push_back({AttributeValue(path), CheckedNumbers::ReadInt(AttributeValue(itemIdx), INT_MIN, INT_MAX)});
+                ++items;
                 if (firstOnly)
                     break;
             }
@@ -192,7 +228,7 @@ bool PlaylistComponent::ParseFromFile(std::vector<PlaylistFileEntry>& entries, b
             if (firstOnly)
                 break;
         }
-        return true;
+        return FileRead::Whole;
     }
     catch (const std::exception& exception)
     {
@@ -202,7 +238,7 @@ bool PlaylistComponent::ParseFromFile(std::vector<PlaylistFileEntry>& entries, b
     {
         BrivantLog("gui", kLogError, "[XML] Error on parse playlist file ", sPlaylistConfFile);
     }
-    return false;
+    return FileRead::Unreadable;
 }
 
 PlaylistComponent::PlaylistComponent(const std::string& name, const SFilledComponentData& data,
@@ -213,6 +249,7 @@ PlaylistComponent::PlaylistComponent(const std::string& name, const SFilledCompo
     RegisterSignal("UpdatePresetInfo", DeclarativeUI::kSignalVoid, &mUpdatePresetInfo);
     RegisterSignal("StudioViewSwitchInstrument", DeclarativeUI::kSignalVoid, &mStudioViewSwitchInstrument);
     RegisterSignal("StudioViewSwitchInstrument_Id", DeclarativeUI::kSignalInt, &mStudioViewSwitchInstrumentId);
+    RegisterSignal("PlaylistFileError", DeclarativeUI::kSignalString, &mPlaylistFileError);
     RegisterSlot("StartDraggingPresetList", DeclarativeUI::kSignalInt,
                  std::function<void(int)>([this](int count) { UpdateDropTargets(count); }));
     RegisterSlot("SetStudioView", DeclarativeUI::kSignalInt,
@@ -228,6 +265,7 @@ PlaylistComponent::~PlaylistComponent()
     mUpdatePresetInfo.disconnect_all_slots();
     mStudioViewSwitchInstrument.disconnect_all_slots();
     mStudioViewSwitchInstrumentId.disconnect_all_slots();
+    mPlaylistFileError.disconnect_all_slots();
 }
 
 PlaylistComponent* PlaylistComponent::Create(const xml_tools::XmlNode* node, const std::string& name,
@@ -467,7 +505,10 @@ void PlaylistComponent::AddItem(const std::string& name)
     const int number = GetNextFreePlaylistIndex();
     BrivantLog("gui", kLogNotice, "Add Playlist ", name, " in index ", number);
     if (mController != nullptr)
+    {
         mController->savePlaylist(name, number, false);
+        ShowSaveError();
+    }
     if (GetVisibleCount() == 0)
         SmartFilledComponent::ShowItems({kAddItemName}, false, false);
     EditableSmartFilledComponent::AddItem(name);
@@ -496,7 +537,10 @@ void PlaylistComponent::onReturnKeyPressed(DeclarativeUI::SmartComponent* textBo
             return;
         BrivantLog("gui", kLogError, "Update Playlist ", text, " in index ", info.idx);
         if (mController != nullptr)
+        {
             mController->savePlaylist(text, info.idx, false);
+            ShowSaveError();
+        }
         item.mText = GetPlaylistLabel(GetPlaylistInfo(static_cast<int>(position)));
         item.HideEditor();
         item.SetEditMode(false);
@@ -544,7 +588,10 @@ void PlaylistComponent::timerCallback()
         BrivantLog("gui", kLogError, "Delete Playlist ", mPendingDeletion);
         const int selected = mSelectedPlaylist;
         if (mController != nullptr)
+        {
             mController->deletePlaylist(mPendingDeletion);
+            ShowSaveError();
+        }
         RebuildItems(CataloguePlaylistNames(), true);
         if (selected == mPendingDeletion)
             mSelectedPlaylist = -1;
@@ -654,6 +701,7 @@ void PlaylistComponent::DropPlaylist(const SourceDetails& details)
     {
         const PlaylistInfo dragged = GetPlaylistInfo(source);
         mController->setPlaylistIndex(dragged.name, dragged.idx, target);
+        ShowSaveError();
         DeleteItems();
         RebuildItems(CataloguePlaylistNames(), true);
         SetSelectedPlaylist(dragged.idx == mSelectedPlaylist ? target : mSelectedPlaylist);
@@ -713,6 +761,7 @@ void PlaylistComponent::DropPresets(const SourceDetails& details)
                    " at the end - idx:", used);
         mController->setPlaylistPreset(mController->findPresetFile(preset), playlist.idx, used);
     }
+    ShowSaveError();
     repaint();
 }
 
@@ -756,6 +805,29 @@ void PlaylistComponent::UpdateDropTargets(int count)
     MarkDropTargets(count);
     mHighlightCountdown = 10;
     startTimer(10);
+}
+
+void PlaylistComponent::ShowSaveError()
+{
+    if (mController == nullptr)
+        return;
+    const std::string error = mController->takePlaylistSaveError();
+    if (error.empty())
+        return;
+    mPlaylistFileError(error);
+    if (!isShowing())
+        return;
+    // Shown once the click or the drop that made the change has ended.
+    juce::Component::SafePointer<PlaylistComponent> panel(this);
+    juce::MessageManager::callAsync(
+        [panel, error]
+        {
+            if (panel == nullptr)
+                return;
+            ErrorMessageDialog dialog("Error");
+            dialog.SetErrorMessage(error, true);
+            dialog.RunModal();
+        });
 }
 
 // Studio view --------------------------------------------------------------------------------

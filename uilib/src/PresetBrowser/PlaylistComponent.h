@@ -79,10 +79,30 @@ public:
     /** The presets root; item paths under it are stored relative to it. */
     static std::string sPlaylistPresetsRoot;
 
-    /** Writes the catalogue's playlists of the current instrument to the playlist file; true when written. */
-    static bool SaveToFile(PresetBrowserController& controller);
+    /** The most playlists read from the playlist file: eight times the numbers a playlist can take. */
+    static constexpr std::size_t kMaxFilePlaylists = 1024;
+    /** The most items read from the playlist file: as many playlists, each with its 128 slots filled. */
+    static constexpr std::size_t kMaxFileItems = kMaxFilePlaylists * 128;
+
+    /** How a reading of the playlist file went. */
+    enum class FileRead
+    {
+        /** No file. */
+        Missing,
+        /** Read to its end. */
+        Whole,
+        /** Read as far as kMaxFilePlaylists playlists or kMaxFileItems items, which the file holds more of. */
+        Cut,
+        /** The file could not be read or parsed, or holds a playlist or item it cannot take. */
+        Unreadable
+    };
+
+    /** Writes the current instrument's playlists to the playlist file; true when written, else reason says why. */
+    static bool SaveToFile(PresetBrowserController& controller, std::string* reason = nullptr);
     /** Reads the playlist file into entries (emptied first); true when the whole file was read. */
     static bool ParseFromFile(std::vector<PlaylistFileEntry>& entries, bool firstOnly);
+    /** ParseFromFile, telling how far the file was read; a cut or unreadable file leaves what was read before. */
+    static FileRead ReadPlaylistFile(std::vector<PlaylistFileEntry>& entries, bool firstOnly);
 
     /** The playlists of the current instrument by number; the conditions and alias are not used. */
     SqlCondition GetFacetQuery(const SqlCondition& conditions, const std::string& alias) override;
@@ -108,6 +128,11 @@ public:
     int GetItemIndexAt(juce::Point<int> point) const;
     /** The free number a playlist dropped at point takes (right after the playlist above the pointed item); -1 when none. */
     int GetMoveTargetIndex(juce::Point<int> point);
+    /**
+        After a change of the playlists: when the playlist file could not be written, tells why
+        (signal "PlaylistFileError") and, on screen, shows it in an error dialog.
+    */
+    void ShowSaveError();
     /** Switches the studio view on (value > 0) or off. */
     void SetStudioView(int value);
     /** Shows another instrument in the studio view; 0 with the studio view off does nothing. */
@@ -143,6 +168,8 @@ public:
     std::string mAllowedCharacters;
     int mMaximumLength = 0;
     boost::signals2::signal<void()> mUpdatePresetInfo;
+    /** Carries why the playlist file could not be written after a change the user made here. */
+    boost::signals2::signal<void(const std::string&)> mPlaylistFileError;
     boost::signals2::signal<void()> mStudioViewSwitchInstrument;
     /** Carries the studio view's new instrument. */
     boost::signals2::signal<void(int)> mStudioViewSwitchInstrumentId;

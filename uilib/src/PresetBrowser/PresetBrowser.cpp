@@ -500,6 +500,8 @@ void PresetBrowser::OnRowMoved(int target, int source)
         path = mController.findPresetFile(id);
     }
     mController.setPlaylistPreset(path, playlist, target);
+    if (playlists != nullptr)
+        playlists->ShowSaveError();
     UpdateResults(true);
 }
 

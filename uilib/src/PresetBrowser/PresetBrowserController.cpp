@@ -24,7 +24,8 @@ PresetBrowserController::PresetBrowserController(const std::string& databasePath
     : mModel(databasePath, instrumentNames, multiInstrumentName, location),
       mRegistrations(mModel),
       mRecords(mModel, RebuildIdle()),
-      mPlaylists(mModel, RebuildIdle(), [this] { PlaylistComponent::SaveToFile(*this); }),
+      mPlaylists(mModel, RebuildIdle(),
+                 [this](std::string& reason) { return PlaylistComponent::SaveToFile(*this, &reason); }),
       mLookups(mModel),
       mQueries(mModel, mRegistrations),
       mRebuild(mModel, mRecords, mPlaylists)
@@ -72,6 +73,7 @@ void PresetBrowserController::timerCallback(int timerID)
             startTimer(kRebuildTimer, kStatusPollMs);
             return;
         case CatalogueRebuild::Tick::ReloadNeeded: ReloadAfterRebuild(); return;
+        case CatalogueRebuild::Tick::TakenOver: startTimer(kRebuildTimer, kRebuildPollMs); return;
         case CatalogueRebuild::Tick::CounterChanged:
             refresh();
             UpdateRegisteredPanel();
@@ -177,7 +179,13 @@ void PresetBrowserController::setPlaylistIndex(const std::string& name, int, int
 
 void PresetBrowserController::savePlaylistFileIfIdle()
 {
+    mPlaylists.NoteChange();
     mPlaylists.SaveFileIfIdle();
+}
+
+std::string PresetBrowserController::takePlaylistSaveError()
+{
+    return mPlaylists.TakeSaveError();
 }
 
 bool PresetBrowserController::readPlaylistsForFile(std::vector<PlaylistFileEntry>& entries)

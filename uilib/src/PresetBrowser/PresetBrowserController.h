@@ -212,7 +212,10 @@ public:
     void getCharacteristicsOfPresets(const std::string& keys, std::vector<std::string>& names);
 
     // Playlists.
+    /** Writes the playlist file after a change of what it mirrors, unless a rebuild runs (its end writes it). */
     void savePlaylistFileIfIdle();
+    /** Why the last write of the playlist file failed, then empty; empty when it succeeded. */
+    std::string takePlaylistSaveError();
     bool isBackgroundRebuildIdle() const;
     /** The playlists with their filled slots, as the playlist file holds them; false if the catalogue is unreadable. */
     bool readPlaylistsForFile(std::vector<PlaylistFileEntry>& entries);

@@ -4,7 +4,6 @@
 
 #include "PresetBrowser/BrowserCombobox.h"
 #include "PresetBrowser/Database.h"
-#include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetInfoViewer.h"
 
@@ -117,8 +116,8 @@ void PresetInfoViewer::InfoModel::ApplyEdits(const InfoFields& edited, bool upda
     }
     controller.removeUnusedEntries(false);
     controller.refresh();
-    if (controller.isBackgroundRebuildIdle())
-        PlaylistComponent::SaveToFile(controller);
+    // The paths of renamed or moved presets reach the file; while a rebuild runs, at its end.
+    controller.savePlaylistFileIfIdle();
 }
 
 bool PresetInfoViewer::InfoModel::SetCharacteristics(const std::vector<std::string>& names)

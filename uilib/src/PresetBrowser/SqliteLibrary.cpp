@@ -19,7 +19,8 @@ bool SqliteApi::IsComplete() const
            wal_checkpoint_v2 != nullptr && errmsg != nullptr && prepare_v2 != nullptr && bind_text != nullptr &&
            bind_int64 != nullptr && step != nullptr && column_count != nullptr && column_name != nullptr &&
            column_text != nullptr && column_type != nullptr && column_int64 != nullptr && finalize != nullptr && reset != nullptr && clear_bindings != nullptr &&
-           stmt_readonly != nullptr && db_mutex != nullptr && mutex_enter != nullptr && mutex_leave != nullptr;
+           stmt_readonly != nullptr && db_mutex != nullptr && mutex_enter != nullptr && mutex_leave != nullptr &&
+           get_autocommit != nullptr;
 }
 
 SqliteLibrary::~SqliteLibrary()
@@ -74,5 +75,6 @@ void SqliteLibrary::GetFunctions(SqliteApi& api) const
     Resolve(api.db_mutex, FindSymbol("sqlite3_db_mutex"));
     Resolve(api.mutex_enter, FindSymbol("sqlite3_mutex_enter"));
     Resolve(api.mutex_leave, FindSymbol("sqlite3_mutex_leave"));
+    Resolve(api.get_autocommit, FindSymbol("sqlite3_get_autocommit"));
 }
 } // namespace Brivant::JuceBrivantLib

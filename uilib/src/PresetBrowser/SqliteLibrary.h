@@ -39,6 +39,7 @@ struct SqliteApi
     sqlite3_mutex* (*db_mutex)(sqlite3*) = nullptr;
     void (*mutex_enter)(sqlite3_mutex*) = nullptr;
     void (*mutex_leave)(sqlite3_mutex*) = nullptr;
+    int (*get_autocommit)(sqlite3*) = nullptr;
 
     /** True when every entry point was found. */
     bool IsComplete() const;

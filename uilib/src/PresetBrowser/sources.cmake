@@ -15,6 +15,7 @@ list(APPEND brivant_ui_presets_SOURCES
   src/PresetBrowser/BrowserRegistrations.cpp
   src/PresetBrowser/CatalogueLookups.cpp
   src/PresetBrowser/CataloguePlaylists.cpp
+  src/PresetBrowser/PlaylistEdits.cpp
   src/PresetBrowser/PresetBrowserControllerNavigation.cpp)
 list(APPEND brivant_ui_presets_HEADERS
   PresetBrowser/SqlCondition.h)

@@ -1,14 +1,19 @@
 #include "basictools_xml/xml_tools.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <boost/filesystem.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <fstream>
 #include <iterator>
 #include <stdexcept>
 
@@ -136,6 +141,117 @@ bool WriteAndClose(std::FILE* file, const std::string& text, bool sync)
     const bool closed = std::fclose(file) == 0;
     return written && flushed && closed;
 }
+
+/** The model of a file's temporary names: "." + its name (shortened to fit) + ".xxxx-xxxx.tmp". */
+constexpr const char* kTemporaryTail = ".%%%%-%%%%.tmp";
+constexpr std::size_t kLongestName = 255;
+
+/** What the temporary files of the file named name begin with. */
+std::string TemporaryPrefix(const std::string& name)
+{
+    // A name near the system's limit leaves no room for the tail: its start serves.
+    const std::size_t room = kLongestName - std::strlen(kTemporaryTail) - 2;
+    return "." + name.substr(0, room) + ".";
+}
+
+/** True when name is one of the temporary names that begin with prefix. */
+bool IsTemporaryName(const std::string& name, const std::string& prefix)
+{
+    const std::string tail = kTemporaryTail;
+    if (name.size() != prefix.size() + tail.size() - 1 || name.compare(0, prefix.size(), prefix) != 0)
+        return false;
+    for (std::size_t index = 1; index < tail.size(); ++index)
+    {
+        const char c = name[prefix.size() + index - 1];
+        if (tail[index] == '%' ? !std::isxdigit(static_cast<unsigned char>(c)) : c != tail[index])
+            return false;
+    }
+    return true;
+}
+
+bool SameFile(const struct stat& left, const struct stat& right)
+{
+    return left.st_dev == right.st_dev && left.st_ino == right.st_ino;
+}
+
+/**
+    Removes the temporary files of prefix in folder that a writer left behind: a writer holds its
+    file locked until it is renamed, so one that can be locked belongs to a writer that died.
+*/
+void RemoveAbandonedTemporaries(const boost::filesystem::path& folder, const std::string& prefix)
+{
+    boost::system::error_code error;
+    for (boost::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error))
+    {
+        const std::string candidate = entry->path().string();
+        if (!IsTemporaryName(entry->path().filename().string(), prefix))
+            continue;
+        const int descriptor = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (descriptor < 0)
+            continue;
+        struct stat opened{};
+        struct stat named{};
+        if (::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::lstat(candidate.c_str(), &named) == 0 &&
+            SameFile(opened, named))
+            ::unlink(candidate.c_str());
+        ::close(descriptor);
+    }
+}
+
+/** A new temporary file of prefix in folder, open for writing and locked; -1 (errno set) when none can be made. */
+int CreateLockedTemporary(const boost::filesystem::path& folder, const std::string& prefix, std::string& temporary)
+{
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        boost::system::error_code error;
+        const boost::filesystem::path name = boost::filesystem::unique_path(prefix + (kTemporaryTail + 1), error);
+        if (error)
+        {
+            errno = error.value();
+            return -1;
+        }
+        const std::string candidate = (folder / name).string();
+        const int descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (descriptor < 0)
+        {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        while (::flock(descriptor, LOCK_EX) != 0 && errno == EINTR)
+        {
+        }
+        // Taken for an abandoned file and removed between its creation and the lock: another name.
+        struct stat opened{};
+        struct stat named{};
+        if (::fstat(descriptor, &opened) == 0 && ::lstat(candidate.c_str(), &named) == 0 && SameFile(opened, named))
+        {
+            temporary = candidate;
+            return descriptor;
+        }
+        ::close(descriptor);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+/** Writes all of text to descriptor; false (errno set) when a write fails. */
+bool WriteWhole(int descriptor, const std::string& text)
+{
+    std::size_t written = 0;
+    while (written < text.size())
+    {
+        const ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        written += static_cast<std::size_t>(count);
+    }
+    return true;
+}
 } // namespace
 
 bool SaveXmlDocument(const std::string& path, const XmlDocument* document)
@@ -154,43 +270,33 @@ bool ReplaceTextFile(const std::string& path, const std::string& text)
 {
     boost::filesystem::path target;
     if (!FollowLinks(path, target))
+    {
+        errno = ELOOP;
         return false;
+    }
     const boost::filesystem::path folder = target.has_parent_path() ? target.parent_path() : boost::filesystem::path(".");
-    struct stat targetStatus{};
-    const bool targetExists = ::stat(target.c_str(), &targetStatus) == 0;
+    const std::string prefix = TemporaryPrefix(target.filename().string());
+    RemoveAbandonedTemporaries(folder, prefix);
 
+    // A folder that takes no new file fails the save: the target is never written in place, where a
+    // full disk or a kill would leave it cut.
     std::string temporary;
-    std::FILE* file = nullptr;
-    for (int attempt = 0; attempt < 4 && file == nullptr; ++attempt)
-    {
-        const std::string candidate =
-            (folder / boost::filesystem::unique_path("." + target.filename().string() + ".%%%%-%%%%.tmp")).string();
-        file = std::fopen(candidate.c_str(), "wbx");
-        if (file != nullptr)
-        {
-            if (targetExists)
-                ::fchmod(::fileno(file), targetStatus.st_mode & 07777);
-            temporary = candidate;
-        }
-        else if (errno != EEXIST)
-            break;
-    }
-    // A folder that takes no new file (not writable, read-only): the file itself may still be.
-    if (file == nullptr)
-    {
-        std::FILE* direct = std::fopen(target.c_str(), "wb");
-        return direct != nullptr && WriteAndClose(direct, text, true);
-    }
+    const int descriptor = CreateLockedTemporary(folder, prefix, temporary);
+    if (descriptor < 0)
+        return false;
+    struct stat targetStatus{};
+    if (::stat(target.c_str(), &targetStatus) == 0)
+        ::fchmod(descriptor, targetStatus.st_mode & 07777);
 
-    boost::system::error_code error;
-    if (WriteAndClose(file, text, true))
-    {
-        boost::filesystem::rename(temporary, target, error);
-        if (!error)
-            return true;
-    }
-    boost::filesystem::remove(temporary, error);
-    return false;
+    const bool replaced = WriteWhole(descriptor, text) && ::fsync(descriptor) == 0 &&
+                          ::rename(temporary.c_str(), target.c_str()) == 0;
+    const int error = errno;
+    // The lock is held until the temporary file is renamed or removed.
+    if (!replaced)
+        ::unlink(temporary.c_str());
+    ::close(descriptor);
+    errno = error;
+    return replaced;
 }
 
 bool ReplaceXmlDocument(const std::string& path, const XmlDocument* document)

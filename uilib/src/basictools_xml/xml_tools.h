@@ -62,14 +62,16 @@ bool SaveXmlDocument(const std::string& path, const XmlDocument* document);
 /**
     Prints the document to path without losing the previous file when the write fails: into a new
     file beside the target, renamed over it, with the target's permissions. A symbolic link is
-    written through to the file it names (the link stays); when the target's folder takes no new
-    file, the target itself is rewritten in place. False when nothing could be written.
+    written through to the file it names (the link stays). A folder that takes no new file fails
+    the save, the target as it was. False (errno telling why) when the file was not replaced.
 */
 bool ReplaceXmlDocument(const std::string& path, const XmlDocument* document);
 
 /**
     Writes text to path as ReplaceXmlDocument writes a document: into a new file beside the target,
-    checked and flushed to the disk, then renamed over it. False when it could not be written whole.
+    locked while it is written, flushed to the disk, then renamed over it; the temporary files that
+    killed writers left beside the target are removed first. False (errno telling why) when the
+    file was not replaced whole; the target is then as it was.
 */
 bool ReplaceTextFile(const std::string& path, const std::string& text);
 

@@ -499,7 +499,7 @@ void AsUnprivilegedUser(Action action)
 }
 } // namespace
 
-TEST_F(MidiConfigFile, SavingWritesThroughLinksAndIntoFoldersThatTakeNoNewFile)
+TEST_F(MidiConfigFile, SavingWritesThroughLinksAndNeverInPlace)
 {
     mManager.SetConfig("Saved", Named("Saved"));
     mManager.SetCurrentConfigName("Saved");
@@ -529,15 +529,16 @@ TEST_F(MidiConfigFile, SavingWritesThroughLinksAndIntoFoldersThatTakeNoNewFile)
     boost::filesystem::create_symlink("loop.midiconfig", links / "loop.midiconfig");
     EXPECT_FALSE(mManager.SaveMIDIConfigs((links / "loop.midiconfig").string(), ""));
 
-    // A folder that takes no new file: the file itself is rewritten in place.
+    // A folder that takes no new file, holding a file that could be written: never rewritten in
+    // place (a full disk would leave it cut), the save fails and the file stays as it was.
     const boost::filesystem::path locked = mFolder.WriteFile("locked/config.midiconfig", earlier);
     ASSERT_EQ(::chmod(locked.c_str(), 0666), 0);
     ASSERT_EQ(::chmod(locked.parent_path().c_str(), 0555), 0);
-    bool savedLocked = false;
+    bool savedLocked = true;
     AsUnprivilegedUser([&] { savedLocked = mManager.SaveMIDIConfigs(locked.string(), ""); });
     ::chmod(locked.parent_path().c_str(), 0755);
-    EXPECT_TRUE(savedLocked);
-    EXPECT_TRUE(holdsSaved(locked.string()));
+    EXPECT_FALSE(savedLocked);
+    EXPECT_EQ(ReadFile(locked.string()), earlier);
 
     // A name so long that no temporary name fits beside it.
     const boost::filesystem::path longName = mFolder.WriteFile(std::string(250, 'l'), earlier);

@@ -8,7 +8,11 @@
 //       a program start and end: the catalogue opened and rebuilt at once, then closed
 //   rebuild <catalogue> <playlist file> <presets root> <instrument>...
 //       a program start with its rebuild in the background; nothing ever reloads the lists, so the
-//       rebuild waits after its first instrument folder with changes until the program is killed
+//       rebuild waits after its first instrument folder with changes until the program is killed,
+//       or closed by SIGTERM (the controller destroyed during its rebuild)
+//   edit <catalogue> <playlist file> <presets root> <instrument>...
+//       a program start without a rebuild whose user adds the playlist "Added" and renames playlist 0
+//       "Renamed"; prints "saved", or why the playlist file could not be written (exit 3)
 //   write <catalogue>
 //       another program's writes: a "Probe" Status row written and committed again and again, a
 //       millisecond apart, until killed; "writing" tells that the first one was committed
@@ -24,7 +28,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -44,6 +50,9 @@ using namespace Brivant::JuceBrivantLib;
 namespace
 {
 constexpr int kUsage = 64;
+constexpr int kNotSaved = 3;
+
+volatile std::sig_atomic_t gClose = 0;
 constexpr int kCannotDropRights = 77;
 constexpr uid_t kNobody = 65534;
 
@@ -72,12 +81,13 @@ private:
     bool mActive = false;
 };
 
-std::unique_ptr<PresetBrowserController> OpenCatalogue(const std::vector<std::string>& arguments, bool asynchronous)
+std::unique_ptr<PresetBrowserController> OpenCatalogue(const std::vector<std::string>& arguments, bool asynchronous,
+                                                       bool update = true)
 {
     PlaylistComponent::sPlaylistConfFile = arguments[1];
     PlaylistComponent::sPlaylistPresetsRoot = arguments[2];
     const std::vector<std::string> instruments(arguments.begin() + 3, arguments.end());
-    return std::make_unique<PresetBrowserController>(arguments[0], instruments, "", true, asynchronous);
+    return std::make_unique<PresetBrowserController>(arguments[0], instruments, "", update, asynchronous);
 }
 
 int Run(const std::string& scenario, const std::vector<std::string>& arguments, rlim_t fileLimit)
@@ -93,9 +103,34 @@ int Run(const std::string& scenario, const std::vector<std::string>& arguments, 
         }
         if (scenario == "open")
             return 0;
+        ::signal(SIGTERM, [](int) { gClose = 1; });
         std::cout << "rebuilding" << std::endl;
-        for (;;)
-            std::this_thread::sleep_for(std::chrono::seconds(1));
+        while (gClose == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        controller.reset();
+        return 0;
+    }
+    if (scenario == "edit" && arguments.size() >= 4)
+    {
+        std::string error;
+        {
+            // The output comes after the limit, which would cut it as well.
+            const FileSizeLimit limit(fileLimit);
+            std::unique_ptr<PresetBrowserController> controller = OpenCatalogue(arguments, false, false);
+            int next = 0;
+            for (const PlaylistInfo& playlist : controller->listPlaylists())
+                next = std::max(next, playlist.idx + 1);
+            controller->savePlaylist("Added", next, false);
+            error = controller->takePlaylistSaveError();
+            controller->savePlaylist("Renamed", 0, false);
+            if (error.empty())
+                error = controller->takePlaylistSaveError();
+        }
+        // Lines written under the limit failed and left the stream in error.
+        std::cout.clear();
+        std::clearerr(stdout);
+        std::cout << (error.empty() ? "saved" : error) << std::endl;
+        return error.empty() ? 0 : kNotSaved;
     }
     if (scenario == "write" && arguments.size() == 1)
     {

@@ -105,6 +105,30 @@ TEST_F(PlaylistPanel, NumbersAndLabels)
     EXPECT_EQ(mPanel.GetItemNames(), items);
 }
 
+// A change of the panel that the playlist file cannot take (its folder is gone, say) is told where
+// it was made, with the reason; once the file can be written, the next change writes it and tells nothing.
+TEST_F(PlaylistPanel, AChangeThatThePlaylistFileCannotTakeIsTold)
+{
+    PlaylistComponent::sPlaylistPresetsRoot = mTemp.Path().string();
+    PlaylistComponent::sPlaylistConfFile = (mTemp.Path() / "User" / "plugin.playlist.xml").string();
+    std::vector<std::string> told;
+    mPanel.mPlaylistFileError.connect([&](const std::string& text) { told.push_back(text); });
+    mPanel.ShowItems({}, false, false);
+    mPanel.AddItem("First");
+    EXPECT_EQ(told, std::vector<std::string>{"The playlists cannot be saved to " +
+                                             PlaylistComponent::sPlaylistConfFile + " : No such file or directory"});
+    EXPECT_EQ(Labels(), std::vector<std::string>{"1 - First"}) << "the catalogue keeps it";
+
+    fs::create_directories(mTemp.Path() / "User");
+    mPanel.AddItem("Second");
+    EXPECT_EQ(told.size(), 1u);
+    std::vector<PlaylistFileEntry> saved;
+    ASSERT_TRUE(PlaylistComponent::ParseFromFile(saved, false));
+    EXPECT_EQ(saved.size(), 2u) << "the first change is written with the second";
+    PlaylistComponent::sPlaylistConfFile.clear();
+    PlaylistComponent::sPlaylistPresetsRoot.clear();
+}
+
 TEST_F(PlaylistPanel, UsedLengthAndDropTargets)
 {
     mController.savePlaylist("Open", 0, false);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -264,6 +268,33 @@ TEST(XmlTools, SaveAndAddAttributeRoundTrip)
     EXPECT_THROW(AddXmlAttribute(document, component, "name", nul), std::exception);
     EXPECT_THROW(AddXmlAttribute(document, component, nul, "value"), std::exception);
     EXPECT_EQ(component->first_attribute("name"), nullptr);
+}
+
+// The temporary files that killed writers left beside a file go at its next replacement; those of
+// a writer at work (which holds its file locked) and those of other files stay.
+TEST(XmlTools, ReplacingAFileRemovesTheTemporaryFilesOfKilledWriters)
+{
+    Brivant::Testing::TempFolder folder;
+    const boost::filesystem::path target = folder.WriteFile("plugin.playlist.xml", "<rootnode/>");
+    std::vector<std::string> left;
+    for (const char* name : {".plugin.playlist.xml.0a1b-2c3d.tmp", ".plugin.playlist.xml.ffff-0000.tmp"})
+        left.push_back(folder.WriteFile(name, "<rootnode><playl").string());
+    const std::vector<std::string> kept = {folder.WriteFile(".plugin.playlist.xml.9999-9999.tmp", "at work").string(),
+                                           folder.WriteFile(".other.xml.0a1b-2c3d.tmp", "another file's").string(),
+                                           folder.WriteFile(".plugin.playlist.xml.backup.tmp", "not one").string()};
+    const int working = ::open(kept[0].c_str(), O_RDWR);
+    ASSERT_GE(working, 0);
+    ASSERT_EQ(::flock(working, LOCK_EX), 0);
+
+    ASSERT_TRUE(ReplaceTextFile(target.string(), "<rootnode><playlist/></rootnode>"));
+    ::close(working);
+    std::ifstream replaced(target.string());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(replaced), {}), "<rootnode><playlist/></rootnode>");
+    for (const std::string& path : left)
+        EXPECT_FALSE(boost::filesystem::exists(path)) << path;
+    for (const std::string& path : kept)
+        EXPECT_TRUE(boost::filesystem::exists(path)) << path;
+    EXPECT_EQ(std::distance(boost::filesystem::directory_iterator(folder.Path()), {}), 4) << "no file of its own left";
 }
 
 TEST(XmlTools, GetProductFolder)
