@@ -84,7 +84,8 @@ void FilesOfDistinctNamesAlone(benchmark::State& state)
 } // namespace
 
 BENCHMARK(FreeNamesOfOneName)->Arg(1000)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(FreeNamesFromTheFirstForEachPreset)->Arg(1000)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// From the first name for each preset: 10,000 of one name would take many minutes.
+BENCHMARK(FreeNamesFromTheFirstForEachPreset)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(FilesOfDistinctNamesAlone)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
