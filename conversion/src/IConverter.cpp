@@ -12,6 +12,7 @@
 #include <system_error>
 #include <unistd.h>
 
+#include "Preset/files/FreeNameSearch.h"
 #include "Preset/files/InstrumentTable.h"
 #include "Preset/files/PresetFiles.h"
 #include "conversion/RecordWriteAhead.h"
@@ -77,19 +78,24 @@ bool IsSavable(const PresetDataId& id)
     return JuceBrivantLib::IsValidPresetFileName(id.name) && JuceBrivantLib::IsValidPresetFileName(id.bank);
 }
 
-// Gives id the first free name in productFolder (the name, then name_1, name_2, ...): a path where
-// something is (a file, a folder, a link), or for which taken holds, is not free. Returns the free path.
+// Gives id the first free name in productFolder (the name, then name_1, name_2, ...), found through
+// names: a path where something is (a file, a folder, a link), or for which taken holds, is not free.
+// Returns the free path.
 template <typename Taken>
-std::string MakeNameFree(PresetDataId& id, const std::string& productFolder, Taken taken)
+std::string MakeNameFree(PresetDataId& id, const std::string& productFolder, JuceBrivantLib::FreeNameSearch& names,
+                         Taken taken)
 {
-    const std::string base = id.name;
-    std::string path = GetPresetFilePath(id, productFolder);
-    for (unsigned int suffix = 1; JuceBrivantLib::IsPathTaken(path) || taken(path); ++suffix)
-    {
-        id.name = base + "_" + std::to_string(suffix);
-        path = GetPresetFilePath(id, productFolder);
-    }
-    return path;
+    using Place = JuceBrivantLib::FreeNameSearch::Place;
+    PresetDataId candidate = id;
+    const auto look = [&](const std::string& name) {
+        candidate.name = name;
+        const std::string path = GetPresetFilePath(candidate, productFolder);
+        return JuceBrivantLib::IsPathTaken(path) || taken(path) ? Place::Taken() : Place::Free();
+    };
+    candidate.name.clear();
+    const std::string bankFolder = GetPresetFilePath(candidate, productFolder);
+    id.name = names.Find(bankFolder, JuceBrivantLib::FreeNameSearch::Candidates({id.name}, id.name), {}, look).name;
+    return GetPresetFilePath(id, productFolder);
 }
 
 // What the record says of the presets saved under a free name instead of the record path path,
@@ -273,6 +279,15 @@ bool IConverter::ConvertEntries()
     run.version = std::to_string(
         JuceBrivantLib::GetInstrumentVersion(static_cast<JuceBrivantLib::InstrumentIndex>(GetProductId())));
 
+    // The free names of the run, found without trying every name from the first for each preset.
+    JuceBrivantLib::FreeNameSearch names;
+    mRunNames = &names;
+    const struct RunEnd
+    {
+        IConverter* converter;
+        ~RunEnd() { converter->mRunNames = nullptr; }
+    } runEnd{this};
+
     const RecordWriteAhead& writeAhead = GetRecordWriteAhead();
     const bool keepRecordAhead = writeAhead.IsActive();
     std::size_t reservedUntil = 0;
@@ -308,6 +323,8 @@ std::size_t IConverter::ReserveAhead(std::size_t first, const ConversionRun& run
     RecordWriteAhead& writeAhead = GetRecordWriteAhead();
     const std::size_t batch = writeAhead.GetBatchSize();
     std::set<std::string> paths;
+    // Names found ahead of the saves leave the run's search as it is.
+    JuceBrivantLib::FreeNameSearch ahead(mRunNames);
     std::vector<RecordWriteAhead::Save> saves;
     std::size_t index = first;
     for (; index < mPresets.size() && saves.size() < batch; ++index)
@@ -322,7 +339,7 @@ std::size_t IConverter::ReserveAhead(std::size_t first, const ConversionRun& run
             RecordWriteAhead::Save save{own, {}};
             if (!entry.mOverwrite)
             {
-                save.path = MakeNameFree(id, run.productFolder,
+                save.path = MakeNameFree(id, run.productFolder, ahead,
                                          [&](const std::string& path) { return paths.count(path) != 0; });
                 if (save.path != own)
                     save.scanPath = own;
@@ -467,11 +484,13 @@ ConversionState IConverter::SavePreset(const std::string& productFolder, bool ov
     // A new file, which replaces nothing: a name that another program took since it was found free
     // gives way to the next.
     const std::string name = id.name;
+    JuceBrivantLib::FreeNameSearch alone;
+    JuceBrivantLib::FreeNameSearch& names = mRunNames != nullptr ? *mRunNames : alone;
     for (;;)
     {
         id.name = name;
         const RecordWriteAhead::Save save = [&] {
-            const std::string path = MakeNameFree(id, productFolder, [](const std::string&) { return false; });
+            const std::string path = MakeNameFree(id, productFolder, names, [](const std::string&) { return false; });
             return RecordWriteAhead::Save{path, path != own ? own : std::string()};
         }();
         if (!writeAhead.BeforeSave(save, id.timestamp))

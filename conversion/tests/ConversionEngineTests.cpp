@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -13,6 +14,7 @@
 #endif
 
 #include "ConversionTestSupport.h"
+#include "FileSystemWithoutLinks.h"
 #include "conversion/ConversionEngine.h"
 #include "testing/FileSizeLimit.h"
 
@@ -55,6 +57,7 @@ public:
 
     void Convert() override { ConvertEntries(); }
 
+    bool mProbing = true;           ///< compares the files with the record file at each preset
     std::set<std::string> mForeign; ///< preset files of another origin, which are not converted
     std::string mRenamedAtSave;     ///< the entry whose save takes a name its scan did not give
     std::set<std::string> mUnlisted; ///< preset files that the record file did not list at a later preset
@@ -66,7 +69,8 @@ protected:
 
     Brivant::ConversionState ConvertEntry(Brivant::ConversionEntry& entry, const ConversionRun& run) override
     {
-        Probe(run.productFolder);
+        if (mProbing)
+            Probe(run.productFolder);
         mTime = run.time;
         mWorkingPreset = JuceBrivantLib::PresetData();
         TrySetParameterValue("Volume", 0.5f);
@@ -503,4 +507,72 @@ TEST_F(Engine, APresetSavedUnderAFreeNameIsNotOfferedAgain)
     EXPECT_TRUE(lead().mSelected);
     EXPECT_FALSE(lead().mOverwrite);
     EXPECT_EQ(ReadAll(ownPath), ownBytes);
+}
+
+TEST_F(Engine, EveryPresetIsSavedWhereTheFileSystemCanNeitherRenameWithoutReplacingNorLink)
+{
+    RecordProbe probe{mLegacyRoot, mNewRoot, "Probe", 2, "First V3"};
+    const std::string folder = mNewRoot + "/First V3/User/";
+    char name[32];
+    for (int n = 0; n < 200; ++n)
+    {
+        // Every tenth has the name of the one before: it takes a free name.
+        std::snprintf(name, sizeof name, "Preset %03d", n % 10 == 9 ? n - 1 : n);
+        probe.mToFind.push_back(TestConverter::Entry(name, "A"));
+    }
+    // A preset of another origin holds one of the names.
+    JuceBrivantLib::PresetData foreign;
+    foreign.id.name = "Preset 100";
+    foreign.id.bank = "A";
+    ASSERT_TRUE(JuceBrivantLib::SavePresetData(foreign, mNewRoot + "/First V3"));
+    const std::string foreignBytes = ReadAll(folder + "A/Preset 100");
+    probe.mForeign.insert(folder + "A/Preset 100");
+
+    const Testing::FileSystemWithoutLinks layer;
+    ConversionEngine engine({&probe});
+    RunOnWorker([&] { engine.Scan(); });
+    RunOnWorker([&] { engine.Convert(); });
+
+    EXPECT_EQ(engine.GetNbConvertedPresets(), 200);
+    EXPECT_EQ(engine.GetNbFailedPresets(), 0);
+    EXPECT_EQ(Testing::FileSystemWithoutLinks::Links(), 200);
+    EXPECT_EQ(probe.mUnlisted, std::set<std::string>{});
+    EXPECT_EQ(FilesBelow(folder).size(), 201u);
+    EXPECT_TRUE(fs::exists(folder + "A/Preset 100_1"));
+    EXPECT_TRUE(fs::exists(folder + "A/Preset 198_1"));
+    EXPECT_EQ(ReadAll(folder + "A/Preset 100"), foreignBytes);
+    EXPECT_FALSE(mLog.HasPrefix("Failed to write data to "));
+}
+
+TEST_F(Engine, ManyPresetsOfOneNameConvertAboutAsFastAsPresetsOfDistinctNames)
+{
+    // Of one name they take Lead, Lead_1 ... Lead_1999.
+    constexpr int kPresets = 2000;
+    const auto convert = [&](bool oneName) {
+        fs::remove_all(mNewRoot + "/First V3");
+        fs::create_directories(mNewRoot + "/First V3");
+        fs::remove(mResources + "/converted.csv");
+        GetConversionRecord().clear();
+        RecordProbe converter{mLegacyRoot, mNewRoot, "Probe", 2, "First V3"};
+        converter.mProbing = false;
+        for (int n = 0; n < kPresets; ++n)
+            converter.mToFind.push_back(TestConverter::Entry(oneName ? "Lead" : "Lead " + std::to_string(n), "A"));
+        ConversionEngine engine({&converter});
+        RunOnWorker([&] { engine.Scan(); });
+        const auto started = std::chrono::steady_clock::now();
+        RunOnWorker([&] { engine.Convert(); });
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+        EXPECT_EQ(engine.GetNbConvertedPresets(), kPresets);
+        const std::string folder = mNewRoot + "/First V3/User/A";
+        EXPECT_EQ(FilesBelow(folder).size(), static_cast<std::size_t>(kPresets));
+        if (oneName)
+        {
+            EXPECT_TRUE(fs::exists(folder + "/Lead_1999"));
+        }
+        return took.count();
+    };
+    const double distinct = convert(false);
+    const double oneName = convert(true);
+    // Each preset looks at about two names, not at every name before its own.
+    EXPECT_LT(oneName, 3 * distinct + 1.0) << "distinct names: " << distinct << " s, one name: " << oneName << " s";
 }

@@ -13,6 +13,11 @@
 
 namespace Brivant
 {
+namespace JuceBrivantLib
+{
+class FreeNameSearch;
+}
+
 /** The result of one legacy preset's last conversion. */
 enum ConversionState : std::int32_t
 {
@@ -231,5 +236,7 @@ protected:
     std::string mNewRoot;
     std::vector<ConversionEntry> mPresets;
     mutable std::mutex mPresetsMutex;
+    /** The free names of the conversion run under way (ConvertEntries); none between runs. */
+    JuceBrivantLib::FreeNameSearch* mRunNames = nullptr;
 };
 } // namespace Brivant

@@ -5,7 +5,13 @@
 //       opens the barrier (a named pipe) for reading and waits for the test's byte on it, then
 //       imports the bundle; prints "imported <pack>/<name>" for every preset imported, in the order
 //       the import returns them (its log lines are printed as well)
+//
+//   ui_preset_store_child import-killed <presets root> <bundle> <saves>
+//       imports the bundle and ends itself by SIGKILL as it is about to put its new file number
+//       <saves> in place (written whole beside it), as a crash or a power cut would end it; exit 0
+//       when the import ended before
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +22,7 @@
 #include <juce_events/juce_events.h>
 
 #include "Preset/BasicPresetManager.h"
+#include "Preset/files/ReplacementFile.h"
 #include "support/ChildScenario.h"
 
 using namespace Brivant::JuceBrivantLib;
@@ -40,6 +47,17 @@ bool WaitAtBarrier(const std::string& barrier)
     return count == 1;
 }
 
+long sKillAt = 0;
+long sPlaced = 0;
+
+/** Puts a new file in place, or ends the process by SIGKILL just before its new file number sKillAt. */
+int RenameOrDie(const char* from, const char* to)
+{
+    if (++sPlaced == sKillAt)
+        ::kill(::getpid(), SIGKILL);
+    return SystemNoReplaceCalls().renameNoReplace(from, to);
+}
+
 int Run(const std::string& scenario, const std::vector<std::string>& arguments)
 {
     if (scenario == "import" && arguments.size() == 3)
@@ -52,6 +70,15 @@ int Run(const std::string& scenario, const std::vector<std::string>& arguments)
         for (const PresetData& preset : imported)
             std::cout << "imported " << preset.id.bank << "/" << preset.id.name << "\n";
         std::cout << std::flush;
+        return 0;
+    }
+    if (scenario == "import-killed" && arguments.size() == 3)
+    {
+        BasicPresetManager manager;
+        manager.SetPresetsRoot(arguments[0]);
+        sKillAt = std::stol(arguments[2]);
+        SetNoReplaceCalls({&RenameOrDie, SystemNoReplaceCalls().link});
+        manager.ImportPresets(arguments[1]);
         return 0;
     }
     return kChildUsage;
