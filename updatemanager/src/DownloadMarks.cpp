@@ -674,7 +674,7 @@ bool RemoveRecorded(const std::string& key, const std::string& path, Binding Rec
     descriptor for appending, or -1 with the reason.
 */
 int MakeOwnFile(DownloadMarks::Hold& hold, Record& record, Binding Record::*role, const std::string& path,
-                const std::string& content, const std::string& made, std::string& error)
+                const std::string& content, const std::string& made, std::string& error, bool unnamed = true)
 {
     const Place place = PlaceOf(path);
     const Descriptor folder(::open(place.mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -685,9 +685,10 @@ int MakeOwnFile(DownloadMarks::Hold& hold, Record& record, Binding Record::*role
     }
     int fd = -1;
     bool named = false;
-    if (gFeatures.mUnnamedFiles)
+    unnamed = unnamed && gFeatures.mUnnamedFiles;
+    if (unnamed)
         fd = ::openat(folder.mFd, ".", O_TMPFILE | O_WRONLY | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0 && (!gFeatures.mUnnamedFiles || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+    if (fd < 0 && (!unnamed || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
     {
         named = true;
         record.mPending.push_back({path, path});
@@ -739,13 +740,21 @@ int MakeOwnFile(DownloadMarks::Hold& hold, Record& record, Binding Record::*role
     }
     if (!named)
     {
+        // Linked in through its descriptor's entry; where there is none to see (no /proc), by the
+        // descriptor itself (which needs a right a user seldom has), else it is made by name.
         const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        if (::linkat(AT_FDCWD, self.c_str(), folder.mFd, place.mName.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        const bool linked =
+            ::linkat(AT_FDCWD, self.c_str(), folder.mFd, place.mName.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+            (errno == ENOENT && ::linkat(fd, "", folder.mFd, place.mName.c_str(), AT_EMPTY_PATH) == 0);
+        const int linkErrno = errno;
+        if (!linked)
         {
-            error = "Could not create " + PathForLog(path) + ": " + std::strerror(errno);
             ::close(fd);
             record.*role = Binding();
             std::string ignored;
+            if (linkErrno != EEXIST)
+                return MakeOwnFile(hold, record, role, path, content, made, error, false);
+            error = "Could not create " + PathForLog(path) + ": " + std::strerror(linkErrno);
             WriteRecord(hold, record, ignored);
             return -1;
         }
@@ -861,11 +870,6 @@ void RemoveUnrecorded(const View& view, const fs::path& downloadFolder, const st
     }
 }
 } // namespace
-
-bool FileIdentity::IsSameFile(const FileIdentity& other) const
-{
-    return mDevice == other.mDevice && mInode == other.mInode && mBirth != 0 && mBirth == other.mBirth;
-}
 
 std::shared_ptr<DownloadMarks::Hold> DownloadMarks::Take(std::string& reason, bool* heldElsewhere)
 {

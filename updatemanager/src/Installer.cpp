@@ -1,14 +1,13 @@
 #include "updatemanager/Installer.h"
 
 #include <boost/filesystem.hpp>
+#include <boost/property_tree/json_parser.hpp>
 #include <chrono>
 #include <exception>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
-
-#include <boost/property_tree/json_parser.hpp>
-#include <sstream>
 
 #include "JsonFile.h"
 #include "updatemanager/LogText.h"
@@ -228,10 +227,11 @@ void Installer::RemoveConfirmFile()
 
 bool Installer::RemoveDownload()
 {
-    const bool removed = DownloadMarks::RemoveFile(mFile) && DownloadMarks::RemoveConfirmFile(mFile, GetConfirmFile());
-    if (removed)
+    const bool fileRemoved = DownloadMarks::RemoveFile(mFile);
+    const bool confirmRemoved = DownloadMarks::RemoveConfirmFile(mFile, GetConfirmFile());
+    if (fileRemoved && confirmRemoved)
         DownloadMarks::Forget(mFile);
-    return removed;
+    return fileRemoved && confirmRemoved;
 }
 
 bool Installer::ConfirmDownload(const std::string& checksum, std::string* reason)

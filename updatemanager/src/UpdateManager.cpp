@@ -121,7 +121,7 @@ void UpdateManager::ProcessProductInfo(const std::map<ProductKey, std::string>& 
         if (product == mProducts.end())
             product = mProducts
                           .emplace(std::piecewise_construct, std::forward_as_tuple(key),
-                                   std::forward_as_tuple(key.second + "/" + key.first))
+                                   std::forward_as_tuple(ProductName(key)))
                           .first;
         ProductDescription& description = product->second.mDescription;
         description.mSku = key.first;

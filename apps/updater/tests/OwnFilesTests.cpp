@@ -287,20 +287,20 @@ INSTANTIATE_TEST_SUITE_P(FileSystems, UpdaterKilledTest,
 
 TEST_F(UpdaterOwnFilesTest, ASecondUpdaterSaysThatAnUpdateRunsAndLeavesTheFirstOnesDownloadAlone)
 {
+    // The first update waits in its install, whose helper never answers, with its download done.
     const std::string package = mScenario.StubPackage();
     mScenario.Publish("2.0", package);
-    UM::Testing::Route slow{package};
-    slow.mBlockDelay = 40ms;
-    slow.mBlockSize = 4096;
-    mScenario.Service().SetRoute("/dl/KS5-Installer.pkg", slow);
-    ASSERT_TRUE(mScenario.StartHelper("ok"));
-
+    ASSERT_TRUE(mScenario.StartHelper("silent"));
     auto first = StartUpdate();
-    const fs::path download = Downloads() / "KS5-Installer-1.pkg";
     const auto end = std::chrono::steady_clock::now() + 30s;
-    while ((!fs::exists(download) || fs::file_size(download) == 0) && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(10ms);
-    ASSERT_TRUE(fs::exists(download)) << Testing::ReadFile(Output());
+    while (mScenario.HelperRequests().empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(mScenario.HelperRequests().size(), 1u) << Testing::ReadFile(Output());
+    const fs::path download = Downloads() / "KS5-Installer-1.pkg";
+    const fs::path confirm = Downloads() / "KS5-Installer-1.pkg.confirm";
+    const std::string confirmed = Testing::ReadFile(confirm);
+    ASSERT_EQ(Testing::ReadFile(download), package);
+    ASSERT_FALSE(confirmed.empty());
     const size_t requests = mScenario.Service().Requests().size();
 
     Brivant::Testing::ChildEnvironment environment;
@@ -314,15 +314,20 @@ TEST_F(UpdaterOwnFilesTest, ASecondUpdaterSaysThatAnUpdateRunsAndLeavesTheFirstO
     EXPECT_EQ(Testing::ReadFile(secondErrors),
               "An update is already running: another program of this user holds the updater's marks in \"" +
                   (DataHome() / "Brivant" / "Marks").string() + "\"\n");
-    // It asked the service nothing, and the first one's download goes on where it was.
+    // It asked the service nothing, and the first one's files are as it left them.
     EXPECT_EQ(mScenario.Service().Requests().size(), requests);
-    EXPECT_TRUE(fs::exists(download));
+    EXPECT_EQ(Testing::ReadFile(download), package);
+    EXPECT_EQ(Testing::ReadFile(confirm), confirmed);
+    EXPECT_EQ(mScenario.HelperRequests().size(), 1u);
 
-    ASSERT_TRUE(first->Wait(60s));
-    EXPECT_EQ(first->ExitCode(), 42) << Testing::ReadFile(Errors()) << Testing::ReadFile(Output());
-    EXPECT_EQ(mScenario.DownloadRequests().size(), 1u);
-    EXPECT_EQ(Testing::ReadRecordedStarts(mScenario.Record()).size(), 1u);
-    ExpectOnlyTheUsersFiles("after both");
+    first->Signal(SIGINT);
+    ASSERT_TRUE(first->Wait(20s));
+    EXPECT_EQ(first->ExitCode(), 0);
+    EXPECT_TRUE(Testing::ReadRecordedStarts(mScenario.Record()).empty());
+    // The next update takes the download over and leaves nothing.
+    ASSERT_TRUE(mScenario.StartHelper("ok"));
+    ASSERT_TRUE(UpdateCompletes());
+    ExpectOnlyTheUsersFiles("after both and the next");
 }
 
 // ext4 made with 128-byte inodes keeps no birth time: the updater binds its files by a seal of its

@@ -165,6 +165,24 @@ TEST_F(UpdaterProgramTest, AFailedUpdateSaysWhyOnStandardError)
             << c.mName;
         EXPECT_TRUE(Starts().empty()) << c.mName;
     }
+
+    // A folder of marks that cannot be trusted is named before anything is asked of the service.
+    const fs::path marks = mScenario.Home() / ".local" / "share" / "Brivant" / "Marks";
+    fs::remove_all(marks);
+    fs::create_directories(marks.parent_path());
+    std::ofstream(marks.string()) << "not a folder";
+    mScenario.Publish("2.0", mScenario.StubPackage());
+    const size_t requests = mScenario.Service().Requests().size();
+    auto updater = Start(UPDATER_PATH, {"--product-sku", Testing::kSku, "--server", mScenario.Service().Url(""), "--",
+                                        RECORDING_STUB_PATH},
+                         {}, true);
+    ASSERT_TRUE(updater->Wait(30s));
+    EXPECT_EQ(updater->ExitCode(), 1);
+    EXPECT_EQ(Testing::ReadFile(Errors()), "The folder of the updater's marks \"" + marks.string() +
+                                               "\" is refused: it is not a folder; nothing of the updater's is resumed, "
+                                               "confirmed, installed or deleted\n");
+    EXPECT_EQ(mScenario.Service().Requests().size(), requests);
+    EXPECT_EQ(Testing::ReadFile(marks), "not a folder");
 }
 
 TEST_F(UpdaterProgramTest, AnUnreachableServiceEndsWithOneAndStartsNothing)

@@ -16,9 +16,6 @@ struct FileIdentity
     /** Nanoseconds since the epoch; 0 where the file system keeps no birth time. */
     int64_t mBirth = 0;
     uint64_t mSize = 0;
-
-    /** Whether other is this very file: the same inode born at the same time (never without birth times). */
-    bool IsSameFile(const FileIdentity& other) const;
 };
 
 /**
