@@ -28,4 +28,11 @@ bool CanOpenForReading(const std::string& path);
     through), for a file of more than maxBytes (refused before it is read), and for a failed read.
 */
 bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& text);
+
+/**
+    Reads the regular file name of the folder open as folder, as ReadRegularFile does, without
+    following a symbolic link (one is refused as such); shownPath names the file in a refusal.
+*/
+bool ReadRegularFileAt(int folder, const std::string& name, const std::string& shownPath, std::size_t maxBytes,
+                       std::string& text);
 } // namespace Brivant
