@@ -243,6 +243,14 @@ def preprocess_deps(entry, missing_ok):
         while flag in words:
             index = words.index(flag)
             del words[index:index + 2]
+    # clang's precompiled header, not built yet: its header, given with -include as well, is read instead.
+    index = 0
+    while index + 3 < len(words):
+        if words[index:index + 3] == ["-Xclang", "-include-pch", "-Xclang"] and \
+                not os.path.exists(os.path.join(entry["directory"], words[index + 3])):
+            del words[index:index + 4]
+            continue
+        index += 1
     with tempfile.NamedTemporaryFile(suffix=".d", delete=False) as handle:
         deps_file = handle.name
     try:
