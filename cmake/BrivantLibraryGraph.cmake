@@ -67,7 +67,8 @@ function(brivant_library name type)
 endfunction()
 
 # brivant_test_of(<test> <library>...): the test executable <test> tests these libraries as well as
-# the library of the folder its sources mirror, so it may link them and what they may use.
+# the library of the folder its sources mirror, so it may link them and what they may use; none of
+# them may stand on its own library.
 function(brivant_test_of test)
   set_property(TARGET ${test} APPEND PROPERTY BRIVANT_TEST_OF ${ARGN})
 endfunction()

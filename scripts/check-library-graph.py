@@ -45,7 +45,8 @@ Faults:
 - an include folder given to a target by hand that holds headers of a library it does not reach, or
   that lies in the build tree outside the include roots;
 - a link item that is not a target (a project library linked by its file, by -l or -Wl,-l), a link line
-  that takes a project library or object from outside the target's link closure or searches a folder;
+  that takes a project library or object from outside the target's link closure, searches a folder, or
+  takes a library that none of the targets it links gives;
 - an undefined symbol (weak ones too) of a library, shared library or module that its link closure does
   not define and another project library does (a call into a library it does not link).
 """
@@ -332,31 +333,31 @@ def parse_ninja_links(build):
 
 def linker_words(words):
     """The words of a link line as the linker takes them: -Wl,a,b and -Xlinker a split apart, -l and -L
-    joined to their argument. Each is (word, through the compiler driver's -Wl/-Xlinker)."""
+    (and their long forms) joined to their argument."""
     result = []
     index = 0
     while index < len(words):
         word = words[index]
         if word.startswith("-Wl,"):
-            result += [(part, True) for part in word[4:].split(",") if part]
+            result += [part for part in word[4:].split(",") if part]
         elif word == "-Xlinker" and index + 1 < len(words):
             index += 1
-            result.append((words[index], True))
+            result.append(words[index])
         else:
-            result.append((word, False))
+            result.append(word)
         index += 1
     joined = []
     index = 0
     while index < len(result):
-        word, passed = result[index]
+        word = result[index]
         if word in ("-l", "-L", "--library", "--library-path") and index + 1 < len(result):
             index += 1
-            word = ("-l" if word in ("-l", "--library") else "-L") + result[index][0]
+            word = ("-l" if word in ("-l", "--library") else "-L") + result[index]
         elif word.startswith("--library="):
             word = "-l" + word.split("=", 1)[1]
         elif word.startswith("--library-path="):
             word = "-L" + word.split("=", 1)[1]
-        joined.append((word, passed))
+        joined.append(word)
         index += 1
     return joined
 
@@ -617,62 +618,65 @@ class Check:
                     self.fail("%s uses the test support %s: only tests, benchmarks, tools and other test support may"
                               % (name, item))
             for source in record["sources"]:
-                path = os.path.realpath(source)
-                if not path.endswith(SOURCE_SUFFIXES) or not self.inside(path):
-                    continue
-                folders = self.library_folders.get(self.canon(name), set())
-                below = path.startswith(os.path.realpath(record["dir"]) + os.sep)
-                if os.path.dirname(path) not in folders or not below:
-                    self.fail("%s is compiled into %s, whose folders do not hold it: a library compiles the sources "
-                              "of its own folders" % (self.rel(path), name))
+                self.check_source_folder(os.path.realpath(source), name)
         for name, record in sorted(self.targets.items()):
             for folder in record["link_folders"]:
                 self.fail("%s has the link folder %s: link libraries as targets" % (name, self.rel(folder)))
             for option in record["link_options"]:
-                for word, _ in linker_words(re.split(r"[ ;]", option)):
+                for word in linker_words(re.split(r"[ ;]", option)):
                     if word.startswith(("-l", "-L")) or word.endswith((".a", ".so", ".o")) or re.search(r"\.so\.\d", word):
                         self.fail("%s links %s by a link option (%s): link libraries as targets, as its declaration "
                                   "gives them" % (name, word, option))
 
+    def check_source_folder(self, path, name):
+        """A declared library compiles the sources of its own folders (those of the sources it was made
+        with and of its headers), below the folder that declares it."""
+        record = self.targets[name]
+        if not record.get("declaration") or not path.endswith(SOURCE_SUFFIXES) or not self.inside(path):
+            return
+        folders = self.library_folders.get(self.canon(name), set())
+        below = path.startswith(os.path.realpath(record["dir"]) + os.sep)
+        if os.path.dirname(path) not in folders or not below:
+            self.fail("%s is compiled into %s, whose folders do not hold it: a library compiles the sources "
+                      "of its own folders" % (self.rel(path), name))
+
     def own_libraries(self, name):
-        """The libraries a program, test or tool belongs to: those of the folders its sources are in, or for
-        a source below a tests folder, those of the folder its tests mirror (<x>/tests/<y> tests <x>/<y> or
-        <x>/src/<y>, a support folder aside; every library below <x> when no such folder holds one)."""
-        own = set()
+        """The libraries that each source of a program, test or tool belongs to, as a map from the set of
+        libraries to the sources: those of the folder a source is in, or for a source below a tests folder,
+        those of the folder its tests mirror (<x>/tests/<y> tests <x>/<y> or <x>/src/<y>, a support folder
+        aside; every library below <x> when no such folder holds one)."""
+        own = {}
         for source in self.targets[name]["sources"]:
             path = os.path.realpath(source)
-            if not self.inside(path):
-                continue
-            parts = os.path.relpath(os.path.dirname(path), self.root).split(os.sep)
-            if "tests" not in parts:
-                folder = os.path.dirname(path)
-                while self.inside(folder + os.sep):
-                    found = {owner for owner in self.folder_owner.get(folder, ()) if self.is_project_library(owner)}
-                    if found:
-                        own |= found
-                        break
-                    folder = os.path.dirname(folder)
-                continue
-            index = parts.index("tests")
-            base = parts[:index]
-            rest = [part for part in parts[index + 1:] if part != "support"]
-            found = set()
-            for length in range(len(rest), -1, -1):
-                for prefix in (base + rest[:length], base + ["src"] + rest[:length]):
-                    folder = os.path.join(self.root, *prefix)
-                    found = {owner for owner in self.folder_owner.get(folder, ()) if self.is_project_library(owner)}
-                    if found:
-                        break
+            if self.inside(path):
+                own.setdefault(frozenset(self.source_libraries(path)), []).append(path)
+        return own
+
+    def source_libraries(self, path):
+        parts = os.path.relpath(os.path.dirname(path), self.root).split(os.sep)
+        if "tests" not in parts:
+            folder = os.path.dirname(path)
+            while self.inside(folder + os.sep):
+                found = {owner for owner in self.folder_owner.get(folder, ()) if self.is_project_library(owner)}
                 if found:
-                    break
-            if not found:
-                below = os.path.join(self.root, *base) + os.sep
-                found = {library for library, folders in self.library_folders.items()
-                         if any((folder + os.sep).startswith(below) for folder in folders)}
-                found |= {library for library in self.library_folders
-                          if (os.path.realpath(self.targets[library]["dir"]) + os.sep).startswith(below)}
-            own |= found
-        return own | set(self.targets[name]["test_of"])
+                    return found
+                folder = os.path.dirname(folder)
+            return set()
+        index = parts.index("tests")
+        base = parts[:index]
+        rest = [part for part in parts[index + 1:] if part != "support"]
+        for length in range(len(rest), -1, -1):
+            for prefix in (base + rest[:length], base + ["src"] + rest[:length]):
+                folder = os.path.join(self.root, *prefix)
+                found = {owner for owner in self.folder_owner.get(folder, ()) if self.is_project_library(owner)}
+                if found:
+                    return found
+        below = os.path.join(self.root, *base) + os.sep
+        found = {library for library, folders in self.library_folders.items()
+                 if any((folder + os.sep).startswith(below) for folder in folders)}
+        found |= {library for library in self.library_folders
+                  if (os.path.realpath(self.targets[library]["dir"]) + os.sep).startswith(below)}
+        return found
 
     def check_program_links(self, name):
         """A program or tool links its own library and what that may use; a test may link test support as
@@ -683,7 +687,20 @@ class Check:
         if not sources or any(parts[0] in TOP_FOLDERS for parts in sources):
             return
         test = any("tests" in parts[:-1] for parts in sources)
-        own = self.own_libraries(name)
+        mirrored = self.own_libraries(name)
+        if len(mirrored) > 1:
+            self.fail("%s holds the %s of %s: an executable %s one library, from the folder that %s it" % (
+                name, "tests" if test else "sources", " and of ".join(
+                    "%s (%s)" % (", ".join(sorted(libraries)) or "no library", self.rel(sorted(paths)[0]))
+                    for libraries, paths in sorted(mirrored.items(), key=lambda item: sorted(item[0]))),
+                "tests" if test else "is a program of", "mirrors" if test else "holds"))
+        own = set().union(*mirrored)
+        for library in record["test_of"]:
+            above = sorted(mine for mine in own if mine in self.may_use_closure({library}))
+            if above:
+                self.fail("%s is named a test of %s (brivant_test_of), which stands on %s: a test links no library "
+                          "above its own" % (name, library, ", ".join(above)))
+        own |= set(record["test_of"])
         allowed = self.may_use_closure(own)
         reached = closure(set(record["links"]), self.link_edges)
         for library in sorted(reached):
@@ -822,7 +839,7 @@ class Check:
         for name, record in sorted(self.targets.items()):
             items = [(item, True) for item in record["raw_links"]] + [(item, False) for item in record["link_options"]]
             for item, is_link_item in items:
-                words = [word for word, _ in linker_words(re.split(r"[ ;]", item))]
+                words = linker_words(re.split(r"[ ;]", item))
                 words += [word.split("=", 1)[1] for word in words if "=" in word]
                 if "$<" in item:
                     if is_link_item and re.search(r"\$<TARGET_(LINKER_)?FILE|\$<TARGET_OBJECTS", item):
@@ -854,7 +871,8 @@ class Check:
                 continue
             allowed = self.link_closure(target)
             allowed_canon = {self.canon(name) for name in allowed}
-            words = statement["inputs"] + [word for word, _ in linker_words(statement["libraries"])]
+            words = statement["inputs"] + linker_words(statement["libraries"])
+            self.check_third_party_link(target, words, files)
             for word in words:
                 path = os.path.realpath(os.path.join(self.build, word)) if not word.startswith("-") else None
                 if word.startswith("-L"):
@@ -886,6 +904,49 @@ class Check:
                     if owner != target and owner not in allowed and self.canon(owner) not in allowed_canon:
                         self.fail("the link of %s takes %s of %s, which it does not link" % (
                             target, self.rel(path), owner))
+
+    def check_third_party_link(self, target, words, files):
+        """A link takes no library that none of the targets it links gives (a link option, a linker flag
+        of the configuration): each comes from a target or imported target of its link closure. Where
+        the closure holds an imported target seen only in its own folder, what it gives is not known."""
+        given = set()
+        names = set(self.link_closure(target))
+        for name in names:
+            record = self.targets.get(name, {})
+            if any("::" in item and item not in self.imported for item in record.get("raw_links", [])):
+                return
+        todo = [name for name in names if name in self.imported]
+        for name in list(names):
+            record = self.targets.get(name)
+            if record is not None:
+                todo += [item for item in record["links"] if item in self.imported]
+        seen = set()
+        while todo:
+            name = todo.pop()
+            if name in seen:
+                continue
+            seen.add(name)
+            names.add(name)
+            todo += [item for item in self.imported[name]["links"] if item in self.imported]
+        for name in names:
+            record = self.targets.get(name) or self.imported.get(name) or {}
+            for item in record.get("raw_links", []) + record.get("files", []):
+                given.add(os.path.realpath(item) if "/" in item else item)
+                if not item.startswith("-") and "/" not in item:
+                    given.add("-l" + item)
+        for word in words:
+            library = word.startswith("-l") or (not word.startswith("-") and (
+                word.endswith((".a", ".so")) or re.search(r"\.so\.\d", word)))
+            if not library:
+                continue
+            path = os.path.realpath(os.path.join(self.build, word)) if not word.startswith("-") else word
+            if path in files or self.in_build(path) or path in given or word in given:
+                continue
+            if word.startswith("-l") and any(os.path.basename(p) in ("lib%s.a" % word[2:], "lib%s.so" % word[2:])
+                                             for p in files):
+                continue
+            self.fail("the link of %s takes %s, which none of the targets it links gives: link libraries as "
+                      "targets" % (target, word))
 
     # What each translation unit opens
     def check_translation_units(self):
@@ -950,6 +1011,8 @@ class Check:
                 files += missing.get((source, target), [])
             self.check_opened(source, target, entry, files, fixture_targets, opened_anywhere, reported, opened_by_own)
             self.check_folders(target, folders, reported)
+            # However it came into the library (another target's INTERFACE_SOURCES, say).
+            self.check_source_folder(source, target)
             readers.setdefault(source, set()).add(target)
 
         # Each public header is judged against its own library, whoever includes it. A unit of its library

@@ -158,6 +158,25 @@ PLANTS = [
     ("uilib/CMakeLists.txt", "target_link_libraries(ui_skin_tests PRIVATE brivant_ui_widgets)", None,
      ["ui_skin_tests, a test of brivant_ui_skin, links brivant_ui_widgets, which brivant_ui_skin may not use"]),
     ("uilib/tests/colours/BColourTest.cpp", "#include <widgets/core/Button.h>", None, []),
+    # The same through a test of the higher library put into the lower one's test executable.
+    ("uilib/tests/widgets/core/PlantedMidimapTest.cpp", "#include <widgets/core/Button.h>", None,
+     ["ui_midimap_tests holds the tests of brivant_ui_midimap (uilib/tests/Midi/MidiAssignmentManagerTest.cpp) and of "
+      "brivant_ui_widgets (uilib/tests/widgets/core/PlantedMidimapTest.cpp): an executable tests one library"]),
+    ("uilib/src/Midi/sources.cmake", "list(APPEND brivant_ui_midimap_TESTS tests/widgets/core/PlantedMidimapTest.cpp)",
+     None, []),
+    ("uilib/CMakeLists.txt", "target_link_libraries(ui_midimap_tests PRIVATE brivant_ui_widgets)", None, []),
+    # ... or by naming the higher library one that the test tests as well.
+    ("uilib/CMakeLists.txt",
+     "brivant_test_of(ui_dialogs_tests brivant_ui_widgets)\n"
+     "target_link_libraries(ui_dialogs_tests PRIVATE brivant_ui_widgets)", None,
+     ["ui_dialogs_tests is named a test of brivant_ui_widgets (brivant_test_of), which stands on brivant_ui_dialogs"]),
+    # A source that another library's INTERFACE_SOURCES compiles into the libraries linking it.
+    ("conversion/fixtures/riffbytes/PlantedRiff.cpp", "int PlantedRiffValue() { return 3; }", None,
+     ["conversion/fixtures/riffbytes/PlantedRiff.cpp is compiled into brivant_legacy_fixtures, whose folders do not "
+      "hold it"]),
+    ("conversion/CMakeLists.txt",
+     "target_sources(brivant_riff_bytes INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/riffbytes/PlantedRiff.cpp)",
+     None, []),
     # What __has_include tests for is included (K).
     ("uilib/src/drawables/DrawableLine.cpp",
      "#if __has_include(<widgets/core/Button.h>)\n#define BRIVANT_PLANTED_BUTTONS 1\n#endif", None,
@@ -187,6 +206,8 @@ PLANTS = [
       "the link of basictools_tests takes brivant_foundation (-lbrivant_foundation), which it does not link as a "
       "target",
       "the link of basictools_tests searches the folder <build>/foundation for libraries"]),
+    ("conversion/ziptool/CMakeLists.txt", 'string(APPEND CMAKE_EXE_LINKER_FLAGS " -Wl,-lsqlite3")', None,
+     ["the link of conversion_ziptool_tests takes -lsqlite3, which none of the targets it links gives"]),
     ("processor/library/CMakeLists.txt", "target_link_libraries(talvexsynthProcessor PRIVATE -Wl,-l,brivant_juce)",
      None, ["talvexsynthProcessor links brivant_juce by its file (-lbrivant_juce)",
             "talvexsynthProcessor links -Wl,-l,brivant_juce, which its declaration does not give it"]),
