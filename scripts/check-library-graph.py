@@ -27,11 +27,12 @@ fuzz folder are fixtures, for tests, benchmarks and fuzz targets only. Flavours 
 
 Faults:
 - a library without a declaration, a link its declaration does not give it (whatever made it), a link
-  passed on publicly that it declares privately, a library of the product using test support, a link
-  option that names a library, a link folder; a test linking more than its own library (that of the
-  folder its tests mirror) and what that may use, test support aside; a program or tool linking more
-  than its own library and what that may use; a source that the library's own folders do not hold;
-  a row of docs/libraries.md missing, saying other than the declaration, or before what it uses;
+  passed on publicly that it declares privately, third-party headers declared beside the declaration
+  (brivant_uses), a library of the product using test support, a link option that names a library, a
+  link folder; a test linking more than its own library (that of the folder its tests mirror) and what
+  that may use, test support aside, or holding the tests of two libraries; a program or tool linking
+  more than its own library and what that may use; a source that the library's own folders do not
+  hold; a row of docs/libraries.md missing, saying other than the declaration, or before what it uses;
 - a circle in the link graph;
 - a file opened by a translation unit that its target may not open: a public header of a library it
   does not reach through its links and their public links, a private header of another library, a
@@ -40,8 +41,9 @@ Faults:
   declare; the same for a header named by __has_include;
 - a public header that reaches what its own library may not, whoever includes it;
 - a translation unit that the compiler cannot read (the header it names is reported with its library);
-- a header in the include roots of two libraries, one include name for two headers, a source compiled
-  for two targets, a folder that directly holds files of two libraries, a header of no library;
+- a header in the include roots of two libraries, one include name for two headers (in roots or in
+  folders given by hand), a source compiled for two targets, a folder that directly holds files of two
+  libraries, a header of no library;
 - an include folder given to a target by hand that holds headers of a library it does not reach, or
   that lies in the build tree outside the include roots;
 - a link item that is not a target (a project library linked by its file, by -l or -Wl,-l), a link line
@@ -613,6 +615,11 @@ class Check:
                 if item in declared and item not in passed_on:
                     self.fail("%s passes %s on to what links it, which its declaration gives it privately" % (
                         name, item))
+            families = {item for item in declared if item in self.third_party}
+            for family in sorted(set(record["uses_public"]) | set(record["uses_private"])):
+                if family not in families:
+                    self.fail("%s declares the headers of %s outside its declaration (brivant_uses): name them in its "
+                              "MAY_USE" % (name, family))
             for item in sorted(declared):
                 if self.is_test_support(item) and not declaration["for_tests"]:
                     self.fail("%s uses the test support %s: only tests, benchmarks, tools and other test support may"
@@ -1223,6 +1230,18 @@ class Check:
                         library = self.canon(sorted(self.root_owner[header])[0])
                         if library not in reached:
                             exposed.setdefault(library, []).append(self.rel(header))
+                    # A header here under the include name of another library's header shadows it, or is
+                    # shadowed by it, depending on the order of the folders.
+                    include = os.path.relpath(os.path.join(path, name), real)
+                    if name.endswith(HEADER_SUFFIXES) and include in self.include_names and \
+                            header not in self.include_names[include]:
+                        mine, _ = self.owner(header)
+                        for other, libraries in sorted(self.include_names[include].items()):
+                            if mine not in libraries:
+                                self.fail("the include folder %s of %s gives the include name %s to %s, which is %s "
+                                          "of %s: an include name has one header" % (
+                                              self.rel(real), target, include, self.rel(header), self.rel(other),
+                                              ", ".join(sorted(libraries))))
             for library, names in sorted(exposed.items()):
                 self.fail("the include folder %s of %s holds headers of %s, which it does not link: %s" % (
                     self.rel(real), target, library, ", ".join(sorted(names)[:3]) + (" ..." if len(names) > 3 else "")))

@@ -154,6 +154,9 @@ PLANTS = [
      ["brivant_ziptool links brivant_updatemanager, which its declaration does not give it",
       "conversion_ziptool_tests, a test of brivant_ziptool, links brivant_updatemanager, which brivant_ziptool may "
       "not use"]),
+    # Third-party headers declared beside the declaration.
+    ("uilib/CMakeLists.txt", "brivant_uses(brivant_ui_midimap PRIVATE Poco)", None,
+     ["brivant_ui_midimap declares the headers of Poco outside its declaration (brivant_uses)"]),
     # A test that links a library above its own and includes its header (F).
     ("uilib/CMakeLists.txt", "target_link_libraries(ui_skin_tests PRIVATE brivant_ui_widgets)", None,
      ["ui_skin_tests, a test of brivant_ui_skin, links brivant_ui_widgets, which brivant_ui_skin may not use"]),
@@ -197,6 +200,10 @@ PLANTS = [
     ("updatemanager/include/foundation/StlUtils.h", "@copy foundation/include/foundation/StlUtils.h", None,
      ["the include name foundation/StlUtils.h is foundation/include/foundation/StlUtils.h of brivant_foundation and "
       "updatemanager/include/foundation/StlUtils.h of brivant_updatemanager: an include name has one header"]),
+    # ... and one in a library's private folder, ahead of the real one for the library's own units.
+    ("conversion/src/foundation/Log.h", "@copy foundation/include/foundation/Log.h", None,
+     ["the include folder conversion/src of brivant_conversion gives the include name foundation/Log.h to "
+      "conversion/src/foundation/Log.h, which is foundation/include/foundation/Log.h of brivant_foundation"]),
     # Libraries linked past the declaration by linker words and folders (N2).
     ("conversion/basictools/CMakeLists.txt",
      "target_link_options(basictools_tests PRIVATE -Wl,-l,brivant_foundation)\n"
