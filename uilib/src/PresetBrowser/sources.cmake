@@ -1,5 +1,4 @@
-# brivant_ui_presets (with Preset/): the preset catalogue and the preset browser. May use: widgets,
-# presetfiles, JUCE, Boost, the SQLite header (the library itself is loaded at run time).
+# brivant_ui_presets (with Preset/): the preset catalogue and the preset browser.
 # The preset catalogue: the SQLite layer (library loaded at run time), the schema and model, the
 # controller and the parts it hands the work to: the rebuild, the records, the result list's queries
 # over the registered grids, the look-ups, the playlists; the controller's navigation.

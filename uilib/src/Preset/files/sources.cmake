@@ -1,6 +1,6 @@
 # brivant_presetfiles: the preset files (records and the instrument table, text archives, the presets
 # root with its folders, slot naming, the folder migration, bundles); the converters link these without
-# the UI. May use: foundation, basictools, ziptool, Boost (filesystem, serialization).
+# the UI.
 list(APPEND brivant_presetfiles_SOURCES
   src/Preset/files/FreeNameSearch.cpp
   src/Preset/files/InstrumentTable.cpp
