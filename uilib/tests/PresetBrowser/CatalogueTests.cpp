@@ -363,11 +363,18 @@ TEST_F(Catalogue, PlaylistStore)
     EXPECT_EQ(playlists[1].idx, 2);
     EXPECT_TRUE(mController->getPlaylistContent(1).empty());
 
+    // Both playlists of the name take the number, and so become the one playlist of that number,
+    // with the items of both.
     mController->savePlaylist("Twin", 7, false);
+    mController->setPlaylistPreset(path, 7, 1);
     mController->savePlaylist("Twin", 8, false);
+    mController->setPlaylistPreset(path, 8, 2);
     mController->setPlaylistIndex("Twin", 7, 9);
     playlists = mController->listPlaylists();
-    EXPECT_EQ(std::count_if(playlists.begin(), playlists.end(), [](const PlaylistInfo& p) { return p.idx == 9; }), 2);
+    EXPECT_EQ(std::count_if(playlists.begin(), playlists.end(), [](const PlaylistInfo& p) { return p.idx == 9; }), 1);
+    EXPECT_EQ(std::count_if(playlists.begin(), playlists.end(), [](const PlaylistInfo& p) { return p.idx == 7 || p.idx == 8; }), 0);
+    EXPECT_EQ(mController->getPlaylistContent(9)[1].name, canonicalPresetPath(path));
+    EXPECT_EQ(mController->getPlaylistContent(9)[2].name, canonicalPresetPath(path));
 }
 
 TEST_F(Catalogue, PlaylistFileRoundTripAndCleaning)
@@ -413,32 +420,37 @@ TEST_F(Catalogue, PlaylistFileRoundTripAndCleaning)
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].items.size(), 1u);
 
-    // Cleaning against a file entry that lacks slot 0, a preset gone from disk and a playlist
-    // missing from the file; playlists after the first factory one are not visited.
-    std::vector<PlaylistFileEntry> file{{"Mine", 1, false, {{"/x", 2}}}};
+    // The catalogue follows a file changed by another program: a slot the file's playlist lacks is
+    // emptied, an item whose preset the catalogue does not hold stays as missing, the playlists the
+    // file lacks go (factory ones, and those after them, too) and a new one comes with its items.
     mController->savePlaylist("Gone", 5, false);
     mController->savePlaylist("Late", 7, false);
-    fs::remove(c);
+    std::ofstream(PlaylistComponent::sPlaylistConfFile, std::ios::trunc)
+        << R"(<rootnode><playlist idx="1" name="Mine" factory="0"><item idx="2" path="/x"/></playlist>)"
+        << R"(<playlist idx="4" name="Loaded" factory="0"><item idx="3" path=")"
+        << canonicalPresetPath(a).substr(root.size()) << R"("/><item idx="4" path="/elsewhere/none"/></playlist>)"
+        << "</rootnode>";
     log.Clear();
-    mController->cleanPlaylists(file);
+    ASSERT_TRUE(mController->followPlaylistFile());
     const auto mine = mController->getPlaylistContent(1);
     EXPECT_EQ(mine[0].name, "");
     EXPECT_EQ(mine[2].name, "");
     EXPECT_TRUE(log.Has("[Playlist Cleaning] Playlist Gone [idx:5] on db not found on file : Delete"));
-    EXPECT_TRUE(log.Has("[Playlist Cleaning] Preset " + canonicalPresetPath(c) +
-                        " [playlist idx:1] on db not found filesystem : Delete"));
+    EXPECT_TRUE(log.Has("[Playlist Cleaning] Preset " + canonicalPresetPath(a) +
+                        " [playlist idx:1] on db not found on file : Delete"));
     std::vector<int> numbers;
     for (const PlaylistInfo& playlist : mController->listPlaylists())
         numbers.push_back(playlist.idx);
-    EXPECT_EQ(numbers, (std::vector<int>{1, 6, 7}));
-
-    // Loading back skips what is not on disk.
-    log.Clear();
-    std::vector<PlaylistFileEntry> load{{"Loaded", 4, false, {{canonicalPresetPath(a).substr(root.size()), 3},
-                                                                 {"/elsewhere/none", 4}}}};
-    EXPECT_TRUE(mController->loadPlaylists(load, true));
+    EXPECT_EQ(numbers, (std::vector<int>{1, 4}));
     EXPECT_EQ(mController->getPlaylistContent(4)[3].name, canonicalPresetPath(a));
-    EXPECT_TRUE(log.Has("[Playlist] Preset " + root + "//elsewhere/none not found on filesystem for playlist Loaded"));
+    const auto missing = mController->getMissingPlaylistItems(4);
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].idx, 4);
+    EXPECT_EQ(missing[0].name, root + "/elsewhere/none");
+    ASSERT_EQ(mController->getMissingPlaylistItems(1).size(), 1u);
+    EXPECT_EQ(mController->getMissingPlaylistItems(1)[0].name, root + "/x");
+    PlaylistComponent::sPlaylistConfFile.clear();
+    PlaylistComponent::sPlaylistPresetsRoot.clear();
 }
 
 TEST_F(Catalogue, MalformedPlaylistFiles)
