@@ -554,13 +554,14 @@ void CatalogueRebuild::CompleteUpdate(bool synchronous)
     // The playlists as the file holds them, shown while the walk records the presets they name.
     // Without a playlist file (not set up yet) the catalogue keeps its playlists.
     const bool fileKnown = !PlaylistComponent::sPlaylistConfFile.empty();
-    if (fileKnown)
-        mPlaylists.FollowFile();
+    bool followed = fileKnown && mPlaylists.FollowFile();
+    mRecordedSinceFollow = false;
     // A catalogue that cannot be read would take every file for a new one.
     if (known)
         WalkInstrumentFolders(synchronous, knownFiles, fileKnown);
     // The presets the walk recorded take their slots, in the file as it is now.
-    const bool followed = fileKnown && mPlaylists.FollowFile();
+    if (fileKnown && (mRecordedSinceFollow || mPlaylists.NeedsToFollow()))
+        followed = mPlaylists.FollowFile();
     if (fileKnown && mPlaylists.MissingCount() != 0)
         BrivantLog("preset", kLogWarning, "[Playlist] ", mPlaylists.MissingCount(),
                    " playlist items name presets that are not found: they stay in the playlist file, shown as missing, "
@@ -588,8 +589,11 @@ void CatalogueRebuild::WalkInstrumentFolders(bool synchronous, const KnownFiles&
             ProcessFolder(folder.string(), synchronous, knownFiles);
         RenewClaimIfDue();
         // The host of several instruments shows presets of every folder in its playlists.
-        if (followPlaylists && GetCurrentInstrumentIndex() == kMultiHostInstrument)
+        if (followPlaylists && GetCurrentInstrumentIndex() == kMultiHostInstrument && mRecordedSinceFollow)
+        {
             mPlaylists.FollowFile();
+            mRecordedSinceFollow = false;
+        }
     }
 }
 
@@ -625,6 +629,7 @@ void CatalogueRebuild::ProcessFolder(const std::string& folder, bool synchronous
     {
         IncrementUpdateCounter();
         mReloadNeeded.exchange(true);
+        mRecordedSinceFollow = true;
     }
 }
 

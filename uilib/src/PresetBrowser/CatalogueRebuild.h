@@ -155,6 +155,8 @@ private:
     /** How often the walk tries each batch: once only after one failed for good; the walk only. */
     static constexpr int kBatchAttempts = 5;
     int mBatchAttempts = kBatchAttempts;
+    /** The walk recorded presets since the playlists last followed the file; the walk only. */
+    bool mRecordedSinceFollow = false;
     /** This process as the claim names it; set when it claims. */
     std::string mIdentity;
     /** When the walk renewed the claim last; the walk only. */

@@ -421,7 +421,11 @@ void PlaylistComponent::timerCallback()
             ShowSaveError();
         }
         RebuildItems(CataloguePlaylistNames(), true);
-        if (selected == mPendingDeletion)
+        // A deletion that the playlist file could not take leaves the playlist, and its selection.
+        const std::vector<PlaylistInfo> playlists = ListPlaylists();
+        const bool deleted = std::none_of(playlists.begin(), playlists.end(),
+                                          [&](const PlaylistInfo& info) { return info.idx == mPendingDeletion; });
+        if (selected == mPendingDeletion && deleted)
             mSelectedPlaylist = -1;
         else
             SetSelectedPlaylist(selected);

@@ -177,11 +177,13 @@ std::set<int> NumbersFrom(const xml_tools::XmlNode* first)
 
 // Making out what a text that does not parse names ---------------------------------------------
 
-/** The UTF-8 form of a code point; nothing for one that is none. */
+/** The UTF-8 form of a code point (0 a NUL byte, as the parser makes it); nothing for one that is none. */
 std::string Utf8(unsigned long code)
 {
     std::string text;
-    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+    if (code == 0)
+        return std::string(1, '\0');
+    if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
         return text;
     if (code < 0x80)
         text += static_cast<char>(code);
@@ -314,10 +316,12 @@ Tag ReadTag(const std::string& text, std::size_t& at)
         if (quote != '"' && quote != '\'')
             continue;
         const std::size_t end = text.find(quote, index + 1);
-        // A value without its closing quote ends the tag: nothing after it is told apart.
-        if (end == std::string::npos)
+        // A value without its closing quote before the next tag ends its tag there.
+        const std::size_t next = text.find('<', index + 1);
+        if (end == std::string::npos || (next != std::string::npos && next < end))
         {
-            index = text.size();
+            index = next == std::string::npos ? text.size() : next;
+            tag.attributes.clear();
             break;
         }
         tag.attributes.emplace_back(name, DecodeEntities(text.substr(index + 1, end - index - 1)));
@@ -563,7 +567,8 @@ std::string KeepCopy(const std::string& path, std::string& reason)
     for (int number = 1; number < 100; ++number)
     {
         const std::string copy = number == 1 ? base : base + "-" + std::to_string(number);
-        if (::link(path.c_str(), copy.c_str()) == 0)
+        // The file the path names: through a symbolic link, not the link.
+        if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, copy.c_str(), AT_SYMLINK_FOLLOW) == 0)
             return copy;
         if (errno == EEXIST)
             continue;

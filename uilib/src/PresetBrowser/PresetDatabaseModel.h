@@ -17,7 +17,7 @@ struct PresetResultRow
     std::int32_t key = 0;
     std::string filePath;
     /** The full path a playlist item names whose preset the catalogue does not hold; empty otherwise. */
-    std::string missingPath;
+    std::string missingPath = {};
 
     /** The row's identity. */
     const PresetDataId& getPresetDataId() const { return preset; }

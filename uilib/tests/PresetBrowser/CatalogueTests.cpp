@@ -503,6 +503,88 @@ TEST_F(Catalogue, MalformedPlaylistFiles)
     PlaylistComponent::sPlaylistPresetsRoot.clear();
 }
 
+// The reading that the catalogue follows leaves out what the format does not allow and reads on,
+// and makes out of a text that does not parse what playlists and items it names; either counts as
+// a file not read whole.
+TEST_F(Catalogue, TheCataloguesReadingOfADamagedFileKeepsWhatItCanMakeOut)
+{
+    const std::string file = (mRoot / "plugin.playlist.xml").string();
+    const struct
+    {
+        const char* what;
+        const char* xml;
+        PlaylistFileRead read;
+        const char* playlists;
+    } cases[] = {
+        {"whole", R"(<rootnode><playlist idx="1" name="A" factory="1"><item idx="0" path="/p"/></playlist></rootnode>)",
+         PlaylistFileRead::Whole, "1 A factory: 0=/p\n"},
+        {"empty", "", PlaylistFileRead::Whole, ""},
+        {"an item without its path, a playlist without its name, a factory flag that is neither 0 nor 1",
+         R"(<rootnode><playlist idx="1" name="A" factory="0"><item idx="0"/><item idx="1" path="/q"/></playlist>)"
+         R"(<playlist idx="2" factory="0"/><playlist idx="3" name="C" factory="true"/>)"
+         R"(<playlist idx="4" name="D" factory="yes"/></rootnode>)",
+         PlaylistFileRead::Unreadable, "1 A: 1=/q\n3 C factory:\n4 D:\n"},
+        {"no closing tag",
+         "<rootnode>\n <playlist idx=\"0\" name=\"Mine &amp; yours\" factory=\"0\">\n  <item idx=\"0\" "
+         "path=\"/a\"/>\n  <item idx=\"2\"/>\n </playlist>\n <playlist idx='1' name='B &#x41;&#66;' "
+         "factory=\"true\">\n  <item idx=\"5\" path=\"/b\"/>",
+         PlaylistFileRead::Unreadable, "0 Mine & yours: 0=/a\n1 B AB factory: 5=/b\n"},
+        {"what comments and character data hold is no playlist",
+         R"(<rootnode><!-- <playlist idx="9" name="Hidden"> --><![CDATA[<playlist idx="8" name="Data">]]>)"
+         R"(<playlist idx="1" name="A" factory="0"><item idx="3" path="/c"/>)",
+         PlaylistFileRead::Unreadable, "1 A: 3=/c\n"},
+        {"a value without its closing quote ends its tag, unread",
+         R"(<rootnode><playlist idx="1" name="A" factory="0"><item idx="0" path="/d/><item idx="1" path="/e"/>)",
+         PlaylistFileRead::Unreadable, "1 A: 1=/e\n"},
+        {"a NUL byte in a name or path", R"(<rootnode><playlist idx="1" name="A&#0;" factory="0"/>)"
+                                         R"(<playlist idx="2" name="B" factory="0"><item idx="0" path="/&#0;"/>)",
+         PlaylistFileRead::Unreadable, "2 B:\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::ofstream(file, std::ios::trunc | std::ios::binary) << c.xml;
+        const PlaylistFileContent content = PlaylistFile::Read(file);
+        EXPECT_EQ(content.read, c.read);
+        std::string described;
+        for (const PlaylistFileEntry& playlist : content.entries)
+        {
+            described += std::to_string(playlist.idx) + " " + playlist.name + (playlist.factory ? " factory" : "") + ":";
+            for (const PlaylistFileItem& item : playlist.items)
+                described += " " + std::to_string(item.idx) + "=" + item.path;
+            described += "\n";
+        }
+        EXPECT_EQ(described, c.playlists);
+    }
+    fs::remove(file);
+    EXPECT_EQ(PlaylistFile::Read(file).read, PlaylistFileRead::Missing);
+}
+
+// An item below the presets root is stored relative to it and read back to the same path; one
+// elsewhere (a folder whose name merely begins with the root's) is stored in full, and comes back
+// behind the root (the catalogue then looks it up as stored).
+TEST(PlaylistPaths, StoredRelativeToTheRootOnlyBelowIt)
+{
+    const struct
+    {
+        const char* root;
+        const char* full;
+        const char* stored;
+        const char* readBack;
+    } cases[] = {{"/a/b", "/a/b/Instrument/User/Bank/P", "/Instrument/User/Bank/P", "/a/b/Instrument/User/Bank/P"},
+                 {"/a/b", "/a/bc/P", "/a/bc/P", "/a/b/a/bc/P"},
+                 {"/a/b", "/a/b", "/a/b", "/a/b/a/b"},
+                 {"/", "/x/P", "/x/P", "/x/P"},
+                 {"", "/x/P", "/x/P", "/x/P"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.root) + " " + c.full);
+        EXPECT_EQ(PlaylistFile::StoredPath(c.root, c.full), c.stored);
+        EXPECT_EQ(PlaylistFile::FullPath(c.root, c.stored), c.readBack);
+    }
+    EXPECT_EQ(PlaylistFile::FullPath("/a/b", "Instrument//P"), "/a/b/Instrument/P") << "separators made single";
+}
+
 // A playlist file nested beyond the parser's recursion is refused before it is parsed.
 TEST_F(Catalogue, DeepPlaylistFilesAreRefusedUnparsed)
 {
