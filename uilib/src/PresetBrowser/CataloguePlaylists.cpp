@@ -295,9 +295,25 @@ bool CataloguePlaylists::Apply(const Change& change)
         // Without a playlist file the catalogue holds the playlists alone.
         PlaylistFileContent content;
         content.read = PlaylistFileRead::Whole;
-        if (!ReadStored(root, content.entries) || !apply(content.entries))
+        try
+        {
+            if (!ReadStored(root, content.entries))
+                throw std::runtime_error("the catalogue cannot be read");
+            if (!apply(content.entries))
+                return true;
+        }
+        catch (const std::exception& error)
+        {
+            mSaveError = std::string("The playlists cannot be changed : ") + error.what();
+            BrivantLog("preset", kLogError, "[Playlist] ", mSaveError);
             return false;
-        return Follow(std::move(content), false);
+        }
+        if (Follow(std::move(content), false))
+            return true;
+        mSaveError = "The playlists cannot be changed : the catalogue cannot take the change (another program "
+                     "writes to it, or the disk is full)";
+        BrivantLog("preset", kLogError, "[Playlist] ", mSaveError);
+        return false;
     }
     // A file that does not parse whole keeps the catalogue's playlists and items it lacks once it is
     // written again; so does a file made now (the catalogue held the playlists before it was set up).

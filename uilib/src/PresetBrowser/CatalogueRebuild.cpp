@@ -462,9 +462,9 @@ CatalogueRebuild::Tick CatalogueRebuild::CheckOtherRebuild()
         return Tick::Nothing;
     if (claim == "0")
     {
-        // The other program's rebuild ended; the polls see what it changed.
+        // The other program's rebuild ended: the items whose presets it recorded are no longer missing.
         mAwaitingOtherRebuild = false;
-        return Tick::Nothing;
+        return mPlaylists.FollowFile() ? Tick::PlaylistsFollowed : Tick::Nothing;
     }
     std::string owner;
     std::uint64_t ownerTime = 0;

@@ -93,7 +93,7 @@ PlaylistComponent* PlaylistComponent::Create(const xml_tools::XmlNode* node, con
     if (manager == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     PresetBrowserController* controller = &manager->GetPresetBrowserController();
-    // The panel's first use: from now on the playlists are mirrored in the user's playlist file.
+    // The panel's first use: from now on the playlists are those of the user's playlist file.
     EnsurePlaylistFile();
     auto panel = std::make_unique<PlaylistComponent>(name, data, controller);
     const auto* width = node->first_attribute("edit-width");

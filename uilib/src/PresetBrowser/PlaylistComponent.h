@@ -16,7 +16,7 @@ class OkCancelDialog;
 
 /**
     The playlists grid of the preset browser: the playlists of the current instrument, the selected
-    one and the studio-view state, and the playlist file that mirrors the catalogue's playlists.
+    one and the studio-view state, and the user's playlist file that the catalogue's playlists follow.
     Its items are the editable grid's; playlists and dragged presets can be dropped on them.
 */
 class PlaylistComponent : public EditableSmartFilledComponent, public juce::DragAndDropTarget, public juce::Timer

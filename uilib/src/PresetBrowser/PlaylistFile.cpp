@@ -727,9 +727,10 @@ PlaylistFileContent PlaylistFile::Read(const std::string& path)
         return content;
     }
     content.stamp = Stamp(path);
+    // An empty file is one being made, or one cut to nothing: no reason to take the playlists for gone.
     if (S_ISREG(status.st_mode) && status.st_size == 0)
     {
-        content.read = PlaylistFileRead::Whole;
+        content.read = PlaylistFileRead::Unreadable;
         return content;
     }
     xml_tools::XmlDocument document;
@@ -791,7 +792,7 @@ PlaylistFile::Outcome PlaylistFile::ChangeFile(const std::string& path, const Ch
     PlaylistFileContent& content = outcome.content;
     content.stamp = Stamp(path);
     if (lock.Size() == 0)
-        content.read = lock.Created() ? PlaylistFileRead::Missing : PlaylistFileRead::Whole;
+        content.read = PlaylistFileRead::Missing;
     else
         ReadInto(path, source, buffer, content, firstUnread);
     // A file made now, or one that does not parse whole, keeps what the program holds and it lacks.

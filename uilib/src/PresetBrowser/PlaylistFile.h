@@ -86,7 +86,8 @@ public:
         Reads the file for the catalogue and for a change: a playlist or item that the format does
         not allow is left out and the reading goes on (Unreadable), and a file that does not parse
         gives what can be made out of its text (Unreadable). A playlist that the bound on items cuts
-        is not read: it counts among those past the bound. An empty file holds no playlists.
+        is not read: it counts among those past the bound. An empty file reads as one that could not
+        be read (it is being made, or was cut to nothing), and is written again like a missing one.
     */
     static PlaylistFileContent Read(const std::string& path);
 

@@ -518,7 +518,7 @@ TEST_F(Catalogue, TheCataloguesReadingOfADamagedFileKeepsWhatItCanMakeOut)
     } cases[] = {
         {"whole", R"(<rootnode><playlist idx="1" name="A" factory="1"><item idx="0" path="/p"/></playlist></rootnode>)",
          PlaylistFileRead::Whole, "1 A factory: 0=/p\n"},
-        {"empty", "", PlaylistFileRead::Whole, ""},
+        {"empty: being made, or cut to nothing", "", PlaylistFileRead::Unreadable, ""},
         {"an item without its path, a playlist without its name, a factory flag that is neither 0 nor 1",
          R"(<rootnode><playlist idx="1" name="A" factory="0"><item idx="0"/><item idx="1" path="/q"/></playlist>)"
          R"(<playlist idx="2" factory="0"/><playlist idx="3" name="C" factory="true"/>)"
