@@ -20,7 +20,7 @@ using Brivant::JuceBrivantLib::PlaylistFileRead;
 
 namespace
 {
-/** Traps unless the playlists are within the reader's bounds, name no more than the file's size, and hold no NUL byte. */
+/** Traps unless the playlists keep the reader's bounds and the file's size, and hold no NUL byte. */
 void CheckBounds(const std::vector<PlaylistFileEntry>& entries, size_t size)
 {
     if (entries.size() > PlaylistComponent::kMaxFilePlaylists)
@@ -63,7 +63,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A file that reads whole reads the same for the catalogue.
     const auto content = PlaylistFile::Read(PlaylistComponent::sPlaylistConfFile);
     CheckBounds(content.entries, size);
-    if (read == PlaylistFileRead::Whole && (content.read != PlaylistFileRead::Whole || content.entries.size() != entries.size()))
+    if (read == PlaylistFileRead::Whole &&
+        (content.read != PlaylistFileRead::Whole || content.entries.size() != entries.size()))
         __builtin_trap();
     PlaylistComponent::ParseFromFile(entries, true);
     if (entries.size() > 1 || (!entries.empty() && entries.front().items.size() > 1))

@@ -43,17 +43,21 @@ std::string ContentQuery(int idx)
            InstrumentText() + " AND pl.idx = " + std::to_string(idx) + " ORDER BY pp.idx ASC";
 }
 
-/** The canonical presets root that item paths are stored against (empty when none is set up); false, reason set, when it cannot be made canonical. */
+/**
+    The canonical presets root that item paths are stored against (empty when none is set up);
+    false, reason set, when it cannot be made canonical.
+*/
 bool CanonicalRoot(std::string& root, std::string& reason)
 {
     root.clear();
     if (PlaylistComponent::sPlaylistPresetsRoot.empty())
         return true;
     boost::system::error_code error;
-    const boost::filesystem::path canonical = boost::filesystem::canonical(PlaylistComponent::sPlaylistPresetsRoot, error);
+    const std::string& configured = PlaylistComponent::sPlaylistPresetsRoot;
+    const boost::filesystem::path canonical = boost::filesystem::canonical(configured, error);
     if (error)
     {
-        reason = "the presets folder " + PlaylistComponent::sPlaylistPresetsRoot + " cannot be found: " + error.message();
+        reason = "the presets folder " + configured + " cannot be found: " + error.message();
         return false;
     }
     root = canonical.string();
@@ -86,7 +90,7 @@ void InsertBySlot(std::vector<PlaylistFileItem>& items, PlaylistFileItem item)
     items.insert(after, std::move(item));
 }
 
-/** The number a new playlist takes among playlists: after the highest, or else the lowest free one; -1 when none is free. */
+/** The number a new playlist takes: after the highest, or else the lowest free one; -1 when none is free. */
 int FreeNumber(const std::vector<PlaylistFileEntry>& playlists)
 {
     int highest = -1;
@@ -204,7 +208,7 @@ public:
         mDatabase.executeColumns("SELECT file_path, key_id FROM Preset_Id", {}, row, &mKeys);
     }
 
-    /** The key of the preset that an item names (its full path, and the path as stored); -1 when the catalogue holds none. */
+    /** The key of the preset an item names (its full path, and its path as stored); -1 when there is none. */
     std::int64_t Find(const std::string& path, const std::string& stored)
     {
         std::int64_t key = Look(path);
@@ -413,8 +417,9 @@ void CataloguePlaylists::SetPlaylistPreset(const std::string& filePath, int play
                 return item.idx == slotIdx;
             });
             // The slot holds that preset already: nothing changes.
+            const auto inSlot = [&](const PlaylistFileItem& item) { return item.idx == slotIdx; };
             if (&playlist == first && held != items.end() && held->path == stored &&
-                std::count_if(items.begin(), items.end(), [&](const PlaylistFileItem& item) { return item.idx == slotIdx; }) == 1)
+                std::count_if(items.begin(), items.end(), inSlot) == 1)
                 return false;
             const auto end = std::remove_if(items.begin(), items.end(),
                                             [&](const PlaylistFileItem& item) { return item.idx == slotIdx; });
@@ -455,8 +460,9 @@ void CataloguePlaylists::RemovePresetFromPlaylists(const std::string& filePath, 
             if (playlist.idx != playlistIdx)
                 continue;
             auto& items = playlist.items;
-            const auto end = std::remove_if(items.begin(), items.end(),
-                                            [&](const PlaylistFileItem& item) { return Names(root, item.path, filePath); });
+            const auto end = std::remove_if(items.begin(), items.end(), [&](const PlaylistFileItem& item) {
+                return Names(root, item.path, filePath);
+            });
             changed = changed || end != items.end();
             items.erase(end, items.end());
         }
@@ -801,8 +807,9 @@ bool CataloguePlaylists::Follow(PlaylistFileContent content, bool fromFile)
             if (preset == -1)
                 missing[{number, slot}] = full;
             else
-                database.execute("INSERT OR IGNORE INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (?, ?, ?)",
-                                 {preset, kept.key, std::int64_t{slot}});
+                database.execute(
+                    "INSERT OR IGNORE INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (?, ?, ?)",
+                    {preset, kept.key, std::int64_t{slot}});
         }
     }
     if (Database::GetFailureCount() != failures || transaction.commit() != 0)

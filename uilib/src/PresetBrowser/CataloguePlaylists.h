@@ -59,7 +59,7 @@ public:
     void MovePresets(const std::vector<std::pair<std::string, std::string>>& moves);
     /** Presets deleted: the items that named them go. */
     void RemovePresets(const std::vector<std::string>& paths);
-    /** The file's playlists become the catalogue's (those past the reading's bound stay); false, reason set, when not. */
+    /** The file's playlists become the catalogue's (those past the reading's bound stay); false, reason set, if not. */
     bool WriteCatalogueToFile(std::string& reason);
 
     /** The playlists of the current instrument, by number. */

@@ -115,7 +115,8 @@ xml_tools::XmlNode* ReadPlaylists(xml_tools::XmlNode* root, const std::string& p
             }
         }
         else
-            BrivantLog("gui", kLogError, "[XML] Playlist file : you should define a factory attribute for each playlist");
+            BrivantLog("gui", kLogError,
+                       "[XML] Playlist file : you should define a factory attribute for each playlist");
         // The items take the room they use: a file of many empty playlists reserves nothing for them.
         for (xml_tools::XmlNode* itemNode = node->first_node(); itemNode != nullptr;
              itemNode = itemNode->next_sibling())

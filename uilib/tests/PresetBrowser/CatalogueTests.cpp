@@ -549,7 +549,8 @@ TEST_F(Catalogue, TheCataloguesReadingOfADamagedFileKeepsWhatItCanMakeOut)
         std::string described;
         for (const PlaylistFileEntry& playlist : content.entries)
         {
-            described += std::to_string(playlist.idx) + " " + playlist.name + (playlist.factory ? " factory" : "") + ":";
+            described += std::to_string(playlist.idx) + " " + playlist.name;
+            described += std::string(playlist.factory ? " factory" : "") + ":";
             for (const PlaylistFileItem& item : playlist.items)
                 described += " " + std::to_string(item.idx) + "=" + item.path;
             described += "\n";

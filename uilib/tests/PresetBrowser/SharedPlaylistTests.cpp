@@ -91,8 +91,9 @@ Change Fill(int program, int number, int slot, int preset)
 
 Change Delete(int program, int number)
 {
-    return {program,
-            [=](PresetBrowserController& controller, const std::vector<std::string>&) { controller.deletePlaylist(number); }};
+    return {program, [=](PresetBrowserController& controller, const std::vector<std::string>&) {
+                controller.deletePlaylist(number);
+            }};
 }
 
 /** A playlist created as a panel creates one: at the number after the highest that its program shows. */
