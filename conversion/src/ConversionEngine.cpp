@@ -69,7 +69,8 @@ ConversionEngine::ConversionEngine(const std::string& legacyRoot, const std::str
 {
     // What saves of an earlier run left when it was killed.
     JuceBrivantLib::RemoveStaleTemporaryFilesBelow(newRoot);
-    ReadConvertedCsv();
+    // Lines that such a run listed ahead of saves that did not happen go as well.
+    ReadConvertedCsv(newRoot);
 }
 
 ConversionEngine::ConversionEngine(std::vector<IConverter*> converters) : mConverters(std::move(converters))
@@ -82,6 +83,9 @@ ConversionEngine::~ConversionEngine() = default;
 void ConversionEngine::Scan()
 {
     DoneOnExit done(mDone);
+    // What other programs of the installation converted since counts as well.
+    if (!mStop.load())
+        ReadConvertedCsv();
     for (IConverter* converter : mConverters)
     {
         if (mStop.load())

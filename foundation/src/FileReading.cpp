@@ -32,7 +32,7 @@ const char* KindOf(mode_t mode)
 
 [[noreturn]] void RefuseKind(const std::string& path, mode_t mode)
 {
-    throw FileRefused(std::string("Not a regular file (") + KindOf(mode) + ") " + path);
+    throw FileRefused(NotRegularFileText(path, mode));
 }
 
 std::string SizeText(std::size_t bytes)
@@ -64,6 +64,11 @@ struct Descriptor
     int fd;
 };
 } // namespace
+
+std::string NotRegularFileText(const std::string& path, mode_t mode)
+{
+    return std::string("Not a regular file (") + KindOf(mode) + ") " + path;
+}
 
 bool CanOpenForReading(const std::string& path)
 {

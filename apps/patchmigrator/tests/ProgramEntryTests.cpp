@@ -112,13 +112,16 @@ TEST_F(ProgramEntryHandOff, EndsWithoutAWindowWhenTheHandOffFails)
         const char* name;
         bool updater;
         bool executable;
-        bool dataFolder;
+        bool dataFolder; ///< the copy's folder can be made
         std::vector<std::string> logged;
         bool missing; ///< "Update tool is missing" follows
     };
     const Case cases[] = {
         {"no update program", false, false, true, {"Updater tool not found.", "Aborting Auto Update."}, true},
-        {"no data folder", true, true, false, {"Failed to copy updater to data.", "Aborting Auto Update."}, true},
+        // The program makes its data folder for its lock before it asks for an update: here a link
+        // that leads nowhere takes the name of the copy's folder.
+        {"a data folder that cannot take the copy", true, true, false,
+         {"Failed to copy updater to data.", "Aborting Auto Update."}, true},
         {"a program that does not start", true, false, true, {"Failed to launch the Auto Update."}, false},
     };
     for (const Case& c : cases)
@@ -127,8 +130,9 @@ TEST_F(ProgramEntryHandOff, EndsWithoutAWindowWhenTheHandOffFails)
         fs::remove_all(DataFolder());
         if (c.updater)
             InstallUpdater(c.executable);
-        if (c.dataFolder)
-            fs::create_directories(DataFolder());
+        fs::create_directories(DataFolder());
+        if (!c.dataFolder)
+            fs::create_symlink(DataFolder() / "nowhere", DataFolder() / "temp");
         std::vector<std::string> output;
         EXPECT_EQ(Run(output), 1) << c.name << "\n" << Joined(output);
         for (const auto& message : c.logged)

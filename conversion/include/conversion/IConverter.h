@@ -75,16 +75,49 @@ std::string KeepAllowedCharacters(const std::string& text, bool allowPathCharact
 /** The conversion record: the path of every saved preset file to the timestamp stored in it. */
 using ConversionRecord = std::map<std::string, std::uint64_t>;
 
-/** The process-wide conversion record; used by the conversion worker only while it runs. */
+/**
+    The process-wide conversion record: the record file's lines as last read, with this program's
+    own changes (SetRecordLine, EraseRecordLine); used by the conversion worker only while it runs.
+*/
 ConversionRecord& GetConversionRecord();
 
-/** The record file, "converted.csv" in the resources folder. */
+/** Sets the record's line of path to timestamp, a change of this program's that the next write applies. */
+void SetRecordLine(const std::string& path, std::uint64_t timestamp);
+
+/** Takes the record's line of path out, a change of this program's that the next write applies. */
+void EraseRecordLine(const std::string& path);
+
+/**
+    The record file, "converted.csv" in the resources folder, which every program of the
+    installation keeps: it is changed only under an exclusive lock on "converted.csv.lock" beside
+    it, and read under that lock too.
+*/
 std::string GetConvertedCsvPath();
 
-/** Adds the lines of the record file to the conversion record; a missing file adds nothing. */
+/** The name of the temporary file through which the program of process processId writes the record, beside it. */
+std::string ConvertedCsvTemporaryName(long processId);
+
+/**
+    Makes the conversion record the record file's whole lines (damaged ones are logged and left
+    out) with this program's own changes applied; a missing file has no lines, one that cannot be
+    read leaves the record as it is.
+*/
 void ReadConvertedCsv();
 
-/** Replaces the record file with the conversion record; throws (a file-system error) when it cannot be written. */
+/**
+    ReadConvertedCsv, then takes out of the record file the lines below ownRoot, this program's new
+    preset root, whose file is gone: saves that did not happen (listed ahead of them by a
+    conversion that ended abruptly), or presets deleted since. The own-name line of a preset saved
+    under a free name stays while that preset's file is there.
+*/
+void ReadConvertedCsv(const std::string& ownRoot);
+
+/**
+    Applies this program's changes since its last write to the record file as it is now, under its
+    lock: the file is read again, and written whole into a new file of this program's own that is
+    put in place by a rename (a record that is a link is written through to its target). Throws a
+    file-system error when it cannot be written; the changes then wait for the next write.
+*/
 void WriteConvertedCsv();
 
 /** The system's reason of an error, as a file-system error carries it; its text for another. */

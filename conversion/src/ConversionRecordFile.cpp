@@ -1,0 +1,471 @@
+// The conversion record and its file, "converted.csv", which every program of one installation
+// keeps: a program changes the file only under an exclusive lock, by reading it again and applying
+// its own changes since its last write, so that no line of another program is ever lost.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <boost/filesystem.hpp>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "conversion/IConverter.h"
+#include "foundation/FileLock.h"
+#include "foundation/FileReading.h"
+#include "foundation/Log.h"
+#include "foundation/Resources.h"
+
+namespace Brivant
+{
+namespace
+{
+namespace fs = boost::filesystem;
+
+const char* const kRecordFile = "converted.csv";
+const char* const kLockFile = "converted.csv.lock";
+const char* const kTemporaryPrefix = "converted-temp-";
+const char* const kTemporarySuffix = ".csv";
+/** The largest record file read: far beyond what millions of conversions write. */
+constexpr std::size_t kMaxRecordBytes = std::size_t(2) << 30;
+/** How long a write or a read waits for another program's write of the file. */
+constexpr std::chrono::seconds kLockWait{30};
+/** Damaged lines logged one by one; the others are counted. */
+constexpr std::size_t kDamagedLinesLogged = 10;
+
+/** The paths whose lines this program changed since its last write: the record holds their lines, or none. */
+std::set<std::string>& OwnChanges()
+{
+    static std::set<std::string> changes;
+    return changes;
+}
+
+std::string ResourcesFolder()
+{
+    return CSingleton<Resources>::getInstance()->GetResourcesFolder();
+}
+
+fs::filesystem_error SystemError(const std::string& what, const std::string& path, int error)
+{
+    return fs::filesystem_error(what, path, boost::system::error_code(error, boost::system::system_category()));
+}
+
+/** The lock of the record file, beside it; where no lock file can be made, its folder. */
+class RecordLock
+{
+public:
+    RecordLock()
+    {
+        FileLock::Options options;
+        options.lockFolderWhereNoFile = true;
+        options.wait = kLockWait;
+        mLock = std::make_unique<FileLock>(ResourcesFolder() + "/" + kLockFile, options);
+    }
+
+    bool IsHeld() const { return mLock->GetState() == FileLock::State::kHeld; }
+
+    /** Why it is not held. */
+    std::string Reason() const
+    {
+        return mLock->GetState() == FileLock::State::kHeldElsewhere
+                   ? "another program holds the lock of the conversion record " + mLock->GetLockedPath()
+                   : mLock->GetError();
+    }
+
+private:
+    std::unique_ptr<FileLock> mLock;
+};
+
+/** One whole line of the record file, in the file's text. */
+struct LineView
+{
+    std::string_view path;
+    std::uint64_t timestamp;
+};
+
+/** The timestamp of text in the record's form (decimal digits, no sign, padding or separators); none otherwise. */
+std::optional<std::uint64_t> ParseTimestamp(std::string_view text)
+{
+    if (text.empty() || (text.size() > 1 && text[0] == '0'))
+        return std::nullopt;
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
+}
+
+/**
+    The whole lines of text, sorted by path, one a path (the last one of a path wins). A line is
+    whole when it ends in a line feed, holds a path and its timestamp is in the record's form;
+    damaged lines are logged and left out.
+*/
+std::vector<LineView> ParseRecord(const std::string& text, const std::string& fileName)
+{
+    std::vector<LineView> lines;
+    std::size_t damaged = 0;
+    std::size_t number = 0;
+    bool sorted = true;
+    for (std::size_t position = 0; position < text.size();)
+    {
+        ++number;
+        const std::size_t end = text.find('\n', position);
+        const std::string_view line(text.data() + position, (end == std::string::npos ? text.size() : end) - position);
+        position = end == std::string::npos ? text.size() : end + 1;
+        const std::size_t separator = line.find(';');
+        const auto timestamp = separator == std::string_view::npos || separator == 0
+                                   ? std::nullopt
+                                   : ParseTimestamp(line.substr(separator + 1));
+        if (end == std::string::npos || !timestamp)
+        {
+            if (++damaged <= kDamagedLinesLogged)
+                BrivantLog("preset", kLogWarning, "Damaged line ", number, " of ", fileName,
+                           " ignored : ", std::string(line.substr(0, 120)));
+            continue;
+        }
+        const LineView view{line.substr(0, separator), *timestamp};
+        if (!lines.empty() && !(lines.back().path < view.path))
+            sorted = false;
+        lines.push_back(view);
+    }
+    if (damaged > kDamagedLinesLogged)
+        BrivantLog("preset", kLogWarning, damaged - kDamagedLinesLogged, " more damaged lines of ", fileName,
+                   " ignored");
+    if (!sorted)
+    {
+        // Not as this program writes it: the later line of a path wins.
+        std::stable_sort(lines.begin(), lines.end(),
+                         [](const LineView& a, const LineView& b) { return a.path < b.path; });
+        std::vector<LineView> unique;
+        unique.reserve(lines.size());
+        for (const LineView& line : lines)
+        {
+            if (!unique.empty() && unique.back().path == line.path)
+                unique.back() = line;
+            else
+                unique.push_back(line);
+        }
+        lines.swap(unique);
+    }
+    return lines;
+}
+
+/** The record file as it is now: its text (empty when there is none) and its whole lines. */
+struct RecordText
+{
+    std::string text;
+    std::vector<LineView> lines;
+};
+
+/** True when nothing is at path, for certain. */
+bool IsGone(const std::string& path)
+{
+    struct stat named{};
+    return ::lstat(path.c_str(), &named) != 0 && errno == ENOENT;
+}
+
+void ReadRecordFile(const std::string& path, RecordText& record)
+{
+    record.lines.clear();
+    try
+    {
+        if (!ReadRegularFile(path, kMaxRecordBytes, record.text))
+        {
+            // Nothing opens at path (errno tells why): no record yet, or none that can be read.
+            const int error = errno;
+            if (error != ENOENT)
+                throw SystemError("could not read the conversion record", path, error);
+        }
+    }
+    catch (const FileRefused& refused)
+    {
+        // Refused by name: a folder, a fifo or a device there, or a record beyond every bound.
+        struct stat named{};
+        throw SystemError(refused.what(), path,
+                          ::stat(path.c_str(), &named) == 0 && S_ISDIR(named.st_mode) ? EISDIR : EINVAL);
+    }
+    record.lines = ParseRecord(record.text, path);
+}
+
+/**
+    Calls each(path, timestamp) for the lines of file with this program's changes applied, in path
+    order: a changed path has the line the record holds for it, or none.
+*/
+template <typename Each>
+void ForEachMergedLine(const std::vector<LineView>& file, Each each)
+{
+    const ConversionRecord& record = GetConversionRecord();
+    const std::set<std::string>& changes = OwnChanges();
+    auto line = file.begin();
+    auto change = changes.begin();
+    const auto emitChange = [&](const std::string& path) {
+        const auto held = record.find(path);
+        if (held != record.end())
+            each(std::string_view(path), held->second);
+    };
+    while (line != file.end() || change != changes.end())
+    {
+        if (change == changes.end() || (line != file.end() && line->path < std::string_view(*change)))
+        {
+            each(line->path, line->timestamp);
+            ++line;
+        }
+        else
+        {
+            if (line != file.end() && line->path == std::string_view(*change))
+                ++line;
+            emitChange(*change);
+            ++change;
+        }
+    }
+}
+
+/** Closes the descriptor when it goes. */
+struct Descriptor
+{
+    explicit Descriptor(int value) : fd(value) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int fd;
+};
+
+/** Writes text at the end of descriptor; the error number, or 0. */
+int WriteAll(int descriptor, const char* data, std::size_t size)
+{
+    for (std::size_t written = 0; written < size;)
+    {
+        const ssize_t count = ::write(descriptor, data + written, size - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return count < 0 ? errno : EIO;
+        written += static_cast<std::size_t>(count);
+    }
+    return 0;
+}
+
+/**
+    The file that a write of the record replaces: the record file, or the regular file that the
+    link there leads to; a link that leads nowhere, or to anything else, is refused by name.
+*/
+std::string ReplacedFile(const std::string& recordPath)
+{
+    struct stat named{};
+    if (::lstat(recordPath.c_str(), &named) != 0 || !S_ISLNK(named.st_mode))
+        return recordPath;
+    boost::system::error_code error;
+    const fs::path target = fs::canonical(recordPath, error);
+    struct stat led{};
+    if (error || ::stat(target.c_str(), &led) != 0 || !S_ISREG(led.st_mode))
+        throw SystemError("the conversion record is a link that leads to no regular file", recordPath,
+                          error ? error.value() : EINVAL);
+    return target.string();
+}
+
+/** Writes the merged record into a new file of this program's own beside target and puts it in place. */
+void ReplaceRecordFile(const std::string& target, const std::vector<LineView>& lines)
+{
+    const std::string folder = fs::path(target).parent_path().string();
+    const std::string temporary = folder + "/" + ConvertedCsvTemporaryName(::getpid());
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    Descriptor file(::open(temporary.c_str(), kFlags, 0666));
+    if (file.fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0)
+    {
+        // Left by a program of this number that ended while it wrote (under the lock, nobody else
+        // writes it), or something planted there: the name, not what it leads to, goes.
+        file.fd = ::open(temporary.c_str(), kFlags, 0666);
+    }
+    if (file.fd < 0)
+        throw SystemError("could not create the record", temporary, errno);
+
+    int failure = 0;
+    std::string buffer;
+    constexpr std::size_t kChunk = 1 << 20;
+    buffer.reserve(kChunk + 4096);
+    char digits[24];
+    ForEachMergedLine(lines, [&](std::string_view path, std::uint64_t timestamp) {
+        if (failure != 0)
+            return;
+        buffer.append(path);
+        buffer += ';';
+        buffer.append(digits, std::to_chars(std::begin(digits), std::end(digits), timestamp).ptr);
+        buffer += '\n';
+        if (buffer.size() >= kChunk)
+        {
+            failure = WriteAll(file.fd, buffer.data(), buffer.size());
+            buffer.clear();
+        }
+    });
+    if (failure == 0)
+        failure = WriteAll(file.fd, buffer.data(), buffer.size());
+    // On disk before it replaces the earlier record, so that no crash leaves a record cut short.
+    if (failure == 0 && ::fsync(file.fd) != 0)
+        failure = errno;
+    if (::close(file.fd) != 0 && failure == 0)
+        failure = errno;
+    file.fd = -1;
+    if (failure != 0)
+    {
+        ::unlink(temporary.c_str());
+        throw SystemError("could not write the record", temporary, failure);
+    }
+    if (::rename(temporary.c_str(), target.c_str()) != 0)
+    {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        throw SystemError("could not replace the record", target, error);
+    }
+    // The rename itself on disk.
+    const Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.fd >= 0)
+        ::fsync(directory.fd);
+}
+
+/** Makes the record the file's lines with this program's changes applied. */
+void TakeMergedRecord(const std::vector<LineView>& lines)
+{
+    ConversionRecord merged;
+    ForEachMergedLine(lines, [&](std::string_view path, std::uint64_t timestamp) {
+        merged.emplace_hint(merged.end(), std::string(path), timestamp);
+    });
+    GetConversionRecord().swap(merged);
+}
+
+/**
+    True when the line of path is the own-name line of a preset saved under a free name whose file
+    is still there: a line of path + "_" + a number with the same timestamp.
+*/
+bool KeptByFreeNamedSave(const ConversionRecord& record, const std::string& path, std::uint64_t timestamp)
+{
+    const std::string prefix = path + "_";
+    for (auto line = record.lower_bound(prefix);
+         line != record.end() && line->first.compare(0, prefix.size(), prefix) == 0; ++line)
+    {
+        const std::string suffix = line->first.substr(prefix.size());
+        if (line->second == timestamp && !suffix.empty() &&
+            suffix.find_first_not_of("0123456789") == std::string::npos && !IsGone(line->first))
+            return true;
+    }
+    return false;
+}
+
+/** Removes what writers of the record that ended while they wrote left in its folder. */
+void RemoveStaleTemporaryRecords(const std::string& folder)
+{
+    boost::system::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+    {
+        const std::string name = entry->path().filename().string();
+        if (name.size() > std::strlen(kTemporaryPrefix) + std::strlen(kTemporarySuffix) &&
+            name.compare(0, std::strlen(kTemporaryPrefix), kTemporaryPrefix) == 0 &&
+            fs::path(name).extension() == kTemporarySuffix)
+            ::unlink(entry->path().c_str());
+    }
+}
+} // namespace
+
+ConversionRecord& GetConversionRecord()
+{
+    static ConversionRecord record;
+    return record;
+}
+
+void SetRecordLine(const std::string& path, std::uint64_t timestamp)
+{
+    GetConversionRecord()[path] = timestamp;
+    OwnChanges().insert(path);
+}
+
+void EraseRecordLine(const std::string& path)
+{
+    GetConversionRecord().erase(path);
+    OwnChanges().insert(path);
+}
+
+std::string ConvertedCsvTemporaryName(long processId)
+{
+    return kTemporaryPrefix + std::to_string(processId) + kTemporarySuffix;
+}
+
+std::string GetConvertedCsvPath()
+{
+    return ResourcesFolder() + "/" + kRecordFile;
+}
+
+void ReadConvertedCsv()
+{
+    ReadConvertedCsv(std::string());
+}
+
+void ReadConvertedCsv(const std::string& ownRoot)
+{
+    const std::string path = GetConvertedCsvPath();
+    // Read under the lock of the writers, so that no write is seen half done.
+    const RecordLock lock;
+    if (!lock.IsHeld())
+        BrivantLog("preset", kLogWarning, "Reading the conversion record without its lock : ", lock.Reason());
+    RecordText file;
+    try
+    {
+        ReadRecordFile(path, file);
+    }
+    catch (const std::exception& error)
+    {
+        // The record as it was: presets of it are not offered as unconverted.
+        BrivantLog("preset", kLogError, "Cannot read the conversion record : ", error.what());
+        return;
+    }
+    TakeMergedRecord(file.lines);
+    if (ownRoot.empty() || !lock.IsHeld())
+        return;
+
+    // Lines of this program's presets whose save did not happen (a conversion that ended abruptly
+    // listed them ahead of their saves), or whose file is gone since.
+    RemoveStaleTemporaryRecords(ResourcesFolder());
+    const ConversionRecord& record = GetConversionRecord();
+    const std::string prefix = ownRoot.back() == '/' ? ownRoot : ownRoot + "/";
+    std::vector<std::string> gone;
+    for (auto line = record.lower_bound(prefix);
+         line != record.end() && line->first.compare(0, prefix.size(), prefix) == 0; ++line)
+        if (IsGone(line->first) && !KeptByFreeNamedSave(record, line->first, line->second))
+            gone.push_back(line->first);
+    if (gone.empty())
+        return;
+    for (const std::string& line : gone)
+        EraseRecordLine(line);
+    try
+    {
+        ReplaceRecordFile(ReplacedFile(path), file.lines);
+        OwnChanges().clear();
+        BrivantLog("preset", kLogNotice, "Conversion record : ", gone.size(),
+                   " lines of presets that were not saved taken out");
+    }
+    catch (const std::exception& error)
+    {
+        BrivantLog("preset", kLogError, "Failed to write CSV with error : ", error.what());
+    }
+}
+
+void WriteConvertedCsv()
+{
+    const std::string path = GetConvertedCsvPath();
+    const RecordLock lock;
+    if (!lock.IsHeld())
+        throw SystemError("could not lock the conversion record: " + lock.Reason(), path, EWOULDBLOCK);
+    RecordText file;
+    ReadRecordFile(path, file);
+    ReplaceRecordFile(ReplacedFile(path), file.lines);
+    OwnChanges().clear();
+}
+} // namespace Brivant
