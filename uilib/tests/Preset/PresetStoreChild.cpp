@@ -5,10 +5,6 @@
 //       opens the barrier (a named pipe) for reading and waits for the test's byte on it, then
 //       imports the bundle; prints "imported <pack>/<name>" for every preset imported, in the order
 //       the import returns them (its log lines are printed as well)
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -17,6 +13,7 @@
 
 #include "Preset/BasicPresetManager.h"
 #include "support/ChildScenario.h"
+#include "testing/Barrier.h"
 
 using namespace Brivant::JuceBrivantLib;
 using Brivant::Testing::kChildUsage;
@@ -25,28 +22,13 @@ namespace
 {
 constexpr int kNoBarrier = 65;
 
-/** Waits at the barrier until the test writes to it; false when it cannot be waited at. */
-bool WaitAtBarrier(const std::string& barrier)
-{
-    const int descriptor = ::open(barrier.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    char released = 0;
-    ssize_t count = 0;
-    while ((count = ::read(descriptor, &released, 1)) < 0 && errno == EINTR)
-    {
-    }
-    ::close(descriptor);
-    return count == 1;
-}
-
 int Run(const std::string& scenario, const std::vector<std::string>& arguments)
 {
     if (scenario == "import" && arguments.size() == 3)
     {
         BasicPresetManager manager;
         manager.SetPresetsRoot(arguments[0]);
-        if (!WaitAtBarrier(arguments[2]))
+        if (!Brivant::Testing::WaitAtBarrier(arguments[2]))
             return kNoBarrier;
         const std::vector<PresetData> imported = manager.ImportPresets(arguments[1]);
         for (const PresetData& preset : imported)

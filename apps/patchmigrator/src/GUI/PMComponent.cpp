@@ -15,16 +15,6 @@ namespace
 using JuceBrivantLib::Button;
 using JuceBrivantLib::DeclarativeUI::SmartComponent;
 
-std::string LegacyRoot()
-{
-    return CSingleton<Resources>::getInstance()->GetProgramDataPath() + "/" + "Brivant";
-}
-
-std::string PresetsRoot()
-{
-    return LegacyRoot() + "/" + "Presets";
-}
-
 template <typename T>
 T* FindMandatory(const SmartComponent& panel, const std::string& name, const std::string& what)
 {
@@ -34,6 +24,16 @@ T* FindMandatory(const SmartComponent& panel, const std::string& name, const std
     return found;
 }
 } // namespace
+
+std::string PMComponent::LegacyRoot()
+{
+    return CSingleton<Resources>::getInstance()->GetProgramDataPath() + "/" + "Brivant";
+}
+
+std::string PMComponent::PresetsRoot()
+{
+    return LegacyRoot() + "/" + "Presets";
+}
 
 SmartComponent* PMComponent::Create(const xml_tools::XmlNode* /*node*/, const std::string& name)
 {
