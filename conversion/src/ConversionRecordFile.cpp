@@ -32,8 +32,6 @@ const char* const kRecordFile = "converted.csv";
 const char* const kLockFile = "converted.csv.lock";
 const char* const kTemporaryPrefix = "converted-temp-";
 const char* const kTemporarySuffix = ".csv";
-/** The largest record file read: far beyond what millions of conversions write. */
-constexpr std::size_t kMaxRecordBytes = std::size_t(2) << 30;
 /** How long a write or a read waits for another program's write of the file. */
 constexpr std::chrono::seconds kLockWait{30};
 /** Damaged lines logged one by one; the others are counted. */
@@ -44,6 +42,63 @@ std::set<std::string>& OwnChanges()
 {
     static std::set<std::string> changes;
     return changes;
+}
+
+/** The lines of the record file at this program's last read or write of it. */
+std::size_t& FileLineCount()
+{
+    static std::size_t count = 0;
+    return count;
+}
+
+/** What tells a file from another, or from itself once changed. */
+struct FileIdentity
+{
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    timespec modified;
+    timespec changed;
+
+    bool operator==(const FileIdentity& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec && modified.tv_nsec == other.modified.tv_nsec &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+/** The identity of the regular file at path (a link followed); none for anything else. */
+std::optional<FileIdentity> IdentityOf(const std::string& path)
+{
+    struct stat named{};
+    if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+        return std::nullopt;
+    return FileIdentity{named.st_dev, named.st_ino, named.st_size, named.st_mtim, named.st_ctim};
+}
+
+/**
+    The record file as this program last read or wrote it, when it then held every change of this
+    program's since, in lines as a write makes them: with no change since, there is nothing to write.
+*/
+std::optional<FileIdentity>& WrittenFile()
+{
+    static std::optional<FileIdentity> identity;
+    return identity;
+}
+
+/** The record file as this program last read it into the record, and what the record held then. */
+struct Reading
+{
+    std::optional<FileIdentity> identity;
+    std::string scope;
+    std::size_t lines = 0;
+};
+
+Reading& LastReading()
+{
+    static Reading reading;
+    return reading;
 }
 
 std::string ResourcesFolder()
@@ -101,14 +156,28 @@ std::optional<std::uint64_t> ParseTimestamp(std::string_view text)
     return value;
 }
 
+/** The record file as it is now: its text (empty when there is none) and its whole lines. */
+struct RecordText
+{
+    bool exists = false;
+    std::string text;
+    /** Sorted by path, one a path. */
+    std::vector<LineView> lines;
+    /** The text is the lines in order, each whole and once, as a write makes it. */
+    bool canonical = true;
+};
+
 /**
-    The whole lines of text, sorted by path, one a path (the last one of a path wins). A line is
-    whole when it ends in a line feed, holds a path and its timestamp is in the record's form;
+    The whole lines of record.text, sorted by path, one a path (the last one of a path wins). A line
+    is whole when it ends in a line feed, holds a path and its timestamp is in the record's form;
     damaged lines are logged and left out.
 */
-std::vector<LineView> ParseRecord(const std::string& text, const std::string& fileName)
+void ParseRecord(RecordText& record, const std::string& fileName)
 {
-    std::vector<LineView> lines;
+    const std::string& text = record.text;
+    std::vector<LineView>& lines = record.lines;
+    lines.clear();
+    lines.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')));
     std::size_t damaged = 0;
     std::size_t number = 0;
     bool sorted = true;
@@ -137,6 +206,7 @@ std::vector<LineView> ParseRecord(const std::string& text, const std::string& fi
     if (damaged > kDamagedLinesLogged)
         BrivantLog("preset", kLogWarning, damaged - kDamagedLinesLogged, " more damaged lines of ", fileName,
                    " ignored");
+    record.canonical = damaged == 0 && sorted;
     if (!sorted)
     {
         // Not as this program writes it: the later line of a path wins.
@@ -153,15 +223,7 @@ std::vector<LineView> ParseRecord(const std::string& text, const std::string& fi
         }
         lines.swap(unique);
     }
-    return lines;
 }
-
-/** The record file as it is now: its text (empty when there is none) and its whole lines. */
-struct RecordText
-{
-    std::string text;
-    std::vector<LineView> lines;
-};
 
 /** True when nothing is at path, for certain. */
 bool IsGone(const std::string& path)
@@ -175,7 +237,8 @@ void ReadRecordFile(const std::string& path, RecordText& record)
     record.lines.clear();
     try
     {
-        if (!ReadRegularFile(path, kMaxRecordBytes, record.text))
+        record.exists = ReadRegularFile(path, kMaxConvertedCsvBytes, record.text);
+        if (!record.exists)
         {
             // Nothing opens at path (errno tells why): no record yet, or none that can be read.
             const int error = errno;
@@ -190,35 +253,36 @@ void ReadRecordFile(const std::string& path, RecordText& record)
         throw SystemError(refused.what(), path,
                           ::stat(path.c_str(), &named) == 0 && S_ISDIR(named.st_mode) ? EISDIR : EINVAL);
     }
-    record.lines = ParseRecord(record.text, path);
+    ParseRecord(record, path);
 }
 
+using LineIterator = std::vector<LineView>::const_iterator;
+
 /**
-    Calls each(path, timestamp) for the lines of file with this program's changes applied, in path
-    order: a changed path has the line the record holds for it, or none.
+    Calls each(path, timestamp) for the lines [line, end) of the file with this program's changes
+    applied, in path order: a changed path has the line the record holds for it, or none.
 */
 template <typename Each>
-void ForEachMergedLine(const std::vector<LineView>& file, Each each)
+void ForEachMergedLine(LineIterator line, LineIterator end, Each each)
 {
     const ConversionRecord& record = GetConversionRecord();
     const std::set<std::string>& changes = OwnChanges();
-    auto line = file.begin();
     auto change = changes.begin();
     const auto emitChange = [&](const std::string& path) {
         const auto held = record.find(path);
         if (held != record.end())
             each(std::string_view(path), held->second);
     };
-    while (line != file.end() || change != changes.end())
+    while (line != end || change != changes.end())
     {
-        if (change == changes.end() || (line != file.end() && line->path < std::string_view(*change)))
+        if (change == changes.end() || (line != end && line->path < std::string_view(*change)))
         {
             each(line->path, line->timestamp);
             ++line;
         }
         else
         {
-            if (line != file.end() && line->path == std::string_view(*change))
+            if (line != end && line->path == std::string_view(*change))
                 ++line;
             emitChange(*change);
             ++change;
@@ -294,7 +358,9 @@ void ReplaceRecordFile(const std::string& target, const std::vector<LineView>& l
     constexpr std::size_t kChunk = 1 << 20;
     buffer.reserve(kChunk + 4096);
     char digits[24];
-    ForEachMergedLine(lines, [&](std::string_view path, std::uint64_t timestamp) {
+    std::size_t count = 0;
+    ForEachMergedLine(lines.begin(), lines.end(), [&](std::string_view path, std::uint64_t timestamp) {
+        ++count;
         if (failure != 0)
             return;
         buffer.append(path);
@@ -330,16 +396,52 @@ void ReplaceRecordFile(const std::string& target, const std::vector<LineView>& l
     const Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.fd >= 0)
         ::fsync(directory.fd);
+    OwnChanges().clear();
+    FileLineCount() = count;
+    WrittenFile() = IdentityOf(target);
 }
 
-/** Makes the record the file's lines with this program's changes applied. */
-void TakeMergedRecord(const std::vector<LineView>& lines)
+/**
+    True when writing the record would change the file: it lacks a change of this program's, or
+    is not as a write makes it.
+*/
+bool WouldChangeFile(const RecordText& file)
 {
+    if (!file.exists || !file.canonical)
+        return true;
+    const ConversionRecord& record = GetConversionRecord();
+    const auto byPath = [](const LineView& line, std::string_view path) { return line.path < path; };
+    for (const std::string& path : OwnChanges())
+    {
+        const auto line = std::lower_bound(file.lines.begin(), file.lines.end(), std::string_view(path), byPath);
+        const bool inFile = line != file.lines.end() && line->path == path;
+        const auto held = record.find(path);
+        if (inFile != (held != record.end()) || (inFile && line->timestamp != held->second))
+            return true;
+    }
+    return false;
+}
+
+/** The path prefix of the lines below root; empty (every line) for an empty root. */
+std::string ScopePrefix(const std::string& root)
+{
+    return root.empty() || root.back() == '/' ? root : root + "/";
+}
+
+/** Makes the record the file's lines whose path starts with prefix, with this program's changes applied. */
+void TakeMergedRecord(const std::vector<LineView>& lines, const std::string& prefix)
+{
+    const auto begin = std::lower_bound(lines.begin(), lines.end(), std::string_view(prefix),
+                                        [](const LineView& line, std::string_view text) { return line.path < text; });
+    auto end = begin;
+    while (end != lines.end() && end->path.compare(0, prefix.size(), prefix) == 0)
+        ++end;
     ConversionRecord merged;
-    ForEachMergedLine(lines, [&](std::string_view path, std::uint64_t timestamp) {
+    ForEachMergedLine(begin, end, [&](std::string_view path, std::uint64_t timestamp) {
         merged.emplace_hint(merged.end(), std::string(path), timestamp);
     });
     GetConversionRecord().swap(merged);
+    FileLineCount() = lines.size();
 }
 
 /**
@@ -381,9 +483,27 @@ ConversionRecord& GetConversionRecord()
     return record;
 }
 
+// Far beyond what millions of conversions write; a record read takes a little more than its size.
+const std::size_t kMaxConvertedCsvBytes = std::size_t(1) << 30;
+
+std::size_t GetConvertedCsvLineCount()
+{
+    return FileLineCount();
+}
+
+bool HasUnwrittenRecordChanges()
+{
+    return !OwnChanges().empty();
+}
+
 void SetRecordLine(const std::string& path, std::uint64_t timestamp)
 {
-    GetConversionRecord()[path] = timestamp;
+    // A line that the record holds already is a change only when it is one of this program's
+    // since its last write: else it is the file's line as last read or written.
+    const auto [line, added] = GetConversionRecord().try_emplace(path, timestamp);
+    if (!added && line->second == timestamp)
+        return;
+    line->second = timestamp;
     OwnChanges().insert(path);
 }
 
@@ -403,19 +523,23 @@ std::string GetConvertedCsvPath()
     return ResourcesFolder() + "/" + kRecordFile;
 }
 
-void ReadConvertedCsv()
+namespace
 {
-    ReadConvertedCsv(std::string());
-}
-
-void ReadConvertedCsv(const std::string& ownRoot)
+/**
+    Reads the record file into file under lock (taken by the caller) and makes the record its lines
+    below root; false (logged) when it cannot be read, the record then left as it is. With
+    mayKeep, a file that is still the one last read into the record as it is now is not read again.
+*/
+bool ReadUnderLock(const RecordLock& lock, const std::string& root, bool mayKeep, RecordText& file)
 {
-    const std::string path = GetConvertedCsvPath();
-    // Read under the lock of the writers, so that no write is seen half done.
-    const RecordLock lock;
     if (!lock.IsHeld())
         BrivantLog("preset", kLogWarning, "Reading the conversion record without its lock : ", lock.Reason());
-    RecordText file;
+    const std::string path = GetConvertedCsvPath();
+    const auto identity = IdentityOf(path);
+    Reading& last = LastReading();
+    if (mayKeep && identity && identity == last.identity && root == last.scope &&
+        GetConversionRecord().size() == last.lines)
+        return true;
     try
     {
         ReadRecordFile(path, file);
@@ -424,17 +548,40 @@ void ReadConvertedCsv(const std::string& ownRoot)
     {
         // The record as it was: presets of it are not offered as unconverted.
         BrivantLog("preset", kLogError, "Cannot read the conversion record : ", error.what());
-        return;
+        return false;
     }
-    TakeMergedRecord(file.lines);
-    if (ownRoot.empty() || !lock.IsHeld())
+    TakeMergedRecord(file.lines, ScopePrefix(root));
+    WrittenFile() = file.canonical && !HasUnwrittenRecordChanges() ? identity : std::nullopt;
+    last = Reading{identity, root, GetConversionRecord().size()};
+    return true;
+}
+} // namespace
+
+void ReadConvertedCsv()
+{
+    ReadConvertedCsv(std::string());
+}
+
+void ReadConvertedCsv(const std::string& ownRoot)
+{
+    // Under the lock of the writers, so that no write is seen half done.
+    const RecordLock lock;
+    RecordText file;
+    ReadUnderLock(lock, ownRoot, true, file);
+}
+
+void ReadConvertedCsvAtStart(const std::string& ownRoot)
+{
+    const RecordLock lock;
+    RecordText file;
+    if (!ReadUnderLock(lock, ownRoot, false, file) || ownRoot.empty() || !lock.IsHeld())
         return;
 
     // Lines of this program's presets whose save did not happen (a conversion that ended abruptly
     // listed them ahead of their saves), or whose file is gone since.
     RemoveStaleTemporaryRecords(ResourcesFolder());
     const ConversionRecord& record = GetConversionRecord();
-    const std::string prefix = ownRoot.back() == '/' ? ownRoot : ownRoot + "/";
+    const std::string prefix = ScopePrefix(ownRoot);
     std::vector<std::string> gone;
     for (auto line = record.lower_bound(prefix);
          line != record.end() && line->first.compare(0, prefix.size(), prefix) == 0; ++line)
@@ -446,8 +593,7 @@ void ReadConvertedCsv(const std::string& ownRoot)
         EraseRecordLine(line);
     try
     {
-        ReplaceRecordFile(ReplacedFile(path), file.lines);
-        OwnChanges().clear();
+        ReplaceRecordFile(ReplacedFile(GetConvertedCsvPath()), file.lines);
         BrivantLog("preset", kLogNotice, "Conversion record : ", gone.size(),
                    " lines of presets that were not saved taken out");
     }
@@ -463,9 +609,19 @@ void WriteConvertedCsv()
     const RecordLock lock;
     if (!lock.IsHeld())
         throw SystemError("could not lock the conversion record: " + lock.Reason(), path, EWOULDBLOCK);
+    const auto identity = IdentityOf(path);
+    if (!HasUnwrittenRecordChanges() && identity && identity == WrittenFile())
+        return;
     RecordText file;
     ReadRecordFile(path, file);
-    ReplaceRecordFile(ReplacedFile(path), file.lines);
+    if (WouldChangeFile(file))
+    {
+        ReplaceRecordFile(ReplacedFile(path), file.lines);
+        return;
+    }
+    // The file holds every change of this program's, as a write would make it.
     OwnChanges().clear();
+    FileLineCount() = file.lines.size();
+    WrittenFile() = identity;
 }
 } // namespace Brivant

@@ -26,7 +26,7 @@ RecordWriteAhead::Run::Run()
     RecordWriteAhead& writeAhead = GetRecordWriteAhead();
     writeAhead.mActive = true;
     // The record may hold what an earlier run could not write.
-    writeAhead.mFileCurrent = false;
+    writeAhead.mFileCurrent = !HasUnwrittenRecordChanges();
     writeAhead.mFailureLogged = false;
     writeAhead.mBroken = false;
     writeAhead.mFailureReason.clear();
@@ -42,7 +42,7 @@ RecordWriteAhead::Run::~Run()
 
 std::size_t RecordWriteAhead::GetBatchSize() const
 {
-    return std::max(kSmallestBatch, GetConversionRecord().size() / 2);
+    return std::max(kSmallestBatch, GetConvertedCsvLineCount() / 2);
 }
 
 bool RecordWriteAhead::Reserve(const std::vector<Save>& saves, std::uint64_t timestamp)

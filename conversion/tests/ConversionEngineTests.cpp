@@ -8,6 +8,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(__x86_64__)
@@ -17,6 +18,7 @@
 #include "ConversionTestSupport.h"
 #include "conversion/ConversionEngine.h"
 #include "testing/FileSizeLimit.h"
+#include "testing/HostileFiles.h"
 
 using namespace Brivant;
 using namespace ConversionTesting;
@@ -672,13 +674,15 @@ TEST_F(Engine, LinesOfSavesThatDidNotHappenGoAtTheNextStart)
                                folder + "Other;6\n" + folder + "Pad;5\n" + folder + "Saved;3\n" + folder +
                                "Unsaved;3\n" + folder + "Vanished;8\n" + folder + "Vanished_1;7\n";
     mTemp.WriteFile("resources/converted.csv", before);
-    ReadConvertedCsv(mNewRoot);
+    ReadConvertedCsvAtStart(mNewRoot);
     // Kept: another program's line, the files that are there, and the own-name line of the preset
     // saved under a free name (Lead, whose file is another preset's or gone).
     const std::string after = "/elsewhere/User/A/Unsaved;3\n" + folder + "Lead;4\n" + folder + "Lead_1;4\n" +
                               folder + "Other;6\n" + folder + "Saved;3\n";
     EXPECT_EQ(ReadAll(GetConvertedCsvPath()), after);
-    EXPECT_EQ(GetConversionRecord().size(), 5u);
+    // The program looks up the lines of its own presets only.
+    EXPECT_EQ(GetConversionRecord(), (ConversionRecord{{folder + "Lead", 4}, {folder + "Lead_1", 4},
+                                                       {folder + "Other", 6}, {folder + "Saved", 3}}));
 }
 
 TEST_F(Engine, OnlyWholeLinesOfTheRecordAreTrusted)
@@ -714,4 +718,146 @@ TEST_F(Engine, OnlyWholeLinesOfTheRecordAreTrusted)
         EXPECT_EQ(ReadAll(GetConvertedCsvPath()), written);
     }
     EXPECT_TRUE(mLog.Has("Damaged line 2 of " + GetConvertedCsvPath() + " ignored : /b;12"));
+}
+
+TEST_F(Engine, ARecordThatIsNoRegularFileIsRefusedAtOnceAndNothingIsSavedBesideIt)
+{
+    // What the record's name leads to: a device, a fifo, a socket, a folder or a file past the
+    // record's bound, each through a link, and a fifo of that name itself.
+    const std::string record = GetConvertedCsvPath();
+    auto files = Brivant::Testing::MakeHostileFiles(mTemp.Path() / "hostile", kMaxConvertedCsvBytes, "1024 MiB");
+    files.push_back({"a fifo as the record", "", "", "Not a regular file (a fifo) "});
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE(file.what);
+        fs::remove(record);
+        if (file.path.empty())
+        {
+            ASSERT_EQ(::mkfifo(record.c_str(), 0600), 0);
+        }
+        else
+        {
+            fs::create_symlink(file.path, record);
+        }
+        const auto linked = fs::symlink_status(record).type();
+        GetConversionRecord().clear();
+        mLog.Clear();
+        Brivant::Testing::RunGuarded(file.what, [&] {
+            ConversionEngine engine({&mFirst});
+            EXPECT_TRUE(mLog.Contains("Cannot read the conversion record : " + file.refusal + record));
+            RunOnWorker([&] { engine.Scan(); });
+            RunOnWorker([&] { engine.Convert(); });
+            // No preset is saved that the record cannot list, and the reason is told.
+            EXPECT_EQ(engine.GetNbFailedPresets(), 2);
+            EXPECT_TRUE(engine.RecordWriteFailed());
+            EXPECT_TRUE(mLog.Contains("Failed to write CSV with error : " + file.refusal + record));
+        });
+        EXPECT_EQ(FilesBelow(mNewRoot), std::vector<std::string>{});
+        // The record's name still leads where it did.
+        EXPECT_EQ(fs::symlink_status(record).type(), linked);
+        if (!file.path.empty())
+        {
+            EXPECT_EQ(fs::read_symlink(record).string(), file.path);
+        }
+    }
+}
+
+namespace
+{
+/** Replaces the record file with text as another program's write does: a new file put in place by a rename. */
+void WriteAsAnotherProgram(const std::string& text)
+{
+    const std::string temporary = GetConvertedCsvPath() + ".other";
+    {
+        fs::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file << text;
+    }
+    fs::rename(temporary, GetConvertedCsvPath());
+}
+
+/** The inode of the record file: a write that replaced it gave it another. */
+ino_t RecordInode()
+{
+    struct stat named{};
+    return ::stat(GetConvertedCsvPath().c_str(), &named) == 0 ? named.st_ino : 0;
+}
+} // namespace
+
+TEST_F(Engine, TheRecordIsWrittenOnlyWhenItLacksAChangeOfThisProgramsOrIsDamaged)
+{
+    const std::string start = "/x/A;1\n/x/B;2\n";
+    struct Case
+    {
+        const char* name;
+        std::function<void()> meanwhile; ///< after this program's last write
+        std::string expected;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, start, false},
+        {"another program's line added", [&] { WriteAsAnotherProgram(start + "/y/C;3\n"); }, start + "/y/C;3\n", false},
+        {"a line that another program cut", [&] { WriteAsAnotherProgram(start + "/y/C"); }, start, true},
+        {"a line set to what another program wrote",
+         [&] {
+             WriteAsAnotherProgram(start + "/x/D;4\n");
+             SetRecordLine("/x/D", 4);
+         },
+         start + "/x/D;4\n", false},
+        {"a line set to what it holds", [] { SetRecordLine("/x/A", 1); }, start, false},
+        {"a line set anew", [] { SetRecordLine("/x/A", 7); }, "/x/A;7\n/x/B;2\n", true},
+        {"a line added", [] { SetRecordLine("/x/E", 5); }, start + "/x/E;5\n", true},
+        {"a line taken out", [] { EraseRecordLine("/x/B"); }, "/x/A;1\n", true},
+        {"a line added where another program's is", [&] {
+             WriteAsAnotherProgram("/x/A;1\n/x/B;2\n/x/E;9\n");
+             SetRecordLine("/x/E", 5);
+         }, start + "/x/E;5\n", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteAsAnotherProgram(start);
+        GetConversionRecord().clear();
+        ReadConvertedCsv();
+        WriteConvertedCsv();
+        c.meanwhile();
+        const ino_t before = RecordInode();
+        WriteConvertedCsv();
+        EXPECT_EQ(ReadAll(GetConvertedCsvPath()), c.expected);
+        EXPECT_EQ(RecordInode() != before, c.rewritten);
+        EXPECT_FALSE(HasUnwrittenRecordChanges());
+    }
+}
+
+TEST_F(Engine, AScanSeesTheRecordAsItIsNow)
+{
+    ConversionEngine engine({&mFirst});
+    RunOnWorker([&] { engine.Scan(); });
+    RunOnWorker([&] { engine.Convert(); });
+    const std::string converted = ReadAll(GetConvertedCsvPath());
+    const std::string lead = mNewRoot + "/First V3/User/Bank A/Lead;1000\n";
+    const std::string pad = mNewRoot + "/First V3/User/Bank A/Pad;1000\n";
+    ASSERT_EQ(converted, lead + pad);
+    struct Case
+    {
+        const char* name;
+        std::string record;
+        bool leadSelected;
+        bool padSelected;
+    };
+    const Case cases[] = {
+        {"as this program wrote it", converted, false, false},
+        {"emptied", "", true, true},
+        {"the line of one preset another stamp of the same length", lead.substr(0, lead.size() - 2) + "9\n" + pad, true,
+         false},
+        {"whole again", converted, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.record != ReadAll(GetConvertedCsvPath()))
+            WriteAsAnotherProgram(c.record);
+        RunOnWorker([&] { engine.Scan(); });
+        EXPECT_EQ(mFirst.GetPresets()[0].mSelected, c.leadSelected);
+        EXPECT_EQ(mFirst.GetPresets()[1].mSelected, c.padSelected);
+    }
 }

@@ -95,6 +95,8 @@ private:
     }
 
     std::unique_ptr<ConverterRoster> mRoster;
+    /** The lines of the record that the engine reads: those below its new preset root; every one when empty. */
+    std::string mRecordScope;
     std::atomic<bool> mDone{false};
     std::atomic<bool> mStop{false};
     std::vector<IConverter*> mConverters;

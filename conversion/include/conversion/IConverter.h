@@ -76,10 +76,20 @@ std::string KeepAllowedCharacters(const std::string& text, bool allowPathCharact
 using ConversionRecord = std::map<std::string, std::uint64_t>;
 
 /**
-    The process-wide conversion record: the record file's lines as last read, with this program's
-    own changes (SetRecordLine, EraseRecordLine); used by the conversion worker only while it runs.
+    The process-wide conversion record: the record file's lines as last read (those of this
+    program's presets, or every one), with this program's own changes (SetRecordLine,
+    EraseRecordLine); used by the conversion worker only while it runs.
 */
 ConversionRecord& GetConversionRecord();
+
+/** The largest record file read: a bigger one is refused by name, and the record is not written over it. */
+extern const std::size_t kMaxConvertedCsvBytes;
+
+/** The number of lines of the record file when this program last read or wrote it. */
+std::size_t GetConvertedCsvLineCount();
+
+/** True when this program has changed lines of the record that the record file does not hold yet. */
+bool HasUnwrittenRecordChanges();
 
 /** Sets the record's line of path to timestamp, a change of this program's that the next write applies. */
 void SetRecordLine(const std::string& path, std::uint64_t timestamp);
@@ -105,18 +115,26 @@ std::string ConvertedCsvTemporaryName(long processId);
 void ReadConvertedCsv();
 
 /**
-    ReadConvertedCsv, then takes out of the record file the lines below ownRoot, this program's new
-    preset root, whose file is gone: saves that did not happen (listed ahead of them by a
-    conversion that ended abruptly), or presets deleted since. The own-name line of a preset saved
-    under a free name stays while that preset's file is there.
+    ReadConvertedCsv, keeping only the lines below ownRoot, this program's new preset root: the
+    only ones it looks up. The others (other users' presets) stay in the file as they are.
 */
 void ReadConvertedCsv(const std::string& ownRoot);
 
 /**
+    At the program's start: ReadConvertedCsv(ownRoot), then takes out of the record file the
+    lines below ownRoot whose file is gone: saves that did not happen (listed ahead of them by a
+    conversion that ended abruptly), or presets deleted since. The own-name line of a preset saved
+    under a free name stays while that preset's file is there.
+*/
+void ReadConvertedCsvAtStart(const std::string& ownRoot);
+
+/**
     Applies this program's changes since its last write to the record file as it is now, under its
     lock: the file is read again, and written whole into a new file of this program's own that is
-    put in place by a rename (a record that is a link is written through to its target). Throws a
-    file-system error when it cannot be written; the changes then wait for the next write.
+    put in place by a rename (a record that is a link is written through to its target), unless
+    it holds those changes already in lines of the record's form, each line whole and once, in
+    order. Throws a file-system error when it cannot be read or written; the changes then wait for
+    the next write.
 */
 void WriteConvertedCsv();
 

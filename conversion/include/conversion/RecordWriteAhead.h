@@ -58,7 +58,7 @@ public:
     const std::string& GetFailureReason() const { return mFailureReason; }
 
     /**
-        How many presets to reserve at once: a few hundred, or half as many as the record lists,
+        How many presets to reserve at once: a few hundred, or half as many as the record file has lines,
         so that however long the record grows, it is rewritten a bounded number of lines a saved preset.
     */
     std::size_t GetBatchSize() const;
