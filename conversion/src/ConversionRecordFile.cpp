@@ -248,10 +248,12 @@ void ReadRecordFile(const std::string& path, RecordText& record)
     }
     catch (const FileRefused& refused)
     {
-        // Refused by name: a folder, a fifo or a device there, or a record beyond every bound.
+        // Refused by name, which the refusal is the reason of: a fifo, a device or a socket there,
+        // or a record beyond its bound. A folder fails as a write over it would.
         struct stat named{};
-        throw SystemError(refused.what(), path,
-                          ::stat(path.c_str(), &named) == 0 && S_ISDIR(named.st_mode) ? EISDIR : EINVAL);
+        if (::stat(path.c_str(), &named) == 0 && S_ISDIR(named.st_mode))
+            throw SystemError(refused.what(), path, EISDIR);
+        throw;
     }
     ParseRecord(record, path);
 }

@@ -747,9 +747,12 @@ TEST_F(Engine, ARecordThatIsNoRegularFileIsRefusedAtOnceAndNothingIsSavedBesideI
             EXPECT_TRUE(mLog.Contains("Cannot read the conversion record : " + file.refusal + record));
             RunOnWorker([&] { engine.Scan(); });
             RunOnWorker([&] { engine.Convert(); });
-            // No preset is saved that the record cannot list, and the reason is told.
+            // No preset is saved that the record cannot list, and the reason is told: the refusal
+            // of the record by name, or for a folder the write's.
             EXPECT_EQ(engine.GetNbFailedPresets(), 2);
             EXPECT_TRUE(engine.RecordWriteFailed());
+            EXPECT_EQ(engine.GetRecordWriteError(),
+                      file.what == std::string("a folder") ? "Is a directory" : file.refusal + record);
             EXPECT_TRUE(mLog.Contains("Failed to write CSV with error : " + file.refusal + record));
         });
         EXPECT_EQ(FilesBelow(mNewRoot), std::vector<std::string>{});
