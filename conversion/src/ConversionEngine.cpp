@@ -76,7 +76,8 @@ ConversionEngine::ConversionEngine(const std::string& legacyRoot, const std::str
 
 ConversionEngine::ConversionEngine(std::vector<IConverter*> converters) : mConverters(std::move(converters))
 {
-    ReadConvertedCsv();
+    // Read whole, as at a start, whatever the process read before.
+    ReadConvertedCsvAtStart(std::string());
 }
 
 ConversionEngine::~ConversionEngine() = default;

@@ -110,7 +110,8 @@ std::string ConvertedCsvTemporaryName(long processId);
 /**
     Makes the conversion record the record file's whole lines (damaged ones are logged and left
     out) with this program's own changes applied; a missing file has no lines, one that cannot be
-    read leaves the record as it is.
+    read leaves the record as it is. A file that is still the one last read (the same file, of the
+    same size and times), into a record that holds what that read left, is not read again.
 */
 void ReadConvertedCsv();
 
@@ -121,10 +122,11 @@ void ReadConvertedCsv();
 void ReadConvertedCsv(const std::string& ownRoot);
 
 /**
-    At the program's start: ReadConvertedCsv(ownRoot), then takes out of the record file the
-    lines below ownRoot whose file is gone: saves that did not happen (listed ahead of them by a
-    conversion that ended abruptly), or presets deleted since. The own-name line of a preset saved
-    under a free name stays while that preset's file is there.
+    At the program's start: ReadConvertedCsv(ownRoot), the file read whatever was read before;
+    then, unless ownRoot is empty, takes out of the record file the lines below ownRoot whose file
+    is gone: saves that did not happen (listed ahead of them by a conversion that ended abruptly),
+    or presets deleted since. The own-name line of a preset saved under a free name stays while
+    that preset's file is there.
 */
 void ReadConvertedCsvAtStart(const std::string& ownRoot);
 
