@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "conversion/IConverter.h"
+#include "foundation/FileDescriptor.h"
 #include "foundation/FileLock.h"
 #include "foundation/FileReading.h"
 #include "foundation/Log.h"
@@ -292,19 +293,6 @@ void ForEachMergedLine(LineIterator line, LineIterator end, Each each)
     }
 }
 
-/** Closes the descriptor when it goes. */
-struct Descriptor
-{
-    explicit Descriptor(int value) : fd(value) {}
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int fd;
-};
 
 /** Writes text at the end of descriptor; the error number, or 0. */
 int WriteAll(int descriptor, const char* data, std::size_t size)
@@ -345,7 +333,7 @@ void ReplaceRecordFile(const std::string& target, const std::vector<LineView>& l
     const std::string folder = fs::path(target).parent_path().string();
     const std::string temporary = folder + "/" + ConvertedCsvTemporaryName(::getpid());
     constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    Descriptor file(::open(temporary.c_str(), kFlags, 0666));
+    FileDescriptor file(::open(temporary.c_str(), kFlags, 0666));
     if (file.fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0)
     {
         // Left by a program of this number that ended while it wrote (under the lock, nobody else
@@ -395,7 +383,7 @@ void ReplaceRecordFile(const std::string& target, const std::vector<LineView>& l
         throw SystemError("could not replace the record", target, error);
     }
     // The rename itself on disk.
-    const Descriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory.fd >= 0)
         ::fsync(directory.fd);
     OwnChanges().clear();

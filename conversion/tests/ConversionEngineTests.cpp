@@ -17,6 +17,7 @@
 
 #include "ConversionTestSupport.h"
 #include "conversion/ConversionEngine.h"
+#include "testing/ChildProcess.h"
 #include "testing/FileSizeLimit.h"
 #include "testing/HostileFiles.h"
 
@@ -516,16 +517,6 @@ TEST_F(Engine, APresetSavedUnderAFreeNameIsNotOfferedAgain)
 
 namespace
 {
-/** The record file's lines, as written. */
-std::vector<std::string> RecordLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream stream(text);
-    for (std::string line; std::getline(stream, line);)
-        lines.push_back(line);
-    return lines;
-}
-
 /** The content of every regular file below folder, by its path relative to folder. */
 std::map<std::string, std::string> ContentsBelow(const fs::path& folder)
 {
@@ -613,7 +604,7 @@ TEST_F(Engine, TheRecordIsNeverWrittenThroughALinkAtItsTemporaryName)
     EXPECT_FALSE(engine.RecordWriteFailed());
     EXPECT_EQ(ReadAll(victim), "not a record\n");
     EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
-    EXPECT_EQ(RecordLines(ReadAll(GetConvertedCsvPath())).size(), 2u);
+    EXPECT_EQ(Brivant::Testing::ReadLines(GetConvertedCsvPath()).size(), 2u);
 }
 
 TEST_F(Engine, ARecordThatIsALinkIsWrittenThroughOrRefusedByName)

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "foundation/FileDescriptor.h"
+
 namespace Brivant
 {
 namespace
@@ -50,19 +52,6 @@ std::string SizeText(std::size_t bytes)
     throw FileRefused("More than " + SizeText(maxBytes) + " in " + path);
 }
 
-/** Closes the descriptor when it goes. */
-struct Descriptor
-{
-    explicit Descriptor(int value) : fd(value) {}
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int fd;
-};
 } // namespace
 
 std::string NotRegularFileText(const std::string& path, mode_t mode)
@@ -72,7 +61,7 @@ std::string NotRegularFileText(const std::string& path, mode_t mode)
 
 bool CanOpenForReading(const std::string& path)
 {
-    const Descriptor file(::open(path.c_str(), kOpenFlags));
+    const FileDescriptor file(::open(path.c_str(), kOpenFlags));
     struct stat named{};
     return file.fd >= 0 || (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode));
 }
@@ -85,7 +74,7 @@ bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string&
     if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode))
         RefuseKind(path, named.st_mode);
 
-    const Descriptor file(::open(path.c_str(), kOpenFlags));
+    const FileDescriptor file(::open(path.c_str(), kOpenFlags));
     if (file.fd < 0)
         return false;
     struct stat opened{};
