@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "foundation/FileDescriptor.h"
+
 namespace Brivant
 {
 namespace
@@ -34,7 +36,7 @@ const char* KindOf(mode_t mode)
 
 [[noreturn]] void RefuseKind(const std::string& path, mode_t mode)
 {
-    throw FileRefused(std::string("Not a regular file (") + KindOf(mode) + ") " + path);
+    throw FileRefused(NotRegularFileText(path, mode));
 }
 
 std::string SizeText(std::size_t bytes)
@@ -52,22 +54,8 @@ std::string SizeText(std::size_t bytes)
     throw FileRefused("More than " + SizeText(maxBytes) + " in " + path);
 }
 
-/** Closes the descriptor when it goes. */
-struct Descriptor
-{
-    explicit Descriptor(int value) : fd(value) {}
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int fd;
-};
-
 // Reads the file open as fd, which path names in a refusal, whole into text within maxBytes.
-bool ReadOpened(const Descriptor& file, const std::string& path, std::size_t maxBytes, std::string& text)
+bool ReadOpened(const FileDescriptor& file, const std::string& path, std::size_t maxBytes, std::string& text)
 {
     struct stat opened{};
     if (::fstat(file.fd, &opened) != 0)
@@ -111,9 +99,14 @@ bool ReadOpened(const Descriptor& file, const std::string& path, std::size_t max
 }
 } // namespace
 
+std::string NotRegularFileText(const std::string& path, mode_t mode)
+{
+    return std::string("Not a regular file (") + KindOf(mode) + ") " + path;
+}
+
 bool CanOpenForReading(const std::string& path)
 {
-    const Descriptor file(::open(path.c_str(), kOpenFlags));
+    const FileDescriptor file(::open(path.c_str(), kOpenFlags));
     struct stat named{};
     return file.fd >= 0 || (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode));
 }
@@ -126,7 +119,7 @@ bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string&
     if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode))
         RefuseKind(path, named.st_mode);
 
-    const Descriptor file(::open(path.c_str(), kOpenFlags));
+    const FileDescriptor file(::open(path.c_str(), kOpenFlags));
     if (file.fd < 0)
         return false;
     return ReadOpened(file, path, maxBytes, text);
@@ -140,7 +133,7 @@ bool ReadRegularFileAt(int folder, const std::string& name, const std::string& s
     if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(named.st_mode))
         RefuseKind(shownPath, named.st_mode);
 
-    const Descriptor file(::openat(folder, name.c_str(), kOpenFlags | O_NOFOLLOW));
+    const FileDescriptor file(::openat(folder, name.c_str(), kOpenFlags | O_NOFOLLOW));
     if (file.fd < 0)
     {
         // A link put there after the look.

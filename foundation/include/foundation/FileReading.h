@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -12,6 +14,9 @@ class FileRefused : public std::runtime_error
 public:
     using std::runtime_error::runtime_error;
 };
+
+/** Why the file at path, of the given mode, is refused for not being a regular one: it names the file and its kind. */
+std::string NotRegularFileText(const std::string& path, mode_t mode);
 
 /**
     Whether the file at path opens for reading, or is one that ReadRegularFile refuses by name (a

@@ -142,10 +142,17 @@ ChildResult RunChild(const std::vector<std::string>& arguments, const std::strin
         child.Wait();
         result.status = child.ExitCode();
     }
-    std::ifstream output(outputFile);
-    for (std::string line; std::getline(output, line);)
-        result.output.push_back(line);
+    result.output = ReadLines(outputFile);
     std::remove(outputFile.c_str());
     return result;
+}
+
+std::vector<std::string> ReadLines(const std::string& file)
+{
+    std::vector<std::string> lines;
+    std::ifstream stream(file);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
 }
 } // namespace Brivant::Testing

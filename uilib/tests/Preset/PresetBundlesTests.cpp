@@ -22,6 +22,7 @@
 #include "Preset/files/ReplacementFile.h"
 #include "PresetStoreFixture.h"
 #include "PresetTestFiles.h"
+#include "testing/Barrier.h"
 #include "testing/ChildProcess.h"
 #include "testing/RunCommand.h"
 #include "ziptool/ZipFile.h"
@@ -466,14 +467,10 @@ bool OpenBarriers(const std::vector<std::string>& barriers, std::vector<int>& de
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     for (const std::string& barrier : barriers)
     {
-        int descriptor = -1;
-        // Without a reader the open fails at once (ENXIO): the child has not reached the barrier yet.
-        while ((descriptor = ::open(barrier.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
-        {
-            if (errno != ENXIO || std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        const int descriptor =
+            Brivant::Testing::OpenBarrierOnceReached(barrier, deadline - std::chrono::steady_clock::now());
+        if (descriptor < 0)
+            return false;
         descriptors.push_back(descriptor);
     }
     return true;
@@ -523,10 +520,7 @@ TEST_F(PresetBundles, TwoProgramsImportingBundlesOfOnePackAtOnceKeepEveryPreset)
         std::vector<int> descriptors;
         const bool opened = OpenBarriers(barriers, descriptors);
         for (const int descriptor : descriptors)
-        {
-            EXPECT_EQ(::write(descriptor, "g", 1), 1);
-            ::close(descriptor);
-        }
+            EXPECT_TRUE(Brivant::Testing::LetGo(descriptor));
         ASSERT_TRUE(opened) << "a child did not reach its barrier";
         for (const auto& child : children)
         {

@@ -24,6 +24,7 @@
 #include "Preset/BasicPresetManager.h"
 #include "Preset/files/ReplacementFile.h"
 #include "support/ChildScenario.h"
+#include "testing/Barrier.h"
 
 using namespace Brivant::JuceBrivantLib;
 using Brivant::Testing::kChildUsage;
@@ -31,21 +32,6 @@ using Brivant::Testing::kChildUsage;
 namespace
 {
 constexpr int kNoBarrier = 65;
-
-/** Waits at the barrier until the test writes to it; false when it cannot be waited at. */
-bool WaitAtBarrier(const std::string& barrier)
-{
-    const int descriptor = ::open(barrier.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    char released = 0;
-    ssize_t count = 0;
-    while ((count = ::read(descriptor, &released, 1)) < 0 && errno == EINTR)
-    {
-    }
-    ::close(descriptor);
-    return count == 1;
-}
 
 long sKillAt = 0;
 long sPlaced = 0;
@@ -64,7 +50,7 @@ int Run(const std::string& scenario, const std::vector<std::string>& arguments)
     {
         BasicPresetManager manager;
         manager.SetPresetsRoot(arguments[0]);
-        if (!WaitAtBarrier(arguments[2]))
+        if (!Brivant::Testing::WaitAtBarrier(arguments[2]))
             return kNoBarrier;
         const std::vector<PresetData> imported = manager.ImportPresets(arguments[1]);
         for (const PresetData& preset : imported)

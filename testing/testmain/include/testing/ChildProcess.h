@@ -69,6 +69,9 @@ struct ChildResult
     std::vector<std::string> output;
 };
 
+/** The lines of a file (a program's output), without their line feeds; none when it cannot be read. */
+std::vector<std::string> ReadLines(const std::string& file);
+
 /** Runs the program arguments[0] with arguments in folder, with environment, until it ends. */
 ChildResult RunChild(const std::vector<std::string>& arguments, const std::string& folder,
                      const ChildEnvironment& environment);
