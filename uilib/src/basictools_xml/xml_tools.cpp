@@ -1,23 +1,19 @@
 #include "basictools_xml/xml_tools.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <boost/filesystem.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <iterator>
 #include <stdexcept>
 
 #include "basictools/CException.h"
 #include "foundation/FileReading.h"
+#include "foundation/FileReplacement.h"
 #include "foundation/XmlNesting.h"
 
 namespace Brivant::xml_tools
@@ -141,130 +137,16 @@ bool WriteAndClose(std::FILE* file, const std::string& text, bool sync)
     return written && flushed && closed;
 }
 
-/** The model of a file's temporary names: "." + its name (shortened to fit) + ".xxxx-xxxx.tmp". */
-constexpr const char* kTemporaryTail = ".%%%%-%%%%.tmp";
+/** The longest name of a file the system takes. */
 constexpr std::size_t kLongestName = 255;
 
-/** What the temporary files of the file named name begin with. */
-std::string TemporaryPrefix(const std::string& name)
+/** The temporary names of the file named name: "." + its name (shortened to fit) + ".xxxx-xxxx.tmp". */
+TemporaryNames TemporaryNamesOf(const std::string& name)
 {
+    const std::string model = "%%%%-%%%%.tmp";
     // A name near the system's limit leaves no room for the tail: its start serves.
-    const std::size_t room = kLongestName - std::strlen(kTemporaryTail) - 2;
-    return "." + name.substr(0, room) + ".";
-}
-
-/** True when name is one of the temporary names that begin with prefix. */
-bool IsTemporaryName(const std::string& name, const std::string& prefix)
-{
-    const std::string tail = kTemporaryTail;
-    if (name.size() != prefix.size() + tail.size() - 1 || name.compare(0, prefix.size(), prefix) != 0)
-        return false;
-    for (std::size_t index = 1; index < tail.size(); ++index)
-    {
-        const char c = name[prefix.size() + index - 1];
-        if (tail[index] == '%' ? !std::isxdigit(static_cast<unsigned char>(c)) : c != tail[index])
-            return false;
-    }
-    return true;
-}
-
-bool SameFile(const struct stat& left, const struct stat& right)
-{
-    return left.st_dev == right.st_dev && left.st_ino == right.st_ino;
-}
-
-/**
-    Removes the temporary files of prefix in folder that a writer left behind: a writer holds its
-    file locked until it is renamed, so one that can be locked belongs to a writer that died. Only
-    the files of the user who saves go: another user's are theirs to remove (root's saves included).
-*/
-void RemoveAbandonedTemporaries(const boost::filesystem::path& folder, const std::string& prefix)
-{
-    boost::system::error_code error;
-    for (boost::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
-         entry.increment(error))
-    {
-        const std::string candidate = entry->path().string();
-        if (!IsTemporaryName(entry->path().filename().string(), prefix))
-            continue;
-        const int descriptor = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (descriptor < 0)
-            continue;
-        struct stat opened{};
-        struct stat named{};
-        if (::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
-            ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::lstat(candidate.c_str(), &named) == 0 &&
-            SameFile(opened, named))
-            ::unlink(candidate.c_str());
-        ::close(descriptor);
-    }
-}
-
-/** A new temporary file of prefix in folder, open for writing and locked; -1 (errno set) when none can be made. */
-int CreateLockedTemporary(const boost::filesystem::path& folder, const std::string& prefix, std::string& temporary)
-{
-    for (int attempt = 0; attempt < 8; ++attempt)
-    {
-        boost::system::error_code error;
-        const boost::filesystem::path name = boost::filesystem::unique_path(prefix + (kTemporaryTail + 1), error);
-        if (error)
-        {
-            errno = error.value();
-            return -1;
-        }
-        const std::string candidate = (folder / name).string();
-        const int descriptor = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (descriptor < 0)
-        {
-            if (errno == EEXIST)
-                continue;
-            return -1;
-        }
-        while (::flock(descriptor, LOCK_EX) != 0 && errno == EINTR)
-        {
-        }
-        // Taken for an abandoned file and removed between its creation and the lock: another name.
-        struct stat opened{};
-        struct stat named{};
-        if (::fstat(descriptor, &opened) == 0 && ::lstat(candidate.c_str(), &named) == 0 && SameFile(opened, named))
-        {
-            temporary = candidate;
-            return descriptor;
-        }
-        ::close(descriptor);
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-/**
-    Gives the new file at descriptor the owner and group of the file it replaces, where the saving
-    user may (root may give both, another user a group of its own), then its mode: the owner's
-    change comes first, as it clears the set-id bits.
-*/
-void KeepOwnerAndMode(int descriptor, const struct stat& replaced)
-{
-    struct stat made{};
-    if (::fstat(descriptor, &made) == 0 && (made.st_uid != replaced.st_uid || made.st_gid != replaced.st_gid) &&
-        ::fchown(descriptor, replaced.st_uid, replaced.st_gid) != 0 && made.st_gid != replaced.st_gid)
-        ::fchown(descriptor, static_cast<uid_t>(-1), replaced.st_gid);
-    ::fchmod(descriptor, replaced.st_mode & 07777);
-}
-
-/** Writes all of text to descriptor; false (errno set) when a write fails. */
-bool WriteWhole(int descriptor, const std::string& text)
-{
-    std::size_t written = 0;
-    while (written < text.size())
-    {
-        const ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        written += static_cast<std::size_t>(count);
-    }
-    return true;
+    const std::size_t room = kLongestName - model.size() - 3;
+    return {"." + name.substr(0, room) + ".", model};
 }
 } // namespace
 
@@ -289,26 +171,18 @@ bool ReplaceTextFile(const std::string& path, const std::string& text)
         return false;
     }
     const boost::filesystem::path folder = target.has_parent_path() ? target.parent_path() : boost::filesystem::path(".");
-    const std::string prefix = TemporaryPrefix(target.filename().string());
-    RemoveAbandonedTemporaries(folder, prefix);
+    const TemporaryNames names = TemporaryNamesOf(target.filename().string());
+    RemoveAbandonedFiles(folder.string(), names, AbandonedOwners::kThisUser);
 
     // A folder that takes no new file fails the save: the target is never written in place, where a
     // full disk or a kill would leave it cut.
-    std::string temporary;
-    const int descriptor = CreateLockedTemporary(folder, prefix, temporary);
-    if (descriptor < 0)
-        return false;
-    struct stat targetStatus{};
-    if (::stat(target.c_str(), &targetStatus) == 0)
-        KeepOwnerAndMode(descriptor, targetStatus);
-
-    const bool replaced = WriteWhole(descriptor, text) && ::fsync(descriptor) == 0 &&
-                          ::rename(temporary.c_str(), target.c_str()) == 0;
-    const int error = errno;
-    // The lock is held until the temporary file is renamed or removed.
-    if (!replaced)
-        ::unlink(temporary.c_str());
-    ::close(descriptor);
+    int error = 0;
+    bool replaced = false;
+    {
+        FileReplacement file(target.string(), names, true);
+        replaced = file.Write(text) && file.Sync() && file.Commit();
+        error = file.Error();
+    }
     errno = error;
     return replaced;
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "foundation/FileReplacement.h"
 
 /*
     Files of the preset store are replaced whole: the new content is written beside the target
@@ -21,22 +24,10 @@ int RemoveStaleTemporaryFiles(const std::string& folder);
 /** Removes the temporary files that no live writer holds from root and every folder below it. */
 int RemoveStaleTemporaryFilesBelow(const std::string& root);
 
-/**
-    The two calls that put a file at a free name without replacing one, as the system makes them
-    (renameat2 with RENAME_NOREPLACE, link); a test gives others to act as a file system that has
-    neither.
-*/
-struct NoReplaceCalls
-{
-    int (*renameNoReplace)(const char* from, const char* to);
-    int (*link)(const char* from, const char* to);
-};
-
-/** The system's own calls. */
-NoReplaceCalls SystemNoReplaceCalls();
-
-/** Makes calls the ones of every later CommitNew of the process; returns the ones before. */
-NoReplaceCalls SetNoReplaceCalls(const NoReplaceCalls& calls);
+/** The seam of the calls that put a new file at a free name (a test's file system without them). */
+using Brivant::NoReplaceCalls;
+using Brivant::SetNoReplaceCalls;
+using Brivant::SystemNoReplaceCalls;
 
 /**
     A file that replaces target once complete. Until Commit, target is untouched; a file that is
@@ -53,13 +44,13 @@ public:
     ReplacementFile& operator=(const ReplacementFile&) = delete;
 
     /** True when the temporary file was created. */
-    bool IsOpen() const { return mDescriptor >= 0; }
+    bool IsOpen() const;
 
     /** The temporary file's path (empty when none was created). */
-    const std::string& TemporaryPath() const { return mTemporary; }
+    const std::string& TemporaryPath() const;
 
     /** The system's error number of the last failure (creation, write, flush or rename); 0 when none. */
-    int Error() const { return mError; }
+    int Error() const;
 
     /** Writes content (flushed to disk when it replaces a file); false when the file is not open or a step fails. */
     bool Write(const std::string& content);
@@ -67,26 +58,11 @@ public:
     /** Puts the written file in place of the target; false when the rename fails. */
     bool Commit();
 
-    /**
-        Puts the written file at the target unless something is there by then, whatever appeared
-        since the target was checked: false with Error() EEXIST when the target is taken. Where
-        the file system can neither rename without replacing nor link (a FAT file system), the
-        target name is claimed first by creating it exclusively, then the file is renamed over
-        that empty placeholder of its own.
-    */
+    /** Puts the written file at the target unless something is there by then (FileReplacement::CommitNew). */
     bool CommitNew();
 
 private:
-    /** Marks the file committed and closes it. */
-    void Committed();
-    /** CommitNew through a placeholder created exclusively at the target. */
-    bool CommitOverPlaceholder();
-
-    std::string mTarget;
-    std::string mTemporary;
-    int mDescriptor = -1;
-    int mError = 0;
-    bool mReplaces = false; ///< the target existed when the file was made
-    bool mCommitted = false;
+    std::unique_ptr<FileReplacement> mFile; ///< none when the target may not be replaced
+    int mError = 0;                         ///< why it may not
 };
 } // namespace Brivant::JuceBrivantLib

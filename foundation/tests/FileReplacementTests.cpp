@@ -1,0 +1,305 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <boost/filesystem.hpp>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/FileDescriptor.h"
+#include "foundation/FileReplacement.h"
+#include "testing/FileSizeLimit.h"
+#include "testing/TempFolder.h"
+
+namespace
+{
+namespace fs = boost::filesystem;
+using Brivant::AbandonedLook;
+using Brivant::AbandonedOwners;
+using Brivant::FileReplacement;
+using Brivant::TemporaryNames;
+
+const TemporaryNames kNames{".target.", "%%%%-%%%%.tmp"};
+
+std::string ReadAll(const fs::path& path)
+{
+    std::ifstream in(path.string(), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::set<std::string> NamesIn(const fs::path& folder)
+{
+    std::set<std::string> names;
+    for (fs::directory_iterator entry(folder), end; entry != end; ++entry)
+        names.insert(entry->path().filename().string());
+    return names;
+}
+
+TEST(TemporaryNames, MatchTheNamesTheyMakeAndNoOther)
+{
+    const TemporaryNames percent{".100%.xml.", "%%%%-%%%%.tmp"};
+    const struct
+    {
+        const TemporaryNames& names;
+        const char* name;
+        bool matches;
+    } cases[] = {
+        {kNames, ".target.0a1b-ffff.tmp", true},
+        {kNames, ".target.0A1B-ffff.tmp", false}, // never made: the digits are lowercase
+        {kNames, ".target.0a1b-fff.tmp", false},
+        {kNames, ".target.0a1b-ffff.tmpx", false},
+        {kNames, ".target.0a1b_ffff.tmp", false},
+        {kNames, ".other.0a1b-ffff.tmp", false},
+        {kNames, "target.0a1b-ffff.tmp", false},
+        {kNames, ".target.backup.tmp", false},
+        // A '%' of the prefix stands for itself, not for a digit.
+        {percent, ".100%.xml.0a1b-ffff.tmp", true},
+        {percent, ".1000.xml.0a1b-ffff.tmp", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.names.Matches(c.name), c.matches) << c.name;
+
+    Brivant::Testing::TempFolder folder;
+    FileReplacement file((folder.Path() / "100%.xml").string(), percent);
+    ASSERT_TRUE(file.IsOpen()) << file.Error();
+    EXPECT_TRUE(percent.Matches(fs::path(file.TemporaryPath()).filename().string())) << file.TemporaryPath();
+    EXPECT_EQ(fs::path(file.TemporaryPath()).parent_path(), folder.Path());
+}
+
+// The new file keeps the mode of the file it replaces and, when asked and where the user may
+// (root may), its owner and group; a new file is the writer's own.
+TEST(FileReplacement, ReplacesTheTargetWholeKeepingItsModeAndWhereAskedItsOwner)
+{
+    const bool root = ::geteuid() == 0;
+    for (const bool keepOwner : {false, true})
+    {
+        SCOPED_TRACE(keepOwner ? "owner kept" : "owner not kept");
+        Brivant::Testing::TempFolder folder;
+        const fs::path target = folder.WriteFile("target", "the old text");
+        ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+        if (root)
+        {
+            ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+        }
+        {
+            FileReplacement file(target.string(), kNames, keepOwner);
+            ASSERT_TRUE(file.IsOpen()) << file.Error();
+            EXPECT_TRUE(file.Replaces());
+            ASSERT_TRUE(file.Write("the new text") && file.Sync());
+            EXPECT_EQ(ReadAll(target), "the old text") << "untouched until committed";
+            ASSERT_TRUE(file.Commit()) << file.Error();
+            EXPECT_FALSE(file.IsOpen());
+        }
+        EXPECT_EQ(ReadAll(target), "the new text");
+        struct stat status{};
+        ASSERT_EQ(::stat(target.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0640u);
+        const bool kept = keepOwner && root;
+        EXPECT_EQ(status.st_uid, kept ? 65534u : ::geteuid());
+        EXPECT_EQ(status.st_gid, kept ? 65534u : ::getegid());
+        EXPECT_EQ(NamesIn(folder.Path()), std::set<std::string>{"target"}) << "no file of its own left";
+
+        const fs::path made = folder.Path() / "new";
+        FileReplacement file(made.string(), kNames, keepOwner);
+        EXPECT_FALSE(file.Replaces());
+        ASSERT_TRUE(file.Write("") && file.Sync(FileReplacement::Flush::kData) && file.Commit()) << file.Error();
+        ASSERT_EQ(::stat(made.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, ::geteuid());
+    }
+}
+
+// A file that fails or is never committed goes with the object, the target as it was, and the
+// system's reason is kept.
+TEST(FileReplacement, AFileNotPutInPlaceLeavesTheTargetAsItWasAndNothingBeside)
+{
+    Brivant::Testing::TempFolder folder;
+    const fs::path target = folder.WriteFile("target", "the old text");
+    {
+        const Brivant::Testing::FileSizeLimit limit(4);
+        FileReplacement file(target.string(), kNames);
+        ASSERT_TRUE(file.IsOpen());
+        EXPECT_FALSE(file.Write("more than four bytes"));
+        EXPECT_EQ(file.Error(), EFBIG);
+    }
+    {
+        FileReplacement file(target.string(), kNames);
+        ASSERT_TRUE(file.Write("never committed"));
+        EXPECT_TRUE(fs::exists(file.TemporaryPath()));
+    }
+    {
+        FileReplacement file((folder.Path() / "a folder" / "target").string(), kNames);
+        EXPECT_FALSE(file.IsOpen());
+        EXPECT_EQ(file.Error(), ENOENT);
+        EXPECT_TRUE(file.TemporaryPath().empty());
+        EXPECT_FALSE(file.Write("text"));
+        EXPECT_FALSE(file.Commit());
+        EXPECT_FALSE(file.CommitNew());
+    }
+    {
+        // A rename over a folder fails; the folder and its file stay.
+        const fs::path taken = folder.WriteFile("taken/inside", "kept");
+        FileReplacement file(taken.parent_path().string(), kNames);
+        ASSERT_TRUE(file.Write("text"));
+        EXPECT_FALSE(file.Commit());
+        EXPECT_EQ(file.Error(), EISDIR);
+        EXPECT_EQ(ReadAll(taken), "kept");
+    }
+    EXPECT_EQ(ReadAll(target), "the old text");
+    EXPECT_EQ(NamesIn(folder.Path()), (std::set<std::string>{"target", "taken"}));
+}
+
+/** A file system that can rename without replacing, or only link, or neither, and what happens on it meanwhile. */
+struct FakeFileSystem
+{
+    inline static bool sRenames = true; ///< a rename without replacing is made
+    inline static bool sLinks = true;   ///< a link is made
+    inline static int sLinksTried = 0;
+    /** Written at this path as the first call is tried: another program that takes the name meanwhile. */
+    inline static std::string sTakenMeanwhile;
+
+    static void TakeMeanwhile()
+    {
+        if (!sTakenMeanwhile.empty())
+            std::ofstream(sTakenMeanwhile) << "theirs";
+        sTakenMeanwhile.clear();
+    }
+
+    FakeFileSystem() : mBefore(Brivant::SetNoReplaceCalls({&Rename, &Link})) {}
+    ~FakeFileSystem() { Brivant::SetNoReplaceCalls(mBefore); }
+    FakeFileSystem(const FakeFileSystem&) = delete;
+    FakeFileSystem& operator=(const FakeFileSystem&) = delete;
+
+    static int Rename(const char* from, const char* to)
+    {
+        TakeMeanwhile();
+        if (sRenames)
+            return Brivant::SystemNoReplaceCalls().renameNoReplace(from, to);
+        errno = EINVAL;
+        return -1;
+    }
+
+    static int Link(const char* from, const char* to)
+    {
+        ++sLinksTried;
+        if (sLinks)
+            return Brivant::SystemNoReplaceCalls().link(from, to);
+        errno = EPERM;
+        return -1;
+    }
+
+    Brivant::NoReplaceCalls mBefore;
+};
+
+// Whatever the file system makes, a new file never replaces one that is at its name by the
+// time it is put in place, and neither its temporary file nor a placeholder is left.
+TEST(FileReplacement, ANewFileReplacesNothingOnEveryFileSystem)
+{
+    const FakeFileSystem layer;
+    const struct
+    {
+        const char* fileSystem;
+        bool renames;
+        bool links;
+    } fileSystems[] = {{"rename without replacing", true, true}, {"links alone", false, true}, {"neither", false, false}};
+    enum class Taken
+    {
+        kFree,
+        kBefore,
+        kMeanwhile
+    };
+    for (const auto& system : fileSystems)
+        for (const Taken taken : {Taken::kFree, Taken::kBefore, Taken::kMeanwhile})
+        {
+            SCOPED_TRACE(std::string(system.fileSystem) + ", " +
+                         (taken == Taken::kFree ? "free" : taken == Taken::kBefore ? "taken before" : "taken meanwhile"));
+            Brivant::Testing::TempFolder folder;
+            const fs::path target = folder.Path() / "target";
+            FakeFileSystem::sRenames = system.renames;
+            FakeFileSystem::sLinks = system.links;
+            FakeFileSystem::sLinksTried = 0;
+            {
+                FileReplacement file(target.string(), kNames);
+                ASSERT_TRUE(file.Write("mine"));
+                if (taken == Taken::kBefore)
+                    std::ofstream(target.string()) << "theirs";
+                if (taken == Taken::kMeanwhile)
+                    FakeFileSystem::sTakenMeanwhile = target.string();
+                const bool free = taken == Taken::kFree;
+                EXPECT_EQ(file.CommitNew(), free);
+                EXPECT_EQ(file.Error(), free ? 0 : EEXIST);
+                EXPECT_EQ(FakeFileSystem::sLinksTried, system.renames ? 0 : 1);
+                EXPECT_EQ(ReadAll(target), free ? "mine" : "theirs");
+            }
+            EXPECT_EQ(NamesIn(folder.Path()), std::set<std::string>{"target"});
+        }
+}
+
+// Only the temporary files that no writer holds locked go: a live writer's, another file's, a
+// link or a folder of such a name stay, and (for a writer that removes its own alone) another
+// user's.
+TEST(RemoveAbandonedFiles, RemovesTheUnlockedTemporaryFilesOfTheNamesAlone)
+{
+    const bool root = ::geteuid() == 0;
+    for (const AbandonedOwners owners : {AbandonedOwners::kAnyUser, AbandonedOwners::kThisUser})
+    {
+        SCOPED_TRACE(owners == AbandonedOwners::kAnyUser ? "any user's" : "this user's");
+        Brivant::Testing::TempFolder folder;
+        std::set<std::string> gone = {folder.WriteFile(".target.0a1b-2c3d.tmp", "left").string()};
+        std::set<std::string> stay = {folder.WriteFile(".target.9999-9999.tmp", "at work").string(),
+                                      folder.WriteFile(".target.0a1b-2c3d.tmp.x", "no temporary").string(),
+                                      folder.WriteFile(".other.0a1b-2c3d.tmp", "another file's").string(),
+                                      folder.WriteFile("target", "the file").string()};
+        const std::string link = (folder.Path() / ".target.1111-1111.tmp").string();
+        ASSERT_EQ(::symlink(folder.WriteFile("led to", "led to").c_str(), link.c_str()), 0);
+        stay.insert({link, (folder.Path() / "led to").string()});
+        const fs::path subfolder = folder.Path() / ".target.2222-2222.tmp";
+        fs::create_directory(subfolder);
+        stay.insert(subfolder.string());
+        std::size_t temporariesKept = 3;
+        if (root)
+        {
+            const std::string theirs = folder.WriteFile(".target.abcd-ef01.tmp", "another user's").string();
+            ASSERT_EQ(::chown(theirs.c_str(), 65534, 65534), 0);
+            (owners == AbandonedOwners::kAnyUser ? gone : stay).insert(theirs);
+            temporariesKept += owners == AbandonedOwners::kAnyUser ? 0 : 1;
+        }
+        const Brivant::FileDescriptor working(::open((folder.Path() / ".target.9999-9999.tmp").c_str(), O_RDWR));
+        ASSERT_EQ(::flock(working.fd, LOCK_EX), 0);
+
+        std::set<std::string> told;
+        const std::size_t entries = gone.size() + stay.size();
+        const AbandonedLook look = Brivant::RemoveAbandonedFiles(folder.Path().string(), kNames, owners,
+                                                                 [&](const std::string& path) { told.insert(path); });
+        EXPECT_EQ(told, gone);
+        EXPECT_EQ(look.removed, gone.size());
+        EXPECT_EQ(look.kept, temporariesKept);
+        EXPECT_EQ(look.entries, entries);
+        for (const std::string& path : gone)
+            EXPECT_FALSE(fs::exists(fs::symlink_status(path))) << path;
+        for (const std::string& path : stay)
+            EXPECT_TRUE(fs::exists(fs::symlink_status(path))) << path;
+    }
+}
+
+TEST(WriteWhole, WritesEverythingOrNamesTheReason)
+{
+    Brivant::Testing::TempFolder folder;
+    const fs::path path = folder.WriteFile("file", "");
+    const std::string text(1 << 20, 'x');
+    {
+        const Brivant::FileDescriptor file(::open(path.c_str(), O_WRONLY | O_TRUNC));
+        EXPECT_EQ(Brivant::WriteWhole(file.fd, text), 0);
+    }
+    EXPECT_EQ(ReadAll(path), text);
+    const Brivant::FileDescriptor readOnly(::open(path.c_str(), O_RDONLY));
+    EXPECT_EQ(Brivant::WriteWhole(readOnly.fd, text), EBADF);
+    EXPECT_EQ(errno, EBADF);
+}
+} // namespace
