@@ -20,6 +20,7 @@
 #include "foundation/FileDescriptor.h"
 #include "foundation/FileLock.h"
 #include "foundation/FileReading.h"
+#include "foundation/FileReplacement.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
 
@@ -293,22 +294,6 @@ void ForEachMergedLine(LineIterator line, LineIterator end, Each each)
     }
 }
 
-
-/** Writes text at the end of descriptor; the error number, or 0. */
-int WriteAll(int descriptor, const char* data, std::size_t size)
-{
-    for (std::size_t written = 0; written < size;)
-    {
-        const ssize_t count = ::write(descriptor, data + written, size - written);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return count < 0 ? errno : EIO;
-        written += static_cast<std::size_t>(count);
-    }
-    return 0;
-}
-
 /**
     The file that a write of the record replaces: the record file, or the regular file that the
     link there leads to; a link that leads nowhere, or to anything else, is refused by name.
@@ -359,12 +344,12 @@ void ReplaceRecordFile(const std::string& target, const std::vector<LineView>& l
         buffer += '\n';
         if (buffer.size() >= kChunk)
         {
-            failure = WriteAll(file.fd, buffer.data(), buffer.size());
+            failure = WriteWhole(file.fd, buffer.data(), buffer.size());
             buffer.clear();
         }
     });
     if (failure == 0)
-        failure = WriteAll(file.fd, buffer.data(), buffer.size());
+        failure = WriteWhole(file.fd, buffer.data(), buffer.size());
     // On disk before it replaces the earlier record, so that no crash leaves a record cut short.
     if (failure == 0 && ::fsync(file.fd) != 0)
         failure = errno;

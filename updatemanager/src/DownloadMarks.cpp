@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "foundation/FileReading.h"
+#include "foundation/FileReplacement.h"
 #include "foundation/Log.h"
 #include "platform/DataFolder.h"
 #include "platform/FolderListing.h"
@@ -378,21 +379,6 @@ bool SyncFolder(int folder)
     return ::fsync(folder) == 0 || errno == EINVAL;
 }
 
-bool WriteAll(int fd, const std::string& content)
-{
-    size_t count = 0;
-    while (count < content.size())
-    {
-        const ssize_t wrote = ::write(fd, content.data() + count, content.size() - count);
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote <= 0)
-            return false;
-        count += static_cast<size_t>(wrote);
-    }
-    return true;
-}
-
 /**
     Writes text as name in the private folder open as folder: to a temporary file of its own,
     flushed, then renamed into place and the folder flushed, so that a kill leaves the old file
@@ -408,7 +394,7 @@ bool ReplaceInFolder(int folder, const std::string& name, const std::string& tex
         error = std::strerror(errno);
         return false;
     }
-    const bool stored = WriteAll(fd, text) && ::fsync(fd) == 0;
+    const bool stored = WriteWhole(fd, text) == 0 && ::fsync(fd) == 0;
     const int storeErrno = errno;
     const bool closed = ::close(fd) == 0;
     if (stored && closed)
@@ -717,7 +703,7 @@ int MakeOwnFile(DownloadMarks::Hold& hold, Record& record, Binding Record::*role
     Seen seen;
     const bool looked = LookAt(fd, seen);
     const bool sealed = looked && SetSeal(fd, Seal(hold.mSecret, path, seen));
-    const bool stored = looked && WriteAll(fd, content) && (content.empty() || ::fsync(fd) == 0);
+    const bool stored = looked && WriteWhole(fd, content) == 0 && (content.empty() || ::fsync(fd) == 0);
     if (!stored)
     {
         error = "Could not write " + PathForLog(path) + ": " + std::strerror(errno);
