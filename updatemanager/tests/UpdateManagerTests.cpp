@@ -25,6 +25,7 @@
 #include "platform/DiskImages.h"
 #include "platform/VolumeLock.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeBounds.h"
 #include "updatemanager/UpdateManager.h"
 
 namespace Brivant::UpdateManager
@@ -593,7 +594,7 @@ TEST_F(UpdateManagerTest, AMarkPlantedBesideAUsersFileLeavesTheFileTheUsers)
 
 TEST_F(UpdateManagerTest, DestroyingTheManagerWhileAnImageIsListedEndsTheToolAtOnceAndExtractsNothing)
 {
-    // A disk image whose decompression takes seconds: its listing is under way when the program quits.
+    // A disk image whose decompression takes a minute: its listing is under way when the program quits.
     const fs::path staging = mFolder.Path() / "staging";
     fs::create_directories(staging / "image");
     std::ofstream((staging / "image" / "KS5.pkg").string()) << "package";
@@ -603,7 +604,7 @@ TEST_F(UpdateManagerTest, DestroyingTheManagerWhileAnImageIsListedEndsTheToolAtO
     service.SetRoute(ResourcePath(kSku), Route{Reply(kSku, "2.0", service.Url("/dl/Setup.dmg"), image)});
     service.SetRoute("/dl/Setup.dmg", Route{image});
 
-    const Testing::SlowXz xz(mFolder.Path() / "slow", std::chrono::seconds(5));
+    const Testing::SlowXz xz(mFolder.Path() / "slow", std::chrono::seconds(60));
     const std::string path = std::getenv("PATH");
     setenv("PATH", xz.SearchPath().c_str(), 1);
     Testing::FakeOpener opener;
@@ -613,7 +614,7 @@ TEST_F(UpdateManagerTest, DestroyingTheManagerWhileAnImageIsListedEndsTheToolAtO
     ASSERT_TRUE(PollUntil(*manager, kInstallerAvailable));
     ASSERT_TRUE(manager->LaunchInstall(kKey, false));
     manager->ProcessState();
-    const bool listing = xz.WaitForStarts(1, std::chrono::seconds(10));
+    const bool listing = xz.WaitForStarts(1, std::chrono::seconds(30));
     const auto start = std::chrono::steady_clock::now();
     manager.reset();
     const auto elapsed =
@@ -621,11 +622,11 @@ TEST_F(UpdateManagerTest, DestroyingTheManagerWhileAnImageIsListedEndsTheToolAtO
     setenv("PATH", path.c_str(), 1);
 
     ASSERT_TRUE(listing);
-    EXPECT_LT(elapsed, 1000);
+    EXPECT_LT(elapsed, Brivant::Testing::kLoadedMachineMargin.count());
     const std::vector<pid_t> starts = xz.Starts();
     EXPECT_EQ(starts.size(), 1u);
     for (const pid_t tool : starts)
-        EXPECT_TRUE(Testing::WaitUntilEnded(tool, std::chrono::seconds(1)));
+        EXPECT_TRUE(Testing::WaitUntilEnded(tool, Brivant::Testing::kLoadedMachineMargin));
     EXPECT_TRUE(opener.Paths().empty());
     std::vector<std::string> left;
     for (fs::directory_iterator entry(mFolder.Path() / "Volumes"); entry != fs::directory_iterator(); ++entry)

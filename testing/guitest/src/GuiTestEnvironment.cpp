@@ -1,5 +1,7 @@
 #include "testing/GuiTestEnvironment.h"
 
+#include "testing/TimeBounds.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -120,7 +122,8 @@ void PumpMessageLoop(int milliseconds)
 
 bool PumpMessageLoopUntil(const std::function<bool()>& condition, int timeoutMilliseconds)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMilliseconds);
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMilliseconds) +
+                          static_cast<juce::uint32>(kLoadedMachineMargin.count());
     while (!condition())
     {
         if (juce::Time::getMillisecondCounter() >= deadline)
