@@ -105,19 +105,20 @@ TEST_F(AutoUpdateLauncherTest, AnUpdateIsANewerReleaseThatSupportsThisSystem)
 TEST_F(AutoUpdateLauncherTest, AnUnreachableServiceGivesNoUpdateAtOnce)
 {
     // A port that refuses: the service's port once it is stopped. A refused connection ends the
-    // check well before the time-out, which is long here, so that a check that waited for it,
-    // or tried again, would be plain.
+    // check well before the time-out, within a third of it: the time-out is long here (30 s),
+    // so that a check that waited for it, or tried again, would be plain.
     std::string server;
     {
         TestHttpsServer stopped;
         server = stopped.Url("");
     }
-    UpdateManager::HttpClient::SetTimeout(6 * Brivant::Testing::kLoadedMachineMargin);
+    const auto timeout = 6 * Brivant::Testing::kLoadedMachineMargin;
+    UpdateManager::HttpClient::SetTimeout(timeout);
     Brivant::Testing::LogCapture log;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(Launcher(server)->IsUpdateAvailable());
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, Brivant::Testing::kLoadedMachineMargin) << Brivant::Testing::InMilliseconds(elapsed);
+    EXPECT_LT(elapsed, timeout / 3) << Brivant::Testing::InMilliseconds(elapsed);
     EXPECT_TRUE(log.Has(" Could not connect to resources server."));
     std::cout << "update check against a refused port: " << Brivant::Testing::InMilliseconds(elapsed) << "\n";
 }

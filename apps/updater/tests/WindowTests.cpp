@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 
 #include "testing/GuiTestEnvironment.h"
 #include "FileSizeLimit.h"
@@ -299,6 +300,8 @@ TEST_F(UpdaterWindowTest, AStartUpCheckAgainstATricklingServiceEndsWithinTheDead
     EXPECT_FALSE(started);
     EXPECT_FALSE(window.isVisible());
     EXPECT_LT(elapsed, deadline + Brivant::Testing::kLoadedMachineMargin) << Brivant::Testing::InMilliseconds(elapsed);
+    std::cout << "start-up check against a trickling service, deadline " << Brivant::Testing::InMilliseconds(deadline)
+              << ": " << Brivant::Testing::InMilliseconds(elapsed) << "\n";
 }
 
 TEST_F(UpdaterWindowTest, APermalinkOfAnotherSchemeEndsTheUpdateAtOnce)

@@ -96,6 +96,10 @@ public:
     }
     void TearDown() override
     {
+        // An animation that still runs (the stand-in window of a fade-out, on the desktop) ends
+        // while the display is open: JUCE's shutdown would delete its window after closing it.
+        if (mInitialiser != nullptr)
+            juce::Desktop::getInstance().getAnimator().cancelAllAnimations(true);
         mInitialiser.reset();
         mAtoms.reset();
     }
