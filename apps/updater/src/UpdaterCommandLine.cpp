@@ -1,4 +1,5 @@
 #include "UpdaterCommandLine.h"
+#include "jucetext/JuceText.h"
 
 #include <juce_core/juce_core.h>
 #include <unistd.h>
@@ -16,7 +17,7 @@ const char* const kRelaunchSeparator = "--";
 
 std::string QuoteRelaunchArgument(const std::string& token)
 {
-    return juce::String::fromUTF8(token.data(), static_cast<int>(token.size())).quoted().toStdString();
+    return ToJuceString(token).quoted().toStdString();
 }
 
 UpdaterCommandLine ReadUpdaterCommandLine(const std::vector<std::string>& tokens)

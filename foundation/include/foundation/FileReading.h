@@ -28,4 +28,19 @@ bool CanOpenForReading(const std::string& path);
     through), for a file of more than maxBytes (refused before it is read), and for a failed read.
 */
 bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& text);
+
+/**
+    The regular file at path, read whole as ReadRegularFile reads it, for a reader that takes what
+    does not open for a refusal as well: throws FileRefused for everything ReadRegularFile refuses
+    and for a path where nothing opens, with the system's reason ("Cannot read <path> : No such file
+    or directory", "... : Permission denied").
+*/
+std::string ReadOutsideFile(const std::string& path, std::size_t maxBytes);
+
+/**
+    Throws FileRefused as ReadRegularFile would when what is at path is no regular file (a folder,
+    fifo, socket or device, itself or at the end of links), looked at without opening it; returns
+    for a regular file and where nothing is. For a walk that names what it passes over.
+*/
+void RefuseSpecialFile(const std::string& path);
 } // namespace Brivant
