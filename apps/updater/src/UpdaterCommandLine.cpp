@@ -1,7 +1,5 @@
 #include "UpdaterCommandLine.h"
-#include "jucetext/JuceText.h"
 
-#include <juce_core/juce_core.h>
 #include <unistd.h>
 
 #include <ostream>
@@ -17,7 +15,12 @@ const char* const kRelaunchSeparator = "--";
 
 std::string QuoteRelaunchArgument(const std::string& token)
 {
-    return ToJuceString(token).quoted().toStdString();
+    // Byte for byte: the caller is started again at its own path, whatever its encoding.
+    if (token.empty())
+        return "\"\"";
+    const std::string opening = token.front() == '"' ? "" : "\"";
+    const std::string closing = token.back() == '"' ? "" : "\"";
+    return opening + token + closing;
 }
 
 UpdaterCommandLine ReadUpdaterCommandLine(const std::vector<std::string>& tokens)
