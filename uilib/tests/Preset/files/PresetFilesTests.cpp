@@ -772,3 +772,44 @@ TEST_F(PresetFiles, TextsInLatin1AreReadAsTheirCharacters)
     EXPECT_EQ(identity.soundDesigner, "Fran\xc3\xa7ois");
     EXPECT_EQ(identity.characteristics, loaded.id.characteristics);
 }
+
+// A factory preset's side file that is no regular file, far larger than any or closed to its user:
+// the preset reads with the favourite stored in it, and the side file is named with why.
+TEST_F(PresetFiles, AHostileSideFileLeavesTheFavouriteOfThePreset)
+{
+    PresetData preset = MakePreset("Lead", "Bass", true);
+    preset.id.favorite = true;
+    ASSERT_TRUE(SavePresetData(preset, mFolder));
+    const std::string path = GetPresetFilePath(preset.id, mFolder);
+    const std::string info = (mTemp.Path() / "FactoryEdit" / "Castrel V3" / "Factory" / "Bass" / "Lead.info").string();
+    for (const auto& kind : Brivant::Testing::HostileKinds())
+    {
+        SCOPED_TRACE(kind.what);
+        fs::remove_all(info);
+        PresetDataId unmarked = preset.id;
+        unmarked.favorite = false;
+        ASSERT_TRUE(WritePresetInfoFile(path, unmarked));
+        ASSERT_NO_FATAL_FAILURE(Brivant::Testing::MakeHostileFileAt(info, kind.kind));
+        Brivant::Testing::OpenToOtherUsers(fs::path(info).parent_path().string());
+        Brivant::Testing::OpenToOtherUsers(fs::path(path).parent_path().string());
+        const auto body = [&] {
+            std::string outcome;
+            mLog.Clear();
+            Brivant::Testing::RunGuarded(
+                kind.what,
+                [&] {
+                    PresetData loaded;
+                    outcome += LoadPresetFile(path, loaded, false) && loaded.id.favorite ? "favourite\n" : "not\n";
+                },
+                std::chrono::seconds(20), std::size_t(512) << 20);
+            for (const std::string& line : mLog.Messages())
+                if (line.rfind("Invalid preset", 0) == 0)
+                    outcome += line + "\n";
+            return outcome;
+        };
+        const std::optional<std::string> outcome = Brivant::Testing::RunAsReaderOf(kind.kind, body);
+        ASSERT_TRUE(outcome) << "the case did not end as the user nobody";
+        EXPECT_EQ(*outcome, "favourite\nInvalid preset side file : " +
+                                Brivant::Testing::HostileRefusal(kind.kind, info, "64 KiB") + "\n");
+    }
+}
