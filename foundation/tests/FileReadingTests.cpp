@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <boost/filesystem.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/FileReading.h"
 #include "testing/HostileFiles.h"
@@ -154,4 +157,47 @@ TEST(FileReading, SpecialFilesAreNamedWithoutBeingOpened)
             continue;
         Brivant::Testing::RunGuarded(file.what, [&] { EXPECT_EQ(refusal(file.path), file.refusal + file.path) << file.what; });
     }
+}
+
+// Read relative to an opened folder, a name is taken as it is: a link is refused as a link,
+// whatever it names, and every other kind is refused as by path, at once and by the shown name.
+TEST(FileReading, NamesInAnOpenedFolderAreReadWithoutFollowingLinks)
+{
+    Brivant::Testing::TempFolder folder;
+    const auto hostile = Brivant::Testing::MakeHostileFiles(folder.Path(), 1u << 20, "1 MiB");
+    folder.WriteFile("plain", "content");
+    boost::filesystem::create_symlink(folder.Path() / "plain", folder.Path() / "link to plain");
+    const int opened = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(opened, 0);
+    struct Case
+    {
+        std::string what, name, refusal; // refusal: "" when the name reads
+    };
+    std::vector<Case> cases = {
+        {"a regular file", "plain", ""},
+        {"a link to a regular file", "link to plain", "Not a regular file (a symbolic link) "},
+    };
+    for (const auto& file : hostile)
+        cases.push_back({file.what, file.relative,
+                         boost::filesystem::is_symlink(boost::filesystem::symlink_status(file.path))
+                             ? "Not a regular file (a symbolic link) "
+                             : file.refusal});
+    for (const Case& c : cases)
+        Brivant::Testing::RunGuarded(c.what, [&] {
+            std::string text = "left over";
+            std::string refusal;
+            try
+            {
+                EXPECT_TRUE(Brivant::ReadRegularFileAt(opened, c.name, "shown/" + c.name, 1u << 20, text)) << c.what;
+            }
+            catch (const FileRefused& error)
+            {
+                refusal = error.what();
+            }
+            EXPECT_EQ(refusal, c.refusal.empty() ? "" : c.refusal + "shown/" + c.name) << c.what;
+            EXPECT_EQ(text, c.refusal.empty() ? "content" : "") << c.what;
+        });
+    std::string text;
+    EXPECT_FALSE(Brivant::ReadRegularFileAt(opened, "missing", "shown/missing", 16, text));
+    ::close(opened);
 }

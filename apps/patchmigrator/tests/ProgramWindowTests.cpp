@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <boost/filesystem.hpp>
 #include <boost/filesystem/fstream.hpp>
 #include <chrono>
@@ -356,7 +358,7 @@ TEST_F(ProgramWindow, ARecordThatCannotBeWrittenIsShownAsAFailure)
     const auto counts = WriteTree(2, false);
     // The record's temporary file cannot be created (for any user): the record is not written, and
     // no preset is saved that it does not list.
-    fs::create_directories(mResources.Path() / "converted-temp.csv" / "inside");
+    fs::create_directories(mResources.Path() / ConvertedCsvTemporaryName(::getpid()) / "inside");
     ASSERT_TRUE(Open());
     Press("scan");
     WaitForResults();
@@ -366,8 +368,8 @@ TEST_F(ProgramWindow, ARecordThatCannotBeWrittenIsShownAsAFailure)
     EXPECT_EQ(Panel().GetEngine().GetNbFailedPresets(), counts.presets);
     EXPECT_EQ(Text("infobox"), "0 / " + Count(counts.presets) + " presets successfully converted");
     EXPECT_TRUE(Find("errorbox")->isVisible());
-    EXPECT_EQ(Text("errorbox"), "Failed to convert " + Count(counts.presets) + " / " + Count(counts.presets) +
-                                    " presets: the conversion record could not be written (Is a directory)");
+    EXPECT_EQ(Text("errorbox"), "Is a directory: failed to convert " + Count(counts.presets) + " / " +
+                                    Count(counts.presets) + " presets, the conversion record could not be written");
     EXPECT_FALSE(fs::exists(mResources.Path() / "converted.csv"));
     int files = 0;
     for (fs::recursive_directory_iterator entry(DataFolder() / "Presets"), end; entry != end; ++entry)
@@ -382,11 +384,11 @@ TEST_F(ProgramWindow, ARecordThatCannotBeWrittenIsShownAsAFailure)
     WaitForResults();
     const int failed = Panel().GetEngine().GetNbFailedPresets();
     EXPECT_EQ(failed, Panel().GetEngine().GetNbSelectedPresets());
-    EXPECT_EQ(Text("errorbox"), "Failed to convert " + Count(failed) + " / " + Count(failed) +
-                                    " presets: the conversion record could not be written (Is a directory)");
+    EXPECT_EQ(Text("errorbox"), "Is a directory: failed to convert " + Count(failed) + " / " + Count(failed) +
+                                    " presets, the conversion record could not be written");
 
     // Once the record is written again, the line goes with the next conversion that fails nothing.
-    fs::remove_all(mResources.Path() / "converted-temp.csv");
+    fs::remove_all(mResources.Path() / ConvertedCsvTemporaryName(::getpid()));
     fs::remove_all(DataFolder());
     WriteTree(2, false);
     Press("scan");

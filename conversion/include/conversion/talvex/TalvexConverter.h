@@ -10,9 +10,9 @@
 
 #include "conversion/IConverter.h"
 #include "conversion/talvex/TalvexStateDecoding.h"
+#include "foundation/SharedLibrary.h"
 #include "processor/BrivantPreset.h"
 #include "processor/IProcessor.h"
-#include "streams/SharedLibrary.h"
 
 namespace Brivant
 {

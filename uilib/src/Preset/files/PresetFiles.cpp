@@ -346,6 +346,46 @@ bool ReadPresetDataId(const std::string& path, PresetDataId& id)
     }
 }
 
+bool ReadStoredPresetData(const std::string& path, PresetData& presetData)
+{
+    try
+    {
+        DecodePresetDataArchive(presetData, ReadFileContent(path));
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+bool ReadStoredPresetDataId(const std::string& path, PresetDataId& id)
+{
+    try
+    {
+        PresetDataParseHelper helper;
+        DecodePresetDataArchive(helper, ReadFileContent(path));
+        id = helper.id;
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+bool HoldsPreset(const std::string& path, const PresetData& presetData)
+{
+    try
+    {
+        return ReadFileContent(path) == EncodePresetDataArchive(presetData);
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
 void ReconcilePresetIdWithPath(const std::string& path, PresetDataId& id)
 {
     const fs::path file(path);
