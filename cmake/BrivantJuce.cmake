@@ -30,27 +30,32 @@ set(BRIVANT_JUCE_DEFINITIONS
   JUCE_PLUGINHOST_LV2=0
   JUCE_PLUGINHOST_ARA=0)
 
-add_library(brivant_juce STATIC)
+# The targets of Debian's JUCE (juce_core, ...), defined by find_package(JUCE): third-party, not the
+# project's libraries.
+get_property(BRIVANT_JUCE_TARGETS DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
+list(REMOVE_ITEM BRIVANT_JUCE_TARGETS brivant_warnings)
+set_property(GLOBAL APPEND PROPERTY BRIVANT_THIRD_PARTY_TARGETS ${BRIVANT_JUCE_TARGETS})
+# Debian's JUCE carries no codec sources: the Ogg Vorbis reader and writer use Debian's libraries.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(BRIVANT_VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbisenc vorbis ogg)
+# The system image libraries that juce_graphics is built against.
+set(BRIVANT_JUCE_IMAGE_LIBRARIES)
+if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+  set(BRIVANT_JUCE_IMAGE_LIBRARIES juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+endif()
+
 # juce_audio_utils (audio thumbnails) brings juce_audio_processors and juce_audio_devices with it.
-target_link_libraries(brivant_juce
+brivant_library(brivant_juce STATIC NO_WARNINGS
+  MAY_USE
   PRIVATE
     juce::juce_core juce::juce_events juce::juce_data_structures juce::juce_graphics
     juce::juce_gui_basics juce::juce_gui_extra juce::juce_audio_basics juce::juce_opengl
     juce::juce_audio_formats juce::juce_audio_utils
   PUBLIC
-    juce::juce_recommended_config_flags)
+    juce::juce_recommended_config_flags ${BRIVANT_JUCE_IMAGE_LIBRARIES} PkgConfig::BRIVANT_VORBIS JUCE)
 target_compile_definitions(brivant_juce PUBLIC ${BRIVANT_JUCE_DEFINITIONS})
 target_include_directories(brivant_juce SYSTEM INTERFACE
   $<TARGET_PROPERTY:brivant_juce,INCLUDE_DIRECTORIES>)
 target_compile_definitions(brivant_juce INTERFACE
   $<TARGET_PROPERTY:brivant_juce,COMPILE_DEFINITIONS>)
 set_target_properties(brivant_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
-# The system image libraries that juce_graphics is built against.
-if(TARGET juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
-  target_link_libraries(brivant_juce PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
-endif()
-# Debian's JUCE carries no codec sources: the Ogg Vorbis reader and writer use Debian's libraries.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(BRIVANT_VORBIS REQUIRED IMPORTED_TARGET vorbisfile vorbisenc vorbis ogg)
-target_link_libraries(brivant_juce PUBLIC PkgConfig::BRIVANT_VORBIS)
-brivant_uses(brivant_juce PUBLIC JUCE)

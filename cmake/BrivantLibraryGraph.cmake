@@ -1,8 +1,77 @@
 # What the layering check (scripts/check-library-graph.py) reads of the build besides the compiler's
 # own output: <build>/library-graph.json, written once the whole tree is configured, with a record a
-# target (its type, folder, sources, include root, links, raw link items, the third-party headers it
-# declares, the library it is a flavour of, its file) and the folders of the third-party headers.
-# Build-order dependencies (add_dependencies) are not links and are left out.
+# target (its type, folder, sources, include root, links, raw link items, link options and folders,
+# its declaration: what it may use, the sources it was declared with, whether it is test support; the
+# third-party headers it declares, the library it is a flavour of, its file), the third-party
+# imported targets that the targets link (their files and links) and the folders of the third-party
+# headers. Build-order dependencies (add_dependencies) are not links and are left out.
+
+# brivant_library(<name> <STATIC|OBJECT|SHARED|MODULE|INTERFACE> [FOR_TESTS] [NO_WARNINGS]
+#                 [MAY_USE <PUBLIC|PRIVATE|INTERFACE> <use>... [<PUBLIC|PRIVATE|INTERFACE> <use>...]]
+#                 [SOURCES <source>...])
+# A library and, once, what it may use: project libraries, third-party imported targets
+# (Boost::filesystem, Poco::Net, GTest::gtest, ...), system libraries (dl) and the third-party families
+# whose headers alone it includes (brivant_uses). It is linked to these and nothing else (and built
+# with the project's warnings, unless NO_WARNINGS: the JUCE modules). PUBLIC: its headers include them,
+# so what links it may as well; PRIVATE: its sources alone; a library of headers alone (INTERFACE)
+# passes everything on. FOR_TESTS: test support (fixtures, fakes, servers), for tests, benchmarks and
+# tools only: no other library may use it. The layering check refuses every link that a declaration
+# does not give (a directory's link_libraries, a later target_link_libraries, a link option or folder),
+# a source that none of the library's folders holds, and a test that links more than its own library
+# and what that may use; the tables of docs/libraries.md are checked against the declarations.
+function(brivant_library name type)
+  cmake_parse_arguments(L "FOR_TESTS;NO_WARNINGS" "" "MAY_USE;SOURCES" ${ARGN})
+  if(L_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "brivant_library(${name}): unknown arguments ${L_UNPARSED_ARGUMENTS}")
+  endif()
+  if(NOT type MATCHES "^(STATIC|OBJECT|SHARED|MODULE|INTERFACE)$")
+    message(FATAL_ERROR "brivant_library(${name}): ${type} is no library type")
+  endif()
+  add_library(${name} ${type} ${L_SOURCES})
+  set(visibility "")
+  if(type STREQUAL "INTERFACE")
+    set(visibility INTERFACE)
+  endif()
+  foreach(item IN LISTS L_MAY_USE)
+    if(item MATCHES "^(PUBLIC|PRIVATE|INTERFACE)$")
+      if(type STREQUAL "INTERFACE" AND NOT item STREQUAL "INTERFACE")
+        message(FATAL_ERROR "brivant_library(${name}): a library of headers alone passes on all it uses (INTERFACE)")
+      endif()
+      set(visibility ${item})
+      continue()
+    endif()
+    if(NOT visibility)
+      message(FATAL_ERROR "brivant_library(${name}): say PUBLIC, PRIVATE or INTERFACE before ${item}")
+    endif()
+    if(item IN_LIST BRIVANT_THIRD_PARTY_FAMILIES)
+      if(visibility STREQUAL "PRIVATE")
+        brivant_uses(${name} PRIVATE ${item})
+      else()
+        brivant_uses(${name} PUBLIC ${item})
+      endif()
+    else()
+      target_link_libraries(${name} ${visibility} ${item})
+    endif()
+    set_property(TARGET ${name} APPEND PROPERTY BRIVANT_MAY_USE_${visibility} ${item})
+  endforeach()
+  if(NOT L_NO_WARNINGS AND NOT type STREQUAL "INTERFACE")
+    target_link_libraries(${name} PRIVATE brivant_warnings)
+  endif()
+  set(declared_sources)
+  foreach(source IN LISTS L_SOURCES)
+    get_filename_component(source "${source}" ABSOLUTE)
+    list(APPEND declared_sources "${source}")
+  endforeach()
+  set_target_properties(${name} PROPERTIES BRIVANT_DECLARED TRUE BRIVANT_FOR_TESTS "${L_FOR_TESTS}"
+    BRIVANT_DECLARED_SOURCES "${declared_sources}")
+endfunction()
+
+# brivant_test_of(<test> <library>...): the test executable <test> tests these libraries as well as
+# the library of the folder its sources mirror, so it may link them and what they may use; none of
+# them may stand on its own library.
+function(brivant_test_of test)
+  set_property(TARGET ${test} APPEND PROPERTY BRIVANT_TEST_OF ${ARGN})
+endfunction()
 
 # brivant_flavour_of(<target> <library>): <target> is <library> built again from the same sources with
 # other options (position independent and hidden for the shared library, say): one library, so the
@@ -12,10 +81,11 @@ function(brivant_flavour_of target library)
 endfunction()
 
 # brivant_uses(<target> [PUBLIC <family>...] [PRIVATE <family>...]): the third-party headers that a
-# target's files include, by family: JUCE, Boost, Poco, RapidXML, SQLite. PUBLIC: its own headers
-# include them, so what links it may include them too. Linking one of a family's imported targets
-# (Boost::..., Poco::..., SQLite::SQLite3, juce::...) declares that family the same way.
-set(BRIVANT_THIRD_PARTY_FAMILIES JUCE Boost Poco RapidXML SQLite)
+# target's files include, by family: JUCE, Boost, Poco, RapidXML, SQLite, X11, GoogleTest, zlib.
+# PUBLIC: its own headers include them, so what links it may include them too. Linking one of a
+# family's imported targets (Boost::..., Poco::..., SQLite::SQLite3, juce::..., X11::..., GTest::...,
+# ZLIB::...) declares that family the same way. A library declares them in its MAY_USE.
+set(BRIVANT_THIRD_PARTY_FAMILIES JUCE Boost Poco RapidXML SQLite X11 GoogleTest zlib)
 function(brivant_uses target)
   cmake_parse_arguments(U "" "" "PUBLIC;PRIVATE" ${ARGN})
   foreach(family IN LISTS U_PUBLIC U_PRIVATE U_UNPARSED_ARGUMENTS)
@@ -74,6 +144,18 @@ function(_brivant_link_items property_value targets_out link_only_out raw_out)
   set(${raw_out} "${raw}" PARENT_SCOPE)
 endfunction()
 
+# Appends to the list <out> the imported targets among the targets given.
+function(_brivant_imported out)
+  set(found ${${out}})
+  foreach(item IN LISTS ARGN)
+    get_target_property(imported ${item} IMPORTED)
+    if(imported)
+      list(APPEND found ${item})
+    endif()
+  endforeach()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
 function(brivant_write_library_graph)
   set(targets)
   set(folders ${PROJECT_SOURCE_DIR})
@@ -85,7 +167,10 @@ function(brivant_write_library_graph)
     list(APPEND folders ${below})
   endwhile()
 
+  get_property(third_party_targets GLOBAL PROPERTY BRIVANT_THIRD_PARTY_TARGETS)
   set(records)
+  set(aliases)
+  set(imported_todo)
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
     if(type STREQUAL "UTILITY")
@@ -122,6 +207,14 @@ function(brivant_write_library_graph)
       list(APPEND raw ${unnamed})
     endif()
     list(REMOVE_DUPLICATES links)
+    _brivant_imported(imported_todo ${links})
+    set(folders)
+    foreach(property LINK_DIRECTORIES INTERFACE_LINK_DIRECTORIES)
+      get_target_property(items ${target} ${property})
+      if(items)
+        list(APPEND folders ${items})
+      endif()
+    endforeach()
     set(options)
     foreach(property LINK_OPTIONS INTERFACE_LINK_OPTIONS STATIC_LIBRARY_OPTIONS)
       get_target_property(items ${target} ${property})
@@ -132,7 +225,15 @@ function(brivant_write_library_graph)
     get_target_property(uses_public ${target} BRIVANT_USES_PUBLIC)
     get_target_property(uses_private ${target} BRIVANT_USES_PRIVATE)
     get_target_property(flavour ${target} BRIVANT_FLAVOUR_OF)
-    foreach(variable uses_public uses_private flavour)
+    get_target_property(declared ${target} BRIVANT_DECLARED)
+    get_target_property(for_tests ${target} BRIVANT_FOR_TESTS)
+    get_target_property(may_use_public ${target} BRIVANT_MAY_USE_PUBLIC)
+    get_target_property(may_use_private ${target} BRIVANT_MAY_USE_PRIVATE)
+    get_target_property(may_use_interface ${target} BRIVANT_MAY_USE_INTERFACE)
+    get_target_property(declared_sources ${target} BRIVANT_DECLARED_SOURCES)
+    get_target_property(test_of ${target} BRIVANT_TEST_OF)
+    foreach(variable uses_public uses_private flavour may_use_public may_use_private may_use_interface declared_sources
+                     test_of)
       if(NOT ${variable})
         set(${variable})
       endif()
@@ -149,12 +250,91 @@ function(brivant_write_library_graph)
     if(type STREQUAL "OBJECT_LIBRARY")
       set(objects "[\"$<JOIN:$<TARGET_OBJECTS:${target}>,\",\">\"]")
     endif()
-    foreach(list sources links interface link_only raw options uses_public uses_private)
+    set(declaration "null")
+    if(declared)
+      foreach(item IN LISTS may_use_public may_use_private may_use_interface)
+        if(TARGET "${item}")
+          get_target_property(aliased "${item}" ALIASED_TARGET)
+          if(aliased)
+            list(APPEND aliases "\"${item}\": \"${aliased}\"")
+          endif()
+        endif()
+      endforeach()
+      foreach(list may_use_public may_use_private may_use_interface declared_sources)
+        _brivant_json_list(${list}_json ${${list}})
+      endforeach()
+      set(test_support false)
+      if(for_tests)
+        set(test_support true)
+      endif()
+      set(declaration "{\"public\": ${may_use_public_json}, \"private\": ${may_use_private_json}, \"interface\": ${may_use_interface_json}, \"sources\": ${declared_sources_json}, \"for_tests\": ${test_support}}")
+    endif()
+    set(third_party false)
+    if(target IN_LIST third_party_targets)
+      set(third_party true)
+    endif()
+    foreach(list sources links interface link_only raw options folders uses_public uses_private test_of)
       _brivant_json_list(${list}_json ${${list}})
     endforeach()
-    list(APPEND records "  \"${target}\": {\"type\": \"${type}\", \"dir\": \"${source_dir}\", \"sources\": ${sources_json}, \"root\": \"${root}\", \"links\": ${links_json}, \"interface\": ${interface_json}, \"link_only\": ${link_only_json}, \"raw_links\": ${raw_json}, \"link_options\": ${options_json}, \"uses_public\": ${uses_public_json}, \"uses_private\": ${uses_private_json}, \"flavour_of\": \"${flavour}\", \"file\": \"${file}\", \"objects\": ${objects}}")
+    list(APPEND records "  \"${target}\": {\"type\": \"${type}\", \"dir\": \"${source_dir}\", \"sources\": ${sources_json}, \"root\": \"${root}\", \"links\": ${links_json}, \"interface\": ${interface_json}, \"link_only\": ${link_only_json}, \"raw_links\": ${raw_json}, \"link_options\": ${options_json}, \"link_folders\": ${folders_json}, \"uses_public\": ${uses_public_json}, \"uses_private\": ${uses_private_json}, \"flavour_of\": \"${flavour}\", \"file\": \"${file}\", \"objects\": ${objects}, \"declaration\": ${declaration}, \"third_party\": ${third_party}, \"test_of\": ${test_of_json}}")
   endforeach()
   list(JOIN records ",\n" joined)
+
+  # The third-party imported targets reached: their files (in every configuration) and what they link.
+  set(imported_records)
+  set(imported_done)
+  while(imported_todo)
+    list(POP_FRONT imported_todo target)
+    if(target IN_LIST imported_done)
+      continue()
+    endif()
+    list(APPEND imported_done ${target})
+    set(files)
+    get_target_property(configurations ${target} IMPORTED_CONFIGURATIONS)
+    set(suffixes "")
+    foreach(configuration IN LISTS configurations)
+      if(configuration)
+        string(TOUPPER "_${configuration}" suffix)
+        list(APPEND suffixes ${suffix})
+      endif()
+    endforeach()
+    set(items)
+    foreach(suffix "" ${suffixes})
+      foreach(property IMPORTED_LOCATION IMPORTED_IMPLIB)
+        get_target_property(location ${target} ${property}${suffix})
+        if(location)
+          list(APPEND files ${location})
+        endif()
+      endforeach()
+      get_target_property(found ${target} IMPORTED_LINK_INTERFACE_LIBRARIES${suffix})
+      if(found)
+        list(APPEND items ${found})
+      endif()
+    endforeach()
+    get_target_property(found ${target} INTERFACE_LINK_LIBRARIES)
+    if(found)
+      list(APPEND items ${found})
+    endif()
+    _brivant_link_items("${items}" found only unnamed)
+    set(links ${found} ${only})
+    _brivant_imported(imported_todo ${links})
+    set(folders)
+    get_target_property(found ${target} INTERFACE_LINK_DIRECTORIES)
+    if(found)
+      list(APPEND folders ${found})
+    endif()
+    get_target_property(options ${target} INTERFACE_LINK_OPTIONS)
+    if(NOT options)
+      set(options)
+    endif()
+    foreach(list files links unnamed folders options)
+      _brivant_json_list(${list}_json ${${list}})
+    endforeach()
+    list(APPEND imported_records "  \"${target}\": {\"files\": ${files_json}, \"links\": ${links_json}, \"raw_links\": ${unnamed_json}, \"link_folders\": ${folders_json}, \"link_options\": ${options_json}}")
+  endwhile()
+  list(JOIN imported_records ",\n" imported_joined)
+  list(REMOVE_DUPLICATES aliases)
+  list(JOIN aliases ", " aliases_joined)
 
   # Where each family's headers lie.
   set(families)
@@ -179,12 +359,28 @@ function(brivant_write_library_graph)
   _brivant_json_list(poco_json ${poco_folders})
   _brivant_json_list(rapidxml_json "${BRIVANT_RAPIDXML_INCLUDE}/rapidxml")
   _brivant_json_list(sqlite_json ${sqlite_files})
+  find_path(BRIVANT_X11_INCLUDE X11/Xlib.h)
+  _brivant_json_list(x11_json "${BRIVANT_X11_INCLUDE}/X11")
+  find_path(BRIVANT_GTEST_INCLUDE gtest/gtest.h)
+  _brivant_json_list(gtest_json "${BRIVANT_GTEST_INCLUDE}/gtest" "${BRIVANT_GTEST_INCLUDE}/gmock")
+  find_path(BRIVANT_ZLIB_INCLUDE zlib.h)
+  _brivant_json_list(zlib_json "${BRIVANT_ZLIB_INCLUDE}/zlib.h" "${BRIVANT_ZLIB_INCLUDE}/zconf.h")
+  # Every library of the tree is configured (each folder, the tests and their support): the tables of
+  # docs/libraries.md describe this configuration.
+  set(complete false)
+  if(BRIVANT_BUILD_TESTS AND NOT BRIVANT_FUZZ AND BRIVANT_COMPONENTS STREQUAL BRIVANT_ALL_COMPONENTS)
+    set(complete true)
+  endif()
   file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/library-graph.json CONTENT
-"{\"source_dir\": \"${PROJECT_SOURCE_DIR}\", \"binary_dir\": \"${PROJECT_BINARY_DIR}\",
-\"third_party\": {\"JUCE\": ${juce_json}, \"Boost\": ${boost_json}, \"Poco\": ${poco_json}, \"RapidXML\": ${rapidxml_json}, \"SQLite\": ${sqlite_json}},
+"{\"source_dir\": \"${PROJECT_SOURCE_DIR}\", \"binary_dir\": \"${PROJECT_BINARY_DIR}\", \"complete\": ${complete},
+\"third_party\": {\"JUCE\": ${juce_json}, \"Boost\": ${boost_json}, \"Poco\": ${poco_json}, \"RapidXML\": ${rapidxml_json}, \"SQLite\": ${sqlite_json}, \"X11\": ${x11_json}, \"GoogleTest\": ${gtest_json}, \"zlib\": ${zlib_json}},
 \"targets\": {
 ${joined}
-}}
+},
+\"imported\": {
+${imported_joined}
+},
+\"aliases\": {${aliases_joined}}}
 ")
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL brivant_write_library_graph)

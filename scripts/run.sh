@@ -3,16 +3,15 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$(pwd)"
-BUILD="${BUILD_DIR:-$ROOT/build}"
+source scripts/build-programs.sh
 
-bash scripts/install-deps.sh
-source scripts/compiler-cache.sh
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "${CACHE_OPTIONS[@]}"
-# The programs and what they load; the test command builds the rest.
-cmake --build "$BUILD" -j "$(nproc)" --target patchmigrator updater talvexsynthProcessor patchmigrator_updater
+configure_build
+# The programs and what they load (the sample tree writer too, so that either script builds what
+# the other needs); the test command builds the rest.
+build_targets patchmigrator updater talvexsynthProcessor patchmigrator_updater patchmigrator_sample_tree
 
 # The synthesizer's converter loads the processor library installed below the legacy root.
-ENGINE_DIR="${XDG_DATA_HOME:-$HOME/.local/share}/Brivant/KS4 Preset Updater"
+ENGINE_DIR="$(data_folder)/Brivant/KS4 Preset Updater"
 mkdir -p "$ENGINE_DIR"
 ln -sfn "$BUILD/processor/libtalvexsynthProcessor.so" "$ENGINE_DIR/libmigrengine.so"
 

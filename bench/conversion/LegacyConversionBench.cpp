@@ -1,21 +1,28 @@
 // 1,000 legacy presets for each folder-per-preset product of the roster (5,000 for the five),
 // scanned and converted through the engine on one thread: scan time and presets converted per
 // second, with the legacy files dropped from the page cache first ("cold") and read again at once
-// ("warm").
+// ("warm"). Then 200 of them converted beside a conversion record of 2.1 million lines (about
+// 200 MB) that other users of the installation wrote: the time from the engine's start to the
+// end of the conversion, and the peak memory above what the process held before, against the
+// record's size.
 #include <benchmark/benchmark.h>
 
 #include <boost/filesystem.hpp>
 #include <boost/filesystem/fstream.hpp>
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "ProcessMemory.h"
 #include "conversion/ConversionEngine.h"
 #include "conversion/ConverterRoster.h"
 #include "foundation/Resources.h"
 
 namespace fs = boost::filesystem;
 using namespace Brivant;
+using Brivant::Bench::ResetPeak;
+using Brivant::Bench::StatusKilobytes;
 
 namespace
 {
@@ -153,9 +160,73 @@ void BM_ScanAndConvert(benchmark::State& state, bool cold)
     state.counters["convert_s"] = convertSeconds / runs;
     state.counters["presets_per_s"] = converted / convertSeconds;
 }
+
+constexpr int kRecordLines = 2100000;
+constexpr int kConvertedBesideTheRecord = 200;
+
+/** The lines of other users' conversions, in the record's order: its text, written once. */
+const std::string& LargeRecord()
+{
+    static const std::string text = [] {
+        std::string record;
+        record.reserve(std::size_t(kRecordLines) * 100);
+        char line[160];
+        for (int n = 0; n < kRecordLines; ++n)
+        {
+            const int length = std::snprintf(line, sizeof line,
+                                             "/home/user%02d/.local/share/Brivant/Presets/Product V3/User/Bank %04d/"
+                                             "Preset %07d;%d\n",
+                                             n / 100000, n / 1000 % 100, n, 1700000000 + n);
+            record.append(line, static_cast<std::size_t>(length));
+        }
+        return record;
+    }();
+    return text;
+}
+
+void BM_ConvertBesideALargeRecord(benchmark::State& state)
+{
+    const Tree& tree = GetTree();
+    const std::string& record = LargeRecord();
+    int converted = 0;
+    double peakMB = 0;
+    for (auto _ : state)
+    {
+        {
+            Converters converters(tree.Legacy(), tree.Presets());
+            tree.ResetOutput(converters);
+        }
+        Write(tree.Resources() + "/converted.csv", record);
+        const double before = StatusKilobytes("VmRSS");
+        ResetPeak();
+        const auto start = std::chrono::steady_clock::now();
+        {
+            ConversionEngine engine(tree.Legacy(), tree.Presets());
+            engine.Scan();
+            // The first presets found, over every product that has any.
+            int chosen = 0;
+            for (IConverter* converter : engine.GetConverters())
+                for (ConversionEntry& entry : converter->GetPresets())
+                    entry.mSelected = chosen++ < kConvertedBesideTheRecord;
+            engine.ResetConversionStates();
+            engine.Convert();
+            converted = engine.GetNbConvertedPresets() + engine.GetNbModifiedPresets();
+        }
+        const auto end = std::chrono::steady_clock::now();
+        peakMB = (StatusKilobytes("VmHWM") - before) / 1024.0;
+        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        GetConversionRecord().clear();
+    }
+    const double recordMB = static_cast<double>(record.size()) / (1024.0 * 1024.0);
+    state.counters["record_MB"] = recordMB;
+    state.counters["converted"] = converted;
+    state.counters["peak_MB"] = peakMB;
+    state.counters["peak_per_record_size"] = peakMB / recordMB;
+}
 } // namespace
 
 BENCHMARK_CAPTURE(BM_ScanAndConvert, cold, true)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ScanAndConvert, warm, false)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertBesideALargeRecord)->Iterations(2)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -10,9 +10,9 @@
 #include <boost/filesystem.hpp>
 #include <boost/filesystem/fstream.hpp>
 #include <chrono>
-#include <fstream>
 #include <thread>
 
+#include "ProcessMemory.h"
 #include "ProductTree.h"
 #include "SampleLegacyTree.h"
 #include "TreeView.h"
@@ -21,26 +21,12 @@
 
 namespace fs = boost::filesystem;
 using namespace Brivant;
+using Brivant::Bench::ResetPeak;
+using Brivant::Bench::StatusKilobytes;
 
 namespace
 {
 constexpr int kPresetsPerProduct = 1000;
-
-/** A field of /proc/self/status in kB ("VmRSS", "VmHWM"). */
-double StatusKilobytes(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind(field + ":", 0) == 0)
-            return std::stod(line.substr(field.size() + 1));
-    return 0.0;
-}
-
-/** Starts the peak resident size afresh from the current one. */
-void ResetPeak()
-{
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
 
 template <typename Body>
 double SecondsOnWorker(Body body)

@@ -4,7 +4,8 @@
 // two costliest inserts, both effect slots with the two costliest multi-effects).
 // Kernel rows: the default program with 8 held voices, one insert in effect line 1 of part 1 or one
 // multi-effect (the control side's default settings) in effect slot 1; the figure is the block
-// time beyond the same program without effects.
+// time beyond the same program without effects. Two rows hold 32 voices with a ring modulator on
+// both lines, their carriers still or swept by the LFO (a new carrier step every block).
 
 #include "EffectForms.h"
 
@@ -129,11 +130,14 @@ void CostliestSection(benchmark::State& state)
 // ---------------------------------------------------------------------------------------------
 // Kernel rows
 
-/** The default program with 8 held voices, an optional insert on each effect line of part 1 and an
-    optional multi-effect kind (control-side numbering, 0 none) in each of the two effect slots. */
+/** The default program with held voices (8 unless given), an optional insert on each effect line of
+    part 1 and an optional multi-effect kind (control-side numbering, 0 none) in each of the two
+    effect slots; with carriersOnLfo the LFO modulates the frequency of every ring modulator. */
 struct Instrument
 {
-    Instrument(const EffectForm* line1, const EffectForm* line2, int slot1Kind, int slot2Kind)
+    Instrument(const EffectForm* line1, const EffectForm* line2, int slot1Kind, int slot2Kind, int voices = kVoices,
+               bool carriersOnLfo = false)
+        : mCarriersOnLfo(carriersOnLfo)
     {
         kernel = std::make_unique<TalvexSynthKernel>();
         kernel->PostConstruct();
@@ -148,7 +152,7 @@ struct Instrument
         if (slot2Kind > 0)
             state->SetEffectKind(1, slot2Kind);
         Render();
-        for (int v = 0; v < kVoices; ++v)
+        for (int v = 0; v < voices; ++v)
             kernel->processMidiNoteEvent(0x90, 36 + 2 * v, 100);
         for (int b = 0; b < 200; ++b) // past the attacks
             Render();
@@ -167,6 +171,8 @@ struct Instrument
         state->addConnection(1, slot, 0, 0, to, 0, 16384, 0, 0);
         if (form->kind == kKindRingMod)
             state->addConnection(1, 0, 0, 0, slot, 0, 16384, 0, 0); // the key trigger
+        if (form->kind == kKindRingMod && mCarriersOnLfo)
+            state->addConnection(1, 29, 0, 0, slot, 3, 16384, 0, 0); // the LFO on the carrier's frequency
         for (const auto& [word, value] : form->words)
             state->setParameter(1, int(slot), word, value);
     }
@@ -189,6 +195,9 @@ struct Instrument
     std::unique_ptr<TalvexKernelProgram> state;
     float left[kBlockLength] = {};
     float right[kBlockLength] = {};
+
+private:
+    bool mCarriersOnLfo;
 };
 
 /**
@@ -213,13 +222,19 @@ std::pair<double, double> BlockShares(benchmark::State& state, Instrument& first
     return {seconds[0] / budget * 100.0, seconds[1] / budget * 100.0};
 }
 
-/** One kernel row: the instrument with its effects against the same program without any. */
+/**
+    One kernel row: the instrument with its effects against the same program without any, both
+    with the voices that sound. The 8 voices of the usual rows all sound; 32 voices with two
+    inserts ask for more than the 256 blocks of the block pool, and those left without blocks stay
+    silent, so the program without effects then plays as many as sound with them.
+*/
 void KernelRow(benchmark::State& state, const std::string& name, const EffectForm* line1, const EffectForm* line2,
-               int slot1Kind, int slot2Kind)
+               int slot1Kind, int slot2Kind, int voices = kVoices, bool carriersOnLfo = false)
 {
-    Instrument plain(nullptr, nullptr, 0, 0);
-    Instrument instrument(line1, line2, slot1Kind, slot2Kind);
-    if (plain.Sounding() != kVoices || instrument.Sounding() != kVoices)
+    Instrument instrument(line1, line2, slot1Kind, slot2Kind, voices, carriersOnLfo);
+    const int sounding = instrument.Sounding();
+    Instrument plain(nullptr, nullptr, 0, 0, sounding);
+    if ((voices == kVoices && sounding != voices) || plain.Sounding() != sounding)
     {
         state.SkipWithError("not every voice sounds");
         return;
@@ -234,8 +249,10 @@ void KernelRow(benchmark::State& state, const std::string& name, const EffectFor
     const auto [without, with] = BlockShares(state, plain, instrument);
     state.counters["core_percent"] = with;
     state.counters["effects_percent"] = with - without;
-    std::printf("default program, 8 voices, %-40s %.3f %% of one core (%.3f %% without), effects %.3f %%\n",
-                name.c_str(), with, without, with - without);
+    state.counters["voices_sounding"] = sounding;
+    std::printf("default program, %2d of %2d voices sounding, %-40s %.3f %% of one core (%.3f %% without), "
+                "effects %.3f %%\n",
+                sounding, voices, name.c_str(), with, without, with - without);
 }
 
 const EffectForm* FormNamed(const char* name)
@@ -277,6 +294,17 @@ const int sRegistered = [] {
         KernelRow(state, "phaser + distortion 4x, chorus + reverb", FormNamed("phaser"),
                   FormNamed("distortion tanh 4x"), 1, 3);
     })->Unit(benchmark::kMillisecond)->Iterations(3);
+    for (bool swept : {false, true})
+        benchmark::RegisterBenchmark(swept ? "Kernel/32 voices, ring mod on both lines, carriers on the LFO"
+                                           : "Kernel/32 voices, ring mod on both lines",
+                                     [swept](benchmark::State& state) {
+                                         const EffectForm* ringMod = FormNamed("ring modulator");
+                                         KernelRow(state, swept ? "ring mod on both lines, LFO on carriers"
+                                                                : "ring mod on both lines",
+                                                   ringMod, ringMod, 0, 0, 32, swept);
+                                     })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
     return 0;
 }();
 

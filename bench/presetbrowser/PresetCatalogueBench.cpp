@@ -13,6 +13,9 @@
 //   Reselect is a refresh with every row selected; "x_none" is its time over the same refresh with
 //   none selected (1 means re-selection costs nothing). Each also prints its processor time
 //   ("cpu_ms"), which a busy machine changes less than the wall time.
+// - PlaylistsFirstStart, PlaylistsUnchangedStart: a program start beside a playlist file of 256 or
+//   1,024 playlists of 128 items over 10,000 presets, on a new catalogue and on one recorded with
+//   nothing changed since; "us_per_item" and the ratios printed at the end tell how they grow.
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -22,6 +25,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -34,6 +38,7 @@
 #include "Preset/BasicPresetManager.h"
 #include "Preset/files/InstrumentTable.h"
 #include "Preset/files/PresetFiles.h"
+#include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserResultList.h"
@@ -743,9 +748,144 @@ void BM_PanelLoad(benchmark::State& state)
     SetCpuCounter(state, cpu);
 }
 
+/**
+    A playlist file of a number of playlists with their 128 slots filled, over the served presets of
+    a tree, and a catalogue of its own in the tree's root that a program start rebuilds.
+*/
+class PlaylistStart
+{
+public:
+    PlaylistStart(int presets, int playlists)
+        : mTree(Tree(presets)), mFolder(NewTemporaryFolder("bench-playlists-%%%%-%%%%"))
+    {
+        std::vector<std::string> served;
+        for (std::size_t index = 0; index < mTree.presets.size(); ++index)
+            if (mTree.presets[index].instrument != 4)
+                served.push_back(mTree.paths[index].substr(mTree.root.string().size()));
+        std::ofstream file(PlaylistFile());
+        file << R"(<?xml version="1.0" encoding="utf-8"?>)"
+             << "\n<rootnode>\n";
+        std::size_t next = 0;
+        for (int playlist = 0; playlist < playlists; ++playlist)
+        {
+            file << "  <playlist idx=\"" << playlist << "\" name=\"Playlist " << playlist << "\" factory=\"0\">\n";
+            for (int slot = 0; slot < 128; ++slot)
+                file << "    <item idx=\"" << slot << "\" path=\"" << served[next++ % served.size()] << "\"/>\n";
+            file << "  </playlist>\n";
+        }
+        file << "</rootnode>\n";
+    }
+    ~PlaylistStart()
+    {
+        RemoveCatalogue();
+        boost::system::error_code ignored;
+        fs::remove_all(mFolder, ignored);
+    }
+    PlaylistStart(const PlaylistStart&) = delete;
+    PlaylistStart& operator=(const PlaylistStart&) = delete;
+
+    std::string PlaylistFile() const { return (mFolder / "plugin.playlist.xml").string(); }
+
+    void RemoveCatalogue() const
+    {
+        boost::system::error_code ignored;
+        for (const char* suffix : {"", "-wal", "-shm"})
+            fs::remove(mTree.root.string() + "/playlists.db" + suffix, ignored);
+    }
+
+    /** A program start and end on the catalogue (its rebuild at once, the playlists brought to the file); its ms. */
+    double Start() const
+    {
+        PlaylistComponent::sPlaylistConfFile = PlaylistFile();
+        PlaylistComponent::sPlaylistPresetsRoot = mTree.root.string();
+        QuietStdout quiet;
+        const double ms = TimeMs([&] {
+            PresetBrowserController controller(mTree.root.string() + "/playlists.db", ServedInstruments(), "", true,
+                                               false);
+            benchmark::DoNotOptimize(controller.listPlaylists());
+        });
+        PlaylistComponent::sPlaylistConfFile.clear();
+        PlaylistComponent::sPlaylistPresetsRoot.clear();
+        return ms;
+    }
+
+private:
+    const PresetTree& mTree;
+    fs::path mFolder;
+};
+
+constexpr int kPlaylistBenchPresets = 10000;
+
+/** The mean time of each playlist start benchmark, by name and playlists, for the ratios printed at the end. */
+std::map<std::pair<std::string, int>, double> sPlaylistStartMs;
+
+void SetPlaylistCounters(benchmark::State& state, const char* name, double totalMs)
+{
+    const int playlists = static_cast<int>(state.range(0));
+    const double mean = totalMs / static_cast<double>(state.iterations());
+    state.counters["items"] = playlists * 128.0;
+    state.counters["us_per_item"] = mean * 1000.0 / (playlists * 128.0);
+    sPlaylistStartMs[{name, playlists}] = mean;
+}
+
+/** The first start of a program beside a playlist file: a new catalogue, every preset and playlist item recorded. */
+void BM_PlaylistsFirstStart(benchmark::State& state)
+{
+    const PlaylistStart start(kPlaylistBenchPresets, static_cast<int>(state.range(0)));
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        start.RemoveCatalogue();
+        const double ms = start.Start();
+        total += ms;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    SetPlaylistCounters(state, "first start", total);
+}
+
+/** A later start with nothing changed: the presets unchanged, the playlists as the file holds them. */
+void BM_PlaylistsUnchangedStart(benchmark::State& state)
+{
+    const PlaylistStart start(kPlaylistBenchPresets, static_cast<int>(state.range(0)));
+    start.RemoveCatalogue();
+    start.Start();
+    double total = 0.0;
+    for (auto _ : state)
+    {
+        const double ms = start.Start();
+        total += ms;
+        state.SetIterationTime(ms / 1000.0);
+    }
+    SetPlaylistCounters(state, "unchanged start", total);
+}
+
+/** How the starts grow with four times the items: the time at 1,024 playlists over that at 256. */
+void PrintPlaylistRatios()
+{
+    for (const char* name : {"first start", "unchanged start"})
+    {
+        const auto small = sPlaylistStartMs.find({name, 256});
+        const auto large = sPlaylistStartMs.find({name, 1024});
+        if (small != sPlaylistStartMs.end() && large != sPlaylistStartMs.end() && small->second > 0.0)
+            std::cout << "playlists " << name << ": " << large->second << " ms at 131072 items, " << small->second
+                      << " ms at 32768; ratio at 4x the items " << large->second / small->second << std::endl;
+    }
+}
+
 /** Every benchmark at 1k, 10k and 100k presets, fewer iterations for the larger catalogues. */
 void RegisterAll()
 {
+    // The playlists of a start: 256 and 1,024 playlists of 128 items over 10,000 presets.
+    for (const auto& [name, function] :
+         {std::pair<const char*, void (*)(benchmark::State&)>{"BM_PlaylistsFirstStart", BM_PlaylistsFirstStart},
+          std::pair<const char*, void (*)(benchmark::State&)>{"BM_PlaylistsUnchangedStart",
+                                                                BM_PlaylistsUnchangedStart}})
+        for (int playlists : {256, 1024})
+            benchmark::RegisterBenchmark(name, function)
+                ->Arg(playlists)
+                ->Iterations(3)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
     const std::pair<const char*, void (*)(benchmark::State&)> benchmarks[] = {
         {"BM_Record", BM_Record},         {"BM_RebuildUnchanged", BM_RebuildUnchanged},
         {"BM_FilterChange", BM_FilterChange}, {"BM_TextSearch", BM_TextSearch},
@@ -771,6 +911,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
+    PrintPlaylistRatios();
     benchmark::Shutdown();
     // The panels go while JUCE is still up; the files after them.
     sBrowsers.clear();

@@ -65,16 +65,19 @@ bool RunLogged(const std::string& what, Step step)
 } // namespace
 
 ConversionEngine::ConversionEngine(const std::string& legacyRoot, const std::string& newRoot)
-    : mRoster(std::make_unique<ConverterRoster>(legacyRoot, newRoot)), mConverters(mRoster->GetConverters())
+    : mRoster(std::make_unique<ConverterRoster>(legacyRoot, newRoot)), mRecordScope(newRoot),
+      mConverters(mRoster->GetConverters())
 {
     // What saves of an earlier run left when it was killed.
     JuceBrivantLib::RemoveStaleTemporaryFilesBelow(newRoot);
-    ReadConvertedCsv();
+    // Lines that such a run listed ahead of saves that did not happen go as well.
+    ReadConvertedCsvAtStart(newRoot);
 }
 
 ConversionEngine::ConversionEngine(std::vector<IConverter*> converters) : mConverters(std::move(converters))
 {
-    ReadConvertedCsv();
+    // Read whole, as at a start, whatever the process read before.
+    ReadConvertedCsvAtStart(std::string());
 }
 
 ConversionEngine::~ConversionEngine() = default;
@@ -82,6 +85,9 @@ ConversionEngine::~ConversionEngine() = default;
 void ConversionEngine::Scan()
 {
     DoneOnExit done(mDone);
+    // What other programs of the installation converted since counts as well.
+    if (!mStop.load())
+        ReadConvertedCsv(mRecordScope);
     for (IConverter* converter : mConverters)
     {
         if (mStop.load())

@@ -6,15 +6,20 @@
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
-#include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <system_error>
 #include <unistd.h>
 
+#include "Preset/files/FreeNameSearch.h"
 #include "Preset/files/InstrumentTable.h"
+#include "Preset/files/PresetArchive.h"
 #include "Preset/files/PresetFiles.h"
 #include "conversion/RecordWriteAhead.h"
+#include "foundation/FileReading.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
 
@@ -77,19 +82,24 @@ bool IsSavable(const PresetDataId& id)
     return JuceBrivantLib::IsValidPresetFileName(id.name) && JuceBrivantLib::IsValidPresetFileName(id.bank);
 }
 
-// Gives id the first free name in productFolder (the name, then name_1, name_2, ...): a path where
-// something is (a file, a folder, a link), or for which taken holds, is not free. Returns the free path.
+// Gives id the first free name in productFolder (the name, then name_1, name_2, ...), found through
+// names: a path where something is (a file, a folder, a link), or for which taken holds, is not free.
+// Returns the free path.
 template <typename Taken>
-std::string MakeNameFree(PresetDataId& id, const std::string& productFolder, Taken taken)
+std::string MakeNameFree(PresetDataId& id, const std::string& productFolder, JuceBrivantLib::FreeNameSearch& names,
+                         Taken taken)
 {
-    const std::string base = id.name;
-    std::string path = GetPresetFilePath(id, productFolder);
-    for (unsigned int suffix = 1; JuceBrivantLib::IsPathTaken(path) || taken(path); ++suffix)
-    {
-        id.name = base + "_" + std::to_string(suffix);
-        path = GetPresetFilePath(id, productFolder);
-    }
-    return path;
+    using Place = JuceBrivantLib::FreeNameSearch::Place;
+    PresetDataId candidate = id;
+    const auto look = [&](const std::string& name) {
+        candidate.name = name;
+        const std::string path = GetPresetFilePath(candidate, productFolder);
+        return JuceBrivantLib::IsPathTaken(path) || taken(path) ? Place::Taken() : Place::Free();
+    };
+    candidate.name.clear();
+    const std::string bankFolder = GetPresetFilePath(candidate, productFolder);
+    id.name = names.Find(bankFolder, JuceBrivantLib::FreeNameSearch::Candidates({id.name}, id.name), {}, look).name;
+    return GetPresetFilePath(id, productFolder);
 }
 
 // What the record says of the presets saved under a free name instead of the record path path,
@@ -118,6 +128,67 @@ FreeNamedSave FindFreeNamedSave(const ConversionRecord& record, const std::strin
         found = FreeNamedSave::kGone;
     }
     return found;
+}
+
+// The timestamp of the preset file at path; none when it does not read as one.
+std::optional<std::uint64_t> StoredTimestamp(const std::string& path)
+{
+    PresetDataId stored;
+    if (!JuceBrivantLib::ReadPresetDataId(path, stored))
+        return std::nullopt;
+    return stored.timestamp;
+}
+
+// The timestamp of the file at path when it holds preset as a conversion writes it there, but for
+// its time: an earlier conversion of the same preset. None otherwise.
+std::optional<std::uint64_t> EarlierConversionAt(const std::string& path, const JuceBrivantLib::PresetData& preset)
+{
+    try
+    {
+        const std::string expected = JuceBrivantLib::EncodePresetDataArchive(preset);
+        std::string text;
+        // Its timestamp may have up to twenty digits more than the one expected.
+        if (!ReadRegularFile(path, expected.size() + 32, text))
+            return std::nullopt;
+        JuceBrivantLib::PresetDataParseHelper helper;
+        JuceBrivantLib::DecodePresetDataArchive(helper, text);
+        JuceBrivantLib::PresetData stamped = preset;
+        stamped.id.timestamp = helper.id.timestamp;
+        if (JuceBrivantLib::EncodePresetDataArchive(stamped) != text)
+            return std::nullopt;
+        return helper.id.timestamp;
+    }
+    catch (const std::exception&)
+    {
+        return std::nullopt;
+    }
+}
+
+// What preset holds but for its name and time, as a key; two presets of one key are compared whole.
+std::size_t ContentKey(JuceBrivantLib::PresetData preset)
+{
+    preset.id.name.clear();
+    preset.id.timestamp = 0;
+    return std::hash<std::string>{}(JuceBrivantLib::EncodePresetDataArchive(preset));
+}
+
+// The content key of the preset file at path; none when it does not read as one.
+std::optional<std::size_t> StoredContentKey(const std::string& path)
+{
+    constexpr std::size_t kPresetFileLimit = 16u << 20;
+    try
+    {
+        std::string text;
+        if (!ReadRegularFile(path, kPresetFileLimit, text))
+            return std::nullopt;
+        JuceBrivantLib::PresetData stored;
+        JuceBrivantLib::DecodePresetDataArchive(stored, text);
+        return ContentKey(std::move(stored));
+    }
+    catch (const std::exception&)
+    {
+        return std::nullopt;
+    }
 }
 
 // Fails the save of the preset at path, which the record file cannot list (logged).
@@ -157,93 +228,6 @@ std::string KeepAllowedCharacters(const std::string& text, bool allowPathCharact
     return KeepAllowedCharacters(text, text.size(), allowPathCharacters);
 }
 
-ConversionRecord& GetConversionRecord()
-{
-    static ConversionRecord record;
-    return record;
-}
-
-std::string GetConvertedCsvPath()
-{
-    return CSingleton<Resources>::getInstance()->GetResourcesFolder() + "/" + "converted.csv";
-}
-
-void ReadConvertedCsv()
-{
-    std::ifstream file(GetConvertedCsvPath());
-    if (!file.is_open())
-        return;
-    ConversionRecord& record = GetConversionRecord();
-    std::string line;
-    while (std::getline(file, line))
-    {
-        // Lines this program did not write (no separator, no number, too large) are skipped.
-        const auto separator = line.find(';');
-        if (separator == std::string::npos)
-            continue;
-        const std::string valueText = line.substr(separator + 1);
-        const auto digits = valueText.find_first_not_of(" \t");
-        if (digits == std::string::npos || valueText[digits] < '0' || valueText[digits] > '9')
-            continue;
-        std::uint64_t value = 0;
-        bool overflow = false;
-        for (std::size_t i = digits; i < valueText.size() && valueText[i] >= '0' && valueText[i] <= '9'; ++i)
-        {
-            const auto digit = static_cast<std::uint64_t>(valueText[i] - '0');
-            if (value > (UINT64_MAX - digit) / 10)
-            {
-                overflow = true;
-                break;
-            }
-            value = value * 10 + digit;
-        }
-        if (!overflow)
-            record[line.substr(0, separator)] = value;
-    }
-}
-
-void WriteConvertedCsv()
-{
-    const std::string folder = CSingleton<Resources>::getInstance()->GetResourcesFolder();
-    const std::string temporary = folder + "/" + "converted-temp.csv";
-    // Composed whole and written at once: a run writes the record many times.
-    std::string text;
-    char digits[24];
-    for (const auto& [path, timestamp] : GetConversionRecord())
-    {
-        text += path;
-        text += ';';
-        text.append(digits, std::to_chars(std::begin(digits), std::end(digits), timestamp).ptr);
-        text += '\n';
-    }
-    const auto systemError = [](int error) {
-        return boost::system::error_code(error, boost::system::system_category());
-    };
-    const int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (descriptor < 0)
-        throw fs::filesystem_error("could not create the record", temporary, systemError(errno));
-    int failure = 0;
-    for (std::size_t written = 0; written < text.size() && failure == 0;)
-    {
-        const ssize_t count = ::write(descriptor, text.data() + written, text.size() - written);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            failure = count < 0 ? errno : EIO;
-        else
-            written += static_cast<std::size_t>(count);
-    }
-    if (::close(descriptor) != 0 && failure == 0)
-        failure = errno;
-    if (failure != 0)
-    {
-        ::unlink(temporary.c_str());
-        throw fs::filesystem_error("could not write the record", temporary, systemError(failure));
-    }
-    // The earlier record stays whole until the new one is complete.
-    fs::rename(temporary, folder + "/" + "converted.csv");
-}
-
 std::string GetSystemReason(const std::exception& error)
 {
     if (const auto* system = dynamic_cast<const boost::system::system_error*>(&error))
@@ -263,6 +247,17 @@ std::string IConverter::GetProductFolder() const
     return AppendPath(mNewRoot, GetNewProductName());
 }
 
+// The files under one preset's names (name, name_1, ...) as far as they were read, by what they hold.
+struct IConverter::NameChains
+{
+    struct Chain
+    {
+        unsigned int read = 0;                               ///< the names read: the suffixes below it
+        std::multimap<std::size_t, unsigned int> byContent; ///< suffixes by content key, in name order
+    };
+    std::map<std::string, Chain> chains; ///< by the preset's own path
+};
+
 bool IConverter::ConvertEntries()
 {
     ConversionRun run;
@@ -272,6 +267,22 @@ bool IConverter::ConvertEntries()
     run.time = JuceBrivantLib::GetCurrentTimeInSeconds();
     run.version = std::to_string(
         JuceBrivantLib::GetInstrumentVersion(static_cast<JuceBrivantLib::InstrumentIndex>(GetProductId())));
+
+    // The free names of the run, found without trying every name from the first for each preset.
+    JuceBrivantLib::FreeNameSearch names;
+    mRunNames = &names;
+    // Each file under a preset's names is read once a run, not once for each later preset of the name.
+    NameChains chains;
+    mRunChains = &chains;
+    const struct RunEnd
+    {
+        IConverter* converter;
+        ~RunEnd()
+        {
+            converter->mRunNames = nullptr;
+            converter->mRunChains = nullptr;
+        }
+    } runEnd{this};
 
     const RecordWriteAhead& writeAhead = GetRecordWriteAhead();
     const bool keepRecordAhead = writeAhead.IsActive();
@@ -308,6 +319,8 @@ std::size_t IConverter::ReserveAhead(std::size_t first, const ConversionRun& run
     RecordWriteAhead& writeAhead = GetRecordWriteAhead();
     const std::size_t batch = writeAhead.GetBatchSize();
     std::set<std::string> paths;
+    // Names found ahead of the saves leave the run's search as it is.
+    JuceBrivantLib::FreeNameSearch ahead(mRunNames);
     std::vector<RecordWriteAhead::Save> saves;
     std::size_t index = first;
     for (; index < mPresets.size() && saves.size() < batch; ++index)
@@ -322,7 +335,7 @@ std::size_t IConverter::ReserveAhead(std::size_t first, const ConversionRun& run
             RecordWriteAhead::Save save{own, {}};
             if (!entry.mOverwrite)
             {
-                save.path = MakeNameFree(id, run.productFolder,
+                save.path = MakeNameFree(id, run.productFolder, ahead,
                                          [&](const std::string& path) { return paths.count(path) != 0; });
                 if (save.path != own)
                     save.scanPath = own;
@@ -401,10 +414,12 @@ void IConverter::AddPreset(const ConversionEntry& entry)
             added.mOverwrite = false;
         }
         else if (freeNamed == FreeNamedSave::kNone && fs::exists(path) &&
-                 JuceBrivantLib::ReadPresetDataId(path, stored))
+                 JuceBrivantLib::ReadPresetDataId(path, stored) && stored.timestamp >= recorded->second)
         {
+            // Only the file that carries the line's stamp is this conversion's, and may be replaced;
+            // one saved again since is kept. A file of an earlier time is another preset.
             added.mSelected = false;
-            added.mOverwrite = stored.timestamp <= recorded->second;
+            added.mOverwrite = stored.timestamp == recorded->second;
         }
     }
 
@@ -452,6 +467,48 @@ ConversionState IConverter::SavePreset(const std::string& productFolder, bool ov
     // leaves whatever lay at the preset's path before untouched.
     RecordWriteAhead& writeAhead = GetRecordWriteAhead();
     const std::string own = GetPresetFilePath(id, productFolder);
+    // Only a file that carries its record line's stamp is replaced: another one gets a free name.
+    if (overwrite && IsSavable(id) && JuceBrivantLib::IsPathTaken(own))
+    {
+        const auto recorded = writeAhead.RecordedBefore(own);
+        const auto stored = StoredTimestamp(own);
+        overwrite = stored && recorded && *recorded == *stored;
+    }
+    // A target that holds this conversion of the preset already (the same preset but for its
+    // time) is not saved again under a free name: its record lines are written again.
+    if (!overwrite && IsSavable(id))
+    {
+        NameChains alone;
+        NameChains::Chain& chain = (mRunChains != nullptr ? *mRunChains : alone).chains[own];
+        const std::string name = id.name;
+        const auto nameAt = [&](unsigned int suffix) { return suffix == 0 ? name : name + "_" + std::to_string(suffix); };
+        // The names read before are read no more; the chain goes on from its first free name.
+        for (;; ++chain.read)
+        {
+            id.name = nameAt(chain.read);
+            const std::string path = GetPresetFilePath(id, productFolder);
+            if (!JuceBrivantLib::IsPathTaken(path))
+                break;
+            if (const auto key = StoredContentKey(path))
+                chain.byContent.emplace(*key, chain.read);
+        }
+        const auto [first, last] = chain.byContent.equal_range(ContentKey(mWorkingPreset));
+        for (auto candidate = first; candidate != last; ++candidate)
+        {
+            id.name = nameAt(candidate->second);
+            const std::string path = GetPresetFilePath(id, productFolder);
+            // One that the record lists with another stamp was saved again since: it is the user's.
+            const auto earlier = EarlierConversionAt(path, mWorkingPreset);
+            const auto recorded = earlier ? writeAhead.RecordedBefore(path) : std::nullopt;
+            if (earlier && (!recorded || *recorded == *earlier))
+            {
+                writeAhead.KeepEarlierConversion(own, path, *earlier);
+                id.name = name;
+                return state;
+            }
+        }
+        id.name = name;
+    }
     // Without a valid name or bank the save is refused (and logged); no free name is sought for it.
     if (overwrite || !IsSavable(id))
     {
@@ -459,7 +516,7 @@ ConversionState IConverter::SavePreset(const std::string& productFolder, bool ov
             return RefuseUnrecorded(own);
         const bool saved = JuceBrivantLib::SavePresetData(mWorkingPreset, productFolder);
         if (saved)
-            GetConversionRecord()[own] = id.timestamp;
+            SetRecordLine(own, id.timestamp);
         writeAhead.AfterSave(own, saved);
         return saved ? state : kFailed;
     }
@@ -467,11 +524,13 @@ ConversionState IConverter::SavePreset(const std::string& productFolder, bool ov
     // A new file, which replaces nothing: a name that another program took since it was found free
     // gives way to the next.
     const std::string name = id.name;
+    JuceBrivantLib::FreeNameSearch alone;
+    JuceBrivantLib::FreeNameSearch& names = mRunNames != nullptr ? *mRunNames : alone;
     for (;;)
     {
         id.name = name;
         const RecordWriteAhead::Save save = [&] {
-            const std::string path = MakeNameFree(id, productFolder, [](const std::string&) { return false; });
+            const std::string path = MakeNameFree(id, productFolder, names, [](const std::string&) { return false; });
             return RecordWriteAhead::Save{path, path != own ? own : std::string()};
         }();
         if (!writeAhead.BeforeSave(save, id.timestamp))
@@ -480,9 +539,9 @@ ConversionState IConverter::SavePreset(const std::string& productFolder, bool ov
         const bool saved = created == JuceBrivantLib::PresetCreation::kCreated;
         if (saved)
         {
-            GetConversionRecord()[save.path] = id.timestamp;
+            SetRecordLine(save.path, id.timestamp);
             if (!save.scanPath.empty())
-                GetConversionRecord()[save.scanPath] = id.timestamp;
+                SetRecordLine(save.scanPath, id.timestamp);
         }
         writeAhead.AfterSave(save.path, saved);
         if (created != JuceBrivantLib::PresetCreation::kTaken)

@@ -26,7 +26,7 @@ RecordWriteAhead::Run::Run()
     RecordWriteAhead& writeAhead = GetRecordWriteAhead();
     writeAhead.mActive = true;
     // The record may hold what an earlier run could not write.
-    writeAhead.mFileCurrent = false;
+    writeAhead.mFileCurrent = !HasUnwrittenRecordChanges();
     writeAhead.mFailureLogged = false;
     writeAhead.mBroken = false;
     writeAhead.mFailureReason.clear();
@@ -42,7 +42,7 @@ RecordWriteAhead::Run::~Run()
 
 std::size_t RecordWriteAhead::GetBatchSize() const
 {
-    return std::max(kSmallestBatch, GetConversionRecord().size() / 2);
+    return std::max(kSmallestBatch, GetConvertedCsvLineCount() / 2);
 }
 
 bool RecordWriteAhead::Reserve(const std::vector<Save>& saves, std::uint64_t timestamp)
@@ -104,6 +104,37 @@ void RecordWriteAhead::AfterSave(const std::string& path, bool saved)
     }
 }
 
+std::optional<std::uint64_t> RecordWriteAhead::RecordedBefore(const std::string& path) const
+{
+    const auto held = mLines.find(path);
+    if (held != mLines.end())
+        return held->second.previous;
+    const ConversionRecord& record = GetConversionRecord();
+    const auto line = record.find(path);
+    if (line == record.end())
+        return std::nullopt;
+    return line->second;
+}
+
+void RecordWriteAhead::KeepEarlierConversion(const std::string& own, const std::string& path,
+                                             std::uint64_t timestamp)
+{
+    for (auto reservation = mReservations.begin(); reservation != mReservations.end(); ++reservation)
+    {
+        if (reservation->first == own || reservation->second == own)
+        {
+            TakeBack(reservation->first);
+            break;
+        }
+    }
+    for (const std::string& line : {path, own})
+    {
+        SetRecordLine(line, timestamp);
+        Keep(line);
+    }
+    mFileCurrent = false;
+}
+
 void RecordWriteAhead::EndProduct()
 {
     if (!mActive)
@@ -115,7 +146,7 @@ void RecordWriteAhead::EndProduct()
 
 void RecordWriteAhead::Hold(const std::string& path, std::uint64_t timestamp)
 {
-    ConversionRecord& record = GetConversionRecord();
+    const ConversionRecord& record = GetConversionRecord();
     const auto [line, added] = mLines.try_emplace(path);
     if (added)
     {
@@ -123,7 +154,7 @@ void RecordWriteAhead::Hold(const std::string& path, std::uint64_t timestamp)
         if (recorded != record.end())
             line->second.previous = recorded->second;
     }
-    record[path] = timestamp;
+    SetRecordLine(path, timestamp);
     ++line->second.holders;
 }
 
@@ -134,9 +165,9 @@ void RecordWriteAhead::Release(const std::string& path)
         return;
     mFileCurrent = false;
     if (line->second.previous)
-        GetConversionRecord()[path] = *line->second.previous;
+        SetRecordLine(path, *line->second.previous);
     else
-        GetConversionRecord().erase(path);
+        EraseRecordLine(path);
     mLines.erase(line);
 }
 

@@ -1,20 +1,27 @@
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #if defined(__x86_64__)
 #include <xmmintrin.h>
 #endif
 
 #include "ConversionTestSupport.h"
+#include "FileSystemWithoutLinks.h"
 #include "conversion/ConversionEngine.h"
+#include "testing/ChildProcess.h"
 #include "testing/FileSizeLimit.h"
+#include "testing/HostileFiles.h"
 
 using namespace Brivant;
 using namespace ConversionTesting;
@@ -55,6 +62,7 @@ public:
 
     void Convert() override { ConvertEntries(); }
 
+    bool mProbing = true;           ///< compares the files with the record file at each preset
     std::set<std::string> mForeign; ///< preset files of another origin, which are not converted
     std::string mRenamedAtSave;     ///< the entry whose save takes a name its scan did not give
     std::set<std::string> mUnlisted; ///< preset files that the record file did not list at a later preset
@@ -66,10 +74,12 @@ protected:
 
     Brivant::ConversionState ConvertEntry(Brivant::ConversionEntry& entry, const ConversionRun& run) override
     {
-        Probe(run.productFolder);
+        if (mProbing)
+            Probe(run.productFolder);
         mTime = run.time;
         mWorkingPreset = JuceBrivantLib::PresetData();
-        TrySetParameterValue("Volume", 0.5f);
+        // Each entry's own preset: two of one name are two presets.
+        TrySetParameterValue("Volume", static_cast<float>(&entry - GetPresets().data()) / 100000.0f);
         StampIdentity(entry, run);
         if (entry.mName == mRenamedAtSave)
             mWorkingPreset.id.name += " renamed";
@@ -307,30 +317,33 @@ TEST_F(Engine, TheRecordFileListsEverySavedPresetWhileTheRunGoesOn)
     foreign.id.bank = "A";
     ASSERT_TRUE(JuceBrivantLib::SavePresetData(foreign, mNewRoot + "/First V3"));
     probe.mForeign.insert(folder + "A/Preset 101");
-    // One may replace its earlier conversion, but a folder lies there: its save fails, its old line stays.
+    // One may replace its earlier conversion, but a folder lies there: that is no file of its
+    // record line's stamp, so it is saved under a free name, as Preset 300_1.
     fs::create_directories(folder + "B/Preset 300/inside");
     probe.mToFind[300].mOverwrite = true;
-    GetConversionRecord()[folder + "B/Preset 300"] = 500;
+    SetRecordLine(folder + "B/Preset 300", 500);
     probe.mRenamedAtSave = "Preset 390";
 
     ConversionEngine engine({&probe});
     RunOnWorker([&] { engine.Scan(); });
     RunOnWorker([&] { engine.Convert(); });
 
-    EXPECT_EQ(probe.GetPresets()[300].mState, kFailed);
-    EXPECT_EQ(engine.GetNbConvertedPresets(), 399);
+    EXPECT_EQ(probe.GetPresets()[300].mState, kConverted);
+    EXPECT_TRUE(fs::is_directory(folder + "B/Preset 300/inside"));
+    EXPECT_EQ(engine.GetNbConvertedPresets(), 400);
     EXPECT_EQ(probe.mUnlisted, std::set<std::string>{});
     // The file is written for many presets at once, not for each.
     EXPECT_LT(probe.mRecordChanges, 10);
 
-    // In the end it lists exactly the saved presets, the earlier line of the failed one, and for the
-    // one saved under a free name beside the foreign preset, the path of its own name, where a scan looks.
+    // In the end it lists exactly the saved presets, and for those saved under a free name beside
+    // the foreign preset and the folder, the path of their own name, where a scan looks.
     const std::string time = ";" + std::to_string(probe.mTime);
-    std::set<std::string> expected{folder + "B/Preset 300;500", folder + "A/Preset 101" + time};
+    std::set<std::string> expected{folder + "B/Preset 300" + time, folder + "A/Preset 101" + time};
     for (fs::recursive_directory_iterator found(mNewRoot + "/First V3"), end; found != end; ++found)
         if (fs::is_regular_file(found->status()) && probe.mForeign.count(found->path().string()) == 0)
             expected.insert(found->path().string() + time);
-    EXPECT_EQ(expected.size(), 401u);
+    EXPECT_EQ(expected.size(), 402u);
+    EXPECT_EQ(expected.count(folder + "B/Preset 300_1" + time), 1u);
     EXPECT_EQ(expected.count(folder + "A/Preset 101_1" + time), 1u);
     EXPECT_EQ(expected.count(folder + "B/Preset 048_1" + time), 1u);
     EXPECT_EQ(expected.count(folder + "B/Preset 390 renamed" + time), 1u);
@@ -395,7 +408,7 @@ TEST_F(Engine, ARecordThatCannotBeWrittenStopsTheSavesAndARestartSavesEachPreset
             mFirst.mToFind.push_back(TestConverter::Entry(name, "Bank A"));
         }
         if (c.blocked)
-            fs::create_directories(mResources + "/converted-temp.csv/inside");
+            fs::create_directories(mResources + "/" + ConvertedCsvTemporaryName(::getpid()) + "/inside");
         {
             ConversionEngine engine({&mFirst});
             RunOnWorker([&] { engine.Scan(); });
@@ -415,7 +428,7 @@ TEST_F(Engine, ARecordThatCannotBeWrittenStopsTheSavesAndARestartSavesEachPreset
         }
 
         // Started again with a record that can be written: what is left is saved, each preset once.
-        fs::remove_all(mResources + "/converted-temp.csv");
+        fs::remove_all(mResources + "/" + ConvertedCsvTemporaryName(::getpid()));
         GetConversionRecord().clear();
         ConversionEngine restarted({&mFirst});
         RunOnWorker([&] { restarted.Scan(); });
@@ -492,15 +505,425 @@ TEST_F(Engine, APresetSavedUnderAFreeNameIsNotOfferedAgain)
         EXPECT_EQ(ReadAll(ownPath), ownBytes);
     }
 
-    // Chosen again, it takes the next free name; once its conversions are gone, it is offered again.
+    // Chosen again, it is converted without a copy: its free-named file holds this conversion
+    // already. Once its conversion is gone, it is offered again.
     mFirst.GetPresets()[0].mSelected = true;
     RunOnWorker([&] { engine.Convert(); });
-    EXPECT_TRUE(fs::exists(mNewRoot + "/First V3/User/Bank A/Lead_2"));
+    EXPECT_EQ(lead().mState, kConverted);
+    EXPECT_EQ(FilesBelow(mNewRoot), converted);
     EXPECT_EQ(ReadAll(ownPath), ownBytes);
     fs::remove(freeName);
-    fs::remove(mNewRoot + "/First V3/User/Bank A/Lead_2");
     RunOnWorker([&] { engine.Scan(); });
     EXPECT_TRUE(lead().mSelected);
     EXPECT_FALSE(lead().mOverwrite);
     EXPECT_EQ(ReadAll(ownPath), ownBytes);
+}
+
+TEST_F(Engine, EveryPresetIsSavedWhereTheFileSystemCanNeitherRenameWithoutReplacingNorLink)
+{
+    RecordProbe probe{mLegacyRoot, mNewRoot, "Probe", 2, "First V3"};
+    const std::string folder = mNewRoot + "/First V3/User/";
+    char name[32];
+    for (int n = 0; n < 200; ++n)
+    {
+        // Every tenth has the name of the one before: it takes a free name.
+        std::snprintf(name, sizeof name, "Preset %03d", n % 10 == 9 ? n - 1 : n);
+        probe.mToFind.push_back(TestConverter::Entry(name, "A"));
+    }
+    // A preset of another origin holds one of the names.
+    JuceBrivantLib::PresetData foreign;
+    foreign.id.name = "Preset 100";
+    foreign.id.bank = "A";
+    ASSERT_TRUE(JuceBrivantLib::SavePresetData(foreign, mNewRoot + "/First V3"));
+    const std::string foreignBytes = ReadAll(folder + "A/Preset 100");
+    probe.mForeign.insert(folder + "A/Preset 100");
+
+    const Testing::FileSystemWithoutLinks layer;
+    ConversionEngine engine({&probe});
+    RunOnWorker([&] { engine.Scan(); });
+    RunOnWorker([&] { engine.Convert(); });
+
+    EXPECT_EQ(engine.GetNbConvertedPresets(), 200);
+    EXPECT_EQ(engine.GetNbFailedPresets(), 0);
+    EXPECT_EQ(Testing::FileSystemWithoutLinks::Links(), 200);
+    EXPECT_EQ(probe.mUnlisted, std::set<std::string>{});
+    EXPECT_EQ(FilesBelow(folder).size(), 201u);
+    EXPECT_TRUE(fs::exists(folder + "A/Preset 100_1"));
+    EXPECT_TRUE(fs::exists(folder + "A/Preset 198_1"));
+    EXPECT_EQ(ReadAll(folder + "A/Preset 100"), foreignBytes);
+    EXPECT_FALSE(mLog.HasPrefix("Failed to write data to "));
+}
+
+TEST_F(Engine, ManyPresetsOfOneNameConvertAboutAsFastAsPresetsOfDistinctNames)
+{
+    // Of one name they take Lead, Lead_1 ... Lead_1999.
+    constexpr int kPresets = 2000;
+    const auto convert = [&](bool oneName) {
+        fs::remove_all(mNewRoot + "/First V3");
+        fs::create_directories(mNewRoot + "/First V3");
+        fs::remove(mResources + "/converted.csv");
+        GetConversionRecord().clear();
+        RecordProbe converter{mLegacyRoot, mNewRoot, "Probe", 2, "First V3"};
+        converter.mProbing = false;
+        for (int n = 0; n < kPresets; ++n)
+            converter.mToFind.push_back(TestConverter::Entry(oneName ? "Lead" : "Lead " + std::to_string(n), "A"));
+        ConversionEngine engine({&converter});
+        RunOnWorker([&] { engine.Scan(); });
+        const auto started = std::chrono::steady_clock::now();
+        RunOnWorker([&] { engine.Convert(); });
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+        EXPECT_EQ(engine.GetNbConvertedPresets(), kPresets);
+        const std::string folder = mNewRoot + "/First V3/User/A";
+        EXPECT_EQ(FilesBelow(folder).size(), static_cast<std::size_t>(kPresets));
+        if (oneName)
+        {
+            EXPECT_TRUE(fs::exists(folder + "/Lead_1999"));
+        }
+        return took.count();
+    };
+    const double distinct = convert(false);
+    const double oneName = convert(true);
+    // Each preset looks at about two names, not at every name before its own.
+    EXPECT_LT(oneName, 3 * distinct + 1.0) << "distinct names: " << distinct << " s, one name: " << oneName << " s";
+}
+
+namespace
+{
+/** The content of every regular file below folder, by its path relative to folder. */
+std::map<std::string, std::string> ContentsBelow(const fs::path& folder)
+{
+    std::map<std::string, std::string> contents;
+    for (fs::recursive_directory_iterator entry(folder), end; entry != end; ++entry)
+    {
+        if (!fs::is_regular_file(entry->status()))
+            continue;
+        fs::ifstream stream(entry->path(), std::ios::binary);
+        contents[fs::relative(entry->path(), folder).string()] = std::string(std::istreambuf_iterator<char>(stream), {});
+    }
+    return contents;
+}
+} // namespace
+
+TEST_F(Engine, ARecordCutInsideALineNeitherReplacesTheUsersPresetNorSavesOneTwice)
+{
+    const std::string folder = mNewRoot + "/First V3/User/A/";
+    RecordProbe probe{mLegacyRoot, mNewRoot, "Probe", 2, "First V3"};
+    char name[32];
+    for (int n = 0; n < 20; ++n)
+    {
+        std::snprintf(name, sizeof name, "Castrel %04d", n);
+        probe.mToFind.push_back(TestConverter::Entry(name, "A"));
+    }
+    // The user's own preset of one of the names: that one is converted as Castrel 0003_1.
+    JuceBrivantLib::PresetData own;
+    own.id.name = "Castrel 0003";
+    own.id.bank = "A";
+    own.id.timestamp = 7;
+    ASSERT_TRUE(JuceBrivantLib::SavePresetData(own, mNewRoot + "/First V3"));
+    {
+        ConversionEngine engine({&probe});
+        RunOnWorker([&] { engine.Scan(); });
+        RunOnWorker([&] { engine.Convert(); });
+        ASSERT_EQ(engine.GetNbConvertedPresets(), 20);
+    }
+    const auto converted = ContentsBelow(mNewRoot);
+    ASSERT_EQ(converted.size(), 21u);
+    ASSERT_EQ(converted.count("First V3/User/A/Castrel 0003_1"), 1u);
+    const std::string record = ReadAll(GetConvertedCsvPath());
+    const std::string copyLine = folder + "Castrel 0003_1;";
+
+    // Cut at each byte of the free-named copy's line, its stamp among them: every line from there on is gone.
+    for (std::size_t cut = record.find(copyLine); cut < record.find(copyLine) + copyLine.size() + 10; ++cut)
+    {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        // The presets as the first conversion left them, and its record cut.
+        fs::remove_all(mNewRoot);
+        for (const auto& [file, content] : converted)
+            mTemp.WriteFile("Presets/" + file, content);
+        mTemp.WriteFile("resources/converted.csv", record.substr(0, cut));
+        GetConversionRecord().clear();
+        ConversionEngine engine({&probe});
+        RunOnWorker([&] { engine.Scan(); });
+        // The user's preset is no earlier conversion: it is never to be replaced.
+        EXPECT_FALSE(probe.GetPresets()[3].mOverwrite);
+        // The user ticks everything and converts again: nothing is saved twice, nothing replaced.
+        for (auto& entry : probe.GetPresets())
+            entry.mSelected = true;
+        RunOnWorker([&] { engine.Convert(); });
+        EXPECT_EQ(engine.GetNbFailedPresets(), 0);
+        // Earlier conversions whose lines are whole may be replaced by this one; no other file.
+        const auto now = ContentsBelow(mNewRoot);
+        for (const auto& [file, content] : now)
+            EXPECT_EQ(converted.count(file), 1u) << file;
+        for (const auto& [file, content] : converted)
+            EXPECT_EQ(now.count(file), 1u) << file;
+        EXPECT_EQ(now.at("First V3/User/A/Castrel 0003"), converted.at("First V3/User/A/Castrel 0003"));
+        // The record lists every preset again, so a rescan offers none.
+        RunOnWorker([&] { engine.Scan(); });
+        EXPECT_EQ(engine.GetNbSelectedPresets(), 0);
+    }
+}
+
+TEST_F(Engine, TheRecordIsNeverWrittenThroughALinkAtItsTemporaryName)
+{
+    const std::string victim = (mTemp.Path() / "victim.txt").string();
+    mTemp.WriteFile("victim.txt", "not a record\n");
+    const std::string temporary = mResources + "/" + ConvertedCsvTemporaryName(::getpid());
+    fs::create_symlink(victim, temporary);
+    ConversionEngine engine({&mFirst});
+    RunOnWorker([&] { engine.Scan(); });
+    RunOnWorker([&] { engine.Convert(); });
+    EXPECT_FALSE(engine.RecordWriteFailed());
+    EXPECT_EQ(ReadAll(victim), "not a record\n");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(temporary)));
+    EXPECT_EQ(Brivant::Testing::ReadLines(GetConvertedCsvPath()).size(), 2u);
+}
+
+TEST_F(Engine, ARecordThatIsALinkIsWrittenThroughOrRefusedByName)
+{
+    const std::string record = GetConvertedCsvPath();
+    struct Case
+    {
+        const char* name;
+        std::string target; ///< what the link at the record leads to
+        bool regular;       ///< a regular file there: written through
+    };
+    const Case cases[] = {
+        {"a link to a regular file", (mTemp.Path() / "elsewhere" / "kept.csv").string(), true},
+        {"a link that leads nowhere", (mTemp.Path() / "nowhere" / "kept.csv").string(), false},
+        {"a link to a folder", (mTemp.Path() / "elsewhere").string(), false},
+    };
+    fs::create_directories(mTemp.Path() / "elsewhere");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fs::remove(record);
+        fs::remove(mTemp.Path() / "elsewhere" / "kept.csv");
+        if (c.regular)
+            mTemp.WriteFile("elsewhere/kept.csv", "/other/User/B/Kept;5\n");
+        fs::create_symlink(c.target, record);
+        GetConversionRecord().clear();
+        SetRecordLine("/mine/User/A/Lead", 9);
+        if (c.regular)
+        {
+            EXPECT_NO_THROW(WriteConvertedCsv());
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(record)));
+            EXPECT_EQ(ReadAll(c.target), "/mine/User/A/Lead;9\n/other/User/B/Kept;5\n");
+        }
+        else
+        {
+            try
+            {
+                WriteConvertedCsv();
+                ADD_FAILURE() << "written";
+            }
+            catch (const fs::filesystem_error& error)
+            {
+                EXPECT_NE(std::string(error.what()).find(record), std::string::npos) << error.what();
+            }
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(record)));
+        }
+    }
+}
+
+TEST_F(Engine, LinesOfSavesThatDidNotHappenGoAtTheNextStart)
+{
+    // A conversion killed midway: the record lists presets ahead of saves that never happened.
+    const std::string folder = mNewRoot + "/First V3/User/A/";
+    fs::create_directories(folder);
+    for (const char* file : {"Saved", "Lead_1", "Other"})
+        mTemp.WriteFile("Presets/First V3/User/A/" + std::string(file), "x");
+    const std::string before = "/elsewhere/User/A/Unsaved;3\n" + folder + "Lead;4\n" + folder + "Lead_1;4\n" +
+                               folder + "Other;6\n" + folder + "Pad;5\n" + folder + "Saved;3\n" + folder +
+                               "Unsaved;3\n" + folder + "Vanished;8\n" + folder + "Vanished_1;7\n";
+    mTemp.WriteFile("resources/converted.csv", before);
+    ReadConvertedCsvAtStart(mNewRoot);
+    // Kept: another program's line, the files that are there, and the own-name line of the preset
+    // saved under a free name (Lead, whose file is another preset's or gone).
+    const std::string after = "/elsewhere/User/A/Unsaved;3\n" + folder + "Lead;4\n" + folder + "Lead_1;4\n" +
+                              folder + "Other;6\n" + folder + "Saved;3\n";
+    EXPECT_EQ(ReadAll(GetConvertedCsvPath()), after);
+    // The program looks up the lines of its own presets only.
+    EXPECT_EQ(GetConversionRecord(), (ConversionRecord{{folder + "Lead", 4}, {folder + "Lead_1", 4},
+                                                       {folder + "Other", 6}, {folder + "Saved", 3}}));
+}
+
+TEST_F(Engine, OnlyWholeLinesOfTheRecordAreTrusted)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        ConversionRecord expected;
+    };
+    const Case cases[] = {
+        {"whole lines", "/a;1\n/b;18446744073709551615\n/c;0\n", {{"/a", 1}, {"/b", 18446744073709551615ull}, {"/c", 0}}},
+        {"a last line cut before its line feed", "/a;1\n/b;12", {{"/a", 1}}},
+        {"a line cut before its stamp", "/a;1\n/b;\n/c;3\n", {{"/a", 1}, {"/c", 3}}},
+        {"a line without a separator", "/a;1\n/b\n/c;3\n", {{"/a", 1}, {"/c", 3}}},
+        {"stamps not of the record's form", "/a; 1\n/b;+2\n/c;03\n/d;4x\n/e;-5\n/f;6 \n/g;7\n", {{"/g", 7}}},
+        {"a stamp beyond 64 bits", "/a;18446744073709551616\n/b;2\n", {{"/b", 2}}},
+        {"a line without a path", ";1\n/b;2\n", {{"/b", 2}}},
+        {"lines out of order, a path twice: the later wins", "/b;2\n/a;1\n/b;3\n", {{"/a", 1}, {"/b", 3}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        mTemp.WriteFile("resources/converted.csv", c.text);
+        GetConversionRecord().clear();
+        ReadConvertedCsv();
+        EXPECT_EQ(GetConversionRecord(), c.expected);
+        // A write keeps the whole lines, in order, and drops the damaged ones.
+        WriteConvertedCsv();
+        std::string written;
+        for (const auto& [path, timestamp] : c.expected)
+            written += path + ";" + std::to_string(timestamp) + "\n";
+        EXPECT_EQ(ReadAll(GetConvertedCsvPath()), written);
+    }
+    EXPECT_TRUE(mLog.Has("Damaged line 2 of " + GetConvertedCsvPath() + " ignored : /b;12"));
+}
+
+TEST_F(Engine, ARecordThatIsNoRegularFileIsRefusedAtOnceAndNothingIsSavedBesideIt)
+{
+    // What the record's name leads to: a device, a fifo, a socket, a folder or a file past the
+    // record's bound, each through a link, and a fifo of that name itself.
+    const std::string record = GetConvertedCsvPath();
+    auto files = Brivant::Testing::MakeHostileFiles(mTemp.Path() / "hostile", kMaxConvertedCsvBytes, "1024 MiB");
+    files.push_back({"a fifo as the record", "", "", "Not a regular file (a fifo) "});
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE(file.what);
+        fs::remove(record);
+        if (file.path.empty())
+        {
+            ASSERT_EQ(::mkfifo(record.c_str(), 0600), 0);
+        }
+        else
+        {
+            fs::create_symlink(file.path, record);
+        }
+        const auto linked = fs::symlink_status(record).type();
+        GetConversionRecord().clear();
+        mLog.Clear();
+        Brivant::Testing::RunGuarded(file.what, [&] {
+            ConversionEngine engine({&mFirst});
+            EXPECT_TRUE(mLog.Contains("Cannot read the conversion record : " + file.refusal + record));
+            RunOnWorker([&] { engine.Scan(); });
+            RunOnWorker([&] { engine.Convert(); });
+            // No preset is saved that the record cannot list, and the reason is told: the refusal
+            // of the record by name, or for a folder the write's.
+            EXPECT_EQ(engine.GetNbFailedPresets(), 2);
+            EXPECT_TRUE(engine.RecordWriteFailed());
+            EXPECT_EQ(engine.GetRecordWriteError(),
+                      file.what == std::string("a folder") ? "Is a directory" : file.refusal + record);
+            EXPECT_TRUE(mLog.Contains("Failed to write CSV with error : " + file.refusal + record));
+        });
+        EXPECT_EQ(FilesBelow(mNewRoot), std::vector<std::string>{});
+        // The record's name still leads where it did.
+        EXPECT_EQ(fs::symlink_status(record).type(), linked);
+        if (!file.path.empty())
+        {
+            EXPECT_EQ(fs::read_symlink(record).string(), file.path);
+        }
+    }
+}
+
+namespace
+{
+/** Replaces the record file with text as another program's write does: a new file put in place by a rename. */
+void WriteAsAnotherProgram(const std::string& text)
+{
+    const std::string temporary = GetConvertedCsvPath() + ".other";
+    {
+        fs::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+        file << text;
+    }
+    fs::rename(temporary, GetConvertedCsvPath());
+}
+
+/** The inode of the record file: a write that replaced it gave it another. */
+ino_t RecordInode()
+{
+    struct stat named{};
+    return ::stat(GetConvertedCsvPath().c_str(), &named) == 0 ? named.st_ino : 0;
+}
+} // namespace
+
+TEST_F(Engine, TheRecordIsWrittenOnlyWhenItLacksAChangeOfThisProgramsOrIsDamaged)
+{
+    const std::string start = "/x/A;1\n/x/B;2\n";
+    struct Case
+    {
+        const char* name;
+        std::function<void()> meanwhile; ///< after this program's last write
+        std::string expected;
+        bool rewritten;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, start, false},
+        {"another program's line added", [&] { WriteAsAnotherProgram(start + "/y/C;3\n"); }, start + "/y/C;3\n", false},
+        {"a line that another program cut", [&] { WriteAsAnotherProgram(start + "/y/C"); }, start, true},
+        {"a line set to what another program wrote",
+         [&] {
+             WriteAsAnotherProgram(start + "/x/D;4\n");
+             SetRecordLine("/x/D", 4);
+         },
+         start + "/x/D;4\n", false},
+        {"a line set to what it holds", [] { SetRecordLine("/x/A", 1); }, start, false},
+        {"a line set anew", [] { SetRecordLine("/x/A", 7); }, "/x/A;7\n/x/B;2\n", true},
+        {"a line added", [] { SetRecordLine("/x/E", 5); }, start + "/x/E;5\n", true},
+        {"a line taken out", [] { EraseRecordLine("/x/B"); }, "/x/A;1\n", true},
+        {"a line added where another program's is", [&] {
+             WriteAsAnotherProgram("/x/A;1\n/x/B;2\n/x/E;9\n");
+             SetRecordLine("/x/E", 5);
+         }, start + "/x/E;5\n", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        WriteAsAnotherProgram(start);
+        GetConversionRecord().clear();
+        ReadConvertedCsv();
+        WriteConvertedCsv();
+        c.meanwhile();
+        const ino_t before = RecordInode();
+        WriteConvertedCsv();
+        EXPECT_EQ(ReadAll(GetConvertedCsvPath()), c.expected);
+        EXPECT_EQ(RecordInode() != before, c.rewritten);
+        EXPECT_FALSE(HasUnwrittenRecordChanges());
+    }
+}
+
+TEST_F(Engine, AScanSeesTheRecordAsItIsNow)
+{
+    ConversionEngine engine({&mFirst});
+    RunOnWorker([&] { engine.Scan(); });
+    RunOnWorker([&] { engine.Convert(); });
+    const std::string converted = ReadAll(GetConvertedCsvPath());
+    const std::string lead = mNewRoot + "/First V3/User/Bank A/Lead;1000\n";
+    const std::string pad = mNewRoot + "/First V3/User/Bank A/Pad;1000\n";
+    ASSERT_EQ(converted, lead + pad);
+    struct Case
+    {
+        const char* name;
+        std::string record;
+        bool leadSelected;
+        bool padSelected;
+    };
+    const Case cases[] = {
+        {"as this program wrote it", converted, false, false},
+        {"emptied", "", true, true},
+        {"the line of one preset another stamp of the same length", lead.substr(0, lead.size() - 2) + "9\n" + pad, true,
+         false},
+        {"whole again", converted, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.record != ReadAll(GetConvertedCsvPath()))
+            WriteAsAnotherProgram(c.record);
+        RunOnWorker([&] { engine.Scan(); });
+        EXPECT_EQ(mFirst.GetPresets()[0].mSelected, c.leadSelected);
+        EXPECT_EQ(mFirst.GetPresets()[1].mSelected, c.padSelected);
+    }
 }

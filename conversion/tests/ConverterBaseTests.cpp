@@ -1,6 +1,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <unistd.h>
 
 #include "ConversionTestSupport.h"
 #include "Preset/files/PresetArchive.h"
@@ -19,11 +20,11 @@ protected:
 
     // Saves the working preset as the test converter's conversion of one entry would.
     ConversionState Save(const std::string& name, const std::string& bank, bool overwrite = false,
-                         std::uint64_t timestamp = 1000)
+                         std::uint64_t timestamp = 1000, float volume = 0.5f)
     {
         PresetData& preset = mConverter.GetWorkingPreset();
         preset = PresetData();
-        preset.values["Volume"] = 0.5f;
+        preset.values["Volume"] = volume;
         preset.id.name = name;
         preset.id.bank = bank;
         preset.id.timestamp = timestamp;
@@ -169,11 +170,17 @@ TEST_F(ConverterBase, SaveCutsTextsToThePresetStoreLimits)
 
 TEST_F(ConverterBase, FreeNamesAndOverwrite)
 {
+    // Presets of one name from other origins (other values) take free names.
     ASSERT_EQ(Save("Lead", "Bank"), kConverted);
-    ASSERT_EQ(Save("Lead", "Bank"), kConverted);
+    ASSERT_EQ(Save("Lead", "Bank", false, 1000, 0.6f), kConverted);
     EXPECT_EQ(FilesBelow(mProductFolder), (std::vector<std::string>{"User/Bank/Lead", "User/Bank/Lead_1"}));
-    ASSERT_EQ(Save("Lead", "Bank"), kConverted);
+    ASSERT_EQ(Save("Lead", "Bank", false, 1000, 0.7f), kConverted);
     EXPECT_EQ(mConverter.GetWorkingPreset().id.name, "Lead_2");
+    // Converted again, a preset that a target holds already, but for its time, is saved nowhere else.
+    const auto before = FilesBelow(mProductFolder);
+    ASSERT_EQ(Save("Lead", "Bank", false, 3000, 0.6f), kConverted);
+    EXPECT_EQ(FilesBelow(mProductFolder), before);
+    EXPECT_EQ(GetConversionRecord().at(UserPath("Bank", "Lead_1")), 1000u);
 
     ASSERT_EQ(Save("Lead", "Bank", true, 5000), kConverted);
     EXPECT_EQ(FilesBelow(mProductFolder).size(), 3u);
@@ -265,19 +272,21 @@ TEST_F(ConverterBase, RecordFileReadsLastValuesAndSkipsForeignLines)
     ConversionFixture::mTemp.WriteFile("resources/converted.csv",
                                        "b;2\na;1\nb;3\nno separator\nc;abc\nd;\ne;99999999999999999999999\nf; 42x\n"
                                        "g;18446744073709551615\nlast without separator");
-    GetConversionRecord()["kept"] = 9;
+    // A change of this program's own stays over what the file holds; a line only in memory does not.
+    SetRecordLine("kept", 9);
+    GetConversionRecord()["dropped"] = 10;
     ReadConvertedCsv();
     EXPECT_EQ(GetConversionRecord(),
-              (ConversionRecord{{"a", 1}, {"b", 3}, {"f", 42}, {"g", 18446744073709551615ull}, {"kept", 9}}));
+              (ConversionRecord{{"a", 1}, {"b", 3}, {"g", 18446744073709551615ull}, {"kept", 9}}));
 
     WriteConvertedCsv();
-    EXPECT_EQ(ReadAll(mResources + "/converted.csv"), "a;1\nb;3\nf;42\ng;18446744073709551615\nkept;9\n");
-    EXPECT_FALSE(fs::exists(mResources + "/converted-temp.csv"));
+    EXPECT_EQ(ReadAll(mResources + "/converted.csv"), "a;1\nb;3\ng;18446744073709551615\nkept;9\n");
+    EXPECT_FALSE(fs::exists(mResources + "/" + ConvertedCsvTemporaryName(::getpid())));
 }
 
 TEST_F(ConverterBase, RecordWriteFailuresAreReported)
 {
-    GetConversionRecord()["/p"] = 1;
+    SetRecordLine("/p", 1);
     // A folder where the record file should be: the rename fails, the folder stays.
     fs::create_directories(mResources + "/converted.csv/inside");
     EXPECT_THROW(WriteConvertedCsv(), fs::filesystem_error);

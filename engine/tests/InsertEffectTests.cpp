@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
+#include <string>
 #include <vector>
 
 using namespace talvexsynth;
@@ -26,8 +29,10 @@ constexpr int kRingModSlot = 10;
 
 struct RingModRig : ModuleRig<CRingMod, RingModParameters>
 {
-    explicit RingModRig(std::vector<std::int16_t> words, bool external = false) : ModuleRig(kKindRingMod, kRingModSlot)
+    explicit RingModRig(std::vector<std::int16_t> words, bool external = false, double rate = kTestRate)
+        : ModuleRig(kKindRingMod, kRingModSlot)
     {
+        globals.SetSampleRate(rate);
         Chunk(&RingModPresetChunk, std::move(words));
         Configure();
         AddTrigger(0, kTriggerHeld);
@@ -92,6 +97,124 @@ TEST(RingMod, BypassAndDryOnlyKeepTheLevel)
         EXPECT_TRUE(IsScaledInput(run.tracks[0], [](long n) { return SineAt(0.5, 440.0, n); }, level));
         EXPECT_NE(rig.Module().carrierSin, 0.0) << "the carrier still advances";
     }
+}
+
+/** The rates of the instrument's sample-rate tests. */
+constexpr double kRingModRates[] = {8000.0,  11025.0, 16000.0, 22050.0, 24000.0,  32000.0,
+                                    44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0};
+
+/** What a long run of the ring modulator gave: the peak of each second of audio, and its carrier at the end. */
+struct SweptRun
+{
+    std::vector<float> peaks;
+    bool finite = true;
+    double carrierForm = 0.0; ///< c^2 + s^2 - k c s for the last block's step: 1 on the carrier's circle
+};
+
+/**
+    A full-scale 330 Hz sine through the ring modulator at 600 Hz, fully wet, its carrier swept by
+    an LFO on input 3 (a sum of -1 ... 1: four octaves down to four up, held at 3000 Hz) whose rate
+    falls from 20 Hz to 1 Hz, for seconds of audio; the rate of block b is rateOf(b).
+*/
+SweptRun SweptCarrier(const std::function<double(long)>& rateOf, double seconds)
+{
+    RingModRig rig(RingWords(9830), false, rateOf(0));
+    AnalogBuffer& lfo = rig.AddControl(3, 0.0f);
+    SweptRun run;
+    double time = 0.0, inputPhase = 0.0, lfoPhase = 0.0;
+    for (long b = 0; time < seconds; ++b)
+    {
+        const double rate = rateOf(b);
+        rig.globals.SetSampleRate(rate);
+        lfo.value.f = float(std::sin(2.0 * kPi * lfoPhase));
+        for (int i = 0; i < kBlockLength; ++i, inputPhase += 330.0 / rate)
+            rig.inputs[0][i] = float(std::sin(2.0 * kPi * inputPhase));
+        inputPhase -= std::floor(inputPhase);
+        rig.Process();
+        const std::size_t second = std::size_t(time);
+        if (run.peaks.size() <= second)
+            run.peaks.resize(second + 1, 0.0f);
+        for (int i = 0; i < kBlockLength; ++i)
+        {
+            run.finite = run.finite && std::isfinite(rig.output[i]);
+            run.peaks[second] = std::max(run.peaks[second], std::fabs(rig.output[i]));
+        }
+        time += kBlockLength / rate;
+        lfoPhase += (20.0 - 19.0 * time / seconds) * kBlockLength / rate;
+    }
+    const CRingMod& m = rig.Module();
+    run.carrierForm =
+        m.carrierCos * m.carrierCos + m.carrierSin * m.carrierSin - m.carrierStep * m.carrierCos * m.carrierSin;
+    return run;
+}
+
+TEST(RingMod, CarrierSweptForAMinuteKeepsItsSwingAtEveryRate)
+{
+    // Each change of the carrier's step moved its swing, and the changes that followed the LFO
+    // added up: louder by 17 dB within a minute at 44.1 kHz and by hundreds of dB at 8 kHz, or
+    // fading (to 0.7 of its swing at 176.4 kHz).
+    struct Case
+    {
+        std::string name;
+        std::function<double(long)> rateOf;
+    };
+    std::vector<Case> cases;
+    for (double rate : kRingModRates)
+        cases.push_back({std::to_string(int(rate)) + " Hz", [rate](long) { return rate; }});
+    cases.push_back({"11025 and 176400 Hz in turn every 10 blocks",
+                     [](long b) { return (b / 10) % 2 == 0 ? 11025.0 : 176400.0; }});
+    cases.push_back({"every rate in turn, a new one every block",
+                     [](long b) { return kRingModRates[std::size_t(b) % std::size(kRingModRates)]; }});
+    for (const Case& c : cases)
+    {
+        const SweptRun run = SweptCarrier(c.rateOf, 60.0);
+        ASSERT_TRUE(run.finite) << c.name;
+        const float first = run.peaks.front();
+        const float loudest = *std::max_element(run.peaks.begin(), run.peaks.end());
+        EXPECT_GT(first, 0.5f) << c.name;
+        EXPECT_LE(loudest, 1.25f * first) << c.name;
+        // The bound of the voice lines at every rate: a full-scale input stays below 4.
+        EXPECT_LT(loudest, 4.0f) << c.name;
+        EXPECT_NEAR(run.carrierForm, 1.0, 1e-9) << c.name;
+    }
+}
+
+TEST(RingMod, CarrierAtAConstantFrequencyRunsThePlainPairBitForBit)
+{
+    // An unchanged step leaves the pair as the recurrence made it: the output is the literal
+    // per-sample form, sample for sample, and the carrier the literal pair, block for block, over 20 s.
+    for (double rate : {44100.0, 48000.0, 96000.0})
+        for (int frequencyWord : {9830, 0x4000, 100})
+        {
+            RingModRig rig(RingWords(frequencyWord), false, rate);
+            const RingModParameters& p = rig.record;
+            const double k = 2.0 * std::sin(kPi * double(p.frequency) / double(float(rate)));
+            const float amount = p.amount;
+            const double w = double(p.dryWet), level = p.level;
+            const double a = double(rig.Module().pole), oneMinusA = double(rig.Module().oneMinusPole);
+            double c = 1.0, s = 0.0, h = 0.0;
+            long mismatches = 0;
+            long n = 0;
+            for (int b = 0; b < int(20.0 * rate / kBlockLength); ++b)
+            {
+                for (int i = 0; i < kBlockLength; ++i)
+                    rig.inputs[0][i] = SineAt(0.8, 330.0, n + i, rate);
+                rig.Process();
+                for (int i = 0; i < kBlockLength; ++i, ++n)
+                {
+                    const double x = double(rig.inputs[0][i]);
+                    c = c - k * s;
+                    s = s + k * c;
+                    const double y2 = 0.6 * (double(1.4f * float(s) + 0.2f - amount) * x);
+                    h = oneMinusA * y2 + a * h;
+                    h = std::fabs(h) < 1e-30 ? 0.0 : h;
+                    const float expected = float((x * (1.0 - w) + (y2 - h) * w) * level);
+                    mismatches += rig.output[i] == expected ? 0 : 1;
+                }
+                mismatches += rig.Module().carrierCos == c && rig.Module().carrierSin == s ? 0 : 1;
+            }
+            EXPECT_EQ(mismatches, 0) << "word " << frequencyWord << " at " << rate << " Hz";
+        }
 }
 
 TEST(RingMod, WithoutAudioInputTheOutputKeepsItsContents)

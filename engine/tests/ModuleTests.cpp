@@ -606,6 +606,43 @@ TEST(Lfo, KeyRestartsPhaseAndLevelAndLaterOutputsRepeatTheEarlier)
     EXPECT_EQ(report.payload.size(), 4u);
 }
 
+TEST(Lfo, FadeInAfterAKeyKeepsTheLevelBetweenZeroAndOne)
+{
+    // The fade-in flag outlives a key, and a key's fade-in is timed from the key: with the delay at
+    // or past the fade-in time the step was negative, with a fade-in ending within the block after
+    // the delay it went far past 1, and one block of the output was many times the wave (-5.3 for
+    // equal times, 11.4 for a fade-in 0.2 ms longer than the delay).
+    struct Case
+    {
+        float delayMs;
+        float fadeInMs;
+    };
+    const Case cases[] = {{100.0f, 50.0f}, {100.0f, 100.0f}, {100.0f, 100.2f}, {300.0f, 299.9f}, {10.0f, 200.0f}};
+    for (const Case& c : cases)
+    {
+        LfoRig rig(LfoWords(12000, 0, kLfoWaveTriangle));
+        rig.record.delayMs = c.delayMs;
+        rig.record.fadeInMs = c.fadeInMs;
+        AnalogBuffer& key = rig.AddTrigger(0, kTriggerIdle);
+        float lowest = 0.0f, highest = 0.0f;
+        for (int press = 0; press < 3; ++press)
+        {
+            key.value.i = kTriggerAttack;
+            rig.Process();
+            key.value.i = kTriggerHeld;
+            for (int b = 0; b < 1000; ++b)
+            {
+                rig.Process();
+                lowest = std::min(lowest, rig.Module().level);
+                highest = std::max(highest, rig.Module().level);
+            }
+            EXPECT_EQ(rig.Module().level, 1.0f) << "delay " << c.delayMs << " ms, fade-in " << c.fadeInMs << " ms";
+        }
+        EXPECT_GE(lowest, 0.0f) << "delay " << c.delayMs << " ms, fade-in " << c.fadeInMs << " ms";
+        EXPECT_LE(highest, 1.0f) << "delay " << c.delayMs << " ms, fade-in " << c.fadeInMs << " ms";
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Sequencer
 

@@ -331,6 +331,80 @@ TEST(Oscillator, HardSyncResetsTheSlaveAtTheMastersPeriod)
     EXPECT_LT(error, 0.1);
 }
 
+/** The oscillator configured again at rate. */
+OscillatorRig& AtRate(OscillatorRig& rig, double rate)
+{
+    rig.globals.SetSampleRate(rate);
+    rig.Configure();
+    return rig;
+}
+
+TEST(Oscillator, TriangleUnderAMovingPitchKeepsItsIntegratorNearTheMiddle)
+{
+    // The triangle integrates a square, and a pitch that moves while a half-wave runs leaves the
+    // integrator off the middle of its swing. Those offsets added up without bound (6500 after a
+    // minute of a 20 Hz vibrato of an octave at 44.1 kHz, 29000 at 192 kHz), and the float
+    // integrator kept ever fewer bits for the wave. Its swing is 0.3 x rate / 520 whatever the pitch.
+    for (double rate : {8000.0, 44100.0, 192000.0})
+    {
+        OscSettings s;
+        s.codes[0] = 3;
+        OscillatorRig rig(s);
+        AtRate(rig, rate);
+        float* out = rig.Connect(0);
+        AnalogBuffer& pitch = rig.AddControl(0, 0.0f);
+        const double swing = 0.3 * rate / 520.0;
+        float firstPeak = 0.0f, loudest = 0.0f, farthest = 0.0f;
+        double t = 0.0;
+        while (t < 60.0)
+        {
+            pitch.value.f = float(12.0 * std::sin(2.0 * 3.14159265358979 * 20.0 * t));
+            rig.Process();
+            for (int i = 0; i < kBlockLength; ++i)
+                (t < 1.0 ? firstPeak : loudest) = std::max(t < 1.0 ? firstPeak : loudest, std::fabs(out[i]));
+            farthest = std::max(farthest, std::fabs(rig.Module().triangleIntegrator));
+            t += kBlockLength / rate;
+        }
+        EXPECT_LT(farthest, 8.0 * swing) << rate << " Hz";
+        EXPECT_LT(loudest, 1.25f * firstPeak) << rate << " Hz";
+    }
+}
+
+TEST(Oscillator, SyncedSineKeepsItsAccumulatorNearTheMiddle)
+{
+    // Each reset cuts a cycle of the sine the synced sine integrates, and the integrals of the cut
+    // cycles added up without bound (4e5 after a minute of a 1000 Hz slave on a 300 Hz master at
+    // 44.1 kHz): the ring that holds 0.004 of it in floats kept ever fewer bits for the wave. A
+    // whole cycle swings the accumulator by 2 / w, w = pi f / rate.
+    for (double rate : {44100.0, 192000.0})
+    {
+        OscillatorRig master;
+        TuneTo(AtRate(master, rate), 300.0);
+        float* stream = master.Connect(4);
+        OscSettings slaveSettings;
+        slaveSettings.sync = 1;
+        slaveSettings.codes[0] = 2;
+        OscillatorRig slave(slaveSettings);
+        TuneTo(AtRate(slave, rate), 1000.0);
+        float* syncIn = slave.AddAudio(3);
+        float* out = slave.Connect(0);
+        const double swing = 2.0 / (3.14159265358979 * 1000.0 / rate);
+        float firstPeak = 0.0f, loudest = 0.0f;
+        double farthest = 0.0;
+        for (double t = 0.0; t < 60.0; t += kBlockLength / rate)
+        {
+            master.Process();
+            std::copy(stream, stream + kBlockLength, syncIn);
+            slave.Process();
+            for (int i = 0; i < kBlockLength; ++i)
+                (t < 1.0 ? firstPeak : loudest) = std::max(t < 1.0 ? firstPeak : loudest, std::fabs(out[i]));
+            farthest = std::max(farthest, std::fabs(slave.Module().syncSineAccumulator));
+        }
+        EXPECT_LT(farthest, 8.0 * swing) << rate << " Hz";
+        EXPECT_LT(loudest, 1.25f * firstPeak) << rate << " Hz";
+    }
+}
+
 TEST(Oscillator, StartPhaseComesFromTheInjectedClockAndSurvivesReuse)
 {
     OscillatorRig a;

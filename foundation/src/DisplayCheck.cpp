@@ -1,12 +1,11 @@
 #include "foundation/DisplayCheck.h"
 
-#include <dlfcn.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <iostream>
 
 #include "foundation/Log.h"
+#include "foundation/SharedLibrary.h"
 
 // Xlib's types only: the library itself is loaded when the check runs.
 #include <X11/Xlib.h>
@@ -50,11 +49,11 @@ bool IsPlainWord(const std::string& word)
     False when the default screen of the connection has no visual of the depths that the programs'
     windows can have (16, 24 or 32 bits); true as well when Xlib lacks the functions to tell.
 */
-bool HasWindowDepth(void* xlib, void* connection)
+bool HasWindowDepth(const SharedLibrary& xlib, void* connection)
 {
-    const auto defaultScreen = reinterpret_cast<XDefaultScreenFunction>(dlsym(xlib, "XDefaultScreen"));
-    const auto getVisualInfo = reinterpret_cast<XGetVisualInfoFunction>(dlsym(xlib, "XGetVisualInfo"));
-    const auto xFree = reinterpret_cast<XFreeFunction>(dlsym(xlib, "XFree"));
+    const auto defaultScreen = reinterpret_cast<XDefaultScreenFunction>(xlib.FindSymbol("XDefaultScreen"));
+    const auto getVisualInfo = reinterpret_cast<XGetVisualInfoFunction>(xlib.FindSymbol("XGetVisualInfo"));
+    const auto xFree = reinterpret_cast<XFreeFunction>(xlib.FindSymbol("XFree"));
     if (defaultScreen == nullptr || getVisualInfo == nullptr || xFree == nullptr)
         return true;
     Display* const display = static_cast<Display*>(connection);
@@ -88,12 +87,12 @@ std::string FindDisplayProblem()
                    "session DISPLAY names the XWayland display)";
         return "DISPLAY is not set";
     }
-    void* xlib = dlopen(kXlibFile, RTLD_NOW | RTLD_LOCAL);
-    if (xlib == nullptr)
+    SharedLibrary xlib;
+    if (!xlib.LoadLibrary(kXlibFile, false, SharedLibrary::Binding::kNow))
         return std::string("the X11 library ") + kXlibFile + " cannot be loaded";
-    const auto initThreads = reinterpret_cast<XInitThreadsFunction>(dlsym(xlib, "XInitThreads"));
-    const auto openDisplay = reinterpret_cast<XOpenDisplayFunction>(dlsym(xlib, "XOpenDisplay"));
-    const auto closeDisplay = reinterpret_cast<XCloseDisplayFunction>(dlsym(xlib, "XCloseDisplay"));
+    const auto initThreads = reinterpret_cast<XInitThreadsFunction>(xlib.FindSymbol("XInitThreads"));
+    const auto openDisplay = reinterpret_cast<XOpenDisplayFunction>(xlib.FindSymbol("XOpenDisplay"));
+    const auto closeDisplay = reinterpret_cast<XCloseDisplayFunction>(xlib.FindSymbol("XCloseDisplay"));
     std::string problem;
     if (initThreads == nullptr || openDisplay == nullptr || closeDisplay == nullptr)
         problem = std::string("the X11 library ") + kXlibFile + " lacks the functions to open a display";
@@ -110,7 +109,6 @@ std::string FindDisplayProblem()
         else
             problem = NamedDisplay() + " named by DISPLAY cannot be opened";
     }
-    dlclose(xlib);
     return problem;
 }
 

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "foundation/FileDescriptor.h"
+
 namespace Brivant
 {
 namespace
@@ -27,12 +29,14 @@ const char* KindOf(mode_t mode)
         return "a character device";
     if (S_ISBLK(mode))
         return "a block device";
+    if (S_ISLNK(mode))
+        return "a symbolic link";
     return "a special file";
 }
 
 [[noreturn]] void RefuseKind(const std::string& path, mode_t mode)
 {
-    throw FileRefused(std::string("Not a regular file (") + KindOf(mode) + ") " + path);
+    throw FileRefused(NotRegularFileText(path, mode));
 }
 
 std::string SizeText(std::size_t bytes)
@@ -50,39 +54,9 @@ std::string SizeText(std::size_t bytes)
     throw FileRefused("More than " + SizeText(maxBytes) + " in " + path);
 }
 
-/** Closes the descriptor when it goes. */
-struct Descriptor
+// Reads the file open as fd, which path names in a refusal, whole into text within maxBytes.
+bool ReadOpened(const FileDescriptor& file, const std::string& path, std::size_t maxBytes, std::string& text)
 {
-    explicit Descriptor(int value) : fd(value) {}
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int fd;
-};
-} // namespace
-
-bool CanOpenForReading(const std::string& path)
-{
-    const Descriptor file(::open(path.c_str(), kOpenFlags));
-    struct stat named{};
-    return file.fd >= 0 || (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode));
-}
-
-bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& text)
-{
-    text.clear();
-    // A look first, so that a device is not even opened; the opened file is checked again below.
-    struct stat named{};
-    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode))
-        RefuseKind(path, named.st_mode);
-
-    const Descriptor file(::open(path.c_str(), kOpenFlags));
-    if (file.fd < 0)
-        return false;
     struct stat opened{};
     if (::fstat(file.fd, &opened) != 0)
         throw FileRefused("Cannot read " + path + " : " + std::strerror(errno));
@@ -122,5 +96,65 @@ bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string&
     }
     text.resize(length);
     return true;
+}
+} // namespace
+
+std::string NotRegularFileText(const std::string& path, mode_t mode)
+{
+    return std::string("Not a regular file (") + KindOf(mode) + ") " + path;
+}
+
+bool CanOpenForReading(const std::string& path)
+{
+    const FileDescriptor file(::open(path.c_str(), kOpenFlags));
+    struct stat named{};
+    return file.fd >= 0 || (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode));
+}
+
+void RefuseSpecialFile(const std::string& path)
+{
+    struct stat named{};
+    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode))
+        RefuseKind(path, named.st_mode);
+}
+
+bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& text)
+{
+    text.clear();
+    // A look first, so that a device is not even opened; the opened file is checked again below.
+    RefuseSpecialFile(path);
+
+    const FileDescriptor file(::open(path.c_str(), kOpenFlags));
+    if (file.fd < 0)
+        return false;
+    return ReadOpened(file, path, maxBytes, text);
+}
+
+bool ReadRegularFileAt(int folder, const std::string& name, const std::string& shownPath, std::size_t maxBytes,
+                       std::string& text)
+{
+    text.clear();
+    struct stat named{};
+    if (::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(named.st_mode))
+        RefuseKind(shownPath, named.st_mode);
+
+    const FileDescriptor file(::openat(folder, name.c_str(), kOpenFlags | O_NOFOLLOW));
+    if (file.fd < 0)
+    {
+        // A link put there after the look.
+        if (errno == ELOOP)
+            RefuseKind(shownPath, S_IFLNK);
+        return false;
+    }
+    return ReadOpened(file, shownPath, maxBytes, text);
+}
+
+std::string ReadOutsideFile(const std::string& path, std::size_t maxBytes)
+{
+    std::string text;
+    // Nothing runs between the failed opening and the return: errno is the opening's.
+    if (!ReadRegularFile(path, maxBytes, text))
+        throw FileRefused("Cannot read " + path + " : " + std::strerror(errno));
+    return text;
 }
 } // namespace Brivant

@@ -1,5 +1,9 @@
 #include "foundation/LogEngine.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <boost/filesystem/operations.hpp>
 #include <charconv>
@@ -18,6 +22,7 @@
 
 #include "foundation/DyLibPath.h"
 #include "foundation/FileReading.h"
+#include "foundation/Platform.h"
 #include "foundation/StlUtils.h"
 
 namespace
@@ -246,8 +251,7 @@ namespace
 std::string ExpandHome(const std::string& path)
 {
     if (!path.empty() && path[0] == '~')
-        if (const char* home = std::getenv("HOME"))
-            return home + path.substr(1);
+        return Brivant::Platform::HomeFolder() + path.substr(1);
     return path;
 }
 
@@ -332,7 +336,8 @@ void CLog::Configure(const std::string& configurationPath, const std::string& ou
 void CLog::OpenOutputFile()
 {
     // Only one process writes the file: a second one empties nothing. A file that cannot be locked
-    // (a file system without locks) is still written.
+    // (a file system without locks) is still written. A fifo or another special file there is
+    // refused by name, without blocking on it: the log stays on standard output.
     mOutputFileLock = std::make_unique<Brivant::FileLock>(mOutputFilePath);
     if (mOutputFileLock->GetState() == Brivant::FileLock::State::kHeldElsewhere)
     {
@@ -340,11 +345,35 @@ void CLog::OpenOutputFile()
         std::cout << "#### Output file in use by another program (" + mOutputFilePath + ")" << std::endl;
         return;
     }
+    int descriptor = mOutputFileLock->IsWritable() ? mOutputFileLock->GetDescriptor() : -1;
+    int own = -1;
+    if (descriptor < 0 && !mOutputFileLock->IsRefused())
+    {
+        own = ::open(mOutputFilePath.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        struct stat opened{};
+        if (own >= 0 && (::fstat(own, &opened) != 0 || !S_ISREG(opened.st_mode)))
+        {
+            std::cout << "#### " << Brivant::NotRegularFileText(mOutputFilePath, opened.st_mode) << std::endl;
+            ::close(own);
+            own = -1;
+        }
+        descriptor = own;
+    }
+    if (mOutputFileLock->IsRefused())
+        std::cout << "#### " << mOutputFileLock->GetError() << std::endl;
+    if (descriptor < 0)
+    {
+        mOutputFileLock.reset();
+        return;
+    }
     // Emptied here and written at its end from now on, so that a writer never leaves a gap of NUL
-    // bytes in a file emptied under it (a shell's "> file", say).
-    boost::system::error_code ignored;
-    boost::filesystem::resize_file(mOutputFilePath, 0, ignored);
-    mOutputFileStream.open(mOutputFilePath, std::ios::out | std::ios::app);
+    // bytes in a file emptied under it (a shell's "> file", say). The stream opens the very file
+    // that was checked, whatever its path names meanwhile.
+    const int emptied = ::ftruncate(descriptor, 0); // one that cannot be emptied is written after what it holds
+    static_cast<void>(emptied);
+    mOutputFileStream.open("/proc/self/fd/" + std::to_string(descriptor), std::ios::out | std::ios::app);
+    if (own >= 0)
+        ::close(own);
     if (!mOutputFileStream.is_open())
         mOutputFileLock.reset();
 }

@@ -34,9 +34,6 @@ bool EndsWith(const std::string& text, const std::string& suffix)
 Resources::Resources()
 {
     mProgramDataPath = Platform::ProgramDataFolder();
-    if (!mProgramDataPath.empty() && mProgramDataPath[0] == '~')
-        if (const char* home = std::getenv("HOME"))
-            mProgramDataPath = home + mProgramDataPath.substr(1);
     BrivantLog("description", kLogInfo, "[CONF] ProgramData Path : ", mProgramDataPath);
 
     const auto last = mProgramDataPath.find_last_not_of("/\\");

@@ -1,10 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <boost/filesystem.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "foundation/FileReading.h"
 #include "testing/HostileFiles.h"
 #include "testing/TempFolder.h"
+#include "testing/Unprivileged.h"
 
 using Brivant::CanOpenForReading;
 using Brivant::FileRefused;
@@ -88,4 +96,108 @@ TEST(FileReading, SpecialFilesAreRefusedAtOnceByName)
             EXPECT_EQ(Refusal(file.path, 1u << 20, text, opened), file.refusal + file.path) << file.what;
             EXPECT_EQ(text, "") << file.what;
         });
+}
+
+// The reader that takes what does not open for a refusal too: each refusal names the file and why,
+// so that a caller logs it as it stands.
+TEST(FileReading, OutsideFilesThatDoNotOpenAreRefusedWithTheSystemsReason)
+{
+    Brivant::Testing::TempFolder folder;
+    const std::string regular = folder.WriteFile("regular", "text").string();
+    const std::string locked = folder.WriteFile("locked", "secret").string();
+    ::chmod(locked.c_str(), 0000); // root reads it all the same: the user nobody reads it
+    Brivant::Testing::OpenToOtherUsers(folder.Path().string());
+    const std::string missing = (folder.Path() / "missing").string();
+    ::symlink("missing", (folder.Path() / "dangling").c_str());
+    const std::string dangling = (folder.Path() / "dangling").string();
+
+    EXPECT_EQ(Brivant::ReadOutsideFile(regular, 16), "text");
+    const auto refusal = [](const std::string& path, std::size_t maxBytes) {
+        try
+        {
+            Brivant::ReadOutsideFile(path, maxBytes);
+        }
+        catch (const FileRefused& refused)
+        {
+            return std::string(refused.what());
+        }
+        return std::string("read");
+    };
+    EXPECT_EQ(refusal(regular, 3), "More than 3 bytes in " + regular);
+    EXPECT_EQ(refusal(missing, 16), "Cannot read " + missing + " : No such file or directory");
+    EXPECT_EQ(refusal(dangling, 16), "Cannot read " + dangling + " : No such file or directory");
+    const std::optional<std::string> unprivileged = Brivant::Testing::RunUnprivileged([&] { return refusal(locked, 16); });
+    ASSERT_TRUE(unprivileged) << "the child as the user nobody did not run";
+    EXPECT_EQ(*unprivileged, "Cannot read " + locked + " : Permission denied");
+    for (const auto& file : Brivant::Testing::MakeHostileFiles(folder.Path() / "hostile", 1u << 20, "1 MiB"))
+        Brivant::Testing::RunGuarded(file.what, [&] { EXPECT_EQ(refusal(file.path, 1u << 20), file.refusal + file.path); });
+}
+
+// A walk names what it passes over as the reader would refuse it, without opening it; a regular
+// file and a path where nothing is pass.
+TEST(FileReading, SpecialFilesAreNamedWithoutBeingOpened)
+{
+    Brivant::Testing::TempFolder folder;
+    const auto refusal = [](const std::string& path) {
+        try
+        {
+            Brivant::RefuseSpecialFile(path);
+        }
+        catch (const FileRefused& refused)
+        {
+            return std::string(refused.what());
+        }
+        return std::string("passes");
+    };
+    EXPECT_EQ(refusal(folder.WriteFile("regular", "text").string()), "passes");
+    EXPECT_EQ(refusal((folder.Path() / "missing").string()), "passes");
+    for (const auto& file : Brivant::Testing::MakeHostileFiles(folder.Path() / "hostile", 4, "4 bytes"))
+    {
+        if (file.what == "a sparse file past the bound")
+            continue;
+        Brivant::Testing::RunGuarded(file.what, [&] { EXPECT_EQ(refusal(file.path), file.refusal + file.path) << file.what; });
+    }
+}
+
+// Read relative to an opened folder, a name is taken as it is: a link is refused as a link,
+// whatever it names, and every other kind is refused as by path, at once and by the shown name.
+TEST(FileReading, NamesInAnOpenedFolderAreReadWithoutFollowingLinks)
+{
+    Brivant::Testing::TempFolder folder;
+    const auto hostile = Brivant::Testing::MakeHostileFiles(folder.Path(), 1u << 20, "1 MiB");
+    folder.WriteFile("plain", "content");
+    boost::filesystem::create_symlink(folder.Path() / "plain", folder.Path() / "link to plain");
+    const int opened = ::open(folder.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(opened, 0);
+    struct Case
+    {
+        std::string what, name, refusal; // refusal: "" when the name reads
+    };
+    std::vector<Case> cases = {
+        {"a regular file", "plain", ""},
+        {"a link to a regular file", "link to plain", "Not a regular file (a symbolic link) "},
+    };
+    for (const auto& file : hostile)
+        cases.push_back({file.what, file.relative,
+                         boost::filesystem::is_symlink(boost::filesystem::symlink_status(file.path))
+                             ? "Not a regular file (a symbolic link) "
+                             : file.refusal});
+    for (const Case& c : cases)
+        Brivant::Testing::RunGuarded(c.what, [&] {
+            std::string text = "left over";
+            std::string refusal;
+            try
+            {
+                EXPECT_TRUE(Brivant::ReadRegularFileAt(opened, c.name, "shown/" + c.name, 1u << 20, text)) << c.what;
+            }
+            catch (const FileRefused& error)
+            {
+                refusal = error.what();
+            }
+            EXPECT_EQ(refusal, c.refusal.empty() ? "" : c.refusal + "shown/" + c.name) << c.what;
+            EXPECT_EQ(text, c.refusal.empty() ? "content" : "") << c.what;
+        });
+    std::string text;
+    EXPECT_FALSE(Brivant::ReadRegularFileAt(opened, "missing", "shown/missing", 16, text));
+    ::close(opened);
 }

@@ -207,6 +207,28 @@ TEST(LogConfigurationFile, SpecialAndOversizedFilesAreRefusedAtOnce)
     EXPECT_TRUE(Contains(RunChild({"parse", largest.string(), "alpha"}), "LEVEL alpha 1"));
 }
 
+TEST(LogConfiguration, AnOutputFileThatIsNoRegularFileIsRefusedByNameAndTheLogStaysOnTheConsole)
+{
+    Brivant::Testing::TempFolder folder;
+    const fs::path configuration = folder.WriteFile("log.conf", "ExtendedFilename 0\nconftest error\n");
+    // The child ends by its alarm when it hangs (the old log blocked in open() on a fifo).
+    for (const auto& file : Brivant::Testing::MakeHostileFiles(folder.Path(), 1024, "1 KiB"))
+    {
+        if (file.refusal.rfind("Not a regular file", 0) != 0)
+            continue;
+        Brivant::Testing::RunGuarded(file.what, [&] {
+            const auto console = RunChild({"configure", configuration.string(), file.path});
+            EXPECT_TRUE(Contains(console, "#### " + file.refusal + file.path)) << file.what;
+            EXPECT_TRUE(Contains(console, "#### Output file not open (" + file.path + ")")) << file.what;
+            bool logged = false;
+            for (const auto& line : console)
+                logged = logged || line.find("| conftest        | error  | after configuration") != std::string::npos;
+            EXPECT_TRUE(logged) << file.what;
+            EXPECT_TRUE(Contains(console, "BACK ON THE CONSOLE")) << file.what;
+        });
+    }
+}
+
 TEST(LogConfiguration, RedirectsStandardOutputToTheCallersFile)
 {
     Brivant::Testing::TempFolder folder;

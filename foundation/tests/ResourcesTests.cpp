@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <optional>
 
 #include "foundation/DyLibPath.h"
 #include "foundation/Log.h"
@@ -37,13 +41,46 @@ TEST(ResourcesObject, ProgramDataAndProductName)
     EXPECT_EQ(resources->GetProductName(), "foundation_tests");
 }
 
-TEST(ResourcesObject, ProgramDataFallsBackToTheHomeShareFolder)
+TEST(ResourcesObject, ProgramDataFollowsTheXdgRulesAndIsNeverRelative)
 {
-    const std::string saved = std::getenv("XDG_DATA_HOME");
-    unsetenv("XDG_DATA_HOME");
-    EXPECT_EQ(Brivant::Platform::ProgramDataFolder(), "~/.local/share/");
-    setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    EXPECT_EQ(Brivant::Platform::ProgramDataFolder(), saved + "/");
+    // The home of this process's user in the password database.
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    const std::string databaseHome = user->pw_dir;
+    ASSERT_EQ(databaseHome.rfind('/', 0), 0u);
+    struct Case
+    {
+        const char* name;
+        std::optional<std::string> xdg;
+        std::optional<std::string> home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"an absolute XDG_DATA_HOME", "/data/xdg/", "/home/user", "/data/xdg/"},
+        {"no XDG_DATA_HOME", std::nullopt, "/home/user", "/home/user/.local/share/"},
+        {"an empty XDG_DATA_HOME", "", "/home/user/", "/home/user/.local/share/"},
+        {"a relative XDG_DATA_HOME is ignored", "data", "/home/user", "/home/user/.local/share/"},
+        {"HOME unset: the password database", std::nullopt, std::nullopt, databaseHome + "/.local/share/"},
+        {"a relative HOME: the password database", "./xdg", "~", databaseHome + "/.local/share/"},
+        {"HOME the root folder", std::nullopt, "/", "/.local/share/"},
+    };
+    const std::string savedXdg = std::getenv("XDG_DATA_HOME");
+    const std::string savedHome = std::getenv("HOME");
+    for (const Case& c : cases)
+    {
+        for (const auto& [variable, value] : {std::pair{"XDG_DATA_HOME", c.xdg}, std::pair{"HOME", c.home}})
+        {
+            if (value)
+                setenv(variable, value->c_str(), 1);
+            else
+                unsetenv(variable);
+        }
+        EXPECT_EQ(Brivant::Platform::ProgramDataFolder(), c.expected) << c.name;
+    }
+    setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+    setenv("HOME", savedHome.c_str(), 1);
+    EXPECT_EQ(Brivant::Platform::ProgramDataFolder(), savedXdg + "/");
+    EXPECT_EQ(Brivant::Platform::HomeFolder(), savedHome);
 }
 
 TEST(ResourcesSearchList, AddedFolderGoesFirstOnceAndBecomesTheResourcesFolder)

@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!Brivant::Fuzzing::WriteInput(gPath, data, size))
         return 0;
     Brivant::GetConversionRecord().clear();
-    Brivant::ReadConvertedCsv();
+    // As a program's start reads it: each input whole, whatever the file held before.
+    Brivant::ReadConvertedCsvAtStart(std::string());
     return 0;
 }

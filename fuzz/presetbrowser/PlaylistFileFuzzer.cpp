@@ -1,5 +1,7 @@
-// Feeds arbitrary playlist files to the reader, with and without the first-only stop; what reads
-// must hold only what the file named, within the reader's bounds, and no name or path with a NUL byte.
+// Feeds arbitrary playlist files to the reader, with and without the first-only stop, and to the
+// reading that the catalogue follows (which makes out what it can of a file that does not parse);
+// what reads must hold only what the file named, within the reader's bounds, and no name or path
+// with a NUL byte.
 #include <stdlib.h>
 
 #include <cstdint>
@@ -12,7 +14,32 @@
 #include "foundation/LogEngine.h"
 
 using Brivant::JuceBrivantLib::PlaylistComponent;
+using Brivant::JuceBrivantLib::PlaylistFile;
 using Brivant::JuceBrivantLib::PlaylistFileEntry;
+using Brivant::JuceBrivantLib::PlaylistFileRead;
+
+namespace
+{
+/** Traps unless the playlists keep the reader's bounds and the file's size, and hold no NUL byte. */
+void CheckBounds(const std::vector<PlaylistFileEntry>& entries, size_t size)
+{
+    if (entries.size() > PlaylistComponent::kMaxFilePlaylists)
+        __builtin_trap();
+    std::size_t items = 0;
+    for (const PlaylistFileEntry& entry : entries)
+    {
+        items += entry.items.size();
+        // No name or path the catalogue stores may hold a NUL byte.
+        if (entry.name.find('\0') != std::string::npos)
+            __builtin_trap();
+        for (const auto& item : entry.items)
+            if (item.path.find('\0') != std::string::npos)
+                __builtin_trap();
+    }
+    if (items > size || items > PlaylistComponent::kMaxFileItems || entries.size() > size)
+        __builtin_trap();
+}
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -30,21 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     std::vector<PlaylistFileEntry> entries;
     const PlaylistComponent::FileRead read = PlaylistComponent::ReadPlaylistFile(entries, false);
-    if (entries.size() > PlaylistComponent::kMaxFilePlaylists ||
-        (read == PlaylistComponent::FileRead::Cut && entries.empty()))
+    if (read == PlaylistComponent::FileRead::Cut && entries.empty())
         __builtin_trap();
-    std::size_t items = 0;
-    for (const PlaylistFileEntry& entry : entries)
-    {
-        items += entry.items.size();
-        // No name or path the catalogue stores may hold a NUL byte.
-        if (entry.name.find('\0') != std::string::npos)
-            __builtin_trap();
-        for (const auto& item : entry.items)
-            if (item.path.find('\0') != std::string::npos)
-                __builtin_trap();
-    }
-    if (items > size || items > PlaylistComponent::kMaxFileItems)
+    CheckBounds(entries, size);
+    // A file that reads whole reads the same for the catalogue.
+    const auto content = PlaylistFile::Read(PlaylistComponent::sPlaylistConfFile);
+    CheckBounds(content.entries, size);
+    if (read == PlaylistFileRead::Whole &&
+        (content.read != PlaylistFileRead::Whole || content.entries.size() != entries.size()))
         __builtin_trap();
     PlaylistComponent::ParseFromFile(entries, true);
     if (entries.size() > 1 || (!entries.empty() && entries.front().items.size() > 1))

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Plants crossings of the library graph into a copy of the tree: the layering check must report
 each, and the compiler must refuse with the flags of the including file's library those it can.
+The copy is configured with the default options (the benchmarks too), a few of its libraries are
+built, and some of their files are changed after the build, as a developer leaves a tree.
 
 Usage: library_graph_refuses.py   (copies the files git knows of, changed or not, to a temporary folder)
 """
@@ -11,6 +13,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.realpath(os.path.join(HERE, "..", ".."))
@@ -127,9 +130,108 @@ PLANTS = [
      "void* PlantedDenormalsOff() { return new Brivant::Processor::ScopedDenormalsDisabled; }", None,
      ["brivant_basictools calls Brivant::Processor::ScopedDenormalsDisabled::ScopedDenormalsDisabled() of "
       "brivant_processor_core, which it does not link"]),
+    # The same through a weak declaration, which leaves a weak undefined symbol (C).
+    ("processor/core/src/IHighLevelProcessor.cpp",
+     "namespace Brivant { __attribute__((weak)) float MidiValueToNormalized(int midiValue); }\n"
+     "float PlantedWeakNormalized() { return &Brivant::MidiValueToNormalized ? Brivant::MidiValueToNormalized(64) : 0; }",
+     None, ["brivant_processor_core calls Brivant::MidiValueToNormalized(int) of brivant_basictools, which it does "
+            "not link"]),
+    # A module that leaves the call to be found when it is loaded (E).
+    ("foundation/tests/TestLibrary.cpp",
+     "namespace Brivant { float MidiValueToNormalized(int midiValue); }\n"
+     'extern "C" __attribute__((visibility("default"))) float PlantedNormalized() '
+     "{ return Brivant::MidiValueToNormalized(64); }", None,
+     ["foundation_testlib calls Brivant::MidiValueToNormalized(int) of brivant_basictools, which it does not link"]),
+    # A public header judged against its own library, whoever includes it: a skin header that only the
+    # widgets include, which reach both (A).
+    ("uilib/src/colours/PlantedPalette.h", "#pragma once\n#include <widgets/core/Button.h>", None,
+     ["uilib/src/colours/PlantedPalette.h %s includes uilib/src/widgets/core/Button.h of brivant_ui_widgets" % SKIN]),
+    ("uilib/src/colours/sources.cmake", "list(APPEND brivant_ui_skin_HEADERS colours/PlantedPalette.h)", None, []),
+    ("uilib/src/widgets/core/ButtonControlled.cpp", '#include "colours/PlantedPalette.h"', None, []),
+    # A link that the declaration does not give: a directory's link_libraries, which the folder's test
+    # takes as well (B).
+    ("conversion/ziptool/CMakeLists.txt:top", "link_libraries(brivant_updatemanager)", None,
+     ["brivant_ziptool links brivant_updatemanager, which its declaration does not give it",
+      "conversion_ziptool_tests, a test of brivant_ziptool, links brivant_updatemanager, which brivant_ziptool may "
+      "not use"]),
+    # Third-party headers declared beside the declaration.
+    ("uilib/CMakeLists.txt", "brivant_uses(brivant_ui_midimap PRIVATE Poco)", None,
+     ["brivant_ui_midimap declares the headers of Poco outside its declaration (brivant_uses)"]),
+    # A test that links a library above its own and includes its header (F).
+    ("uilib/CMakeLists.txt", "target_link_libraries(ui_skin_tests PRIVATE brivant_ui_widgets)", None,
+     ["ui_skin_tests, a test of brivant_ui_skin, links brivant_ui_widgets, which brivant_ui_skin may not use"]),
+    ("uilib/tests/colours/BColourTest.cpp", "#include <widgets/core/Button.h>", None, []),
+    # The same through a test of the higher library put into the lower one's test executable.
+    ("uilib/tests/widgets/core/PlantedMidimapTest.cpp", "#include <widgets/core/Button.h>", None,
+     ["ui_midimap_tests holds the tests of brivant_ui_midimap (uilib/tests/Midi/MidiAssignmentManagerTest.cpp) and of "
+      "brivant_ui_widgets (uilib/tests/widgets/core/PlantedMidimapTest.cpp): an executable tests one library"]),
+    ("uilib/src/Midi/sources.cmake", "list(APPEND brivant_ui_midimap_TESTS tests/widgets/core/PlantedMidimapTest.cpp)",
+     None, []),
+    ("uilib/CMakeLists.txt", "target_link_libraries(ui_midimap_tests PRIVATE brivant_ui_widgets)", None, []),
+    # ... or by naming the higher library one that the test tests as well.
+    ("uilib/CMakeLists.txt",
+     "brivant_test_of(ui_dialogs_tests brivant_ui_widgets)\n"
+     "target_link_libraries(ui_dialogs_tests PRIVATE brivant_ui_widgets)", None,
+     ["ui_dialogs_tests is named a test of brivant_ui_widgets (brivant_test_of), which stands on brivant_ui_dialogs"]),
+    # A source that another library's INTERFACE_SOURCES compiles into the libraries linking it.
+    ("conversion/fixtures/riffbytes/PlantedRiff.cpp", "int PlantedRiffValue() { return 3; }", None,
+     ["conversion/fixtures/riffbytes/PlantedRiff.cpp is compiled into brivant_legacy_fixtures, whose folders do not "
+      "hold it"]),
+    ("conversion/CMakeLists.txt",
+     "target_sources(brivant_riff_bytes INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/riffbytes/PlantedRiff.cpp)",
+     None, []),
+    # What __has_include tests for is included (K).
+    ("uilib/src/drawables/DrawableLine.cpp",
+     "#if __has_include(<widgets/core/Button.h>)\n#define BRIVANT_PLANTED_BUTTONS 1\n#endif", None,
+     ["uilib/src/drawables/DrawableLine.cpp %s tests for uilib/src/widgets/core/Button.h of brivant_ui_widgets with "
+      "__has_include" % SKIN]),
+    ("engine/Common/Kernel/KernelGlobals.cpp",
+     "#if __has_include(<boost/version.hpp>)\n#define BRIVANT_PLANTED_BOOST 1\n#endif", None,
+     ["engine/Common/Kernel/KernelGlobals.cpp (brivant_engine) tests for boost/version.hpp of Boost with "
+      "__has_include, which brivant_engine does not declare"]),
+    # A source of the widgets' folder compiled into the zip library from a third CMakeLists (L2).
+    ("uilib/src/widgets/core/planted/PlantedSource.cpp", "int PlantedSourceValue() { return 2; }", None,
+     ["uilib/src/widgets/core/planted/PlantedSource.cpp is compiled into brivant_ziptool, whose folders do not hold "
+      "it"]),
+    ("updatemanager/CMakeLists.txt",
+     "target_sources(brivant_ziptool PRIVATE ${PROJECT_SOURCE_DIR}/uilib/src/widgets/core/planted/PlantedSource.cpp)",
+     None, []),
+    # A copy of the foundation's header in the update manager's root, under the same name (M2).
+    ("updatemanager/include/foundation/StlUtils.h", "@copy foundation/include/foundation/StlUtils.h", None,
+     ["the include name foundation/StlUtils.h is foundation/include/foundation/StlUtils.h of brivant_foundation and "
+      "updatemanager/include/foundation/StlUtils.h of brivant_updatemanager: an include name has one header"]),
+    # ... and one in a library's private folder, ahead of the real one for the library's own units.
+    ("conversion/src/foundation/Log.h", "@copy foundation/include/foundation/Log.h", None,
+     ["the include folder conversion/src of brivant_conversion gives the include name foundation/Log.h to "
+      "conversion/src/foundation/Log.h, which is foundation/include/foundation/Log.h of brivant_foundation"]),
+    # Libraries linked past the declaration by linker words and folders (N2).
+    ("conversion/basictools/CMakeLists.txt",
+     "target_link_options(basictools_tests PRIVATE -Wl,-l,brivant_foundation)\n"
+     "target_link_directories(basictools_tests PRIVATE ${PROJECT_BINARY_DIR}/foundation)", None,
+     ["basictools_tests links brivant_foundation by its file (-lbrivant_foundation)",
+      "basictools_tests has the link folder <build>/foundation",
+      "the link of basictools_tests takes brivant_foundation (-lbrivant_foundation), which it does not link as a "
+      "target",
+      "the link of basictools_tests searches the folder <build>/foundation for libraries"]),
+    ("conversion/ziptool/CMakeLists.txt", 'string(APPEND CMAKE_EXE_LINKER_FLAGS " -Wl,-lsqlite3")', None,
+     ["the link of conversion_ziptool_tests takes -lsqlite3, which none of the targets it links gives"]),
+    ("processor/library/CMakeLists.txt", "target_link_libraries(talvexsynthProcessor PRIVATE -Wl,-l,brivant_juce)",
+     None, ["talvexsynthProcessor links brivant_juce by its file (-lbrivant_juce)",
+            "talvexsynthProcessor links -Wl,-l,brivant_juce, which its declaration does not give it"]),
 ]
-# What the symbol check needs built in the copy: the library that calls and the one it calls.
-BUILT = ["brivant_basictools", "brivant_processor_core"]
+# What the symbol checks need built in the copy: the libraries that call and those they call.
+BUILT = ["brivant_basictools", "brivant_processor_core", "foundation_testlib"]
+# Changed once the copy is built, so that the deps of the units built are older than their files (O):
+# a source, and a header that built units opened.
+CHANGED_AFTER_BUILD = [
+    ("conversion/basictools/src/ValueConversion.cpp", '#include "../../ziptool/include/ziptool/ZipFile.h"',
+     ["conversion/basictools/src/ValueConversion.cpp (brivant_basictools) includes "
+      "conversion/ziptool/include/ziptool/ZipFile.h of brivant_ziptool"]),
+    ("conversion/basictools/include/basictools/math/mapping/PotardMapping.h",
+     '#include "../../../../brivant_processor_interface/processor/IProcessor.h"',
+     ["conversion/basictools/src/math/mapping/PotardMapping.cpp (brivant_basictools) includes "
+      "processor/interface/include/processor/IProcessor.h of brivant_processor_interface"]),
+]
 
 
 def copy_tree(target):
@@ -144,10 +246,18 @@ def copy_tree(target):
 
 def plant(tree, name, text):
     """Puts text after the first line of a source or header (a header's "#pragma once", a source's own
-    header; at the end of a source that has no include), at the end of a CMake file, or into a new file."""
+    header; at the end of a source that has no include), at the end of a CMake file (at its top when the
+    name ends in ":top"), or into a new file ("@copy <file>": a copy of that file of the tree)."""
+    top = name.endswith(":top")
+    name = name[:-len(":top")] if top else name
     path = os.path.join(tree, name)
-    if not os.path.exists(path):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    if text.startswith("@copy "):
+        content = open(os.path.join(tree, text[len("@copy "):]), encoding="utf-8").read()
+    elif not os.path.exists(path):
         content = text + "\n"
+    elif top:
+        content = text + "\n" + open(path, encoding="utf-8").read()
     elif name.endswith((".txt", ".cmake")):
         content = open(path, encoding="utf-8").read() + text + "\n"
     elif not text.lstrip().startswith(("#", "%:")):
@@ -180,19 +290,23 @@ def main():
         for name, text, _, _ in PLANTS:
             plant(tree, name, text)
         build = os.path.join(folder, "build")
-        graph.configure(tree, build, ["-DBRIVANT_BUILD_BENCH=OFF"])
+        graph.configure(tree, build)
         # Other plants break some of what these stand on: build what can be built.
         subprocess.run(["cmake", "--build", build, "--target", *BUILT, "--", "-k", "0"], stdout=subprocess.DEVNULL)
         archives = json.load(open(os.path.join(build, "library-graph.json"), encoding="utf-8"))["targets"]
         for name in BUILT:
             if not os.path.isfile(archives[name]["file"]):
                 failures.append("%s was not built in the planted tree" % name)
+        # The deps that the build recorded are older than these files from now on.
+        time.sleep(0.05)
+        for name, text, _ in CHANGED_AFTER_BUILD:
+            plant(tree, name, text)
         result = subprocess.run([sys.executable, os.path.join(tree, "scripts", "check-library-graph.py"),
                                  "--build", build], stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         report = result.stdout.decode(errors="replace")
         if result.returncode == 0:
             failures.append("the check passed a tree with crossings")
-        for name, text, _, expected in PLANTS:
+        for name, text, expected in [(name, text, expected) for name, text, _, expected in PLANTS] + CHANGED_AFTER_BUILD:
             for line in expected:
                 if line not in report:
                     failures.append("the check did not report %r in %s (expected: %s)" % (text, name, line))
@@ -206,7 +320,7 @@ def main():
             print(report)
     for failure in failures:
         print(failure)
-    print("%d planted crossings, %d faults" % (len(PLANTS), len(failures)))
+    print("%d planted crossings, %d faults" % (len(PLANTS) + len(CHANGED_AFTER_BUILD), len(failures)))
     return 1 if failures else 0
 
 

@@ -1,15 +1,21 @@
 #include "platform/DiskImages.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <boost/filesystem.hpp>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <mutex>
 #include <sstream>
 
 #include "foundation/Log.h"
 #include "platform/DataFolder.h"
+#include "platform/FolderListing.h"
 #include "platform/Process.h"
 
 namespace Brivant::UpdateManager::Platform
@@ -84,6 +90,144 @@ std::string SpecialKind(char type)
     }
 }
 
+/** The names in the folder open as fd, with whether each is a folder (not followed). */
+bool ListFolder(int fd, std::vector<std::pair<std::string, bool>>& entries)
+{
+    std::vector<std::string> names;
+    if (!Platform::ListFolder(fd, names))
+        return false;
+    entries.clear();
+    for (const std::string& name : names)
+    {
+        struct stat info {};
+        entries.emplace_back(name, ::fstatat(fd, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(info.st_mode));
+    }
+    return true;
+}
+
+/** Opens the folder name of parent, never through a link; a folder of the user's that denies the user is opened to the user first. */
+int OpenFolderToEmpty(int parent, const std::string& name)
+{
+    const int flags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+    int fd = ::openat(parent, name.c_str(), flags);
+    if (fd < 0 && errno == EACCES && ::fchmodat(parent, name.c_str(), 0700, AT_SYMLINK_NOFOLLOW) == 0)
+        fd = ::openat(parent, name.c_str(), flags);
+    // Whatever an image's folders said, the user may change them now: what is in them can go.
+    if (fd >= 0)
+        ::fchmod(fd, 0700);
+    return fd;
+}
+
+/**
+    Removes the tree at path whatever the modes in it (an image may hold read-only folders):
+    every folder is given to the user before it is emptied; links are removed, never followed.
+    Works down and up again by names, not by held descriptors, so any depth is removed. True when
+    nothing is left, else the reason in error.
+*/
+bool RemoveTree(const std::string& path, std::string& error)
+{
+    const boost::filesystem::path full(path);
+    const std::string parentPath = full.parent_path().empty() ? "." : full.parent_path().string();
+    const int root = ::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (root < 0)
+    {
+        const int code = errno;
+        error = std::strerror(code);
+        return code == ENOENT;
+    }
+    struct stat info {};
+    const std::string rootName = full.filename().string();
+    if (::fstatat(root, rootName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    {
+        const bool gone = errno == ENOENT;
+        error = std::strerror(gone ? ENOENT : errno);
+        ::close(root);
+        return gone;
+    }
+    if (!S_ISDIR(info.st_mode))
+    {
+        const bool removed = ::unlinkat(root, rootName.c_str(), 0) == 0;
+        error = removed ? std::string() : std::strerror(errno);
+        ::close(root);
+        return removed;
+    }
+    // One level a step: the folder open now, and at each level above, its folders still to remove.
+    int current = OpenFolderToEmpty(root, rootName);
+    std::vector<std::string> names{rootName};
+    std::vector<std::vector<std::string>> waiting;
+    bool failed = current < 0;
+    if (failed)
+        error = std::strerror(errno);
+    bool listed = false;
+    while (current >= 0)
+    {
+        if (!listed)
+        {
+            std::vector<std::pair<std::string, bool>> entries;
+            std::vector<std::string> folders;
+            if (!ListFolder(current, entries))
+            {
+                failed = true;
+                error = std::strerror(errno);
+            }
+            for (const auto& [name, isFolder] : entries)
+            {
+                if (isFolder)
+                    folders.push_back(name);
+                else if (::unlinkat(current, name.c_str(), 0) != 0 && errno != ENOENT)
+                {
+                    failed = true;
+                    error = std::strerror(errno);
+                }
+            }
+            waiting.push_back(std::move(folders));
+            listed = true;
+        }
+        // Up, removing each emptied folder, while a level has no folder left to remove.
+        while (current >= 0 && waiting.back().empty())
+        {
+            waiting.pop_back();
+            const int up = names.size() > 1 ? ::openat(current, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC) : root;
+            ::close(current);
+            current = -1;
+            if (up < 0)
+            {
+                failed = true;
+                error = std::strerror(errno);
+                break;
+            }
+            if (::unlinkat(up, names.back().c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT)
+            {
+                failed = true;
+                error = std::strerror(errno);
+            }
+            names.pop_back();
+            if (names.empty())
+                break;
+            current = up;
+        }
+        if (current < 0)
+            break;
+        // Down into the next folder to remove.
+        const std::string next = waiting.back().back();
+        waiting.back().pop_back();
+        const int down = OpenFolderToEmpty(current, next);
+        if (down < 0)
+        {
+            // Left as it is: its folder then stays too, and the removal fails.
+            failed = true;
+            error = std::strerror(errno);
+            continue;
+        }
+        ::close(current);
+        current = down;
+        names.push_back(next);
+        listed = false;
+    }
+    ::close(root);
+    return !failed;
+}
+
 // Whether the image's listing holds only files, folders and links and keeps within limit bytes
 // (every entry rounded up to whole blocks) and the entry bound; the tool is stopped at the first
 // entry beyond them.
@@ -149,16 +293,19 @@ int TarDiskImages::Attach(const std::string& image, const std::string& mountPoin
     // The listing bounds the whole; the file size limit holds each file to it even so.
     const int status =
         RunProcess(AttachArguments(image, mountPoint), std::string(), std::max<uint64_t>(limit, 1), stop);
-    if (status != 0)
-        boost::filesystem::remove_all(mountPoint, error);
+    std::string reason;
+    if (status != 0 && !RemoveTree(mountPoint, reason))
+        BrivantLog("install", kLogError, "Could not remove ", boost::filesystem::path(mountPoint), ": ", reason);
     return status;
 }
 
 int TarDiskImages::Detach(const std::string& mountPoint)
 {
-    boost::system::error_code error;
-    boost::filesystem::remove_all(mountPoint, error);
-    return error ? -1 : 0;
+    std::string reason;
+    if (RemoveTree(mountPoint, reason))
+        return 0;
+    BrivantLog("install", kLogError, "Could not remove ", boost::filesystem::path(mountPoint), ": ", reason);
+    return -1;
 }
 
 std::string TarDiskImages::AttachCommand(const std::string& image, const std::string& mountPoint) const

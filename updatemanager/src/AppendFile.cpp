@@ -1,6 +1,5 @@
 #include "AppendFile.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -8,14 +7,13 @@
 
 namespace Brivant::UpdateManager
 {
-AppendFile::AppendFile(const std::string& path, Opening opening)
+AppendFile::AppendFile(int fd)
 {
-    const int flags = opening == Opening::kCreateNew ? O_CREAT | O_EXCL : 0;
-    mBuffer.mFd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC | O_NOFOLLOW | flags, 0666);
-    mBuffer.mOpened = mBuffer.mFd >= 0;
+    mBuffer.mFd = fd;
+    mBuffer.mOpened = fd >= 0;
     if (!mBuffer.mOpened)
     {
-        mBuffer.mErrno = errno;
+        mBuffer.mErrno = errno != 0 ? errno : EIO;
         mStream.setstate(std::ios::badbit);
     }
 }

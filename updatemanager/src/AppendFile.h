@@ -7,22 +7,15 @@
 namespace Brivant::UpdateManager
 {
 /**
-    A file opened for appending whose stream keeps the system's reason when a write fails (a full
+    A file open for appending whose stream keeps the system's reason when a write fails (a full
     disk, the file size limit): the stream goes bad at once and Error tells why. Writes go
     straight to the file, a block at a time.
 */
 class AppendFile
 {
 public:
-    /** How the file is opened: created afresh (never over a file that is there), or an existing one continued. */
-    enum class Opening
-    {
-        kCreateNew,
-        kContinue
-    };
-
-    /** Opens path for appending. */
-    AppendFile(const std::string& path, Opening opening);
+    /** Takes over fd, a file open for appending; a negative fd is a failed opening whose reason is errno. */
+    explicit AppendFile(int fd);
     ~AppendFile();
     AppendFile(const AppendFile&) = delete;
     AppendFile& operator=(const AppendFile&) = delete;

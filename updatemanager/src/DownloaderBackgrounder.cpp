@@ -51,6 +51,7 @@ std::string Check::ComputeChecksum(const boost::filesystem::path& file)
 
 DownloaderBackgrounder::DownloaderBackgrounder(const std::string& name)
     : mWorker(ActiveDownloader::createActive(name))
+    , mName(name)
 {
 }
 
@@ -115,15 +116,13 @@ void DownloaderBackgrounder::HttpDownload(std::shared_ptr<Data> data)
     {
         const std::string address = CreatePath(data);
         mWriteError.clear();
+        mFailure.clear();
         mState.exchange(kDownloading);
 
-        const int64_t present =
-            boost::filesystem::exists(file) ? static_cast<int64_t>(boost::filesystem::file_size(file)) : 0;
-        if (present != data->mStartingPosition)
+        if (!PrepareFile(data, file))
         {
-            data->mStartingPosition = 0;
-            if (boost::filesystem::exists(file))
-                boost::filesystem::remove(file);
+            FinishJob();
+            return;
         }
 
         double progress = 0.0;
@@ -138,6 +137,7 @@ void DownloaderBackgrounder::HttpDownload(std::shared_ptr<Data> data)
         const int status = mClient.GetStatusCode();
         if (!mClient.HasSetupSucceeded())
         {
+            mFailure = mClient.GetError();
             mState.exchange(mClient.GetResult() == HttpClient::kResultNoConnection ? kPaused : kFailed);
         }
         else if (data->mStartingPosition > 0 && status != 206 && status != 416)
@@ -145,6 +145,7 @@ void DownloaderBackgrounder::HttpDownload(std::shared_ptr<Data> data)
             // The whole resource came back instead of the rest: never append it to the partial file.
             BrivantLog(kCategory, kLogError, "The server ignored the resume request for ", UrlForLog(data->mUrl),
                        " (status ", status, ")");
+            mFailure = "The server ignored the resume request for " + UrlForLog(data->mUrl);
             mState.exchange(kFailed);
         }
         else
@@ -162,36 +163,71 @@ void DownloaderBackgrounder::HttpDownload(std::shared_ptr<Data> data)
     {
         BrivantLog(kCategory, kLogError, "Error while downloading ", UrlForLog(data->mUrl), " to ", file.string(),
                    " : ", TextForLog(error.what(), 1024));
+        mFailure = "Error while downloading " + UrlForLog(data->mUrl) + ": " + TextForLog(error.what(), 1024);
         mState.exchange(kFailed);
     }
+    FinishJob();
+}
+
+bool DownloaderBackgrounder::PrepareFile(const std::shared_ptr<Data>& data, const boost::filesystem::path& file)
+{
+    // Only a partial file of the updater's own is continued, or deleted to start afresh.
+    boost::system::error_code missing;
+    const bool exists = boost::filesystem::symlink_status(file, missing).type() != boost::filesystem::file_not_found;
+    const int64_t present = exists ? static_cast<int64_t>(Check::ComputeSize(file)) : 0;
+    if (exists && !DownloadMarks::IsMarkedFile(file))
+    {
+        Fail("Could not start the download: " + PathForLog(file.string()) + " is not the updater's");
+        return false;
+    }
+    if (present != data->mStartingPosition)
+    {
+        data->mStartingPosition = 0;
+        if (exists && !DownloadMarks::RemoveFile(file))
+        {
+            Fail("Could not start the download: " + PathForLog(file.string()) + " cannot be removed");
+            return false;
+        }
+    }
+    return true;
+}
+
+void DownloaderBackgrounder::FinishJob()
+{
+    // A request made after the loop had ended, or a second one, does not reach the next download.
     if (!mStopRequests.IsEmpty())
         mStopRequests.TryPop();
+}
+
+void DownloaderBackgrounder::Fail(const std::string& reason)
+{
+    BrivantLog(kCategory, kLogError, reason);
+    mFailure = reason;
+    mState.exchange(kFailed);
 }
 
 void DownloaderBackgrounder::Transfer(const boost::filesystem::path& file, bool fresh)
 {
     mDownloadProgress.exchange(mClient.GetProgress());
     // The file is opened for the first byte only: a response without body leaves nothing behind.
-    // A fresh download creates its file, never one that is there, and marks it as the updater's
-    // before a byte goes in.
+    // A fresh download makes its file as the updater's, never over one that is there; a partial
+    // one is continued only when it is the updater's.
     std::optional<AppendFile> out;
     if (mClient.HasBytesToRead())
-        out.emplace(file.string(), fresh ? AppendFile::Opening::kCreateNew : AppendFile::Opening::kContinue);
-    FileIdentity identity;
-    if (out && fresh && out->IsOpened() &&
-        !(DownloadMarks::Identify(out->Descriptor(), identity) && DownloadMarks::MarkFile(file, identity)))
     {
-        mClient.StopReading();
-        out->Close();
-        boost::system::error_code ignored;
-        boost::filesystem::remove(file, ignored);
-        BrivantLog(kCategory, kLogError, "Could not mark ", file, " as the updater's in ",
-                   DownloadMarks::GetFolder(), "; nothing is downloaded");
-        mState.exchange(kFailed);
-        return;
+        std::string error;
+        const int fd = fresh ? DownloadMarks::CreateInstallerFile(file, mName, error)
+                             : DownloadMarks::OpenInstallerFile(file, error);
+        if (fd < 0)
+        {
+            mClient.StopReading();
+            Fail(error + "; nothing is downloaded");
+            return;
+        }
+        out.emplace(fd);
     }
 
-    // The outcome is published once the size reached is recorded.
+    // The outcome is published once the file is closed.
     State outcome = kDownloading;
     while (out && out->Stream() && mClient.HasBytesToRead())
     {
@@ -212,26 +248,17 @@ void DownloaderBackgrounder::Transfer(const boost::filesystem::path& file, bool 
             break;
         }
     }
-    if (out && out->IsOpened() && DownloadMarks::Identify(out->Descriptor(), identity))
-        DownloadMarks::UpdateSize(file, identity);
     if (out && !out->Close())
     {
         // The rest is not fetched, and the partial file goes: it cannot be completed where it is,
         // and a download that failed starts afresh.
         mWriteError = out->Error();
         mClient.StopReading();
-        if (out->IsOpened())
-        {
-            boost::system::error_code ignored;
-            boost::filesystem::remove(file, ignored);
+        const bool removed = DownloadMarks::RemoveFile(file);
+        if (removed)
             DownloadMarks::Forget(file);
-            BrivantLog(kCategory, kLogError, "Could not write ", file, ": ", mWriteError, "; the partial file is removed");
-        }
-        else
-        {
-            BrivantLog(kCategory, kLogError, "Could not write ", file, ": ", mWriteError);
-        }
-        mState.exchange(kFailed);
+        Fail("Could not write " + PathForLog(file.string()) + ": " + mWriteError +
+             (removed ? "; the partial file is removed" : ""));
         return;
     }
     if (outcome == kDownloading)
@@ -242,7 +269,10 @@ void DownloaderBackgrounder::Transfer(const boost::filesystem::path& file, bool 
             outcome = kFailed;
     }
     if (outcome != kDownloading)
+    {
+        mFailure = mClient.GetError();
         mState.exchange(outcome);
+    }
 }
 
 DownloaderBackgrounder::State DownloaderBackgrounder::CheckDownload(std::shared_ptr<Data> data,
@@ -253,6 +283,7 @@ DownloaderBackgrounder::State DownloaderBackgrounder::CheckDownload(std::shared_
     if (mExpectedTotal < 1)
     {
         BrivantLog(kCategory, kLogError, "Invalid expected size for ", data->mFile, " (", mExpectedTotal, ")");
+        mFailure = "The server gave no size for " + PathForLog(data->mFile);
         outcome = kFailed;
     }
     else
@@ -262,6 +293,8 @@ DownloaderBackgrounder::State DownloaderBackgrounder::CheckDownload(std::shared_
         {
             BrivantLog(kCategory, kLogError, "The size of ", file, " is ", mCurrentSize, " while ", mExpectedTotal,
                        " is expected");
+            mFailure = "The download " + PathForLog(file.string()) + " holds " + std::to_string(mCurrentSize) +
+                       " bytes instead of " + std::to_string(mExpectedTotal);
             outcome = kFailed;
         }
     }
@@ -270,6 +303,7 @@ DownloaderBackgrounder::State DownloaderBackgrounder::CheckDownload(std::shared_
     if (data->mExpectedChecksum.empty())
     {
         BrivantLog(kCategory, kLogError, "No expected checksum for ", file, ". Can't verify download.");
+        mFailure = "The update service gave no checksum for " + PathForLog(file.string());
         return kFailed;
     }
     mComputedChecksum = Check::ComputeChecksum(file);
@@ -278,6 +312,7 @@ DownloaderBackgrounder::State DownloaderBackgrounder::CheckDownload(std::shared_
     if (mComputedChecksum == data->mExpectedChecksum)
         return outcome;
     BrivantLog(kCategory, kLogError, "Bad checksum for ", file);
+    mFailure = "The download " + PathForLog(file.string()) + " does not match its checksum";
     return kFailed;
 }
 } // namespace Brivant::UpdateManager

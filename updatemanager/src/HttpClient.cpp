@@ -255,8 +255,9 @@ void HttpClient::LogInterruption()
     else if (mWatch->WasTooSlow())
         reason = "less than " + std::to_string(GetLowSpeedBytesPerSecond()) + " bytes a second over " +
                  std::to_string(GetLowSpeedPeriod().count()) + " ms";
-    BrivantLog(kCategory, kLogError, "Transfer from ", UrlForLog(mUrl), " interrupted after ", mBytesRead, " of ",
-               mContentLength.load(), " bytes", reason.empty() ? "" : ": ", reason);
+    mError = "Transfer from " + UrlForLog(mUrl) + " interrupted after " + std::to_string(mBytesRead) + " of " +
+             std::to_string(mContentLength.load()) + " bytes" + (reason.empty() ? "" : ": ") + reason;
+    BrivantLog(kCategory, kLogError, mError);
 }
 
 HttpClient& HttpClient::Setup(const std::string& url)
@@ -268,6 +269,7 @@ HttpClient& HttpClient::Setup(const std::string& url)
     mBodyStream = nullptr;
     mStatusCode = 0;
     mReadError.clear();
+    mError.clear();
     mInterruptionLogged = false;
 
     std::string address = url;
@@ -275,7 +277,8 @@ HttpClient& HttpClient::Setup(const std::string& url)
     {
         if (HasScheme(url))
         {
-            BrivantLog(kCategory, kLogError, "Refused request to ", UrlForLog(url), ": only https is allowed");
+            mError = "Refused request to " + UrlForLog(url) + ": only https is allowed";
+            BrivantLog(kCategory, kLogError, mError);
             return *this;
         }
         address = "https://" + url;
@@ -326,6 +329,7 @@ HttpClient& HttpClient::Setup(const std::string& url)
         mBodyStream = &body;
         if (body.fail())
         {
+            mError = "No response from " + UrlForLog(url);
             mSucceeded = false;
             ResetSession();
             mWatch->Disarm();
@@ -374,7 +378,8 @@ HttpClient& HttpClient::Setup(const std::string& url)
                 Poco::UInt64 total = 0;
                 if (!Poco::NumberParser::tryParseUnsigned64(range.substr(slash + 1), total))
                 {
-                    BrivantLog(kCategory, kLogError, "Bad response header: Content-Range: ", TextForLog(range));
+                    mError = "Bad response header: Content-Range: " + TextForLog(range);
+                    BrivantLog(kCategory, kLogError, mError);
                     mResult = kResultFailed;
                 }
                 else
@@ -382,13 +387,17 @@ HttpClient& HttpClient::Setup(const std::string& url)
                     mContentLength = static_cast<int64_t>(total) - mStartOffset;
                     mSucceeded = mContentLength == 0;
                     if (!mSucceeded)
-                        BrivantLog(kCategory, kLogError, "Range not satisfiable: ", UrlForLog(url), " holds ", total,
-                                   " bytes, the request started at byte ", mStartOffset.load());
+                    {
+                        mError = "Range not satisfiable: " + UrlForLog(url) + " holds " + std::to_string(total) +
+                                 " bytes, the request started at byte " + std::to_string(mStartOffset.load());
+                        BrivantLog(kCategory, kLogError, mError);
+                    }
                 }
             }
             break;
         }
         default:
+            mError = UrlForLog(url) + " answered with the HTTP status " + std::to_string(mStatusCode);
             mSucceeded = false;
             break;
         }
@@ -422,9 +431,9 @@ HttpClient& HttpClient::Setup(const std::string& url)
 void HttpClient::FailConnection(const std::string& url, const std::string& error)
 {
     const bool expired = mWatch->Disarm();
+    mError = "Error connecting to " + UrlForLog(url) + ": " + (expired ? DeadlineText(mDeadline) : TextForLog(error, 1024));
     if (!mWatch->IsAborted())
-        BrivantLog(kCategory, kLogError, "Error connecting to ", UrlForLog(url), ": ",
-                   expired ? DeadlineText(mDeadline) : TextForLog(error, 1024));
+        BrivantLog(kCategory, kLogError, mError);
     mSucceeded = false;
     ResetSession();
     mResult = kResultNoConnection;
@@ -527,8 +536,9 @@ bool HttpResourceClient::Get(const std::string& url, boost::property_tree::ptree
         return false;
     if (GetTotalLenght() > kMaxReplySize)
     {
-        BrivantLog(kCategory, kLogError, "Reply of ", UrlForLog(url), " refused: ", GetTotalLenght(),
-                   " bytes announced, at most ", kMaxReplySize, " accepted");
+        mError = "Reply of " + UrlForLog(url) + " refused: " + std::to_string(GetTotalLenght()) +
+                 " bytes announced, at most " + std::to_string(kMaxReplySize) + " accepted";
+        BrivantLog(kCategory, kLogError, mError);
         ResetSession();
         EndReading();
         mResult = kResultFailed;
@@ -539,7 +549,10 @@ bool HttpResourceClient::Get(const std::string& url, boost::property_tree::ptree
     EndReading();
     if (GetResult() != kResultComplete)
         return false;
-    return ParseJson(stream.str(), tree);
+    if (ParseJson(stream.str(), tree))
+        return true;
+    mError = "The reply of " + UrlForLog(url) + " is not valid JSON";
+    return false;
 }
 
 bool HttpResourceClient::ParseJson(const std::string& text, boost::property_tree::ptree& tree)

@@ -1,9 +1,11 @@
 #include "updatemanager/Installer.h"
 
 #include <boost/filesystem.hpp>
+#include <boost/property_tree/json_parser.hpp>
 #include <chrono>
 #include <exception>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -219,61 +221,41 @@ bool Installer::IsFreeOrOwn(const fs::path& file)
 
 void Installer::RemoveConfirmFile()
 {
-    boost::system::error_code error;
-    fs::remove(GetConfirmFile(), error);
-    if (error)
-        BrivantLog(kManager, kLogError, "Failed to remove ", GetConfirmFile(), "(", error.message(), ")");
-    else
-        DownloadMarks::ForgetConfirmFile(mFile);
+    if (!DownloadMarks::RemoveConfirmFile(mFile, GetConfirmFile()))
+        BrivantLog(kManager, kLogError, "Failed to remove ", GetConfirmFile());
 }
 
-void Installer::RemoveDownload()
+bool Installer::RemoveDownload()
 {
-    const bool ownFile = IsOwnFile(mFile);
-    const bool ownConfirm = DownloadMarks::IsMarkedConfirmFile(mFile, GetConfirmFile());
-    if (ownFile)
-        fs::remove(mFile);
-    if (ownConfirm)
-        fs::remove(GetConfirmFile());
-    DownloadMarks::Forget(mFile);
+    const bool fileRemoved = DownloadMarks::RemoveFile(mFile);
+    const bool confirmRemoved = DownloadMarks::RemoveConfirmFile(mFile, GetConfirmFile());
+    if (fileRemoved && confirmRemoved)
+        DownloadMarks::Forget(mFile);
+    return fileRemoved && confirmRemoved;
 }
 
-bool Installer::ConfirmDownload(const std::string& checksum)
+bool Installer::ConfirmDownload(const std::string& checksum, std::string* reason)
 {
     // Only the updater's own download is confirmed, and never over a confirm file it did not write.
-    if (!IsOwnFile(mFile))
-    {
-        BrivantLog(kManager, kLogError, "Not confirmed: ", mFile, " is not the file the updater downloaded");
-        return false;
-    }
-    boost::system::error_code ignored;
-    const bool replace = DownloadMarks::IsMarkedConfirmFile(mFile, GetConfirmFile());
-    if (!replace && fs::symlink_status(GetConfirmFile(), ignored).type() != fs::file_not_found)
-    {
-        BrivantLog(kManager, kLogError, "Not confirmed: ", GetConfirmFile(), " is not the updater's");
-        return false;
-    }
-    const uint64_t size = Check::ComputeSize(mFile);
-    boost::property_tree::ptree confirm;
-    confirm.put("size", std::to_string(size));
-    confirm.put("checksum", checksum.empty() ? Check::ComputeChecksum(mFile) : checksum);
     std::string error;
-    FileIdentity written;
-    if (!WriteJsonFile(GetConfirmFile(), confirm, error, replace ? JsonPlacement::kReplace : JsonPlacement::kNewOnly,
-                       &written))
+    if (!IsOwnFile(mFile))
+        error = "Not confirmed: " + PathForLog(mFile.string()) + " is not the file the updater downloaded";
+    if (error.empty())
     {
-        BrivantLog(kManager, kLogError, "Failed to write ", GetConfirmFile(), " (", TextForLog(error, 1024), ")");
-        return false;
+        boost::property_tree::ptree confirm;
+        confirm.put("size", std::to_string(Check::ComputeSize(mFile)));
+        confirm.put("checksum", checksum.empty() ? Check::ComputeChecksum(mFile) : checksum);
+        std::ostringstream content;
+        boost::property_tree::write_json(content, confirm, true);
+        if (!DownloadMarks::WriteConfirmFile(mFile, GetConfirmFile(), content.str(), error))
+            error = "Not confirmed: " + TextForLog(error, 1024);
     }
-    if (!DownloadMarks::MarkConfirmFile(mFile, written))
-    {
-        // A confirm file the updater cannot call its own would stand in the way of the next one.
-        fs::remove(GetConfirmFile(), ignored);
-        BrivantLog(kManager, kLogError, "Could not mark ", GetConfirmFile(), " as the updater's in ",
-                   DownloadMarks::GetFolder());
-        return false;
-    }
-    return true;
+    if (error.empty())
+        return true;
+    BrivantLog(kManager, kLogError, error);
+    if (reason != nullptr)
+        *reason = error;
+    return false;
 }
 
 void Installer::StartInstall()

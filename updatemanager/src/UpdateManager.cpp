@@ -10,6 +10,7 @@
 #include "foundation/LogEngine.h"
 #include "foundation/Timing.h"
 #include "platform/DiskImages.h"
+#include "updatemanager/DownloadMarks.h"
 #include "updatemanager/HttpClient.h"
 #include "updatemanager/InstallThread.h"
 #include "updatemanager/ProductResources.h"
@@ -34,6 +35,19 @@ bool KeepsItsFile(UpdateStatus status)
     return status == kDownloadInProgress || status == kDownloadPaused || status == kInstallerStart ||
            status == kInstallInProgress;
 }
+
+std::string ProductName(const ProductKey& key)
+{
+    return key.second + "/" + key.first;
+}
+
+/** What a start does first when no other update runs: the updater's files that earlier runs left are tidied. */
+void CleanUpMarks(const std::string& downloadFolder)
+{
+    std::string reason;
+    if (const auto hold = DownloadMarks::Take(reason))
+        DownloadMarks::CleanUp(downloadFolder);
+}
 } // namespace
 
 const std::string UpdateManager::kNativePlatform = "linux";
@@ -48,8 +62,10 @@ UpdateManager::UpdateManager(const std::string& scannerDefinitionPath, const std
     mDownloadFolder = "~/Downloads/";
     if (const char* home = std::getenv("HOME"))
         mDownloadFolder = home + mDownloadFolder.substr(1);
-    // What a killed run left in the mount points (a half-expanded image) goes before anything else.
+    // What a killed run left in the mount points (a half-expanded image) goes before anything else,
+    // and so do its files that the marks no longer hold.
     Installer::RemoveStaleVolumes(fs::path(Platform::GetVolumesFolder()) / Installer::kVolumeName);
+    CleanUpMarks(mDownloadFolder);
 }
 
 UpdateManager::~UpdateManager()
@@ -58,6 +74,33 @@ UpdateManager::~UpdateManager()
     // The install thread holds products' installers by address: it ends before any product goes.
     CSingleton<InstallThread>::getInstance();
     CSingleton<InstallThread>::ReleaseInstance();
+    if (mMarks)
+    {
+        // What no later run could know as the updater's goes now, once no download writes it.
+        for (auto& [key, product] : mProducts)
+            product.mDownloader->StopDownload(true);
+        DownloadMarks::RemoveUnprovable();
+    }
+}
+
+const std::string& UpdateManager::GetFailureReason(const ProductKey& key) const
+{
+    static const std::string kNone;
+    const auto found = mFailures.find(key);
+    return found == mFailures.end() ? kNone : found->second;
+}
+
+bool UpdateManager::HoldMarks(const ProductKey& key)
+{
+    if (mMarks)
+        return true;
+    std::string reason;
+    mMarks = DownloadMarks::Take(reason);
+    if (mMarks)
+        return true;
+    BrivantLog(kCategory, kLogError, reason);
+    mFailures[key] = reason;
+    return false;
 }
 
 void UpdateManager::SendProductChanged(const std::string& sku, const std::string& type)
@@ -78,7 +121,7 @@ void UpdateManager::ProcessProductInfo(const std::map<ProductKey, std::string>& 
         if (product == mProducts.end())
             product = mProducts
                           .emplace(std::piecewise_construct, std::forward_as_tuple(key),
-                                   std::forward_as_tuple(key.second + "/" + key.first))
+                                   std::forward_as_tuple(ProductName(key)))
                           .first;
         ProductDescription& description = product->second.mDescription;
         description.mSku = key.first;
@@ -96,24 +139,34 @@ void UpdateManager::ProcessProductInfo(const std::map<ProductKey, std::string>& 
             {
                 BrivantLog(kCategory, kLogWarning, " Could not get product information for ", sku,
                            ": invalid resource data");
+                mFailures[key] = "The update service gave no valid description of " + TextForLog(sku);
                 continue;
             }
             ProductDescription fresh{};
             if (factory.Create(sku, key.second, version, resources.GetProductProperties(), fresh))
+            {
                 description = std::move(fresh);
+                mFailures.erase(key);
+            }
             else
+            {
                 BrivantLog(kCategory, kLogWarning, " Could not get product information for ", sku,
                            ": invalid description data");
+                mFailures[key] = "The update service gave no valid description of " + TextForLog(sku);
+            }
         }
         else if (client.GetResult() == HttpClient::kResultNoConnection)
         {
             BrivantLog(kCategory, kLogError, " Could not connect to resources server.");
+            mFailures[key] = "The update service cannot be reached: " + client.GetError();
             online = false;
         }
         else
         {
             BrivantLog(kCategory, kLogError, " Could not get product information for ", sku,
                        ": invalid response (no response or invalid json format");
+            mFailures[key] = "The update service gave no description of " + TextForLog(sku) +
+                             (client.GetError().empty() ? std::string() : ": " + client.GetError());
         }
     }
 }
@@ -156,6 +209,10 @@ void UpdateManager::UpdateProductStatus(Products::iterator first, Products::iter
         ProductDescription& description = product->second.mDescription;
         Installer& installer = product->second.mInstaller;
         const fs::path file = GetOutputFileFromUrl(description.mPermalink);
+        // A download of the product under another name (the service names another file now) is
+        // not taken up: it goes.
+        if (!installer.IsInitialized() || !KeepsItsFile(installer.GetStatus()))
+            DownloadMarks::RemoveOtherFiles(ProductName(product->first), file);
         if (installer.IsInitialized())
         {
             if ((description.mPermalink != installer.GetDownloadURL() || installer.GetFile() != file) &&
@@ -251,17 +308,21 @@ void UpdateManager::ProcessState()
             }
             else if (state == DownloaderBackgrounder::kPaused || state == 3)
             {
+                mFailures[key] = worker.GetFailure();
                 installer.SetStatus(kDownloadPaused);
             }
             else if (state == DownloaderBackgrounder::kFailed)
             {
+                mFailures[key] = worker.GetFailure();
                 installer.SetStatus(kDownloadError);
             }
             else if (state == DownloaderBackgrounder::kDownloaded)
             {
                 // A download that cannot be confirmed is never offered for install.
-                if (!installer.ConfirmDownload(worker.mComputedChecksum))
+                std::string reason;
+                if (!installer.ConfirmDownload(worker.mComputedChecksum, &reason))
                 {
+                    mFailures[key] = reason;
                     installer.SetStatus(kDownloadError);
                     break;
                 }
@@ -359,6 +420,9 @@ bool UpdateManager::LaunchDownload(const ProductKey& key, bool force)
     ProductModel& product = found->second;
     Installer& installer = product.mInstaller;
     const ProductDescription& description = product.mDescription;
+    // Without the marks nothing of the updater's is resumed or deleted, and nothing is written.
+    if (!HoldMarks(key))
+        return false;
     const bool failedBefore = installer.GetStatus() == kDownloadError;
     installer.ComputeStatus(description.mLocalVersion, description.mVersion);
     if (failedBefore || installer.GetStatus() == kDownloadError || force)
@@ -382,6 +446,7 @@ bool UpdateManager::LaunchDownload(const ProductKey& key, bool force)
     {
         BrivantLog(kCategory, kLogError, "No free name for the installer of ", TextForLog(description.mName), " beside ",
                    installer.GetFile());
+        mFailures[key] = "No free name for the installer beside " + PathForLog(installer.GetFile().string());
         return false;
     }
 
@@ -392,12 +457,14 @@ bool UpdateManager::LaunchDownload(const ProductKey& key, bool force)
             !fs::create_directory(folder))
         {
             BrivantLog(kCategory, kLogError, "Can't create download dir '", folder, "'.");
+            mFailures[key] = "Can't create download dir " + PathForLog(folder.string());
             return false;
         }
     }
     catch (const fs::filesystem_error& error)
     {
         BrivantLog(kCategory, kLogError, "Can't create download dir '", folder, "': ", TextForLog(error.what()));
+        mFailures[key] = "Can't create download dir " + PathForLog(folder.string()) + ": " + TextForLog(error.what());
         return false;
     }
 
@@ -407,6 +474,7 @@ bool UpdateManager::LaunchDownload(const ProductKey& key, bool force)
                                         static_cast<int64_t>(description.mSize),
                                         static_cast<int64_t>(installer.GetStartingPosition())});
     installer.SetStatus(kDownloadInProgress);
+    mFailures.erase(key);
     return true;
 }
 
@@ -447,7 +515,8 @@ bool UpdateManager::CancelDownload(const ProductKey& key)
     ProductModel& product = mProducts.at(key);
     try
     {
-        product.mInstaller.RemoveDownload();
+        if (!product.mInstaller.RemoveDownload())
+            return false;
         product.mInstaller.ComputeStatus(product.mDescription.mLocalVersion, product.mDescription.mVersion);
         return true;
     }
@@ -509,6 +578,7 @@ bool UpdateManager::SetDownloadDirectory(const std::string& folder)
             return false;
     }
     mDownloadFolder = folder;
+    CleanUpMarks(mDownloadFolder);
     UpdateProductStatus(mProducts.begin(), mProducts.end());
     return true;
 }

@@ -11,6 +11,7 @@
 #include "HttpFixture.h"
 #include "testing/LogCapture.h"
 #include "NginxServer.h"
+#include "PlatformFakes.h"
 #include "Process.h"
 #include "TestHttpsServer.h"
 #include "testing/TempFolder.h"
@@ -56,6 +57,13 @@ void WriteFile(const boost::filesystem::path& path, const std::string& content)
 {
     std::ofstream out(path.string(), std::ios::binary | std::ios::trunc);
     out << content;
+}
+
+// A partial download as the worker leaves it: the updater's own file.
+void WritePartialFile(const boost::filesystem::path& path, const std::string& content)
+{
+    WriteFile(path, content);
+    EXPECT_TRUE(Testing::MarkAsDownloaded(path));
 }
 
 // A route that pauses before every block.
@@ -134,7 +142,7 @@ TEST_F(DownloadTest, ResumeTrustsAPartialFileOnlyAtTheRecordedPosition)
     {
         boost::filesystem::remove(mFile);
         if (c.partialSize >= 0)
-            WriteFile(mFile, content.substr(0, static_cast<size_t>(c.partialSize)));
+            WritePartialFile(mFile, content.substr(0, static_cast<size_t>(c.partialSize)));
         const size_t requestsBefore = server.Requests().size();
         DownloaderBackgrounder downloader("soft/test");
         downloader.StartDownload(Order(server.Url("/setup"), content, c.startingPosition));
@@ -228,7 +236,7 @@ TEST_F(DownloadTest, RefusalsFailOrPauseAsTheyCanBeResumed)
         {
             partial = c.partialSize <= 10000 ? content.substr(0, static_cast<size_t>(c.partialSize))
                                              : content + Body(static_cast<size_t>(c.partialSize) - 10000, 9);
-            WriteFile(mFile, partial);
+            WritePartialFile(mFile, partial);
         }
         DownloaderBackgrounder downloader("soft/test");
         downloader.StartDownload(Order(c.url, content, c.partialSize > 0 ? c.partialSize : 0));
@@ -550,7 +558,7 @@ TEST_F(NginxDownloadTest, ResumingAtTheEndIsSatisfiedWithNothingToRead)
 {
     const std::string content = Body(70000, 3);
     WriteFile(mFolder.Path() / "www" / "setup.tar", content);
-    WriteFile(mFile, content);
+    WritePartialFile(mFile, content);
     LogCapture log;
     log.SetLevel("web", kLogDebug);
     DownloaderBackgrounder downloader("soft/test");
@@ -560,7 +568,7 @@ TEST_F(NginxDownloadTest, ResumingAtTheEndIsSatisfiedWithNothingToRead)
     EXPECT_EQ(ReadFile(mFile), content);
 
     // One byte too many on disk: the server's total differs and nothing is touched.
-    WriteFile(mFile, content + "x");
+    WritePartialFile(mFile, content + "x");
     downloader.StartDownload(Order(mNginx->Url("/setup.tar"), content, 70001));
     EXPECT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kFailed);
     EXPECT_EQ(ReadFile(mFile), content + "x");
@@ -571,5 +579,32 @@ TEST_F(NginxDownloadTest, MissingFilesFail)
     DownloaderBackgrounder downloader("soft/test");
     downloader.StartDownload(Order(mNginx->Url("/absent.tar"), "x"));
     EXPECT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kFailed);
+}
+} // namespace Brivant::UpdateManager
+
+namespace Brivant::UpdateManager
+{
+// The worker continues, or deletes to start afresh, only a partial file of the updater's: a file
+// of the user's under the name stays as it is, and nothing is asked of the server.
+TEST_F(DownloadTest, AFileThatIsNotTheUpdatersIsNeitherContinuedNorDeleted)
+{
+    TestHttpsServer server;
+    const std::string content = Body(5000);
+    server.SetRoute("/setup", Route{content});
+    const std::string mine = "the user's own file";
+    for (const long startingPosition : {static_cast<long>(mine.size()), 3L, 0L})
+    {
+        WriteFile(mFile, mine);
+        LogCapture log;
+        DownloaderBackgrounder downloader("soft/test");
+        downloader.StartDownload(Order(server.Url("/setup"), content, startingPosition));
+        EXPECT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kFailed) << startingPosition;
+        EXPECT_EQ(ReadFile(mFile), mine) << startingPosition;
+        EXPECT_EQ(downloader.GetFailure(),
+                  "Could not start the download: \"" + mFile.string() + "\" is not the updater's")
+            << startingPosition;
+        EXPECT_TRUE(log.Contains("download", downloader.GetFailure())) << startingPosition;
+    }
+    EXPECT_TRUE(server.Requests().empty());
 }
 } // namespace Brivant::UpdateManager

@@ -95,6 +95,36 @@ protected:
 
     fs::path Volumes() const { return mFolder.Path() / "Volumes"; }
 
+    // The bytes of a package whose payload is one small file.
+    std::string SmallPackage()
+    {
+        MakePackage(mFolder.Path() / "package" / "KS5.pkg", "a.txt", "a");
+        return Read(mFolder.Path() / "package" / "KS5.pkg");
+    }
+
+    // A folder that every user may write, where another user's mounts go.
+    fs::path OthersFolder()
+    {
+        const fs::path others = mFolder.Path() / "others";
+        fs::create_directories(others);
+        fs::permissions(others, fs::all_all);
+        Brivant::Testing::OpenToOtherUsers(others.string());
+        return others;
+    }
+
+    // A disk image (tar) that every user may read, holding the package and members.
+    fs::path WriteImage(const std::string& name, const std::string& package, const std::vector<Testing::TarMember>& members)
+    {
+        const fs::path image = mFolder.Path() / "My Downloads" / (name + ".dmg");
+        fs::create_directories(image.parent_path());
+        std::vector<Testing::TarMember> all = {{"./", '5', 0755, "", 0, 0}, {"./KS5.pkg", '0', 0644, package, 0, 0}};
+        all.insert(all.end(), members.begin(), members.end());
+        EXPECT_TRUE(Testing::WriteTar(image, all));
+        fs::permissions(image, fs::add_perms | fs::others_read);
+        Brivant::Testing::OpenToOtherUsers(image.parent_path().string());
+        return image;
+    }
+
     Brivant::Testing::TempFolder mFolder;
 };
 } // namespace
@@ -669,10 +699,7 @@ TEST_F(InstallerTest, MountPointsLeftByACrashAreRemovedByTheNextRun)
 
 TEST_F(InstallerTest, AnImageHoldsNoDeviceFifoOrSetIdBitOnceMountedWhoeverMountsIt)
 {
-    const std::string package = [&] {
-        MakePackage(mFolder.Path() / "package" / "KS5.pkg", "a.txt", "a");
-        return Read(mFolder.Path() / "package" / "KS5.pkg");
-    }();
+    const std::string package = SmallPackage();
     struct Case
     {
         std::string name;
@@ -705,16 +732,10 @@ TEST_F(InstallerTest, AnImageHoldsNoDeviceFifoOrSetIdBitOnceMountedWhoeverMounts
         return found;
     };
     // Another user's mounts go to a folder that user may write.
-    const fs::path others = mFolder.Path() / "others";
-    fs::create_directories(others);
-    fs::permissions(others, fs::all_all);
-    Brivant::Testing::OpenToOtherUsers(others.string());
+    const fs::path others = OthersFolder();
     for (const Case& c : cases)
     {
-        const fs::path image = mFolder.Path() / "My Downloads" / (c.name + ".dmg");
-        fs::create_directories(image.parent_path());
-        ASSERT_TRUE(Testing::WriteTar(image, {{"./", '5', 0755, "", 0, 0}, {"./KS5.pkg", '0', 0644, package, 0, 0}, c.member}));
-        fs::permissions(image, fs::add_perms | fs::others_read);
+        const fs::path image = WriteImage(c.name, package, {c.member});
         const std::string expected = c.refusal.empty() ? "mounted" : "refused";
 
         LogCapture log;
@@ -725,9 +746,69 @@ TEST_F(InstallerTest, AnImageHoldsNoDeviceFifoOrSetIdBitOnceMountedWhoeverMounts
                 << c.name;
         }
 
-        Brivant::Testing::OpenToOtherUsers(image.parent_path().string());
         const std::optional<std::string> asOther =
             Brivant::Testing::RunUnprivileged([&] { return mount(image, others / "updatemanager"); });
+        ASSERT_TRUE(asOther.has_value()) << c.name;
+        EXPECT_EQ(*asOther, expected) << c.name << " (as nobody)";
+    }
+}
+} // namespace Brivant::UpdateManager
+
+namespace Brivant::UpdateManager
+{
+// An image may hold folders that its user cannot write, or not even enter: mounted as root or as a
+// user, its mount folder goes whole when it is unmounted, and a killed run's goes at the next
+// start, so that each run mounts at the same name again.
+TEST_F(InstallerTest, AnImageWithFoldersItsUserCannotWriteLeavesNoMountFolderWhoeverMountsIt)
+{
+    const std::string package = SmallPackage();
+    struct Case
+    {
+        std::string name;
+        std::vector<Testing::TarMember> members;
+    };
+    const std::vector<Case> cases = {
+        {"a read-only folder with a read-only file", {{"./locked", '5', 0555, "", 0, 0}, {"./locked/file", '0', 0444, "x", 0, 0}}},
+        {"a folder no one may enter",
+         {{"./closed", '5', 0000, "", 0, 0}, {"./closed/file", '0', 0644, "y", 0, 0}, {"./closed/sub", '5', 0700, "", 0, 0}}},
+        {"read-only folders in read-only folders",
+         {{"./a", '5', 0500, "", 0, 0},
+          {"./a/b", '5', 0500, "", 0, 0},
+          {"./a/b/c", '5', 0555, "", 0, 0},
+          {"./a/b/c/file", '0', 0400, "z", 0, 0},
+          {"./a/side", '0', 0000, "w", 0, 0}}},
+    };
+    // Mounts twice on the same base, unmounting in between, and removes a mount left by a killed run:
+    // what is left in the volumes folder after each step.
+    const auto mountAndUnmount = [](const fs::path& image, const fs::path& volumes) {
+        const fs::path base = volumes / Installer::kVolumeName;
+        std::string seen;
+        for (int round = 0; round < 2; ++round)
+        {
+            const fs::path mountPoint = Installer::FindAvailableVolume(base);
+            seen += mountPoint.filename().string();
+            seen += Installer::MountVolume(image, mountPoint) ? " mounted" : " refused";
+            Installer::UnmountVolume(mountPoint);
+            seen += fs::exists(mountPoint) ? ", left; " : ", gone; ";
+        }
+        // A run killed during the extraction: its mount folder and its free lock stay behind.
+        if (!Installer::MountVolume(image, base))
+            return seen + "not mounted again";
+        std::ofstream(Platform::VolumeLock::LockFile(base.string())).close();
+        Installer::RemoveStaleVolumes(base);
+        return seen + (fs::exists(base) ? "a killed run's left" : "a killed run's gone");
+    };
+    const std::string expected = "updatemanager mounted, gone; updatemanager mounted, gone; a killed run's gone";
+    const fs::path others = OthersFolder();
+    for (const Case& c : cases)
+    {
+        const fs::path image = WriteImage(c.name, package, c.members);
+        EXPECT_EQ(mountAndUnmount(image, Volumes()), expected) << c.name << " (as " << ::geteuid() << ")";
+        const fs::path theirs = others / c.name;
+        const std::optional<std::string> asOther = Brivant::Testing::RunUnprivileged([&] {
+            fs::create_directories(theirs);
+            return mountAndUnmount(image, theirs);
+        });
         ASSERT_TRUE(asOther.has_value()) << c.name;
         EXPECT_EQ(*asOther, expected) << c.name << " (as nobody)";
     }

@@ -9,8 +9,10 @@
 #include <boost/filesystem.hpp>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
@@ -24,8 +26,11 @@
 #include "TestHttpsServer.h"
 #include "platform/DiskImages.h"
 #include "platform/VolumeLock.h"
+#include "testing/HostileFiles.h"
 #include "testing/TempFolder.h"
 #include "testing/TimeBounds.h"
+#include "testing/Unprivileged.h"
+#include "updatemanager/DownloadMarks.h"
 #include "updatemanager/UpdateManager.h"
 
 namespace Brivant::UpdateManager
@@ -704,5 +709,369 @@ TEST_F(UpdateManagerTest, ServerTextWithLineBreaksLogsNoLineThatPassesForAnEntry
         for (size_t end = line.find('\n'); end + 1 < line.size(); end = line.find('\n', end + 1))
             EXPECT_EQ(line.compare(end + 1, 9, "[LOG] ## "), 0) << line;
     }
+}
+} // namespace Brivant::UpdateManager
+
+namespace Brivant::UpdateManager
+{
+namespace
+{
+/** The manager with a data folder of the test's own: its marks start empty. */
+class OwnFilesTest : public UpdateManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        UpdateManagerTest::SetUp();
+        mSavedDataHome = std::getenv("XDG_DATA_HOME");
+        mSavedHome = std::getenv("HOME");
+        setenv("XDG_DATA_HOME", DataHome().c_str(), 1);
+        fs::create_directories(Downloads());
+    }
+
+    void TearDown() override
+    {
+        setenv("XDG_DATA_HOME", mSavedDataHome.c_str(), 1);
+        setenv("HOME", mSavedHome.c_str(), 1);
+        UpdateManagerTest::TearDown();
+    }
+
+    fs::path DataHome() const { return mFolder.Path() / "data"; }
+    fs::path Marks() const { return DataHome() / "Brivant" / "Marks"; }
+
+    /** Files of the user's in the download folder, one of them under the name the service gives its installer. */
+    void WriteUsersFiles(const std::string& installerName)
+    {
+        std::string thesis;
+        for (int i = 0; i < 9000; ++i)
+            thesis += static_cast<char>('a' + i % 26);
+        mUsers = {{"thesis.pdf", thesis}, {installerName, "my own installer"}};
+        for (const auto& [name, content] : mUsers)
+            std::ofstream((Downloads() / name).string(), std::ios::binary) << content;
+    }
+
+    /** The user's files are there byte for byte, and nothing of the updater's is left but the secret of its seals. */
+    void ExpectOnlyTheUsersFiles(const std::string& when) const
+    {
+        std::vector<std::string> expected;
+        for (const auto& [name, content] : mUsers)
+        {
+            expected.push_back(name);
+            EXPECT_EQ(ReadFile(Downloads() / name), content) << name << ", " << when;
+        }
+        EXPECT_EQ(Names(Downloads()), expected) << when;
+        const std::vector<std::string> marks = Names(Marks());
+        EXPECT_TRUE(marks.empty() || marks == std::vector<std::string>{"secret"}) << ::testing::PrintToString(marks)
+                                                                                 << ", " << when;
+    }
+
+    static std::vector<std::string> Names(const fs::path& folder)
+    {
+        std::vector<std::string> names;
+        boost::system::error_code error;
+        for (fs::directory_iterator entry(folder, error); !error && entry != fs::directory_iterator();
+             entry.increment(error))
+            names.push_back(entry->path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    /** The one record in the marks folder. */
+    fs::path TheRecord() const
+    {
+        for (const std::string& name : Names(Marks()))
+            if (fs::path(name).extension() == ".json")
+                return Marks() / name;
+        return {};
+    }
+
+    /** A download of the service's installer cut after cut bytes, left paused by a manager that then ends. */
+    void LeavePartialDownload(TestHttpsServer& service, const std::string& name, long cut)
+    {
+        const std::string content(20000, 'p');
+        service.SetRoute(ResourcePath(kSku), Route{Reply(kSku, "2.0", service.Url("/dl/" + name), content)});
+        Route dropping{content};
+        dropping.mDropAfter = cut;
+        service.SetRoute("/dl/" + name, dropping);
+        auto manager = Manager(service.Url(""));
+        manager->AddProduct(kKey, "1.0");
+        ASSERT_TRUE(manager->LaunchDownload(kKey, false));
+        ASSERT_TRUE(PollUntil(*manager, kDownloadPaused));
+        ASSERT_EQ(fs::file_size(Downloads() / name), static_cast<uintmax_t>(cut));
+    }
+
+    /** A whole update of the release named name: downloaded, installed (opened for the user) and cancelled. */
+    void UpdateThrough(TestHttpsServer& service, const std::string& name, const std::string& when)
+    {
+        const std::string content(12000, 'r');
+        service.SetRoute(ResourcePath(kSku), Route{Reply(kSku, "3.0", service.Url("/dl/" + name), content)});
+        service.SetRoute("/dl/" + name, Route{content});
+        Testing::FakeOpener opener;
+        auto manager = Manager(service.Url(""));
+        Events events(*manager);
+        manager->AddProduct(kKey, "1.0");
+        ASSERT_TRUE(manager->LaunchDownload(kKey, true)) << when;
+        ASSERT_TRUE(PollUntil(*manager, kInstallerAvailable)) << when;
+        ASSERT_TRUE(manager->LaunchInstall(kKey, false)) << when;
+        ASSERT_TRUE(PollUntilInstalled(*manager, events)) << when;
+        EXPECT_TRUE(manager->CancelDownload(kKey)) << when;
+        ASSERT_EQ(opener.Paths().size(), 1u) << when;
+    }
+
+    std::map<std::string, std::string> mUsers;
+    std::string mSavedDataHome;
+    std::string mSavedHome;
+};
+
+/** A record as the updater writes it, binding the file at path (as it is now) as its download. */
+std::string PlantedRecordFor(const fs::path& path)
+{
+    FileIdentity identity;
+    EXPECT_TRUE(DownloadMarks::Identify(path, identity));
+    EXPECT_NE(identity.mBirth, 0) << "the planted record binds by birth time";
+    return "{\"file\": \"" + DownloadMarks::KeyOf(path) + "\", \"product\": \"soft/" + kSku +
+           "\", \"installer\": {\"device\": \"" + std::to_string(identity.mDevice) + "\", \"inode\": \"" +
+           std::to_string(identity.mInode) + "\", \"birth\": \"" + std::to_string(identity.mBirth) + "\"}}";
+}
+
+std::string RecordNameOf(const fs::path& path)
+{
+    Poco::Crypto::DigestEngine engine("MD5");
+    engine.update(DownloadMarks::KeyOf(path));
+    return Poco::Crypto::DigestEngine::digestToHex(engine.digest()) + ".json";
+}
+} // namespace
+
+// Whoever can write the marks folder could plant records that make any file of the user's the
+// updater's: a folder that is not the user's private one is refused, and then nothing is
+// resumed, confirmed, installed or deleted, and nothing is written.
+TEST_F(OwnFilesTest, TheMarksAreTrustedOnlyInAFolderOfTheUsersThatNoOtherCanWrite)
+{
+    TestHttpsServer service;
+    const std::string content(12000, 'i');
+    service.SetRoute(ResourcePath(kSku), Route{Reply(kSku, "2.0", service.Url("/dl/KS5.pkg"), content)});
+    service.SetRoute("/dl/KS5.pkg", Route{content});
+    // Records in folder that make the user's two files the updater's downloads.
+    const auto plant = [&](const fs::path& folder) {
+        fs::create_directories(folder);
+        for (const std::string& name : {"KS5.pkg", "thesis.pdf"})
+            std::ofstream((folder / RecordNameOf(Downloads() / name)).string()) << PlantedRecordFor(Downloads() / name);
+    };
+    struct Case
+    {
+        const char* mName;
+        std::function<void()> mMake;
+        std::string mWhy;
+    };
+    std::vector<Case> cases = {
+        {"a link to a folder of records",
+         [&] {
+             plant(DataHome() / "elsewhere");
+             fs::create_symlink(DataHome() / "elsewhere", Marks());
+         },
+         "it is a symbolic link"},
+        {"a folder that others may write",
+         [&] {
+             plant(Marks());
+             fs::permissions(Marks(), fs::all_all);
+         },
+         "other users may write to it (mode 0777)"},
+        {"a folder that its group may write",
+         [&] {
+             plant(Marks());
+             fs::permissions(Marks(), fs::owner_all | fs::group_all);
+         },
+         "other users may write to it (mode 0770)"},
+        {"a file", [&] { std::ofstream(Marks().string()) << "{}"; }, "it is not a folder"},
+    };
+    if (::geteuid() == 0)
+        cases.push_back({"a folder of another user",
+                         [&] {
+                             plant(Marks());
+                             fs::permissions(Marks(), fs::owner_all);
+                             ASSERT_EQ(::chown(Marks().c_str(), 65534, 65534), 0);
+                         },
+                         "it belongs to another user (user id 65534)"});
+    for (const Case& c : cases)
+    {
+        fs::remove_all(DataHome());
+        fs::create_directories(Marks().parent_path());
+        WriteUsersFiles("KS5.pkg");
+        c.mMake();
+        const std::vector<std::string> before = Names(Marks());
+
+        LogCapture log;
+        auto manager = Manager(service.Url(""));
+        manager->AddProduct(kKey, "1.0");
+        EXPECT_EQ(manager->GetProduct(kKey).mInstaller.GetStatus(), kUpdateNeeded) << c.mName;
+        EXPECT_FALSE(manager->LaunchDownload(kKey, true)) << c.mName;
+        const std::string refusal = "The folder of the updater's marks \"" + Marks().string() + "\" is refused: " + c.mWhy +
+                                    "; nothing of the updater's is resumed, confirmed, installed or deleted";
+        EXPECT_EQ(manager->GetFailureReason(kKey), refusal) << c.mName;
+        EXPECT_TRUE(log.Contains("update_manager", refusal)) << c.mName;
+        EXPECT_FALSE(DownloadMarks::RemoveFile(Downloads() / "KS5.pkg")) << c.mName;
+        manager.reset();
+
+        EXPECT_EQ(Names(Downloads()), (std::vector<std::string>{"KS5.pkg", "thesis.pdf"})) << c.mName;
+        for (const auto& [name, text] : mUsers)
+            EXPECT_EQ(ReadFile(Downloads() / name), text) << name << ", " << c.mName;
+        EXPECT_EQ(Names(Marks()), before) << c.mName;
+        for (const auto& request : service.Requests())
+            EXPECT_NE(request.mPath, "/dl/KS5.pkg") << c.mName;
+    }
+
+    // A folder of root's, to a user.
+    fs::remove_all(DataHome());
+    fs::create_directories(DataHome());
+    WriteUsersFiles("KS5.pkg");
+    plant(Marks());
+    fs::permissions(Marks(), fs::owner_all | fs::group_read | fs::group_exe | fs::others_read | fs::others_exe);
+    Brivant::Testing::OpenToOtherUsers(Downloads().string());
+    Brivant::Testing::OpenToOtherUsers(Marks().string());
+    if (::geteuid() == 0)
+    {
+        const std::optional<std::string> asUser = Brivant::Testing::RunUnprivileged([&] {
+            std::string reason;
+            const bool taken = DownloadMarks::Take(reason) != nullptr;
+            return std::string(taken ? "taken" : reason) + "\n" +
+                   (DownloadMarks::IsMarkedFile(Downloads() / "KS5.pkg") ? "marked" : "not marked") + "\n" +
+                   (DownloadMarks::RemoveFile(Downloads() / "KS5.pkg") ? "removed" : "not removed");
+        });
+        ASSERT_TRUE(asUser.has_value());
+        EXPECT_EQ(*asUser, "The folder of the updater's marks \"" + Marks().string() +
+                               "\" is refused: it belongs to another user (user id 0); nothing of the updater's is "
+                               "resumed, confirmed, installed or deleted\nnot marked\nnot removed");
+        for (const auto& [name, text] : mUsers)
+            EXPECT_EQ(ReadFile(Downloads() / name), text) << name << ", a folder of root's";
+    }
+
+    // A folder of the user's that others may only read is narrowed to the user's alone, and used.
+    fs::remove_all(DataHome());
+    fs::create_directories(Marks());
+    fs::permissions(Marks(), fs::owner_all | fs::group_read | fs::group_exe | fs::others_read | fs::others_exe);
+    auto manager = Manager(service.Url(""));
+    manager->AddProduct(kKey, "1.0");
+    ASSERT_TRUE(manager->LaunchDownload(kKey, true));
+    EXPECT_EQ(fs::status(Marks()).permissions(), fs::owner_all);
+    ASSERT_TRUE(PollUntil(*manager, kInstallerAvailable));
+    EXPECT_EQ(manager->GetProduct(kKey).mInstaller.GetFile(), Downloads() / "KS5-1.pkg");
+    EXPECT_EQ(ReadFile(Downloads() / "KS5.pkg"), "my own installer");
+}
+
+// A record that does not read (garbage, cut short, huge, a fifo, a folder or a link) neither
+// holds up the start nor keeps the updater's earlier download for good, even when the service
+// now names another file.
+TEST_F(OwnFilesTest, ADamagedRecordNeitherHoldsUpTheStartNorKeepsTheUpdatersFileForGood)
+{
+    struct Case
+    {
+        const char* mName;
+        std::function<void(const fs::path& record)> mDamage;
+        std::string mRefusal; // how the log tells the damage
+    };
+    const std::vector<Case> cases = {
+        {"garbage", [](const fs::path& record) { std::ofstream(record.string(), std::ios::trunc) << "not a record {"; },
+         "it is no record"},
+        {"cut short",
+         [](const fs::path& record) {
+             const std::string text = ReadFile(record);
+             std::ofstream(record.string(), std::ios::trunc) << text.substr(0, text.size() / 2);
+         },
+         "it is no record"},
+        {"64 MiB",
+         [](const fs::path& record) {
+             std::ofstream(record.string(), std::ios::trunc).close();
+             fs::resize_file(record, 64u << 20);
+         },
+         "More than 64 KiB in "},
+        {"a fifo",
+         [](const fs::path& record) {
+             fs::remove(record);
+             ASSERT_EQ(::mkfifo(record.c_str(), 0600), 0);
+         },
+         "Not a regular file (a fifo) "},
+        {"an empty folder",
+         [](const fs::path& record) {
+             fs::remove(record);
+             fs::create_directory(record);
+         },
+         "Not a regular file (a folder) "},
+        {"a link to a record elsewhere",
+         [](const fs::path& record) {
+             fs::rename(record, record.parent_path().parent_path() / "moved.json");
+             fs::create_symlink(record.parent_path().parent_path() / "moved.json", record);
+         },
+         "Not a regular file (a symbolic link) "},
+    };
+    for (const Case& c : cases)
+    {
+        fs::remove_all(DataHome());
+        fs::remove_all(Downloads());
+        fs::create_directories(Downloads());
+        WriteUsersFiles("Setup-3.0.tar");
+        TestHttpsServer service;
+        LeavePartialDownload(service, "Setup-2.0.tar", 4000);
+        const fs::path record = TheRecord();
+        ASSERT_FALSE(record.empty()) << c.mName;
+        c.mDamage(record);
+
+        LogCapture log;
+        Brivant::Testing::RunGuarded(c.mName, [&] { UpdateThrough(service, "Setup-3.0.tar", c.mName); },
+                                     std::chrono::seconds(60));
+        EXPECT_TRUE(log.Contains("update_manager", "The record \"" + record.string() + "\" of the updater's marks is damaged (" +
+                                                      (c.mRefusal.back() == ' ' ? c.mRefusal + record.string() : c.mRefusal)))
+            << c.mName;
+        ExpectOnlyTheUsersFiles(c.mName);
+    }
+}
+
+// Keys are canonical paths: the download of one run is the next run's however its home is written.
+TEST_F(OwnFilesTest, AHomeWrittenWithTrailingSlashesNamesTheSameDownload)
+{
+    const fs::path home = mFolder.Path() / "home";
+    fs::create_directories(home / "Downloads");
+    const std::string content(30000, 'h');
+    TestHttpsServer service;
+    service.SetRoute(ResourcePath(kSku), Route{Reply(kSku, "2.0", service.Url("/dl/Setup.tar"), content)});
+    Route dropping{content};
+    dropping.mDropAfter = 5000;
+    service.SetRoute("/dl/Setup.tar", dropping);
+    const std::vector<std::string> homes = {home.string() + "/", home.string(), home.string() + "//", home.string()};
+    for (size_t run = 0; run < homes.size(); ++run)
+    {
+        setenv("HOME", homes[run].c_str(), 1);
+        UpdateManager manager("", service.Url(""), UpdateManager::kNativePlatform);
+        manager.AddProduct(kKey, "1.0");
+        const Installer& installer = manager.GetProduct(kKey).mInstaller;
+        EXPECT_EQ(fs::path(installer.GetFile()).filename(), "Setup.tar") << homes[run];
+        EXPECT_EQ(installer.GetStatus(), run == 0 ? kUpdateNeeded : kDownloadPaused) << homes[run];
+        EXPECT_EQ(installer.GetStartingPosition(), 5000u * run) << homes[run];
+        ASSERT_TRUE(manager.LaunchDownload(kKey, false)) << homes[run];
+        ASSERT_TRUE(PollUntil(manager, kDownloadPaused)) << homes[run];
+        EXPECT_EQ(service.Requests().back().mRange, run == 0 ? "" : "bytes=" + std::to_string(5000 * run) + "-")
+            << homes[run];
+    }
+    EXPECT_EQ(Names(home / "Downloads"), std::vector<std::string>{"Setup.tar"});
+}
+
+// A partial download is taken up while the service names its file, and goes once it names another.
+TEST_F(OwnFilesTest, APartialDownloadGoesWhenTheServiceNamesAnotherFile)
+{
+    WriteUsersFiles("Setup-1.0.tar");
+    TestHttpsServer service;
+    LeavePartialDownload(service, "Setup-2.0.tar", 3000);
+    {
+        // The same name again: taken up.
+        auto manager = Manager(service.Url(""));
+        manager->AddProduct(kKey, "1.0");
+        EXPECT_EQ(manager->GetProduct(kKey).mInstaller.GetStatus(), kDownloadPaused);
+        EXPECT_TRUE(fs::exists(Downloads() / "Setup-2.0.tar"));
+    }
+    LogCapture log;
+    log.SetLevel("update_manager", kLogNotice);
+    UpdateThrough(service, "Setup-3.0.tar", "another name");
+    EXPECT_TRUE(log.Contains("update_manager", "Removed the earlier download \"" + (Downloads() / "Setup-2.0.tar").string() +
+                                                   "\" of soft/" + kSku + ": the update service names another file"));
+    ExpectOnlyTheUsersFiles("after the update of another name");
 }
 } // namespace Brivant::UpdateManager

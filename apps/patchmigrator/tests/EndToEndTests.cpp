@@ -17,6 +17,7 @@
 #include "testing/ChildProcess.h"
 #include "ProgramConstants.h"
 #include "SampleLegacyTree.h"
+#include "conversion/IConverter.h"
 #include "testing/XTestDisplay.h"
 #include "foundation/Resources.h"
 #include "testing/TempFolder.h"
@@ -619,10 +620,10 @@ TEST_F(InstalledProgram, AConversionWhoseRecordCannotBeWrittenSavesNoPresetItDoe
 {
     const fs::path presets = PresetsFolder();
     const fs::path record = mInstall / "resources" / "converted.csv";
-    const fs::path blocker = mInstall / "resources" / "converted-temp.csv";
     const std::string rule = "------------------------------------------";
     Brivant::PatchMigrator::SampleTreeCounts counts;
     ASSERT_NO_FATAL_FAILURE(ConvertAThousandOfTheSampleTree(counts));
+    const fs::path blocker = mInstall / "resources" / Brivant::ConvertedCsvTemporaryName(mProgram->Pid());
     // From then on the record cannot be written, as in a full or read-only folder: a folder takes
     // the name of its temporary file, between two of the program's writes.
     ASSERT_TRUE(WaitUntil(

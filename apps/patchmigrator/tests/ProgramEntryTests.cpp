@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <boost/filesystem.hpp>
 #include <boost/filesystem/fstream.hpp>
+#include <chrono>
 
+#include "testing/Barrier.h"
 #include "testing/ChildProcess.h"
 #include "ProgramConstants.h"
 #include "TestCertificates.h"
@@ -112,13 +116,16 @@ TEST_F(ProgramEntryHandOff, EndsWithoutAWindowWhenTheHandOffFails)
         const char* name;
         bool updater;
         bool executable;
-        bool dataFolder;
+        bool dataFolder; ///< the copy's folder can be made
         std::vector<std::string> logged;
         bool missing; ///< "Update tool is missing" follows
     };
     const Case cases[] = {
         {"no update program", false, false, true, {"Updater tool not found.", "Aborting Auto Update."}, true},
-        {"no data folder", true, true, false, {"Failed to copy updater to data.", "Aborting Auto Update."}, true},
+        // The program makes its data folder for its lock before it asks for an update: here a link
+        // that leads nowhere takes the name of the copy's folder.
+        {"a data folder that cannot take the copy", true, true, false,
+         {"Failed to copy updater to data.", "Aborting Auto Update."}, true},
         {"a program that does not start", true, false, true, {"Failed to launch the Auto Update."}, false},
     };
     for (const Case& c : cases)
@@ -127,8 +134,9 @@ TEST_F(ProgramEntryHandOff, EndsWithoutAWindowWhenTheHandOffFails)
         fs::remove_all(DataFolder());
         if (c.updater)
             InstallUpdater(c.executable);
-        if (c.dataFolder)
-            fs::create_directories(DataFolder());
+        fs::create_directories(DataFolder());
+        if (!c.dataFolder)
+            fs::create_symlink(DataFolder() / "nowhere", DataFolder() / "temp");
         std::vector<std::string> output;
         EXPECT_EQ(Run(output), 1) << c.name << "\n" << Joined(output);
         for (const auto& message : c.logged)
@@ -138,4 +146,47 @@ TEST_F(ProgramEntryHandOff, EndsWithoutAWindowWhenTheHandOffFails)
         for (const auto& line : output)
             EXPECT_EQ(line.find("Stdout redirected"), std::string::npos) << c.name << ": " << line;
     }
+}
+
+TEST_F(ProgramEntryHandOff, AStartDuringTheHandOverIsToldTheProgramRunsAndStartsNoSecondUpdater)
+{
+    InstallUpdater(true);
+    fs::create_directories(DataFolder());
+    const fs::path hold = mFolder.Path() / "updater-hold";
+    ASSERT_EQ(::mkfifo(hold.c_str(), 0600), 0);
+    const fs::path firstOutput = mFolder.Path() / "first-output.txt";
+    // The first start hands over to the update program, which holds on until the test lets it end.
+    Brivant::Testing::ChildProcess first(
+        {"/usr/bin/timeout", "60", mProgram.string(), mService.Url(""), TestCertificates::Get().mCaFile},
+        {{{"FAKE_UPDATER_RECORD", mRecord.string()}, {"FAKE_UPDATER_HOLD", hold.string()}}}, firstOutput.string(),
+        mFolder.Path().string());
+    ASSERT_TRUE(first.IsStarted());
+    const int release = Brivant::Testing::OpenBarrierOnceReached(hold.string(), std::chrono::seconds(60),
+                                                                 [&] { return !first.IsRunning(); });
+    ASSERT_GE(release, 0) << "the update program did not start: see " << firstOutput;
+    const fs::path copied = DataFolder() / "temp" / "updater" / "updater";
+    struct stat before{};
+    ASSERT_EQ(::stat(copied.c_str(), &before), 0);
+    const std::size_t requests = mService.Requests().size();
+
+    // A start meanwhile finds the program running: it asks for no update and copies and starts nothing.
+    std::vector<std::string> output;
+    EXPECT_EQ(Run(output), 0) << Joined(output);
+    EXPECT_TRUE(Logged(output, "Patch Migrator is already running: switch to its window")) << Joined(output);
+    EXPECT_EQ(mService.Requests().size(), requests);
+    struct stat after{};
+    ASSERT_EQ(::stat(copied.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+    EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+
+    EXPECT_TRUE(Brivant::Testing::LetGo(release));
+    ASSERT_TRUE(first.Wait(std::chrono::seconds(60)));
+    EXPECT_EQ(first.ExitCode(), 0);
+    // One update program ran: its arguments once.
+    fs::ifstream record(mRecord);
+    int updaters = 0;
+    for (std::string line; std::getline(record, line);)
+        updaters += line == copied.string() ? 1 : 0;
+    EXPECT_EQ(updaters, 1);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <boost/filesystem.hpp>
 #include <boost/filesystem/fstream.hpp>
 #include <chrono>
@@ -312,6 +314,33 @@ TEST_F(ProgramWindow, AScanFillsTheTreeAndAConversionShowsTheCounts)
     EXPECT_FALSE(Find("errorbox")->isVisible());
 }
 
+// A set name in Latin-1, as the old products wrote them: the scan ended in a heap overflow and the
+// program died. Now it shows in the tree as the same characters, and the preset converts.
+TEST_F(ProgramWindow, ALatin1SetNameShowsAsItsCharactersAndConverts)
+{
+    const fs::path sound = DataFolder() / "Dorvik V2" / "save" / "Set" / "Bank" / "Sound";
+    fs::create_directories(sound);
+    fs::create_directories(DataFolder() / "Presets" / "Dorvik V3");
+    WriteFile(sound.parent_path().parent_path() / "NomPreset", "Sons \xe0 cordes ... s\xe9rie deux\n");
+    WriteFile(sound.parent_path() / "NomBanque", "Cordes\n");
+    WriteFile(sound / "NomInstrument", "Violon\n");
+    WriteFile(sound / "Parametres", "SOME_LEVEL 0.5\n");
+    ASSERT_TRUE(Open());
+    Press("scan");
+    WaitForResults();
+    ASSERT_EQ(Leaves(), std::vector<std::string>{"Dorvik V2/Sons \xc3\xa0 cordes ... s\xc3\xa9rie deux/Violon"});
+    TreeViewItem* bank = Tree().GetRootItem()->GetSubTreeItem(0)->GetSubTreeItem(0);
+    EXPECT_EQ(bank->getUniqueName(), juce::String(juce::CharPointer_UTF8("Sons \xc3\xa0 cordes ... s\xc3\xa9rie deux")));
+    Tree().GetRootItem()->GetSubTreeItem(0)->setOpen(true);
+    bank->setOpen(true);
+    mWindow->getContentComponent()->createComponentSnapshot(mWindow->getContentComponent()->getLocalBounds());
+
+    Press("convert");
+    WaitForResults();
+    EXPECT_EQ(Panel().GetEngine().GetNbModifiedPresets(), 1);
+    EXPECT_TRUE(fs::is_regular_file(DataFolder() / "Presets" / "Dorvik V3" / "User" / "Sons  cordes ..." / "Violon"));
+}
+
 TEST_F(ProgramWindow, AScanThatFindsNothingSaysSo)
 {
     ASSERT_TRUE(Open());
@@ -329,7 +358,7 @@ TEST_F(ProgramWindow, ARecordThatCannotBeWrittenIsShownAsAFailure)
     const auto counts = WriteTree(2, false);
     // The record's temporary file cannot be created (for any user): the record is not written, and
     // no preset is saved that it does not list.
-    fs::create_directories(mResources.Path() / "converted-temp.csv" / "inside");
+    fs::create_directories(mResources.Path() / ConvertedCsvTemporaryName(::getpid()) / "inside");
     ASSERT_TRUE(Open());
     Press("scan");
     WaitForResults();
@@ -339,8 +368,8 @@ TEST_F(ProgramWindow, ARecordThatCannotBeWrittenIsShownAsAFailure)
     EXPECT_EQ(Panel().GetEngine().GetNbFailedPresets(), counts.presets);
     EXPECT_EQ(Text("infobox"), "0 / " + Count(counts.presets) + " presets successfully converted");
     EXPECT_TRUE(Find("errorbox")->isVisible());
-    EXPECT_EQ(Text("errorbox"), "Failed to convert " + Count(counts.presets) + " / " + Count(counts.presets) +
-                                    " presets: the conversion record could not be written (Is a directory)");
+    EXPECT_EQ(Text("errorbox"), "Is a directory: failed to convert " + Count(counts.presets) + " / " +
+                                    Count(counts.presets) + " presets, the conversion record could not be written");
     EXPECT_FALSE(fs::exists(mResources.Path() / "converted.csv"));
     int files = 0;
     for (fs::recursive_directory_iterator entry(DataFolder() / "Presets"), end; entry != end; ++entry)
@@ -355,11 +384,11 @@ TEST_F(ProgramWindow, ARecordThatCannotBeWrittenIsShownAsAFailure)
     WaitForResults();
     const int failed = Panel().GetEngine().GetNbFailedPresets();
     EXPECT_EQ(failed, Panel().GetEngine().GetNbSelectedPresets());
-    EXPECT_EQ(Text("errorbox"), "Failed to convert " + Count(failed) + " / " + Count(failed) +
-                                    " presets: the conversion record could not be written (Is a directory)");
+    EXPECT_EQ(Text("errorbox"), "Is a directory: failed to convert " + Count(failed) + " / " + Count(failed) +
+                                    " presets, the conversion record could not be written");
 
     // Once the record is written again, the line goes with the next conversion that fails nothing.
-    fs::remove_all(mResources.Path() / "converted-temp.csv");
+    fs::remove_all(mResources.Path() / ConvertedCsvTemporaryName(::getpid()));
     fs::remove_all(DataFolder());
     WriteTree(2, false);
     Press("scan");

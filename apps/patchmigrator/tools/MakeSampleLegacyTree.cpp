@@ -1,12 +1,14 @@
 // Writes a sample legacy tree for trying the conversion program:
 //   patchmigrator_sample_tree [--presets N] [--no-broken] [data folder]
-// The data folder defaults to $XDG_DATA_HOME, else ~/.local/share (the program's program-data folder).
+// The data folder defaults to the program's program-data folder: $XDG_DATA_HOME when it is absolute,
+// else ~/.local/share.
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
 #include "SampleLegacyTree.h"
 #include "foundation/LogEngine.h"
+#include "foundation/Platform.h"
 
 int main(int argc, char* argv[])
 {
@@ -35,17 +37,14 @@ int main(int argc, char* argv[])
     }
     if (folder.empty())
     {
-        const char* xdg = std::getenv("XDG_DATA_HOME");
-        const char* home = std::getenv("HOME");
-        if (xdg != nullptr && xdg[0] != '\0')
-            folder = xdg;
-        else if (home != nullptr)
-            folder = std::string(home) + "/.local/share";
-        else
+        // Where the program looks: the program-data folder by the XDG rules.
+        folder = Brivant::Platform::ProgramDataFolder();
+        if (folder.empty())
         {
             std::cerr << "no data folder: give one, or set XDG_DATA_HOME or HOME\n";
             return 1;
         }
+        folder.pop_back();
     }
     // The converters' own start-up notes (no program resources, no processor library) are not this tool's.
     CLog* log = CSingleton<CLog>::getInstance();

@@ -1,12 +1,15 @@
 #include "JUCEUpdaterApplication.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
 
 #include "foundation/DisplayCheck.h"
 #include "UpdaterCommandLine.h"
+#include "foundation/Log.h"
 #include "foundation/LogEngine.h"
+#include "updatemanager/DownloadMarks.h"
 
 namespace Brivant::Updater
 {
@@ -16,7 +19,10 @@ int JUCEUpdaterApplication::sExitCode = 0;
 
 namespace
 {
+namespace UM = Brivant::UpdateManager;
+
 const int kFailureCode = 1;
+const int kUsageErrorCode = 2;
 const char* const kProgramName = "updater";
 
 juce::JUCEApplicationBase* juce_CreateApplication()
@@ -61,6 +67,7 @@ void JUCEUpdaterApplication::initialise(const juce::String&)
     sRelaunchCommandLine = commandLine.mRelaunchArguments;
     if (!commandLine.HasProduct())
     {
+        std::cerr << "updater: no product to update (--product-sku SKU)" << std::endl;
         PrintUsage(std::cout);
         sExitCode = kFailureCode;
         quit();
@@ -71,6 +78,18 @@ void JUCEUpdaterApplication::initialise(const juce::String&)
     const std::vector<std::string> restart = RestartCommand(commandLine);
     if (!RequireDisplay(kProgramName, restart))
     {
+        sExitCode = kFailureCode;
+        quit();
+        return;
+    }
+
+    // One update a user: a second one says so and ends, leaving the first one's files alone.
+    std::string reason;
+    mMarks = UM::DownloadMarks::Take(reason);
+    if (!mMarks)
+    {
+        std::cerr << reason << std::endl;
+        BrivantLog("update_manager", kLogError, reason);
         sExitCode = kFailureCode;
         quit();
         return;
@@ -89,6 +108,8 @@ void JUCEUpdaterApplication::initialise(const juce::String&)
     {
         // An update that a quit ended before it could start is the user's choice, not a failure.
         sExitCode = mQuitWatch->WasAsked() ? 0 : kFailureCode;
+        if (sExitCode != 0 && !mWindow->GetFailureReason().empty())
+            UpdaterWindow::ReportFailure(mWindow->GetFailureReason());
         quit();
     }
 }
@@ -103,11 +124,26 @@ void JUCEUpdaterApplication::shutdown()
         mWindow.reset();
     }
     mQuitWatch.reset();
+    mMarks.reset();
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
 }
 
 int RunUpdater(int argc, const char* argv[])
 {
+    // What the command line asks besides an update is answered before anything starts.
+    const UpdaterCommandLine commandLine =
+        ReadUpdaterCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + std::max(argc, 0)));
+    if (!commandLine.mUnknownOption.empty())
+    {
+        PrintUnknownOption(std::cerr, commandLine.mUnknownOption);
+        return kUsageErrorCode;
+    }
+    if (commandLine.mHelp)
+    {
+        PrintUsage(std::cout);
+        return 0;
+    }
+
     // Line by line, so that the log up to the last line survives a process that is killed.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     // A write beyond the file size limit fails with its reason instead of ending the process.

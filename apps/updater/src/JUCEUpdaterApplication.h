@@ -38,14 +38,18 @@ private:
     std::unique_ptr<UpdaterLookAndFeel> mLookAndFeel;
     /** Ends the requests and installs in flight, and quits, when the system asks to quit. */
     std::unique_ptr<QuitSignalWatch> mQuitWatch;
+    /** This program's hold on the updater's marks: no other update of the user's runs meanwhile. */
+    std::shared_ptr<UpdateManager::DownloadMarks::Hold> mMarks;
 };
 
 /**
     The process entry: runs the application, then starts the caller again when an install
     completed, or shuts the log down. The exit code: 0 after a completed update and whenever the
-    user quits (also during the first request to the update service, which the quit ends at once); 1 for a usage error, an update that could not start (no display for its window
-    among the reasons), an update that failed and was ended by the window ("Update failed."), and
-    a relaunch that could not be executed.
+    user quits (also during the first request to the update service, which the quit ends at once)
+    and after "--help"; 1 for a missing product, an update that could not start (no display for
+    its window, another update of the user's running, among the reasons), an update that failed
+    and was ended by the window ("Update failed."), and a relaunch that could not be executed; 2
+    for an unknown option. A failure's reason goes to standard error.
 */
 int RunUpdater(int argc, const char* argv[]);
 } // namespace Brivant::Updater

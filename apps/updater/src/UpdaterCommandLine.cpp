@@ -1,6 +1,5 @@
 #include "UpdaterCommandLine.h"
 
-#include <juce_core/juce_core.h>
 #include <unistd.h>
 
 #include <ostream>
@@ -12,11 +11,18 @@ namespace
 const char* const kSkuOption = "--product-sku";
 const char* const kServerOption = "--server";
 const char* const kRelaunchSeparator = "--";
+const char* const kHelpOption = "--help";
+const char* const kShortHelpOption = "-h";
 } // namespace
 
 std::string QuoteRelaunchArgument(const std::string& token)
 {
-    return juce::String::fromUTF8(token.data(), static_cast<int>(token.size())).quoted().toStdString();
+    // Byte for byte: the caller is started again at its own path, whatever its encoding.
+    if (token.empty())
+        return "\"\"";
+    const std::string opening = token.front() == '"' ? "" : "\"";
+    const std::string closing = token.back() == '"' ? "" : "\"";
+    return opening + token + closing;
 }
 
 UpdaterCommandLine ReadUpdaterCommandLine(const std::vector<std::string>& tokens)
@@ -44,15 +50,30 @@ UpdaterCommandLine ReadUpdaterCommandLine(const std::vector<std::string>& tokens
             serverPending = true;
         else if (token == kRelaunchSeparator)
             relaunchMode = true;
+        else if (token == kHelpOption || token == kShortHelpOption)
+            commandLine.mHelp = true;
+        else if (token.size() > 1 && token[0] == '-' && commandLine.mUnknownOption.empty())
+            commandLine.mUnknownOption = token;
     }
     return commandLine;
 }
 
 void PrintUsage(std::ostream& output)
 {
-    output << "Usage: updater --product-sku SKU [-- RELAUNCH_ARG [RELAUNCH_ARG ...]]" << std::endl;
-    output << "Example: updater --product-sku myproduct -- \"/Application/Brivant/My Product.app\" myarg1 myarg2"
+    output << "Usage: updater --product-sku SKU [--server URL] [-- RELAUNCH_ARG [RELAUNCH_ARG ...]]\n"
+              "Brings the product SKU up to date, then starts the program RELAUNCH_ARG names again.\n"
+              "  --product-sku SKU  the product to update (required)\n"
+              "  --server URL       the update service (default: the production service)\n"
+              "  --help, -h         shows this help and ends\n"
+              "  --                 the program to start again after the update, then its arguments\n"
+              "Example: updater --product-sku myproduct -- \"/opt/Brivant/My Product/myproduct\" myarg1 myarg2"
            << std::endl;
+}
+
+void PrintUnknownOption(std::ostream& output, const std::string& option)
+{
+    output << "updater: unknown option \"" << option << "\"\n"
+           << "Try \"updater --help\" for the options." << std::endl;
 }
 
 std::string RelaunchPath(const std::string& firstArgument)

@@ -17,6 +17,10 @@ struct UpdaterCommandLine
     std::vector<std::string> mRelaunchArguments;
     /** "--product-sku" was the last word. */
     bool mSkuPending = false;
+    /** "--help" (or "-h") was given. */
+    bool mHelp = false;
+    /** The first word before "--" that looks like an option and is none ("-v"); empty when there is none. */
+    std::string mUnknownOption;
 
     /** True when a product identifier was given. */
     bool HasProduct() const { return !mSkuPending && !mSku.empty(); }
@@ -25,11 +29,14 @@ struct UpdaterCommandLine
 /** Reads the words that follow the program path. */
 UpdaterCommandLine ReadUpdaterCommandLine(const std::vector<std::string>& tokens);
 
-/** One word enclosed in double quotes, as a relaunch argument is stored. */
+/** One word enclosed in double quotes (one already at an end is kept), its bytes as they are, as a relaunch argument is stored. */
 std::string QuoteRelaunchArgument(const std::string& token);
 
-/** Writes the two usage lines, each flushed. */
+/** Writes the usage: the command line, every option, and an example; flushed. */
 void PrintUsage(std::ostream& output);
+
+/** Writes the refusal of an unknown option, and where the usage is; flushed. */
+void PrintUnknownOption(std::ostream& output, const std::string& option);
 
 /**
     The argument vector that starts the caller again, built from the stored relaunch arguments

@@ -3,6 +3,8 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "foundation/Log.h"
+
 namespace Brivant::Updater
 {
 namespace
@@ -34,6 +36,13 @@ UpdaterWindow::UpdaterWindow(const std::string& sku, const std::string& server)
 {
 }
 
+void UpdaterWindow::ReportFailure(const std::string& reason)
+{
+    const std::string line = std::string(kUpdateFailed) + (reason.empty() ? "" : " ") + reason;
+    std::cerr << line << std::endl;
+    BrivantLog("update_manager", kLogError, line);
+}
+
 UpdaterWindow::~UpdaterWindow()
 {
     stopTimer();
@@ -51,13 +60,26 @@ bool UpdaterWindow::Init()
         mUpdateManager.AddListener(AsListener(this));
         const UM::UpdateStatus status = mUpdateManager.GetProduct(mProductKey).mInstaller.GetStatus();
         if (status == UM::kUnknown || status == UM::kOsNotSupported || status == UM::kError)
+        {
+            mFailureReason = mUpdateManager.GetFailureReason(mProductKey);
+            if (status == UM::kOsNotSupported)
+                mFailureReason = "The latest release of " + mProductKey.first + " does not run on this system";
+            else if (mFailureReason.empty())
+                mFailureReason = "The update service has no release of " + mProductKey.first;
             return false;
+        }
         if (!mUpdateManager.LaunchDownload(mProductKey, true))
+        {
+            mFailureReason = mUpdateManager.GetFailureReason(mProductKey);
+            if (mFailureReason.empty())
+                mFailureReason = "The download of " + mProductKey.first + " cannot start";
             return false;
+        }
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
         // An unknown product, or a failure that the manager does not report by its results.
+        mFailureReason = error.what();
         return false;
     }
 
@@ -101,7 +123,8 @@ void UpdaterWindow::notify(const UM::ProductChangedEvent&)
                 else
                 {
                     mPanel.SetProgress(0.0);
-                    FailUpdate();
+                    FailUpdate("The download stopped " + std::to_string(mRetryCount) + " times; the last time: " +
+                               mUpdateManager.GetFailureReason(mProductKey));
                 }
                 break;
             case UM::kDownloadError:
@@ -182,10 +205,10 @@ void UpdaterWindow::timerCallback()
     {
         OnProductMissing();
     }
-    catch (const std::exception&)
+    catch (const std::exception& error)
     {
         // A failure that the manager does not report by its results ends the update.
-        FailUpdate();
+        FailUpdate(error.what());
     }
     if (mQuitRequested)
         closeButtonPressed();
@@ -225,28 +248,36 @@ void UpdaterWindow::OnFailure(const UM::ProductModel& product)
 {
     if (mInstallLaunched)
         ShowInstallFailed();
-    else if (!mShowingReason)
-        FailUpdate(product.mInstaller.GetStatus() == UM::kDownloadError ? product.mDownloader->GetWriteError()
+    else if (!mShowingReason && !mFailed)
+        FailUpdate(mUpdateManager.GetFailureReason(mProductKey),
+                   product.mInstaller.GetStatus() == UM::kDownloadError ? product.mDownloader->GetWriteError()
                                                                           : std::string());
 }
 
-void UpdaterWindow::FailUpdate(const std::string& reason)
+void UpdaterWindow::FailUpdate(const std::string& reason, const std::string& writeError)
 {
-    mFailed = true;
-    if (reason.empty())
+    if (!mFailed)
     {
-        mPanel.SetMessage(kUpdateFailed);
+        // The reason goes to standard error as well as to the log and the window.
+        mFailureReason = writeError.empty() ? reason : kNotWritten + writeError;
+        ReportFailure(mFailureReason);
+    }
+    mFailed = true;
+    if (writeError.empty())
+    {
+        mPanel.SetMessage(mFailureReason.empty() ? std::string(kUpdateFailed)
+                                                 : std::string(kUpdateFailed) + "\n" + mFailureReason);
         mQuitRequested = true;
         return;
     }
     mShowingReason = true;
-    mPanel.SetMessage(std::string(kUpdateFailed) + "\n" + kNotWritten + reason);
+    mPanel.SetMessage(std::string(kUpdateFailed) + "\n" + mFailureReason);
     mPanel.ShowQuitOnly();
 }
 
 void UpdaterWindow::OnProductMissing()
 {
     std::cout << "Error: Product " << mProductKey.first << " not found" << std::flush;
-    FailUpdate();
+    FailUpdate("The update manager no longer knows the product " + mProductKey.first);
 }
 } // namespace Brivant::Updater

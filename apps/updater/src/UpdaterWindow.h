@@ -17,8 +17,9 @@ namespace Brivant::Updater
     installs it silently, offers a manual install when that fails, and asks the application to quit,
     with a relaunch of the caller only after a completed install. A manual install whose installer
     was handed to the user ("Installer opened.") relaunches nothing and keeps the buttons. A
-    download that could not be written (a full disk) shows the system's reason under "Update
-    failed." and waits for "Quit".
+    failed update shows its reason under "Update failed." and writes both to standard error; a
+    download that could not be written (a full disk) shows the system's reason and waits for
+    "Quit".
 */
 class UpdaterWindow : public juce::DocumentWindow,
                       public IEventListener<UpdateManager::ProductChangedEvent>,
@@ -48,6 +49,10 @@ public:
     bool ShouldRelaunch() const { return mShouldRelaunch; }
     /** True once the update failed and the window ended it ("Update failed."); not after "Install failed.", where the user decides. */
     bool HasFailed() const { return mFailed; }
+    /** Why the update failed or could not start (Init false), in words for the user; empty when it did not. */
+    const std::string& GetFailureReason() const { return mFailureReason; }
+    /** Writes "Update failed." with reason to standard error and to the log, as the window shows it. */
+    static void ReportFailure(const std::string& reason);
 
     UpdaterPanel& GetPanel() { return mPanel; }
     const UpdateManager::ProductKey& GetProductKey() const { return mProductKey; }
@@ -55,8 +60,11 @@ public:
 
 private:
     void ShowInstallFailed();
-    /** Ends the update: at once, or, with a reason the user can act on (a full disk), once the user has read it. */
-    void FailUpdate(const std::string& reason = std::string());
+    /**
+        Ends the update for reason: at once, or, for a download that could not be written
+        (writeError, the system's reason, a full disk), once the user has read it.
+    */
+    void FailUpdate(const std::string& reason, const std::string& writeError = std::string());
     /** The download or the install failed. */
     void OnFailure(const UpdateManager::ProductModel& product);
     void OnProductMissing();
@@ -71,6 +79,7 @@ private:
     bool mFailed = false;
     bool mManualInstallLaunched = false;
     bool mShowingReason = false;
+    std::string mFailureReason;
 
     JUCE_DECLARE_NON_COPYABLE(UpdaterWindow)
 };

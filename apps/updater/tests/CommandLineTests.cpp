@@ -23,6 +23,8 @@ struct ReadingCase
     std::string mSku;
     std::string mServer;
     std::vector<std::string> mRelaunch;
+    std::string mUnknownOption = "";
+    bool mHelp = false;
 };
 
 void PrintTo(const ReadingCase& c, std::ostream* os)
@@ -42,6 +44,8 @@ TEST_P(CommandLineReading, GivesTheProductServerAndQuotedRelaunchArguments)
     EXPECT_EQ(commandLine.mSku, c.mSku);
     EXPECT_EQ(commandLine.mServer, c.mServer);
     EXPECT_EQ(commandLine.mRelaunchArguments, c.mRelaunch);
+    EXPECT_EQ(commandLine.mUnknownOption, c.mUnknownOption);
+    EXPECT_EQ(commandLine.mHelp, c.mHelp);
 }
 
 const std::string kServer = "https://127.0.0.1:8443";
@@ -56,11 +60,22 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"ServerWithoutSku", {"--server", kServer}, false, "", kServer, {}},
         ReadingCase{"EmptySku", {"--product-sku", ""}, false, "", "", {}},
         ReadingCase{"NothingAtAll", {}, false, "", "", {}},
-        ReadingCase{"OptionsAreCaseSensitive", {"--Product-Sku", "p1"}, false, "", "", {}},
+        ReadingCase{"OptionsAreCaseSensitive", {"--Product-Sku", "p1"}, false, "", "", {}, "--Product-Sku"},
         ReadingCase{"SkuTakesTheNextTokenWhateverItIs", {"--product-sku", "--server", kServer}, true, "--server", "", {}},
         ReadingCase{"SecondSkuWins", {"--product-sku", "a", "--product-sku", "b"}, true, "b", "", {}},
         ReadingCase{"ServerPendingAtTheEndStaysEmpty", {"--product-sku", "p1", "--server"}, true, "p1", "", {}},
-        ReadingCase{"OtherTokensAreIgnored", {"-v", "--product-sku", "p1", "stray", "--verbose"}, true, "p1", "", {}},
+        ReadingCase{"AnUnknownOptionIsNamedTheFirstOne", {"-v", "--product-sku", "p1", "stray", "--verbose"}, true, "p1",
+                    "", {}, "-v"},
+        ReadingCase{"WordsThatAreNoOptionsAreIgnored", {"stray", "--product-sku", "p1", "-", "word"}, true, "p1", "", {}},
+        ReadingCase{"HelpIsAsked", {"--help"}, false, "", "", {}, "", true},
+        ReadingCase{"ShortHelpIsAsked", {"--product-sku", "p1", "-h"}, true, "p1", "", {}, "", true},
+        ReadingCase{"HelpAsTheSkuIsTheSku", {"--product-sku", "--help"}, true, "--help", "", {}},
+        ReadingCase{"OptionsAfterTheSeparatorAreRelaunchArguments",
+                    {"--product-sku", "p1", "--", "/opt/p", "--help", "-x"},
+                    true,
+                    "p1",
+                    "",
+                    {"\"/opt/p\"", "\"--help\"", "\"-x\""}},
         ReadingCase{"RelaunchArgumentsAreQuoted",
                     {"--product-sku", "p1", "--", "/opt/My Program", "word", ""},
                     true,
@@ -81,16 +96,27 @@ INSTANTIATE_TEST_SUITE_P(
                     {"\"/opt/p\"", "\"--server\"", "\"" + kServer + "\"", "\"--product-sku\"", "\"q\"", "\"--\""}},
         ReadingCase{"SeparatorBeforeTheSku", {"--", "--product-sku", "p1"}, false, "", "", {"\"--product-sku\"", "\"p1\""}},
         ReadingCase{"Utf8IsKept", {"--product-sku", "p1", "--", "/home/jos\xc3\xa9/P"}, true, "p1", "",
-                    {"\"/home/jos\xc3\xa9/P\""}}),
+                    {"\"/home/jos\xc3\xa9/P\""}},
+        // A path in another encoding (Latin-1 here) is the caller's all the same.
+        ReadingCase{"OtherBytesAreKept", {"--product-sku", "p1", "--", "/home/jos\xe9/P", "\xe0"}, true, "p1", "",
+                    {"\"/home/jos\xe9/P\"", "\"\xe0\""}}),
     [](const ::testing::TestParamInfo<ReadingCase>& info) { return std::string(info.param.mName); });
 
-TEST(UpdaterUsage, IsTwoLines)
+TEST(UpdaterUsage, NamesEveryOptionWithAnExampleOfThisSystem)
 {
     std::ostringstream output;
     PrintUsage(output);
     EXPECT_EQ(output.str(),
-              "Usage: updater --product-sku SKU [-- RELAUNCH_ARG [RELAUNCH_ARG ...]]\n"
-              "Example: updater --product-sku myproduct -- \"/Application/Brivant/My Product.app\" myarg1 myarg2\n");
+              "Usage: updater --product-sku SKU [--server URL] [-- RELAUNCH_ARG [RELAUNCH_ARG ...]]\n"
+              "Brings the product SKU up to date, then starts the program RELAUNCH_ARG names again.\n"
+              "  --product-sku SKU  the product to update (required)\n"
+              "  --server URL       the update service (default: the production service)\n"
+              "  --help, -h         shows this help and ends\n"
+              "  --                 the program to start again after the update, then its arguments\n"
+              "Example: updater --product-sku myproduct -- \"/opt/Brivant/My Product/myproduct\" myarg1 myarg2\n");
+    std::ostringstream refusal;
+    PrintUnknownOption(refusal, "--verbose");
+    EXPECT_EQ(refusal.str(), "updater: unknown option \"--verbose\"\nTry \"updater --help\" for the options.\n");
 }
 
 TEST(RelaunchPath, DropsOneEnclosingQuoteAtEachEnd)

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <thread>
 
 #include "testing/ChildProcess.h"
@@ -13,6 +14,7 @@
 #include "Process.h"
 #include "TestCertificates.h"
 #include "UpdateService.h"
+#include "UpdaterCommandLine.h"
 #include "testing/TimeBounds.h"
 
 namespace Brivant::Updater
@@ -26,16 +28,20 @@ using Brivant::Testing::ChildProcess;
 using Brivant::Testing::kLoadedMachineMargin;
 using Testing::UpdateScenario;
 
-const std::string kUsage =
-    "Usage: updater --product-sku SKU [-- RELAUNCH_ARG [RELAUNCH_ARG ...]]\n"
-    "Example: updater --product-sku myproduct -- \"/Application/Brivant/My Product.app\" myarg1 myarg2\n";
+// The usage, as its own test reads it word for word.
+const std::string kUsage = [] {
+    std::ostringstream usage;
+    PrintUsage(usage);
+    return usage.str();
+}();
 
 /** Runs the update program as its caller does, in the scenario's temporary root. */
 class UpdaterProgramTest : public ::testing::Test
 {
 protected:
+    /** The program with its standard error in Errors() when separateErrors, else with its output. */
     std::unique_ptr<ChildProcess> Start(const std::string& program, const std::vector<std::string>& arguments,
-                                        const std::map<std::string, std::string>& more = {})
+                                        const std::map<std::string, std::string>& more = {}, bool separateErrors = false)
     {
         std::vector<std::string> argv = {program};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
@@ -47,7 +53,8 @@ protected:
             {"BRIVANT_STUB_RECORD", mScenario.Record().string()}}};
         for (const auto& [name, value] : more)
             environment.set[name] = value;
-        return std::make_unique<ChildProcess>(argv, environment, Output().string());
+        return std::make_unique<ChildProcess>(argv, environment, Output().string(), "",
+                                              separateErrors ? Errors().string() : std::string());
     }
 
     /** The update program of the tests, asked to update the product and start the installed program again. */
@@ -61,6 +68,7 @@ protected:
     }
 
     fs::path Output() const { return mScenario.Folder() / "output.txt"; }
+    fs::path Errors() const { return mScenario.Folder() / "errors.txt"; }
     std::vector<std::vector<std::string>> Starts() const { return Testing::ReadRecordedStarts(mScenario.Record()); }
 
     UpdateScenario mScenario;
@@ -78,14 +86,105 @@ TEST_F(UpdaterProgramTest, AMissingProductPrintsTheUsageAndEndsWithOne)
     };
     for (const auto& commandLine : commandLines)
     {
-        auto updater = Start(UPDATER_PATH, commandLine);
+        auto updater = Start(UPDATER_PATH, commandLine, {}, true);
         ASSERT_TRUE(updater->Wait(20s));
         EXPECT_EQ(updater->ExitCode(), 1) << commandLine.size();
         // The log engine's own start and end lines follow: the program shuts the engine down.
         const std::string output = Testing::ReadFile(Output());
         EXPECT_EQ(output.substr(0, kUsage.size()), kUsage) << commandLine.size();
         EXPECT_EQ(output.find("Usage:", 1), std::string::npos) << output;
+        EXPECT_EQ(Testing::ReadFile(Errors()), "updater: no product to update (--product-sku SKU)\n") << commandLine.size();
     }
+}
+
+TEST_F(UpdaterProgramTest, HelpIsAnsweredOnStandardOutputAndAnUnknownOptionRefusedWithTwo)
+{
+    const std::string refusal = "\"\nTry \"updater --help\" for the options.\n";
+    struct Case
+    {
+        std::vector<std::string> mArguments;
+        int mExitCode;
+        std::string mOutput, mErrors;
+    };
+    const std::vector<Case> cases = {
+        {{"--help"}, 0, kUsage, ""},
+        {{"-h"}, 0, kUsage, ""},
+        {{"--product-sku", "p1", "--server", "https://127.0.0.1:1", "--help", "--", "/opt/p"}, 0, kUsage, ""},
+        {{"--verbose"}, 2, "", "updater: unknown option \"--verbose" + refusal},
+        {{"--product-sku", "p1", "-x", "--help"}, 2, "", "updater: unknown option \"-x" + refusal},
+        {{"--product-sku=p1"}, 2, "", "updater: unknown option \"--product-sku=p1" + refusal},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string line = ::testing::PrintToString(c.mArguments);
+        // Answered before anything starts: no display, no log, no request.
+        auto updater = Start(UPDATER_PATH, c.mArguments, {{"DISPLAY", ""}}, true);
+        ASSERT_TRUE(updater->Wait(20s)) << line;
+        EXPECT_EQ(updater->ExitCode(), c.mExitCode) << line;
+        EXPECT_EQ(Testing::ReadFile(Output()), c.mOutput) << line;
+        EXPECT_EQ(Testing::ReadFile(Errors()), c.mErrors) << line;
+    }
+    EXPECT_TRUE(mScenario.Service().Requests().empty());
+}
+
+TEST_F(UpdaterProgramTest, AFailedUpdateSaysWhyOnStandardError)
+{
+    const int free = UM::Testing::FreePort();
+    const std::string http = "http://127.0.0.1:" + std::to_string(mScenario.Service().Port()) + "/dl/KS5-Installer.pkg";
+    struct Case
+    {
+        const char* mName;
+        std::string mServer;
+        std::string mPermalink; // empty: no release published
+        std::string mReason;    // how the line on standard error begins
+    };
+    const std::vector<Case> cases = {
+        {"service unreachable", "https://127.0.0.1:" + std::to_string(free), "",
+         "Update failed. The update service cannot be reached: Error connecting to https://127.0.0.1:" +
+             std::to_string(free) + Testing::ResourcePath(Testing::kSku) + ": "},
+        {"product unknown", mScenario.Service().Url(""), "",
+         "Update failed. The update service gave no description of " + Testing::kSku + ": " +
+             mScenario.Service().Url(Testing::ResourcePath(Testing::kSku)) + " answered with the HTTP status 404"},
+        {"installer on a plain http server", mScenario.Service().Url(""), http,
+         "Update failed. Refused request to " + http + ": only https is allowed"},
+    };
+    for (const Case& c : cases)
+    {
+        UM::Testing::Route reply{Testing::ReleaseReply(Testing::kSku, "2.0", c.mPermalink, "x")};
+        if (c.mPermalink.empty())
+            reply.mStatus = 404;
+        mScenario.Service().SetRoute(Testing::ResourcePath(Testing::kSku), reply);
+        auto updater = Start(UPDATER_PATH, {"--product-sku", Testing::kSku, "--server", c.mServer, "--", RECORDING_STUB_PATH},
+                             {}, true);
+        ASSERT_TRUE(updater->Wait(30s)) << c.mName;
+        EXPECT_EQ(updater->ExitCode(), 1) << c.mName;
+        const std::string errors = Testing::ReadFile(Errors());
+        EXPECT_EQ(errors.rfind(c.mReason, 0), 0u) << c.mName << ": " << errors;
+        EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << c.mName << ": " << errors;
+        // The log says it too.
+        EXPECT_NE(Testing::ReadFile(Output()).find("| error  | " + errors.substr(0, errors.size() - 1) + "\n"),
+                  std::string::npos)
+            << c.mName;
+        EXPECT_TRUE(Starts().empty()) << c.mName;
+    }
+
+    // A folder of marks that cannot be trusted is named before anything is asked of the service.
+    const fs::path marks = mScenario.Home() / ".local" / "share" / "Brivant" / "Marks";
+    fs::remove_all(marks);
+    fs::create_directories(marks.parent_path());
+    std::ofstream(marks.string()) << "not a folder";
+    mScenario.Publish("2.0", mScenario.StubPackage());
+    const size_t requests = mScenario.Service().Requests().size();
+    auto updater = Start(UPDATER_PATH, {"--product-sku", Testing::kSku, "--server", mScenario.Service().Url(""), "--",
+                                        RECORDING_STUB_PATH},
+                         {}, true);
+    ASSERT_TRUE(updater->Wait(30s));
+    EXPECT_EQ(updater->ExitCode(), 1);
+    EXPECT_EQ(Testing::ReadFile(Errors()), "The folder of the updater's marks \"" + marks.string() +
+                                               "\" is refused: it is not a folder; nothing of the updater's is resumed, "
+                                               "confirmed, installed or deleted\n");
+    EXPECT_EQ(mScenario.Service().Requests().size(), requests);
+    EXPECT_EQ(Testing::ReadFile(marks), "not a folder");
 }
 
 TEST_F(UpdaterProgramTest, AnUnreachableServiceEndsWithOneAndStartsNothing)

@@ -90,15 +90,19 @@ TEST_F(UpdaterWindowTest, AnUpdateThatCannotStartShowsNoWindow)
     {
         const char* mName;
         std::function<std::string()> mServer;
+        std::string mReason; // how the reason the window gives begins
     };
     const std::vector<Case> cases = {
-        {"service unreachable", []() -> std::string { return "https://127.0.0.1:" + std::to_string(UM::Testing::FreePort()); }},
-        {"product unknown to the service", [this]() -> std::string { return mScenario.Service().Url("/elsewhere"); }},
+        {"service unreachable", []() -> std::string { return "https://127.0.0.1:" + std::to_string(UM::Testing::FreePort()); },
+         "The update service cannot be reached: Error connecting to https://127.0.0.1:"},
+        {"product unknown to the service", [this]() -> std::string { return mScenario.Service().Url("/elsewhere"); },
+         "The update service gave no description of " + Testing::kSku + ": " + mScenario.Service().Url("/elsewhere")},
         {"release not for this system",
          [&]() -> std::string {
              mScenario.Publish("2.0", package, -1, "\"platform_min_version\": \"999.0\", ");
              return mScenario.Service().Url("");
-         }},
+         },
+         "The latest release of " + Testing::kSku + " does not run on this system"},
     };
     for (const Case& c : cases)
     {
@@ -107,6 +111,7 @@ TEST_F(UpdaterWindowTest, AnUpdateThatCannotStartShowsNoWindow)
         EXPECT_FALSE(window.isVisible()) << c.mName;
         EXPECT_FALSE(window.isTimerRunning()) << c.mName;
         EXPECT_EQ(window.mQuitRequests, 0) << c.mName;
+        EXPECT_EQ(window.GetFailureReason().rfind(c.mReason, 0), 0u) << c.mName << ": " << window.GetFailureReason();
     }
     EXPECT_TRUE(mScenario.DownloadRequests().empty());
 }
@@ -168,8 +173,11 @@ TEST_F(UpdaterWindowTest, TheSixthPauseOfOneDownloadEndsTheUpdate)
     TestWindow& window = Window();
     const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(window.Init());
-    ASSERT_TRUE(PumpMessageLoopUntil([&] { return Message() == "Update failed."; }, 20000)) << Message();
+    const std::string failed = "Update failed.\nThe download stopped 6 times; the last time: Transfer from ";
+    ASSERT_TRUE(PumpMessageLoopUntil([&] { return Message().rfind(failed, 0) == 0; }, 20000)) << Message();
     const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_NE(Message().find(" interrupted after 10000 of "), std::string::npos) << Message();
+    EXPECT_EQ(Message(), "Update failed.\n" + window.GetFailureReason());
     // Five resumes, each followed by 200 ms of the message thread's sleep.
     EXPECT_GE(elapsed, std::chrono::milliseconds(1000));
     EXPECT_EQ(mScenario.DownloadRequests().size(), 6u);
@@ -312,7 +320,8 @@ TEST_F(UpdaterWindowTest, APermalinkOfAnotherSchemeEndsTheUpdateAtOnce)
         UM::Testing::Route{Testing::ReleaseReply(Testing::kSku, "2.0", "ftp://127.0.0.1/dl/KS5-Installer.pkg", package)});
     TestWindow& window = Window();
     ASSERT_TRUE(window.Init());
-    ASSERT_TRUE(PumpMessageLoopUntil([&] { return Message() == "Update failed."; }, 3000)) << Message();
+    const std::string failed = "Update failed.\nRefused request to ftp://127.0.0.1/dl/KS5-Installer.pkg: only https is allowed";
+    ASSERT_TRUE(PumpMessageLoopUntil([&] { return Message() == failed; }, 3000)) << Message();
     EXPECT_TRUE(window.HasFailed());
     EXPECT_GE(window.mQuitRequests, 1);
     EXPECT_FALSE(window.ShouldRelaunch());

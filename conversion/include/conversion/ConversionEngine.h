@@ -24,7 +24,8 @@ class ConversionEngine
 public:
     /**
         The engine of the eleven legacy products: their converters over the legacy root and the new
-        preset root, in engine order; then reads the conversion record.
+        preset root, in engine order; then reads the conversion record, taking out the lines of
+        presets below the new preset root whose file is gone.
     */
     ConversionEngine(const std::string& legacyRoot, const std::string& newRoot);
     /** An engine over converters (not owned, outliving the engine); reads the conversion record. */
@@ -39,7 +40,7 @@ public:
     /** Lets a running body finish its converter and visit no further one, now and later. */
     void RequestStop() { mStop.exchange(true); }
 
-    /** Scan thread body: every converter scans its product. */
+    /** Scan thread body: reads the conversion record again, then every converter scans its product. */
     void Scan();
 
     /**
@@ -94,6 +95,8 @@ private:
     }
 
     std::unique_ptr<ConverterRoster> mRoster;
+    /** The lines of the record that the engine reads: those below its new preset root; every one when empty. */
+    std::string mRecordScope;
     std::atomic<bool> mDone{false};
     std::atomic<bool> mStop{false};
     std::vector<IConverter*> mConverters;

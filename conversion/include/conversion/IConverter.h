@@ -13,6 +13,11 @@
 
 namespace Brivant
 {
+namespace JuceBrivantLib
+{
+class FreeNameSearch;
+}
+
 /** The result of one legacy preset's last conversion. */
 enum ConversionState : std::int32_t
 {
@@ -75,16 +80,69 @@ std::string KeepAllowedCharacters(const std::string& text, bool allowPathCharact
 /** The conversion record: the path of every saved preset file to the timestamp stored in it. */
 using ConversionRecord = std::map<std::string, std::uint64_t>;
 
-/** The process-wide conversion record; used by the conversion worker only while it runs. */
+/**
+    The process-wide conversion record: the record file's lines as last read (those of this
+    program's presets, or every one), with this program's own changes (SetRecordLine,
+    EraseRecordLine); used by the conversion worker only while it runs.
+*/
 ConversionRecord& GetConversionRecord();
 
-/** The record file, "converted.csv" in the resources folder. */
+/** The largest record file read: a bigger one is refused by name, and the record is not written over it. */
+extern const std::size_t kMaxConvertedCsvBytes;
+
+/** The number of lines of the record file when this program last read or wrote it. */
+std::size_t GetConvertedCsvLineCount();
+
+/** True when this program has changed lines of the record that the record file does not hold yet. */
+bool HasUnwrittenRecordChanges();
+
+/** Sets the record's line of path to timestamp, a change of this program's that the next write applies. */
+void SetRecordLine(const std::string& path, std::uint64_t timestamp);
+
+/** Takes the record's line of path out, a change of this program's that the next write applies. */
+void EraseRecordLine(const std::string& path);
+
+/**
+    The record file, "converted.csv" in the resources folder, which every program of the
+    installation keeps: it is changed only under an exclusive lock on "converted.csv.lock" beside
+    it, and read under that lock too.
+*/
 std::string GetConvertedCsvPath();
 
-/** Adds the lines of the record file to the conversion record; a missing file adds nothing. */
+/** The name of the temporary file through which the program of process processId writes the record, beside it. */
+std::string ConvertedCsvTemporaryName(long processId);
+
+/**
+    Makes the conversion record the record file's whole lines (damaged ones are logged and left
+    out) with this program's own changes applied; a missing file has no lines, one that cannot be
+    read leaves the record as it is. A file that is still the one last read (the same file, of the
+    same size and times), into a record that holds what that read left, is not read again.
+*/
 void ReadConvertedCsv();
 
-/** Replaces the record file with the conversion record; throws (a file-system error) when it cannot be written. */
+/**
+    ReadConvertedCsv, keeping only the lines below ownRoot, this program's new preset root: the
+    only ones it looks up. The others (other users' presets) stay in the file as they are.
+*/
+void ReadConvertedCsv(const std::string& ownRoot);
+
+/**
+    At the program's start: ReadConvertedCsv(ownRoot), the file read whatever was read before;
+    then, unless ownRoot is empty, takes out of the record file the lines below ownRoot whose file
+    is gone: saves that did not happen (listed ahead of them by a conversion that ended abruptly),
+    or presets deleted since. The own-name line of a preset saved under a free name stays while
+    that preset's file is there.
+*/
+void ReadConvertedCsvAtStart(const std::string& ownRoot);
+
+/**
+    Applies this program's changes since its last write to the record file as it is now, under its
+    lock: the file is read again, and written whole into a new file of this program's own that is
+    put in place by a rename (a record that is a link is written through to its target), unless
+    it holds those changes already in lines of the record's form, each line whole and once, in
+    order. Throws a file-system error when it cannot be read or written; the changes then wait for
+    the next write.
+*/
 void WriteConvertedCsv();
 
 /** The system's reason of an error, as a file-system error carries it; its text for another. */
@@ -231,5 +289,10 @@ protected:
     std::string mNewRoot;
     std::vector<ConversionEntry> mPresets;
     mutable std::mutex mPresetsMutex;
+    /** The free names of the conversion run under way (ConvertEntries); none between runs. */
+    JuceBrivantLib::FreeNameSearch* mRunNames = nullptr;
+    /** The files met under each preset's names during the run under way; none between runs. */
+    struct NameChains;
+    NameChains* mRunChains = nullptr;
 };
 } // namespace Brivant

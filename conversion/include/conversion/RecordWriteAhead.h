@@ -58,7 +58,7 @@ public:
     const std::string& GetFailureReason() const { return mFailureReason; }
 
     /**
-        How many presets to reserve at once: a few hundred, or half as many as the record lists,
+        How many presets to reserve at once: a few hundred, or half as many as the record file has lines,
         so that however long the record grows, it is rewritten a bounded number of lines a saved preset.
     */
     std::size_t GetBatchSize() const;
@@ -78,6 +78,16 @@ public:
 
     /** After the save at path: a saved preset keeps its lines, a failed save takes its reservation back. */
     void AfterSave(const std::string& path, bool saved);
+
+    /** The record's line of path as it was before this run's reservations; none when there was none. */
+    std::optional<std::uint64_t> RecordedBefore(const std::string& path) const;
+
+    /**
+        The preset whose own-name path is own is not saved: the file at path holds its earlier
+        conversion, of timestamp. What was reserved for it is taken back, and the record keeps the
+        lines of path and own with that timestamp.
+    */
+    void KeepEarlierConversion(const std::string& own, const std::string& path, std::uint64_t timestamp);
 
     /**
         At the end of a product: takes back every reservation not saved, and writes the record file

@@ -150,10 +150,11 @@ void CLfo::DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer c
         {
             step = (1.0f - level) * 32.0f / ((p.fadeInMs - elapsedMs) * spms);
         }
-        if (level >= 1.0f || level < 0.0f || !std::isfinite(step))
-            level = 1.0f;
-        else
-            level = level + step;
+        // After a key the fade-in is timed from the key, not from the end of the delay: a fade-in
+        // that ends within this block, or ended before it, gives a step past 1 or below 0, and
+        // the level is then full at once.
+        const float next = level + step;
+        level = level < 1.0f && level >= 0.0f && next >= 0.0f && next <= 1.0f ? next : 1.0f;
     }
 }
 

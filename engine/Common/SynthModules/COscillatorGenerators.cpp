@@ -293,6 +293,23 @@ void COscillator::GenerationSinusModuleLenteSynchro()
         syncSineLowpass = dcComplement * y + dcCoefficient * syncSineLowpass;
         sine[i] = y - syncSineLowpass;
     }
+    // Each reset leaves the accumulator where the integral of the cut cycle ended, and those ends
+    // add up without bound, taking the bits of the ring's floats. Only its changes reach the output
+    // (each branch passes a constant as it is and the low-pass takes it away), so once it lies far
+    // past a whole cycle's swing of 2 / w, it moves back to 0 with everything that carries its level.
+    if (std::fabs(syncSineAccumulator) > 8.0 / w)
+    {
+        const double shift = 0.004 * syncSineAccumulator;
+        syncSineAccumulator = 0.0;
+        for (float& v : syncSineRing)
+            v = float(double(v) - shift);
+        for (int k = 0; k < 7; ++k)
+        {
+            allpassIn[k] -= shift;
+            allpassOut[k] -= shift;
+        }
+        syncSineLowpass = float(double(syncSineLowpass) - 2.0 * shift);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -512,6 +529,15 @@ void COscillator::CopyTriangle(float* out)
         read = (read + 1) & kRingMask;
         triangleLowpass = dcCoefficient * triangleLowpass + dcComplement * triangleIntegrator;
         out[i] = 0.05f * (triangleIntegrator - triangleLowpass) + 0.03f * g * triangleAuxPhase;
+    }
+    // The integrator has no leak: a frequency that moves during a half-wave (or a pulse away from
+    // 50 %) leaves it off the middle of its swing of 0.3 rate / 520, and those offsets add up without
+    // bound, taking the bits of the wave. Only its difference from the low-pass reaches the output,
+    // so once the low-pass lies far out, both move back together.
+    if (std::fabs(triangleLowpass) > 1.2f * rate / 520.0f)
+    {
+        triangleIntegrator -= triangleLowpass;
+        triangleLowpass = 0.0f;
     }
 }
 

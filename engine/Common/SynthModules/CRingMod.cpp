@@ -25,7 +25,23 @@ void CRingMod::ClearState()
 {
     carrierCos = 1.0;
     carrierSin = 0.0;
+    carrierStep = 0.0;
     highPass = 0.0;
+}
+
+void CRingMod::TakeStep(double k)
+{
+    // The pair keeps c^2 + s^2 - k c s for its step k: 1 from its start (1, 0), whatever k is. A
+    // new step would change that value, and so the swing, by (k_old - k) c s; changes that follow
+    // a modulation add up. Scaling the pair back to 1 for the new step gives it the swing a carrier
+    // started at this step has, 1 / sqrt(1 - k^2 / 4). An unchanged step leaves the pair alone.
+    if (k == carrierStep)
+        return;
+    carrierStep = k;
+    const double form = carrierCos * carrierCos + carrierSin * carrierSin - k * carrierCos * carrierSin;
+    const double scale = 1.0 / std::sqrt(form);
+    carrierCos *= scale;
+    carrierSin *= scale;
 }
 
 void CRingMod::KeepFinite()
@@ -78,6 +94,7 @@ void CRingMod::DoProcess(const ConnectionDescriptor* connections, ConnectionBuff
     const double frequency = std::min(3000.0f, p.frequency * SemitonePower(48.0f * m[0]));
     const float amount = p.amount * SemitonePower(30.0f * m[1]);
     const double k = 2.0 * std::sin(3.14159265358979323846 * frequency / double(globals->sampleRate));
+    TakeStep(k);
     const double w = p.bypass == 1 ? 0.0 : double(p.dryWet);
     const double level = p.level;
     for (int i = 0; i < kBlockLength; ++i)

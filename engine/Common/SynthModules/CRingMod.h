@@ -13,6 +13,7 @@ struct CRingMod : ModuleBase
     LargeAnalogBuffer output;
     double carrierCos;
     double carrierSin;
+    double carrierStep;    ///< the step k of the last block that ran the carrier
     double highPass;       ///< one-pole state
     float pole;            ///< 10^(-208 / sample rate): about 76.2 Hz at every rate
     float oneMinusPole;
@@ -28,6 +29,7 @@ struct CRingMod : ModuleBase
 
 private:
     void ClearState();
+    void TakeStep(double k);
     const RingModParameters& Params() const { return *static_cast<const RingModParameters*>(parameters); }
 };
 

@@ -49,7 +49,7 @@ std::vector<char*> Pointers(std::vector<std::string>& texts)
 } // namespace
 
 ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const ChildEnvironment& environment,
-                           const std::string& outputFile, const std::string& folder)
+                           const std::string& outputFile, const std::string& folder, const std::string& errorFile)
 {
     if (arguments.empty())
         return;
@@ -64,8 +64,12 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments, const Chil
     {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0644);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+        if (errorFile.empty())
+            posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     }
+    if (!errorFile.empty())
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
     if (!folder.empty())
         posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = -1;
@@ -138,10 +142,17 @@ ChildResult RunChild(const std::vector<std::string>& arguments, const std::strin
         child.Wait();
         result.status = child.ExitCode();
     }
-    std::ifstream output(outputFile);
-    for (std::string line; std::getline(output, line);)
-        result.output.push_back(line);
+    result.output = ReadLines(outputFile);
     std::remove(outputFile.c_str());
     return result;
+}
+
+std::vector<std::string> ReadLines(const std::string& file)
+{
+    std::vector<std::string> lines;
+    std::ifstream stream(file);
+    for (std::string line; std::getline(stream, line);)
+        lines.push_back(line);
+    return lines;
 }
 } // namespace Brivant::Testing

@@ -1,7 +1,6 @@
 # brivant_ui_engine: the declarative UI engine (the smart component and its drawing, signals and slots,
 # the builder with its element registry, layouts, animations, parameter controllers and bindings with
 # their MIDI learn state, the engine's own elements: CPU meter, overlays, about panel).
-# May use: description, skin, midimap, presetfiles, JUCE, Boost.
 list(APPEND brivant_ui_engine_SOURCES
   src/DeclarativeUI/AboutPanel.cpp
   src/DeclarativeUI/AnimatedLayout.cpp

@@ -1,5 +1,5 @@
 # brivant_ui_midimap: the MIDI controller map (assignment configurations, the manager's interface and its
-# file). May use: description, foundation, JUCE, RapidXML (through basictools_xml/).
+# file).
 list(APPEND brivant_ui_midimap_SOURCES
   src/Midi/MidiConfigFile.cpp
   src/Midi/MidiConfigManager.cpp)

@@ -90,7 +90,11 @@ public:
     virtual void ConvertSingleToMulti();
     /** Loads a stored preset's values into one group of the current slot. */
     virtual bool ApplyPresetToSlot(const PresetDataId& preset, unsigned int group);
-    /** Saves the presets of a bundle as user presets; returns them as saved. */
+    /**
+        Saves the presets of a bundle as user presets; returns those that are in the store as it
+        ends: saved, or found there byte for byte (an import of the bundle cut short saved them).
+        A preset that could not be saved is not among them.
+    */
     virtual std::vector<PresetData> ImportPresets(const std::string& path);
     /** Writes presets (the current one with its live values) as one bundle; true when it is in place. */
     virtual bool ExportPresets(const std::string& path, const std::vector<PresetData>& presets);

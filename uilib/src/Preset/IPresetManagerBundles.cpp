@@ -1,18 +1,24 @@
 // The preset store's import and export through bundles, with the unique names that imported presets take.
 #include <algorithm>
+#include <boost/filesystem.hpp>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "Preset/IPresetManager.h"
 #include "Preset/IPresetParamWrapper.h"
+#include "Preset/files/FreeNameSearch.h"
+#include "Preset/files/PresetArchive.h"
 #include "Preset/files/PresetBundles.h"
 #include "Preset/files/PresetFiles.h"
+#include "Preset/files/ReplacementFile.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "foundation/Log.h"
 
 namespace Brivant::JuceBrivantLib
 {
+namespace fs = boost::filesystem;
+
 namespace
 {
 const char* const kChannel = "preset";
@@ -27,6 +33,29 @@ std::string CleanImportedName(std::string name)
     for (std::size_t at = cleaned.find(".."); at != std::string::npos; at = cleaned.find(".."))
         cleaned.erase(at, 2);
     return cleaned;
+}
+
+// True when something is at folder, the folder of a pack: a file, or a folder with anything but the
+// temporary files of saves cut short (an import killed before it saved a preset leaves an empty folder).
+bool IsPackTaken(const std::string& folder)
+{
+    boost::system::error_code error;
+    const fs::file_status status = fs::symlink_status(folder, error);
+    if (!fs::exists(status))
+        return false;
+    if (!fs::is_directory(status))
+        return true;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+        if (!IsTemporaryFileName(entry->path().filename().string()))
+            return true;
+    return error.value() != 0;
+}
+
+// What a file holds when it holds preset under the name of the file: the mark of its place.
+std::string StoredContentMark(PresetData preset)
+{
+    preset.id.name.clear();
+    return ContentMark(EncodePresetDataArchive(preset));
 }
 } // namespace
 
@@ -44,69 +73,136 @@ std::vector<PresetData> IPresetManager::ImportPresets(const std::string& path)
     // An import replaces no preset: a name is taken when the catalogue knows it, when its file is
     // in the store, or when a preset of this bundle was saved under it.
     PresetBrowserController* controller = mPresetBrowserController.get();
+    // The files that this import saved a preset to or found one at.
     std::set<std::string> imported;
-    const auto fileTaken = [&](PresetDataId id, const std::string& pack) {
-        if (!IsValidPresetFileName(id.name) || !IsValidPresetFileName(pack))
-            return false;
+    const auto fileOf = [&](PresetDataId id, const std::string& pack) {
         id.bank = pack;
         id.factory = false;
-        const std::string file = GetPresetFilePath(id, GetInstrumentFolder(id.instrument));
+        return GetPresetFilePath(id, GetInstrumentFolder(id.instrument));
+    };
+    const auto fileTaken = [&](const PresetDataId& id, const std::string& pack) {
+        if (!IsValidPresetFileName(id.name) || !IsValidPresetFileName(pack))
+            return false;
+        const std::string file = fileOf(id, pack);
         return imported.count(file) != 0 || IsPathTaken(file);
     };
     const auto known = [&](const PresetDataId& id) {
         return controller != nullptr && !controller->findPresetFile(id).empty();
     };
+    const auto inPack = [](PresetData preset, const std::string& pack) {
+        preset.id.bank = pack;
+        preset.id.factory = false;
+        return preset;
+    };
+    // A pack that holds some presets of this bundle byte for byte and not all, as an import cut
+    // short left it, is completed rather than imported again beside it. (A pack that holds them all
+    // is one the bundle was imported into, or exported from: it is imported again into another.)
+    const auto holdsPartOfBundle = [&](const std::string& pack) {
+        if (!IsValidPresetFileName(pack))
+            return false;
+        const auto held = [&](const PresetData& preset) {
+            return IsValidPresetFileName(preset.id.name) && HoldsPreset(fileOf(preset.id, pack), inPack(preset, pack));
+        };
+        return std::any_of(presets.begin(), presets.end(), held) &&
+               !std::all_of(presets.begin(), presets.end(), held);
+    };
 
-    std::string pack = presets.front().id.bank;
-    if (std::any_of(presets.begin(), presets.end(),
-                    [&](const PresetData& preset) { return known(preset.id) || fileTaken(preset.id, pack); }))
+    const std::string bundlePack = presets.front().id.bank;
+    std::string pack = bundlePack;
+    bool completed = holdsPartOfBundle(pack);
+    if (!completed && std::any_of(presets.begin(), presets.end(), [&](const PresetData& preset) {
+            return known(preset.id) || fileTaken(preset.id, pack);
+        }))
     {
-        const std::string given = pack;
-        pack = MakeUniqueName(given, [&](const std::string& candidate) {
+        pack = MakeUniqueName(bundlePack, [&](const std::string& candidate) {
+            if (holdsPartOfBundle(candidate))
+            {
+                completed = true;
+                return false;
+            }
             return (controller != nullptr && controller->packExists(candidate)) ||
                    (IsValidPresetFileName(candidate) &&
                     std::any_of(presets.begin(), presets.end(), [&](const PresetData& preset) {
-                        return IsPathTaken(AppendPath(GetInstrumentFolder(preset.id.instrument), "User/" + candidate));
+                        return IsPackTaken(AppendPath(GetInstrumentFolder(preset.id.instrument), "User/" + candidate));
                     }));
         });
-        if (pack != given)
-            BrivantLog(kChannel, kLogWarning, "Import : presets of pack ", given,
-                       " are already in the store, the bundle is imported into pack ", pack);
     }
+    if (completed)
+        BrivantLog(kChannel, kLogWarning, "Import : pack ", pack,
+                   " holds presets of the bundle already, the import completes it");
+    else if (pack != bundlePack)
+        BrivantLog(kChannel, kLogWarning, "Import : presets of pack ", bundlePack,
+                   " are already in the store, the bundle is imported into pack ", pack);
 
+    // Files that hold a preset of the same values under another form of archive: no place of that preset.
+    std::set<std::string> otherBytes;
+    FreeNameSearch names;
+    std::vector<PresetData> stored;
     for (PresetData& preset : presets)
     {
-        preset.id.bank = pack;
+        preset = inPack(preset, pack);
         const std::string given = preset.id.name;
+        const std::string mark = StoredContentMark(preset);
+        const auto look = [&](const std::string& name) {
+            PresetDataId id = preset.id;
+            id.name = name;
+            if (!IsValidPresetFileName(name) || !IsValidPresetFileName(pack))
+                return FreeNameSearch::Place::Free(); // refused and logged by the save
+            const std::string file = fileOf(id, pack);
+            if (imported.count(file) != 0 || otherBytes.count(file) != 0)
+                return FreeNameSearch::Place::Taken();
+            if (IsPathTaken(file))
+            {
+                PresetData there;
+                if (ReadStoredPresetData(file, there) && there.id.name == name)
+                    return FreeNameSearch::Place::Holds(StoredContentMark(there));
+                return FreeNameSearch::Place::Taken();
+            }
+            const bool catalogued =
+                name == given ? known(id) : controller != nullptr && controller->findPresetFileByName(name);
+            return catalogued ? FreeNameSearch::Place::Taken() : FreeNameSearch::Place::Free();
+        };
+        const FreeNameSearch::Candidates candidates({given, StripNumericSuffix(given)}, given);
+        const std::string bankFolder = AppendPath(GetInstrumentFolder(preset.id.instrument), "User/" + pack);
         // The file is created where nothing is: one that another program put at the name meanwhile
         // makes the preset take the next free name.
         for (;;)
         {
-            if (known(preset.id) || fileTaken(preset.id, pack))
+            const FreeNameSearch::Found found = names.Find(bankFolder, candidates, {mark}, look);
+            preset.id.name = found.name;
+            const std::string file = fileOf(preset.id, pack);
+            if (found.holds)
             {
-                preset.id.name = MakeUniqueName(given, [&](const std::string& candidate) {
-                    PresetDataId id = preset.id;
-                    id.name = candidate;
-                    return (controller != nullptr && controller->findPresetFileByName(candidate)) ||
-                           fileTaken(id, pack);
-                });
-                if (preset.id.name != given)
-                    BrivantLog(kChannel, kLogWarning, "Import : a preset ", given, " is already in pack ", pack,
-                               ", the imported one is saved as ", preset.id.name);
+                if (!HoldsPreset(file, preset))
+                {
+                    otherBytes.insert(file);
+                    continue;
+                }
+                imported.insert(file);
+                stored.push_back(preset);
+                if (controller != nullptr)
+                    controller->addOrUpdatePreset(preset.id, file, 0, true);
+                BrivantLog(kChannel, kLogNotice, "Import : ", file, " holds the imported preset ", given, " already");
+                break;
             }
-            preset.id.factory = false;
-            imported.insert(GetPresetFilePath(preset.id, GetInstrumentFolder(preset.id.instrument)));
+            if (preset.id.name != given)
+                BrivantLog(kChannel, kLogWarning, "Import : a preset ", given, " is already in pack ", pack,
+                           ", the imported one is saved as ", preset.id.name);
+            imported.insert(file);
             const PresetCreation created = CreatePresetInStore(preset, 0);
-            if (created == PresetCreation::kFailed)
+            if (created == PresetCreation::kCreated)
+                stored.push_back(preset);
+            else if (created == PresetCreation::kFailed)
                 BrivantLog(kChannel, kLogError, "Import : could not save to file ", PresetDataIdToString(preset.id));
             if (created != PresetCreation::kTaken)
                 break;
+            imported.erase(file);
         }
     }
 
     if (controller != nullptr)
         controller->refresh();
-    return presets;
+    return stored;
 }
 
 bool IPresetManager::ExportPresets(const std::string& path, const std::vector<PresetData>& presets)

@@ -1,6 +1,6 @@
 # brivant_ui_presets (with PresetBrowser/): the preset store's manager with its parameter link, slots and
 # groups, import and export, the preset menu and loader components with their tags; the manager owns the
-# catalogue's controller. May use: widgets, presetfiles (in files/), JUCE, Boost.
+# catalogue's controller.
 list(APPEND brivant_ui_presets_SOURCES
   src/Preset/BasicPresetManager.cpp
   src/Preset/BasicPresetParamWrapper.cpp

@@ -3,8 +3,12 @@
 #include <boost/filesystem.hpp>
 
 #include <algorithm>
-#include <fstream>
+#include <climits>
+#include <iterator>
 #include <memory>
+#include <set>
+#include <stdexcept>
+#include <unordered_map>
 
 #include "Preset/IPresetManager.h"
 #include "PresetBrowser/CatalogueRecords.h"
@@ -16,6 +20,14 @@ namespace Brivant::JuceBrivantLib
 namespace
 {
 constexpr int kPlaylistSlots = 128;
+constexpr int kLastPlaylistNumber = kPlaylistSlots - 1;
+// Beyond this many presets to find, a following reads every recorded path once instead.
+constexpr std::size_t kLookUpsBeforeReadingAll = 64;
+
+std::int64_t InstrumentNumber()
+{
+    return static_cast<std::int64_t>(GetCurrentInstrumentIndex());
+}
 
 std::string InstrumentText()
 {
@@ -31,76 +43,508 @@ std::string ContentQuery(int idx)
            InstrumentText() + " AND pl.idx = " + std::to_string(idx) + " ORDER BY pp.idx ASC";
 }
 
-bool CanRead(const std::string& path)
+/**
+    The canonical presets root that item paths are stored against (empty when none is set up);
+    false, reason set, when it cannot be made canonical.
+*/
+bool CanonicalRoot(std::string& root, std::string& reason)
 {
-    std::ifstream file(path, std::ios::binary);
-    return file.is_open();
+    root.clear();
+    if (PlaylistComponent::sPlaylistPresetsRoot.empty())
+        return true;
+    boost::system::error_code error;
+    const std::string& configured = PlaylistComponent::sPlaylistPresetsRoot;
+    const boost::filesystem::path canonical = boost::filesystem::canonical(configured, error);
+    if (error)
+    {
+        reason = "the presets folder " + configured + " cannot be found: " + error.message();
+        return false;
+    }
+    root = canonical.string();
+    return true;
+}
+
+/**
+    Puts playlist at the place its number gives it among playlists: after the last one with the
+    highest lower number (first without one). In a file beyond the reading's bound it so stays
+    among the playlists read, next to its neighbours by number.
+*/
+void InsertByNumber(std::vector<PlaylistFileEntry>& playlists, PlaylistFileEntry playlist)
+{
+    auto place = playlists.begin();
+    int below = INT_MIN;
+    for (auto entry = playlists.begin(); entry != playlists.end(); ++entry)
+        if (entry->idx < playlist.idx && entry->idx >= below)
+        {
+            below = entry->idx;
+            place = std::next(entry);
+        }
+    playlists.insert(place, std::move(playlist));
+}
+
+/** Puts item at the place its slot gives it among the items. */
+void InsertBySlot(std::vector<PlaylistFileItem>& items, PlaylistFileItem item)
+{
+    const auto after =
+        std::find_if(items.begin(), items.end(), [&](const PlaylistFileItem& held) { return held.idx > item.idx; });
+    items.insert(after, std::move(item));
+}
+
+/** The number a new playlist takes: after the highest, or else the lowest free one; -1 when none is free. */
+int FreeNumber(const std::vector<PlaylistFileEntry>& playlists)
+{
+    int highest = -1;
+    std::vector<bool> taken(kPlaylistSlots, false);
+    for (const PlaylistFileEntry& playlist : playlists)
+    {
+        highest = std::max(highest, playlist.idx);
+        if (playlist.idx >= 0 && playlist.idx <= kLastPlaylistNumber)
+            taken[static_cast<std::size_t>(playlist.idx)] = true;
+    }
+    if (highest < kLastPlaylistNumber)
+        return highest + 1;
+    const auto free = std::find(taken.begin(), taken.end(), false);
+    return free == taken.end() ? -1 : static_cast<int>(free - taken.begin());
+}
+
+/** Whether an item stored so names the file at path: below the root, or (outside it) with its full path. */
+bool Names(const std::string& root, const std::string& stored, const std::string& path)
+{
+    return stored == path || PlaylistFile::FullPath(root, stored) == path;
+}
+
+bool HoldsDotSegment(const std::string& path)
+{
+    return path.find("/./") != std::string::npos || path.find("/../") != std::string::npos ||
+           (path.size() >= 2 && path.compare(path.size() - 2, 2, "/.") == 0) ||
+           (path.size() >= 3 && path.compare(path.size() - 3, 3, "/..") == 0);
+}
+
+// The catalogue's playlists as a following reads them -------------------------------------------
+
+struct CatalogueSlot
+{
+    std::int64_t key = 0;
+    std::int64_t presetKey = -1;
+    int idx = 0;
+    std::string path;
+};
+
+struct CataloguePlaylist
+{
+    std::int64_t key = 0;
+    int idx = 0;
+    std::string name;
+    bool factory = false;
+    std::vector<CatalogueSlot> slots;
+};
+
+/** The current instrument's playlists with their slots, by number (then key); false when they cannot be read. */
+bool ReadCatalogue(Database& database, std::vector<CataloguePlaylist>& playlists)
+{
+    std::unordered_map<std::int64_t, std::size_t> byKey;
+    const auto playlist = [](void* context, const ColumnReader& row) {
+        if (row.Count() == 4)
+        {
+            auto& list = *static_cast<std::vector<CataloguePlaylist>*>(context);
+            const char* name = row.Text(2);
+            list.push_back({row.Integer(0), static_cast<int>(row.Integer(1)), name != nullptr ? name : "",
+                            row.IsOne(3), {}});
+        }
+        return 0;
+    };
+    if (database.executeColumns("SELECT key_id, idx, name, factory FROM Playlists WHERE instrument_id = ? ORDER BY "
+                                "idx, key_id",
+                                {InstrumentNumber()}, playlist, &playlists) != 0)
+        return false;
+    for (std::size_t index = 0; index < playlists.size(); ++index)
+        byKey.emplace(playlists[index].key, index);
+    struct Context
+    {
+        std::vector<CataloguePlaylist>& playlists;
+        std::unordered_map<std::int64_t, std::size_t>& byKey;
+    } context{playlists, byKey};
+    const auto slot = [](void* pointer, const ColumnReader& row) {
+        if (row.Count() != 5)
+            return 0;
+        auto& into = *static_cast<Context*>(pointer);
+        const auto owner = into.byKey.find(row.Integer(1));
+        if (owner == into.byKey.end())
+            return 0;
+        const char* path = row.Text(4);
+        into.playlists[owner->second].slots.push_back(
+            {row.Integer(0), row.Integer(3), static_cast<int>(row.Integer(2)), path != nullptr ? path : ""});
+        return 0;
+    };
+    return database.executeColumns("SELECT pp.key_id, pp.playlist_key, pp.idx, pp.preset_key, pi.file_path FROM "
+                                   "Preset_Playlists pp INNER JOIN Playlists pl ON pl.key_id = pp.playlist_key LEFT "
+                                   "OUTER JOIN Preset_Id pi ON pi.key_id = pp.preset_key WHERE pl.instrument_id = ? "
+                                   "ORDER BY pp.idx, pp.key_id",
+                                   {InstrumentNumber()}, slot, &context) == 0;
+}
+
+/**
+    Finds the keys of the presets that item paths name: one look-up each for a few, every recorded
+    path read once for many, so that a following costs what the file holds, not what the catalogue
+    holds times that.
+*/
+class PresetKeys
+{
+public:
+    explicit PresetKeys(Database& database) : mDatabase(database) {}
+
+    /** Prepares for count look-ups. */
+    void Expect(std::size_t count)
+    {
+        if (count <= kLookUpsBeforeReadingAll || mAll)
+            return;
+        mAll = true;
+        const auto row = [](void* context, const ColumnReader& columns) {
+            if (columns.Count() == 2 && columns.Text(0) != nullptr)
+                static_cast<std::unordered_map<std::string, std::int64_t>*>(context)->emplace(columns.Text(0),
+                                                                                             columns.Integer(1));
+            return 0;
+        };
+        mDatabase.executeColumns("SELECT file_path, key_id FROM Preset_Id", {}, row, &mKeys);
+    }
+
+    /** The key of the preset an item names (its full path, and its path as stored); -1 when there is none. */
+    std::int64_t Find(const std::string& path, const std::string& stored)
+    {
+        std::int64_t key = Look(path);
+        // The catalogue records canonical paths: a stored path with "." or ".." in it names one by its canonical form.
+        if (key == -1 && HoldsDotSegment(path))
+            key = Look(canonicalPresetPath(path));
+        // A preset outside the presets root is stored with its full path.
+        if (key == -1 && !stored.empty() && stored.front() == '/' && stored != path)
+            key = Look(stored);
+        return key;
+    }
+
+private:
+    std::int64_t Look(const std::string& path)
+    {
+        const auto known = mKeys.find(path);
+        if (known != mKeys.end())
+            return known->second;
+        if (mAll)
+            return -1;
+        std::string key;
+        mDatabase.execute("SELECT key_id FROM Preset_Id WHERE file_path = ?", {path}, textCallback, &key);
+        const std::int64_t found = key.empty() ? -1 : ReadDecimalInteger(key.c_str());
+        mKeys.emplace(path, found);
+        return found;
+    }
+
+    Database& mDatabase;
+    bool mAll = false;
+    std::unordered_map<std::string, std::int64_t> mKeys;
+};
+
+/** What the file says a playlist holds, its slots' paths as stored. */
+struct WantedPlaylist
+{
+    std::string name;
+    bool factory = false;
+    std::map<int, std::string> slots;
+};
+
+/**
+    The file's playlists by number: those without a number or a name enter none; a number given
+    twice is one playlist, with the later name and the items of both (the later for one slot).
+*/
+std::map<int, WantedPlaylist> Wanted(const std::vector<PlaylistFileEntry>& entries)
+{
+    std::map<int, WantedPlaylist> wanted;
+    for (const PlaylistFileEntry& entry : entries)
+    {
+        if (entry.idx < 0 || entry.name.empty())
+            continue;
+        const auto [playlist, inserted] = wanted.emplace(entry.idx, WantedPlaylist{entry.name, entry.factory, {}});
+        if (!inserted)
+            playlist->second.name = entry.name;
+        for (const PlaylistFileItem& item : entry.items)
+            if (!item.path.empty())
+                playlist->second.slots[item.idx] = item.path;
+    }
+    return wanted;
+}
+
+void DeleteCataloguePlaylist(Database& database, std::int64_t key)
+{
+    database.execute("DELETE FROM Preset_Playlists WHERE playlist_key = ?", {key});
+    database.execute("DELETE FROM Playlists WHERE key_id = ?", {key});
 }
 } // namespace
 
-CataloguePlaylists::CataloguePlaylists(PresetDatabaseModel& model, std::function<bool()> rebuildIdle,
-                                       std::function<bool(std::string& reason)> writeFile)
-    : mModel(model), mRebuildIdle(std::move(rebuildIdle)), mWriteFile(std::move(writeFile))
-{
-}
+CataloguePlaylists::CataloguePlaylists(PresetDatabaseModel& model) : mModel(model) {}
 
-// Writing the file ---------------------------------------------------------------------------------
+// The user's changes -------------------------------------------------------------------------
 
-void CataloguePlaylists::SaveFileIfIdle()
+bool CataloguePlaylists::Apply(const Change& change)
 {
-    // A rebuild reconciles the catalogue with the file: its end writes the file.
-    if (!mRebuildIdle() || mHeldElsewhere.load())
-        return;
-    Save(false);
-}
-
-void CataloguePlaylists::SaveFileOnClose()
-{
-    // Another program's rebuild may have undone the user's changes in the catalogue, or may yet;
-    // written now, the file gives them to that rebuild as well.
-    if (mHeldElsewhere.load())
-        RestoreEdits();
-    Save(true);
-}
-
-bool CataloguePlaylists::HoldsUnsavedChanges()
-{
-    const std::lock_guard<std::mutex> lock(mEditsMutex);
-    return mChanged || !mEdits.IsEmpty();
-}
-
-void CataloguePlaylists::Save(bool closing)
-{
-    // A catalogue that lacks some of the file's playlists writes the file only for a change of the
-    // user's, and then with the file's other playlists kept (ReadForFile).
-    if (!mFileInStep.load() && !HoldsUnsavedChanges())
-    {
-        if (closing)
-            BrivantLog("preset", kLogWarning,
-                       "[Playlist] The playlist file is kept as it is: the catalogue does not hold its playlists");
-        return;
-    }
-    std::string reason;
-    bool written = false;
-    try
-    {
-        written = mWriteFile(reason);
-    }
-    catch (const std::exception& error)
-    {
-        reason = error.what();
-    }
-    if (!written)
-    {
-        BrivantLog("preset", kLogError, "[Playlist] Cannot save playlists : ", reason,
-                   "; the catalogue keeps the changes and the next save writes them");
-        mSaveError = "The playlists cannot be saved to " + PlaylistComponent::sPlaylistConfFile + " : " + reason;
-        return;
-    }
-    const std::lock_guard<std::mutex> lock(mEditsMutex);
-    mEdits.Clear();
-    mChanged = false;
     mSaveError.clear();
+    std::string root;
+    std::string reason;
+    const std::string& path = PlaylistComponent::sPlaylistConfFile;
+    if (!CanonicalRoot(root, reason))
+    {
+        mSaveError = "The playlists cannot be saved to " + path + " : " + reason;
+        BrivantLog("preset", kLogError, "[Playlist] Cannot save playlists : ", reason, "; the change is not made");
+        return false;
+    }
+    const auto apply = [&](std::vector<PlaylistFileEntry>& playlists) { return change(playlists, root); };
+    if (path.empty())
+    {
+        // Without a playlist file the catalogue holds the playlists alone.
+        PlaylistFileContent content;
+        content.read = PlaylistFileRead::Whole;
+        try
+        {
+            if (!ReadStored(root, content.entries))
+                throw std::runtime_error("the catalogue cannot be read");
+            if (!apply(content.entries))
+                return true;
+        }
+        catch (const std::exception& error)
+        {
+            mSaveError = std::string("The playlists cannot be changed : ") + error.what();
+            BrivantLog("preset", kLogError, "[Playlist] ", mSaveError);
+            return false;
+        }
+        if (Follow(std::move(content), false))
+            return true;
+        mSaveError = "The playlists cannot be changed : the catalogue cannot take the change (another program "
+                     "writes to it, or the disk is full)";
+        BrivantLog("preset", kLogError, "[Playlist] ", mSaveError);
+        return false;
+    }
+    // A file that does not parse whole keeps the catalogue's playlists and items it lacks once it is
+    // written again; so does a file made now (the catalogue held the playlists before it was set up).
+    const auto supplement = [&](std::vector<PlaylistFileEntry>& playlists) {
+        std::vector<PlaylistFileEntry> held;
+        if (!ReadStored(root, held))
+            return;
+        for (PlaylistFileEntry& playlist : held)
+        {
+            const auto read = std::find_if(playlists.begin(), playlists.end(),
+                                           [&](const PlaylistFileEntry& entry) { return entry.idx == playlist.idx; });
+            if (read == playlists.end())
+            {
+                InsertByNumber(playlists, std::move(playlist));
+                continue;
+            }
+            for (PlaylistFileItem& item : playlist.items)
+                if (std::none_of(read->items.begin(), read->items.end(),
+                                 [&](const PlaylistFileItem& known) { return known.idx == item.idx; }))
+                    InsertBySlot(read->items, std::move(item));
+        }
+    };
+    PlaylistFile::Outcome outcome = PlaylistFile::ChangeFile(path, apply, supplement);
+    if (!outcome.made)
+    {
+        mSaveError = "The playlists cannot be saved to " + path + " : " + outcome.reason;
+        BrivantLog("preset", kLogError, "[Playlist] Cannot save playlists : ", outcome.reason,
+                   "; the change is not made");
+        return false;
+    }
+    if (!outcome.notice.empty())
+        mSaveError = outcome.notice;
+    {
+        // Nothing to change, in a file the catalogue follows already.
+        const std::lock_guard<std::mutex> lock(mFollowMutex);
+        if (!mBehind && outcome.content.stamp == mFollowedStamp)
+            return true;
+    }
+    if (!Follow(std::move(outcome.content), true))
+    {
+        mSaveError = "The playlists are saved to " + path +
+                     ", but the catalogue is busy (another program writes to it): the browser shows the change "
+                     "once the catalogue takes it";
+        BrivantLog("preset", kLogWarning, "[Playlist] ", mSaveError);
+    }
+    return true;
+}
+
+void CataloguePlaylists::SavePlaylist(const std::string& name, int idx, bool factory)
+{
+    if (idx < 0 || name.empty())
+        return;
+    // The panel names a new playlist with a number it found free, or renames one it shows.
+    const std::vector<PlaylistInfo> shown = ListPlaylists();
+    const bool renames =
+        std::any_of(shown.begin(), shown.end(), [&](const PlaylistInfo& playlist) { return playlist.idx == idx; });
+    Apply([&](std::vector<PlaylistFileEntry>& playlists, const std::string&) {
+        const bool found = std::any_of(playlists.begin(), playlists.end(),
+                                       [&](const PlaylistFileEntry& playlist) { return playlist.idx == idx; });
+        if (found && renames)
+        {
+            bool changed = false;
+            for (PlaylistFileEntry& playlist : playlists)
+                if (playlist.idx == idx && playlist.name != name)
+                {
+                    playlist.name = name;
+                    changed = true;
+                }
+            return changed;
+        }
+        // A new playlist: another program may have taken the number meanwhile; it then takes the next free one.
+        const int number = found ? FreeNumber(playlists) : idx;
+        if (number < 0)
+            throw std::runtime_error("every playlist number is taken");
+        InsertByNumber(playlists, {name, number, factory, {}});
+        return true;
+    });
+}
+
+void CataloguePlaylists::SetPlaylistPreset(const std::string& filePath, int playlistIdx, int slotIdx)
+{
+    const std::string path = canonicalPresetPath(filePath);
+    // A preset the catalogue does not know empties the slot.
+    const bool known = !path.empty() && !LookUpPresetKey(path).empty();
+    Apply([&](std::vector<PlaylistFileEntry>& playlists, const std::string& root) {
+        PlaylistFileEntry* first = nullptr;
+        bool changed = false;
+        const std::string stored = known ? PlaylistFile::StoredPath(root, path) : std::string();
+        for (PlaylistFileEntry& playlist : playlists)
+        {
+            if (playlist.idx != playlistIdx)
+                continue;
+            if (first == nullptr)
+                first = &playlist;
+            auto& items = playlist.items;
+            const auto held = std::find_if(items.begin(), items.end(), [&](const PlaylistFileItem& item) {
+                return item.idx == slotIdx;
+            });
+            // The slot holds that preset already: nothing changes.
+            const auto inSlot = [&](const PlaylistFileItem& item) { return item.idx == slotIdx; };
+            if (&playlist == first && held != items.end() && held->path == stored &&
+                std::count_if(items.begin(), items.end(), inSlot) == 1)
+                return false;
+            const auto end = std::remove_if(items.begin(), items.end(),
+                                            [&](const PlaylistFileItem& item) { return item.idx == slotIdx; });
+            changed = changed || end != items.end();
+            items.erase(end, items.end());
+        }
+        if (first == nullptr)
+            return false;
+        if (!stored.empty())
+        {
+            InsertBySlot(first->items, {stored, slotIdx});
+            changed = true;
+        }
+        return changed;
+    });
+}
+
+void CataloguePlaylists::DeletePlaylist(int idx)
+{
+    Apply([&](std::vector<PlaylistFileEntry>& playlists, const std::string&) {
+        const auto end = std::remove_if(playlists.begin(), playlists.end(),
+                                        [&](const PlaylistFileEntry& playlist) { return playlist.idx == idx; });
+        const bool changed = end != playlists.end();
+        playlists.erase(end, playlists.end());
+        return changed;
+    });
+}
+
+void CataloguePlaylists::RemovePresetFromPlaylists(const std::string& filePath, int playlistIdx)
+{
+    // The path exactly as given names the preset.
+    if (filePath.empty() || LookUpPresetKey(filePath).empty())
+        return;
+    Apply([&](std::vector<PlaylistFileEntry>& playlists, const std::string& root) {
+        bool changed = false;
+        for (PlaylistFileEntry& playlist : playlists)
+        {
+            if (playlist.idx != playlistIdx)
+                continue;
+            auto& items = playlist.items;
+            const auto end = std::remove_if(items.begin(), items.end(), [&](const PlaylistFileItem& item) {
+                return Names(root, item.path, filePath);
+            });
+            changed = changed || end != items.end();
+            items.erase(end, items.end());
+        }
+        return changed;
+    });
+}
+
+void CataloguePlaylists::SetPlaylistIndex(const std::string& name, int newIdx)
+{
+    Apply([&](std::vector<PlaylistFileEntry>& playlists, const std::string&) {
+        std::vector<PlaylistFileEntry> moved;
+        for (auto playlist = playlists.begin(); playlist != playlists.end();)
+        {
+            if (playlist->name == name && playlist->idx != newIdx)
+            {
+                moved.push_back(std::move(*playlist));
+                playlist = playlists.erase(playlist);
+            }
+            else
+                ++playlist;
+        }
+        for (PlaylistFileEntry& playlist : moved)
+        {
+            playlist.idx = newIdx;
+            InsertByNumber(playlists, std::move(playlist));
+        }
+        return !moved.empty();
+    });
+}
+
+void CataloguePlaylists::MovePresets(const std::vector<std::pair<std::string, std::string>>& moves)
+{
+    if (moves.empty())
+        return;
+    const std::map<std::string, std::string> renamed(moves.begin(), moves.end());
+    Apply([&](std::vector<PlaylistFileEntry>& playlists, const std::string& root) {
+        bool changed = false;
+        for (PlaylistFileEntry& playlist : playlists)
+            for (PlaylistFileItem& item : playlist.items)
+            {
+                auto move = renamed.find(PlaylistFile::FullPath(root, item.path));
+                if (move == renamed.end())
+                    move = renamed.find(item.path);
+                if (move == renamed.end())
+                    continue;
+                item.path = PlaylistFile::StoredPath(root, move->second);
+                changed = true;
+            }
+        return changed;
+    });
+}
+
+void CataloguePlaylists::RemovePresets(const std::vector<std::string>& paths)
+{
+    if (paths.empty())
+        return;
+    const std::set<std::string> removed(paths.begin(), paths.end());
+    Apply([&](std::vector<PlaylistFileEntry>& playlists, const std::string& root) {
+        bool changed = false;
+        for (PlaylistFileEntry& playlist : playlists)
+        {
+            auto& items = playlist.items;
+            const auto end = std::remove_if(items.begin(), items.end(), [&](const PlaylistFileItem& item) {
+                return removed.count(item.path) != 0 || removed.count(PlaylistFile::FullPath(root, item.path)) != 0;
+            });
+            changed = changed || end != items.end();
+            items.erase(end, items.end());
+        }
+        return changed;
+    });
+}
+
+bool CataloguePlaylists::WriteCatalogueToFile(std::string& reason)
+{
+    mSaveError.clear();
+    const bool made = Apply([&](std::vector<PlaylistFileEntry>& playlists, const std::string& root) {
+        if (!ReadStored(root, playlists))
+            throw std::runtime_error("the catalogue cannot be read");
+        return true;
+    });
+    reason = TakeSaveError();
+    return made;
 }
 
 std::string CataloguePlaylists::TakeSaveError()
@@ -110,177 +554,14 @@ std::string CataloguePlaylists::TakeSaveError()
     return error;
 }
 
-// The statements -----------------------------------------------------------------------------------
+// Reading --------------------------------------------------------------------------------------
 
-std::string CataloguePlaylists::LookUpPlaylistKey(int idx)
+std::string CataloguePlaylists::LookUpPresetKey(const std::string& path)
 {
     std::string key;
-    mModel.getDatabase().execute("SELECT key_id FROM Playlists WHERE idx = " + std::to_string(idx) +
-                                     " AND instrument_id = " + InstrumentText(),
-                                 textCallback, &key);
+    mModel.getDatabase().execute("SELECT key_id FROM Preset_Id WHERE file_path = ?", {path}, textCallback, &key);
     return key;
 }
-
-void CataloguePlaylists::EnterPlaylist(const std::string& name, int idx, bool factory)
-{
-    Database& database = mModel.getDatabase();
-    // The rebuild and the panel may enter the same playlist at once: each step is one statement
-    // that looks and writes together, so the playlist and its slots are entered once.
-    std::string key = LookUpPlaylistKey(idx);
-    if (!key.empty())
-    {
-        database.execute("UPDATE Playlists SET name = ? WHERE key_id = " + key, {name});
-        return;
-    }
-    const std::string playlist = "idx = " + std::to_string(idx) + " AND instrument_id = " + InstrumentText();
-    database.execute("INSERT INTO Playlists (name, idx, instrument_id, factory) SELECT ?, " + std::to_string(idx) +
-                         ", " + InstrumentText() + ", " + (factory ? "1" : "0") +
-                         " WHERE NOT EXISTS (SELECT 1 FROM Playlists WHERE " + playlist + ")",
-                     {name});
-    key = LookUpPlaylistKey(idx);
-    if (key.empty())
-        return;
-    std::string sql =
-        "INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) SELECT -1, " + key + ", column1 FROM (VALUES ";
-    for (int slot = 0; slot < kPlaylistSlots; ++slot)
-        sql += (slot == 0 ? "(" : "),(") + std::to_string(slot);
-    sql += ")) WHERE NOT EXISTS (SELECT 1 FROM Preset_Playlists WHERE playlist_key = " + key + ")";
-    database.execute(sql);
-}
-
-CataloguePlaylists::SlotWrite CataloguePlaylists::WriteSlot(const std::string& canonicalPath, int playlistIdx,
-                                                            int slotIdx)
-{
-    Database& database = mModel.getDatabase();
-    const std::string playlistKey = LookUpPlaylistKey(playlistIdx);
-    std::string presetKey;
-    database.execute("SELECT key_id FROM Preset_Id WHERE file_path = ?", {canonicalPath}, textCallback, &presetKey);
-    if (playlistKey.empty())
-        return SlotWrite::Nothing;
-    std::string slotKey;
-    database.execute("SELECT key_id FROM Preset_Playlists WHERE idx = " + std::to_string(slotIdx) +
-                         " AND playlist_key = " + playlistKey,
-                     textCallback, &slotKey);
-    if (!slotKey.empty())
-    {
-        database.execute("UPDATE Preset_Playlists SET preset_key = " + (presetKey.empty() ? "-1" : presetKey) +
-                         " WHERE key_id = " + slotKey);
-        return presetKey.empty() ? SlotWrite::Emptied : SlotWrite::Filled;
-    }
-    if (presetKey.empty())
-        return SlotWrite::Nothing;
-    database.execute("INSERT OR IGNORE INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (" + presetKey +
-                     ", " + playlistKey + ", " + std::to_string(slotIdx) + ")");
-    return SlotWrite::Filled;
-}
-
-bool CataloguePlaylists::RemovePlaylist(int idx)
-{
-    const std::string key = LookUpPlaylistKey(idx);
-    if (key.empty())
-        return false;
-    // A transaction belongs to the connection: while a background rebuild runs, the two deletes
-    // fall into the rebuild's own (one of its own would commit the rebuild's batch half-way).
-    std::unique_ptr<Transaction> transaction;
-    if (mRebuildIdle())
-        transaction = std::make_unique<Transaction>(mModel.getDatabase());
-    mModel.getDatabase().execute("DELETE FROM Preset_Playlists WHERE playlist_key = " + key);
-    mModel.getDatabase().execute("DELETE FROM Playlists WHERE key_id = " + key);
-    if (transaction != nullptr)
-        transaction->commit();
-    return true;
-}
-
-bool CataloguePlaylists::EmptyPresetSlots(const std::string& filePath, int playlistIdx)
-{
-    Database& database = mModel.getDatabase();
-    const std::string playlistKey = LookUpPlaylistKey(playlistIdx);
-    std::string presetKey;
-    database.execute("SELECT key_id FROM Preset_Id WHERE file_path = ?", {filePath}, textCallback, &presetKey);
-    if (playlistKey.empty() || presetKey.empty())
-        return false;
-    database.execute("UPDATE Preset_Playlists SET preset_key = -1 WHERE preset_key = " + presetKey +
-                     " AND playlist_key = " + playlistKey);
-    return true;
-}
-
-// The user's operations ----------------------------------------------------------------------------
-
-void CataloguePlaylists::SavePlaylist(const std::string& name, int idx, bool factory)
-{
-    if (idx < 0 || name.empty())
-        return;
-    {
-        const std::lock_guard<std::mutex> lock(mEditsMutex);
-        EnterPlaylist(name, idx, factory);
-        mEdits.SetNamed(idx, name, factory);
-    }
-    SaveFileIfIdle();
-}
-
-void CataloguePlaylists::SetPlaylistPreset(const std::string& filePath, int playlistIdx, int slotIdx)
-{
-    const std::string path = canonicalPresetPath(filePath);
-    {
-        const std::lock_guard<std::mutex> lock(mEditsMutex);
-        const SlotWrite written = WriteSlot(path, playlistIdx, slotIdx);
-        if (written != SlotWrite::Nothing)
-            mEdits.SetSlot(playlistIdx, slotIdx, written == SlotWrite::Filled ? path : std::string());
-    }
-    SaveFileIfIdle();
-}
-
-void CataloguePlaylists::DeletePlaylist(int idx)
-{
-    {
-        const std::lock_guard<std::mutex> lock(mEditsMutex);
-        if (RemovePlaylist(idx))
-            mEdits.SetDeleted(idx);
-    }
-    SaveFileIfIdle();
-}
-
-void CataloguePlaylists::RemovePresetFromPlaylists(const std::string& filePath, int playlistIdx)
-{
-    {
-        const std::lock_guard<std::mutex> lock(mEditsMutex);
-        std::vector<int> emptied;
-        for (const PlaylistSlot& slot : GetPlaylistContent(playlistIdx))
-            if (slot.name == filePath)
-                emptied.push_back(slot.idx);
-        if (EmptyPresetSlots(filePath, playlistIdx))
-            mEdits.SetRemoved(playlistIdx, filePath, emptied);
-    }
-    SaveFileIfIdle();
-}
-
-void CataloguePlaylists::SetPlaylistIndex(const std::string& name, int newIdx)
-{
-    {
-        const std::lock_guard<std::mutex> lock(mEditsMutex);
-        std::vector<int> moved;
-        bool factory = false;
-        for (const PlaylistInfo& playlist : ListPlaylists())
-            if (playlist.name == name)
-            {
-                moved.push_back(playlist.idx);
-                factory = factory || playlist.factory;
-            }
-        mModel.getDatabase().execute("UPDATE Playlists SET idx = " + std::to_string(newIdx) +
-                                         " WHERE instrument_id = " + InstrumentText() + " AND name = ?",
-                                     {name});
-        if (!moved.empty())
-        {
-            std::vector<std::pair<int, std::string>> slots;
-            for (const PlaylistSlot& slot : GetPlaylistContent(newIdx))
-                slots.emplace_back(slot.idx, slot.name);
-            mEdits.SetMoved(moved, newIdx, name, factory, slots);
-        }
-    }
-    SaveFileIfIdle();
-}
-
-// Reading ------------------------------------------------------------------------------------------
 
 std::vector<PlaylistInfo> CataloguePlaylists::ListPlaylists()
 {
@@ -289,68 +570,6 @@ std::vector<PlaylistInfo> CataloguePlaylists::ListPlaylists()
                                      " ORDER BY idx ASC",
                                  playlistRowCallback, &playlists);
     return playlists;
-}
-
-bool CataloguePlaylists::ReadForFile(std::vector<PlaylistFileEntry>& entries)
-{
-    Database& database = mModel.getDatabase();
-    std::vector<PlaylistInfo> playlists;
-    if (database.execute("SELECT idx, name, factory FROM Playlists WHERE instrument_id = " + InstrumentText() +
-                             " ORDER BY idx ASC",
-                         playlistRowCallback, &playlists) != 0)
-        return false;
-    entries.clear();
-    for (const PlaylistInfo& playlist : playlists)
-    {
-        std::vector<PlaylistSlot> slots;
-        if (database.execute(ContentQuery(playlist.idx), indexNameCallback, &slots) != 0)
-            return false;
-        PlaylistFileEntry entry{playlist.name, playlist.idx, playlist.factory, {}};
-        for (const PlaylistSlot& slot : slots)
-            if (!slot.name.empty())
-                entry.items.push_back({slot.name, slot.idx});
-        entries.push_back(std::move(entry));
-    }
-    if (!mFileInStep.load())
-        MergeFilePlaylists(entries);
-    return true;
-}
-
-void CataloguePlaylists::MergeFilePlaylists(std::vector<PlaylistFileEntry>& entries)
-{
-    std::vector<PlaylistFileEntry> file;
-    const PlaylistComponent::FileRead read = PlaylistComponent::ReadPlaylistFile(file, false);
-    if (read != PlaylistComponent::FileRead::Whole && read != PlaylistComponent::FileRead::Cut)
-        return;
-    // The file's paths below the root are written relative to it: root + stored is the full path.
-    const std::string root = boost::filesystem::canonical(PlaylistComponent::sPlaylistPresetsRoot).string();
-    const std::lock_guard<std::mutex> lock(mEditsMutex);
-    for (const PlaylistFileEntry& filePlaylist : file)
-    {
-        const int number = mEdits.Destination(filePlaylist.idx);
-        if (number == PlaylistEdits::kGone)
-            continue;
-        auto target = std::find_if(entries.begin(), entries.end(),
-                                   [&](const PlaylistFileEntry& entry) { return entry.idx == number; });
-        if (target == entries.end())
-        {
-            const auto after = std::find_if(entries.begin(), entries.end(),
-                                            [&](const PlaylistFileEntry& entry) { return entry.idx > number; });
-            target = entries.insert(after, {filePlaylist.name, number, filePlaylist.factory, {}});
-        }
-        for (const PlaylistFileItem& item : filePlaylist.items)
-        {
-            const std::string file = root + "/" + item.path;
-            if (mEdits.IsSlotTouched(number, item.idx) ||
-                std::any_of(target->items.begin(), target->items.end(),
-                            [&](const PlaylistFileItem& held) { return held.idx == item.idx; }) ||
-                mEdits.IsRemoved(number, canonicalPresetPath(file)) || !CanRead(file))
-                continue;
-            const auto after = std::find_if(target->items.begin(), target->items.end(),
-                                            [&](const PlaylistFileItem& held) { return held.idx > item.idx; });
-            target->items.insert(after, {root + item.path, item.idx});
-        }
-    }
 }
 
 std::vector<PlaylistRef> CataloguePlaylists::GetPlaylistsOfPreset(const std::string& filePath)
@@ -373,93 +592,238 @@ std::vector<PlaylistSlot> CataloguePlaylists::GetPlaylistContent(int idx)
     return slots;
 }
 
-// The reconciliation with the file -----------------------------------------------------------------
-
-void CataloguePlaylists::CleanPlaylists(const std::vector<PlaylistFileEntry>& entries)
+std::vector<PlaylistSlot> CataloguePlaylists::GetMissingItems(int idx)
 {
-    for (const PlaylistInfo& playlist : ListPlaylists())
-    {
-        if (playlist.factory)
-            break;
-        const std::lock_guard<std::mutex> lock(mEditsMutex);
-        const auto entry = std::find_if(entries.begin(), entries.end(), [&](const PlaylistFileEntry& candidate) {
-            return mEdits.Destination(candidate.idx) == playlist.idx;
-        });
-        // A playlist the user changed since the file was read is the user's.
-        if (entry == entries.end() && !mEdits.IsTouched(playlist.idx))
-        {
-            BrivantLog("preset", kLogError, "[Playlist Cleaning] Playlist ", playlist.name, " [idx:", playlist.idx,
-                       "] on db not found on file : Delete");
-            RemovePlaylist(playlist.idx);
-            continue;
-        }
-        if (entry == entries.end())
-            continue;
-        for (const PlaylistSlot& slot : GetPlaylistContent(playlist.idx))
-        {
-            if (slot.name.empty() || mEdits.IsSlotTouched(playlist.idx, slot.idx))
-                continue;
-            const bool inFile = std::any_of(entry->items.begin(), entry->items.end(),
-                                            [&](const PlaylistFileItem& item) { return item.idx == slot.idx; });
-            if (inFile && CanRead(slot.name))
-                continue;
-            BrivantLog("preset", kLogError, "[Playlist Cleaning] Preset ", slot.name, " [playlist idx:", playlist.idx,
-                       inFile ? "] on db not found filesystem : Delete" : "] on db not found on file : Delete");
-            // A slot the user filled with the same preset keeps it.
-            if (mEdits.HoldsTouched(playlist.idx, slot.name))
-                WriteSlot("", playlist.idx, slot.idx);
-            else
-                EmptyPresetSlots(slot.name, playlist.idx);
-        }
-    }
+    const std::lock_guard<std::mutex> lock(mFollowMutex);
+    std::vector<PlaylistSlot> items;
+    for (auto item = mMissing.lower_bound({idx, INT_MIN}); item != mMissing.end() && item->first.first == idx; ++item)
+        items.push_back({item->first.second, item->second});
+    return items;
 }
 
-bool CataloguePlaylists::LoadPlaylists(const std::vector<PlaylistFileEntry>& entries, bool checkFiles)
+std::size_t CataloguePlaylists::MissingCount()
 {
-    const std::string root = boost::filesystem::canonical(PlaylistComponent::sPlaylistPresetsRoot).string();
-    for (const PlaylistFileEntry& entry : entries)
+    const std::lock_guard<std::mutex> lock(mFollowMutex);
+    return mMissing.size();
+}
+
+bool CataloguePlaylists::ReadForFile(std::vector<PlaylistFileEntry>& entries)
+{
+    return ReadStored("", entries);
+}
+
+bool CataloguePlaylists::ReadStored(const std::string& root, std::vector<PlaylistFileEntry>& entries)
+{
+    Database& database = mModel.getDatabase();
+    std::vector<PlaylistInfo> playlists;
+    if (database.execute("SELECT idx, name, factory FROM Playlists WHERE instrument_id = " + InstrumentText() +
+                             " ORDER BY idx ASC",
+                         playlistRowCallback, &playlists) != 0)
+        return false;
+    entries.clear();
+    for (const PlaylistInfo& playlist : playlists)
     {
-        {
-            const std::lock_guard<std::mutex> lock(mEditsMutex);
-            const int number = mEdits.Destination(entry.idx);
-            if (number == PlaylistEdits::kGone)
-                continue;
-            // A playlist the user named keeps the user's name; no number or no name enters none.
-            if (!mEdits.IsNamed(number) && entry.idx >= 0 && !entry.name.empty())
-                EnterPlaylist(entry.name, number, entry.factory);
-        }
-        for (const PlaylistFileItem& item : entry.items)
-        {
-            const std::string file = checkFiles ? root + "/" + item.path : item.path;
-            if (checkFiles && !CanRead(file))
-            {
-                BrivantLog("preset", kLogError, "[Playlist] Preset ", file, " not found on filesystem for playlist ",
-                           entry.name);
-                continue;
-            }
-            const std::string path = canonicalPresetPath(file);
-            const std::lock_guard<std::mutex> lock(mEditsMutex);
-            const int number = mEdits.Destination(entry.idx);
-            if (number == PlaylistEdits::kGone || mEdits.IsSlotTouched(number, item.idx) ||
-                mEdits.IsRemoved(number, path))
-                continue;
-            WriteSlot(path, number, item.idx);
-        }
+        std::vector<PlaylistSlot> slots;
+        if (database.execute(ContentQuery(playlist.idx), indexNameCallback, &slots) != 0)
+            return false;
+        // The items whose preset is missing are the playlist's too.
+        for (const PlaylistSlot& missing : GetMissingItems(playlist.idx))
+            if (std::none_of(slots.begin(), slots.end(),
+                             [&](const PlaylistSlot& slot) { return slot.idx == missing.idx && !slot.name.empty(); }))
+                slots.push_back(missing);
+        std::stable_sort(slots.begin(), slots.end(),
+                         [](const PlaylistSlot& left, const PlaylistSlot& right) { return left.idx < right.idx; });
+        PlaylistFileEntry entry{playlist.name, playlist.idx, playlist.factory, {}};
+        for (const PlaylistSlot& slot : slots)
+            if (!slot.name.empty())
+                entry.items.push_back({PlaylistFile::StoredPath(root, slot.name), slot.idx});
+        entries.push_back(std::move(entry));
     }
     return true;
 }
 
-void CataloguePlaylists::RestoreEdits()
+// Following the file ---------------------------------------------------------------------------
+
+bool CataloguePlaylists::FollowFile()
 {
-    const std::lock_guard<std::mutex> lock(mEditsMutex);
-    for (const int number : mEdits.GetGone())
-        if (!mEdits.IsNamed(number))
-            RemovePlaylist(number);
-    for (const auto& [number, named] : mEdits.GetNamed())
-        EnterPlaylist(named.name, number, named.factory);
-    for (const auto& [number, path] : mEdits.GetRemoved())
-        EmptyPresetSlots(path, number);
-    for (const auto& [slot, path] : mEdits.GetSlots())
-        WriteSlot(path, slot.first, slot.second);
+    const std::string& path = PlaylistComponent::sPlaylistConfFile;
+    if (path.empty())
+        return true;
+    return Follow(PlaylistFile::Read(path), true);
+}
+
+bool CataloguePlaylists::NeedsToFollow()
+{
+    const std::string& path = PlaylistComponent::sPlaylistConfFile;
+    if (path.empty())
+        return false;
+    const std::string stamp = PlaylistFile::Stamp(path);
+    const std::lock_guard<std::mutex> lock(mFollowMutex);
+    return mBehind || stamp != mFollowedStamp;
+}
+
+bool CataloguePlaylists::Follow(PlaylistFileContent content, bool fromFile)
+{
+    const std::lock_guard<std::mutex> followLock(mFollowMutex);
+    std::string root;
+    std::string reason;
+    if (!CanonicalRoot(root, reason))
+    {
+        BrivantLog("preset", kLogError, "[Playlist] The catalogue cannot follow the playlist file : ", reason);
+        mBehind = true;
+        return false;
+    }
+    // A transaction of its own, never inside a batch of the rebuild.
+    const std::lock_guard<std::mutex> turn(mModel.getWriteTurn());
+    Database& database = mModel.getDatabase();
+    Transaction transaction(database, Transaction::Kind::Immediate);
+    if (transaction.GetBeginResult() != 0)
+    {
+        mBehind = true;
+        return false;
+    }
+    // Another program's change since the file was read: the catalogue takes the file as it is now.
+    if (fromFile && PlaylistFile::Stamp(PlaylistComponent::sPlaylistConfFile) != content.stamp)
+        content = PlaylistFile::Read(PlaylistComponent::sPlaylistConfFile);
+    const std::uint64_t failures = Database::GetFailureCount();
+
+    std::vector<CataloguePlaylist> catalogue;
+    if (!ReadCatalogue(database, catalogue))
+    {
+        mBehind = true;
+        return false;
+    }
+    // What the file does not hold goes, unless the reading may lack it.
+    const bool whole = content.read == PlaylistFileRead::Whole || content.read == PlaylistFileRead::Missing ||
+                       content.read == PlaylistFileRead::Cut;
+    const std::map<int, WantedPlaylist> wanted = Wanted(content.entries);
+    std::map<std::pair<int, int>, std::string> missing;
+    PresetKeys keys(database);
+
+    // How many presets are to be found: the slots whose path is not the one the file names.
+    std::size_t lookUps = 0;
+    std::map<int, std::vector<const CataloguePlaylist*>> byNumber;
+    for (const CataloguePlaylist& playlist : catalogue)
+        byNumber[playlist.idx].push_back(&playlist);
+    for (const auto& [number, playlist] : wanted)
+    {
+        const auto held = byNumber.find(number);
+        std::map<int, const std::string*> paths;
+        if (held != byNumber.end())
+            for (const CatalogueSlot& slot : held->second.front()->slots)
+                paths[slot.idx] = &slot.path;
+        for (const auto& [slot, stored] : playlist.slots)
+        {
+            const auto current = paths.find(slot);
+            if (current == paths.end() ||
+                (*current->second != PlaylistFile::FullPath(root, stored) && *current->second != stored))
+                ++lookUps;
+        }
+    }
+    keys.Expect(lookUps);
+
+    for (const CataloguePlaylist& playlist : catalogue)
+        if (wanted.count(playlist.idx) == 0 && whole && content.unreadNumbers.count(playlist.idx) == 0)
+        {
+            BrivantLog("preset", kLogNotice, "[Playlist Cleaning] Playlist ", playlist.name, " [idx:", playlist.idx,
+                       "] on db not found on file : Delete");
+            DeleteCataloguePlaylist(database, playlist.key);
+        }
+    for (const auto& [number, playlist] : wanted)
+    {
+        const auto held = byNumber.find(number);
+        if (held == byNumber.end())
+        {
+            database.execute("INSERT INTO Playlists (name, idx, instrument_id, factory) VALUES (?, ?, ?, ?)",
+                             {playlist.name, std::int64_t{number}, InstrumentNumber(),
+                              std::int64_t{playlist.factory ? 1 : 0}});
+            std::string key;
+            database.execute("SELECT key_id FROM Playlists WHERE idx = ? AND instrument_id = ? ORDER BY key_id DESC "
+                             "LIMIT 1",
+                             {std::int64_t{number}, InstrumentNumber()}, textCallback, &key);
+            if (key.empty())
+                continue;
+            // Its 128 slots, and the slots outside them that name a recorded preset, in one statement.
+            std::string sql = "INSERT INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES ";
+            std::map<int, std::int64_t> slots;
+            for (int slot = 0; slot < kPlaylistSlots; ++slot)
+                slots[slot] = -1;
+            for (const auto& [slot, stored] : playlist.slots)
+            {
+                const std::string full = PlaylistFile::FullPath(root, stored);
+                const std::int64_t preset = keys.Find(full, stored);
+                if (preset == -1)
+                    missing[{number, slot}] = full;
+                if (preset != -1 || (slot >= 0 && slot < kPlaylistSlots))
+                    slots[slot] = preset;
+            }
+            bool first = true;
+            for (const auto& [slot, preset] : slots)
+            {
+                sql += (first ? "(" : ", (") + std::to_string(preset) + ", " + key + ", " + std::to_string(slot) + ")";
+                first = false;
+            }
+            database.execute(sql);
+            continue;
+        }
+        const CataloguePlaylist& kept = *held->second.front();
+        // Neither table keeps numbers unique: one playlist of a number stays.
+        for (std::size_t extra = 1; extra < held->second.size(); ++extra)
+            DeleteCataloguePlaylist(database, held->second[extra]->key);
+        if (kept.name != playlist.name)
+            database.execute("UPDATE Playlists SET name = ? WHERE key_id = ?", {playlist.name, kept.key});
+        if (kept.factory != playlist.factory)
+            database.execute("UPDATE Playlists SET factory = ? WHERE key_id = ?",
+                             {std::int64_t{playlist.factory ? 1 : 0}, kept.key});
+        std::set<int> seen;
+        for (const CatalogueSlot& slot : kept.slots)
+        {
+            seen.insert(slot.idx);
+            const auto stored = playlist.slots.find(slot.idx);
+            std::int64_t preset = -1;
+            if (stored != playlist.slots.end())
+            {
+                const std::string full = PlaylistFile::FullPath(root, stored->second);
+                if (slot.path == full || slot.path == stored->second)
+                    continue;
+                preset = keys.Find(full, stored->second);
+                if (preset == -1)
+                    missing[{number, slot.idx}] = full;
+            }
+            else if (!whole)
+                continue;
+            else if (!slot.path.empty())
+                BrivantLog("preset", kLogNotice, "[Playlist Cleaning] Preset ", slot.path, " [playlist idx:", number,
+                           "] on db not found on file : Delete");
+            if (slot.presetKey != preset)
+                database.execute("UPDATE Preset_Playlists SET preset_key = ? WHERE key_id = ?", {preset, slot.key});
+        }
+        for (const auto& [slot, stored] : playlist.slots)
+        {
+            if (seen.count(slot) != 0)
+                continue;
+            const std::string full = PlaylistFile::FullPath(root, stored);
+            const std::int64_t preset = keys.Find(full, stored);
+            if (preset == -1)
+                missing[{number, slot}] = full;
+            else
+                database.execute(
+                    "INSERT OR IGNORE INTO Preset_Playlists (preset_key, playlist_key, idx) VALUES (?, ?, ?)",
+                    {preset, kept.key, std::int64_t{slot}});
+        }
+    }
+    if (Database::GetFailureCount() != failures || transaction.commit() != 0)
+    {
+        mBehind = true;
+        return false;
+    }
+    if (missing.size() != mMissing.size())
+        BrivantLog("preset", kLogNotice, "[Playlist] ", missing.size(),
+                   " playlist items name presets that the catalogue does not hold: they stay in the file, shown as "
+                   "missing");
+    mMissing = std::move(missing);
+    mFollowedStamp = content.stamp;
+    mBehind = false;
+    return true;
 }
 } // namespace Brivant::JuceBrivantLib

@@ -1,5 +1,7 @@
 #include "PresetBrowser/CatalogueQueries.h"
 
+#include <boost/filesystem.hpp>
+
 #include <algorithm>
 #include <cstring>
 #include <string_view>
@@ -749,10 +751,38 @@ void CatalogueQueries::FilterPlaylist(int playlistIndex)
             std::to_string(playlistIndex) + " and pl.instrument_id = " + std::to_string(GetCurrentInstrumentIndex()) +
             " ORDER BY ppl.idx ASC",
         readResultRow, &mModel.getResultRows());
+    MarkMissingItems(playlistIndex);
     if (mRegistrations.GetPlaylists() != nullptr)
         mRegistrations.GetPlaylists()->SetSelectedPlaylist(playlistIndex);
     if (mRegistrations.GetPresetBrowser() != nullptr)
         mRegistrations.GetPresetBrowser()->UpdateResults(false);
+}
+
+void CatalogueQueries::MarkMissingItems(int playlistIndex)
+{
+    const std::vector<IndexedName> missing = mMissingItems ? mMissingItems(playlistIndex) : std::vector<IndexedName>();
+    if (missing.empty())
+        return;
+    // The rows are the playlist's slots in the order of their numbers.
+    std::vector<std::string> slots;
+    mModel.getDatabase().execute("SELECT pp.idx FROM Preset_Playlists pp INNER JOIN Playlists pl ON pl.key_id = "
+                                 "pp.playlist_key WHERE pl.idx = " +
+                                     std::to_string(playlistIndex) + " and pl.instrument_id = " +
+                                     std::to_string(GetCurrentInstrumentIndex()) + " ORDER BY pp.idx ASC",
+                                 textListCallback, &slots);
+    std::vector<PresetResultRow>& rows = mModel.getResultRows();
+    if (slots.size() != rows.size())
+        return;
+    for (std::size_t row = 0; row < rows.size(); ++row)
+    {
+        const int slot = static_cast<int>(ReadDecimalInteger(slots[row].c_str()));
+        const auto item = std::find_if(missing.begin(), missing.end(),
+                                       [&](const IndexedName& candidate) { return candidate.idx == slot; });
+        if (item == missing.end() || !rows[row].filePath.empty())
+            continue;
+        rows[row].missingPath = item->name;
+        rows[row].preset.name = boost::filesystem::path(item->name).filename().string();
+    }
 }
 
 void CatalogueQueries::RepeatLastFilter()

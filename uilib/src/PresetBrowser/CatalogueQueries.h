@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -78,6 +79,9 @@ public:
     bool IsPlaylistView() const { return mPlaylistView; }
     /** The playlist that the result list shows, or showed last. */
     int GetPlaylistIndex() const { return mPlaylistIndex; }
+    /** The items of a playlist whose preset the catalogue lacks (slot, full path): their rows show them as missing. */
+    using MissingItems = std::function<std::vector<IndexedName>(int playlist)>;
+    void SetMissingItems(MissingItems items) { mMissingItems = std::move(items); }
 
 private:
     // The query side shares work between statements that answer the same question: answers are
@@ -180,6 +184,8 @@ private:
     void LoadCharacteristicLinks();
     /** Fills the result rows when the last filter selects what the grids' lists do (no filter, no search). */
     void FillResultsOfGridLists(const SqlCondition& base);
+    /** Marks the rows of the shown playlist's items whose preset the catalogue lacks. */
+    void MarkMissingItems(int playlistIndex);
     /** Shows a grid's item list on base (GridListNames). */
     void ShowGridList(SmartFilledComponent* grid, const SqlCondition& base, const char* alias);
     /** The last steps of FillFilterComponent: the grid's height, then its names. */
@@ -197,6 +203,7 @@ private:
     int mSortColumn2 = 0;
     bool mSortDescending2 = false;
     KeptAnswers mKeptAnswers;
+    MissingItems mMissingItems;
     /** Whether the library's LOWER folds ASCII letters only (-1 until asked). */
     int mAsciiLower = -1;
 };

@@ -1,7 +1,5 @@
 #include "PresetBrowser/CatalogueRebuild.h"
 
-#include <sys/stat.h>
-
 #include <boost/filesystem.hpp>
 
 #include <algorithm>
@@ -17,6 +15,7 @@
 #include "Preset/files/PresetFiles.h"
 #include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/ProcessIdentity.h"
+#include "foundation/FileReading.h"
 #include "foundation/Log.h"
 #include "foundation/Timing.h"
 
@@ -24,12 +23,12 @@ namespace Brivant::JuceBrivantLib
 {
 namespace
 {
-constexpr std::uint64_t kClaimLifetimeSeconds = 120;
 constexpr int kPresetsPerCommit = 30;
 constexpr auto kReloadWait = std::chrono::milliseconds(50);
 // A batch that failed (another program wrote in between, a full disk) is tried again whole.
 constexpr auto kBatchPause = std::chrono::milliseconds(100);
-// The Status rows beside the claim: who holds it, and whether the last rebuild recorded every file.
+// The Status rows beside the claim: who holds it, and whether the last rebuild recorded every file
+// and brought the playlists to their file.
 const char* const kClaimOwner = "DBUpdateProcess";
 const char* const kUpdateComplete = "DBUpdateComplete";
 
@@ -145,8 +144,21 @@ void CollectFile(const CanonicalEntry& listed, const CatalogueRebuild::KnownFile
 {
     const boost::filesystem::path& file = listed.entry.path();
     const std::string fileName = file.filename().string();
-    if (!listed.IsRegularFile() || fileName.empty() || fileName[0] == '.')
+    if (fileName.empty() || fileName[0] == '.')
         return;
+    if (!listed.IsRegularFile())
+    {
+        // A fifo, a device or a folder where the presets lie is passed over by name, not read.
+        try
+        {
+            RefuseSpecialFile(file.string());
+        }
+        catch (const FileRefused& refused)
+        {
+            BrivantLog("preset", kLogError, "Invalid preset : ", refused.what());
+        }
+        return;
+    }
     const std::string& path = listed.canonical;
     boost::system::error_code error;
     const std::time_t modified = boost::filesystem::last_write_time(file, error);
@@ -177,8 +189,9 @@ void CollectFile(const CanonicalEntry& listed, const CatalogueRebuild::KnownFile
     changes.changedPresets.push_back({std::move(preset), known->second.second, time});
 }
 
-/** The changes of the files three levels below folder (bank kind, bank, preset). */
-FolderChanges CollectFolder(const std::string& folder, const CatalogueRebuild::KnownFiles& knownFiles)
+/** The changes of the files three levels below folder (bank kind, bank, preset); progress is called for each file. */
+FolderChanges CollectFolder(const std::string& folder, const CatalogueRebuild::KnownFiles& knownFiles,
+                            const std::function<void()>& progress)
 {
     FolderChanges changes;
     boost::system::error_code folderError;
@@ -192,7 +205,10 @@ FolderChanges CollectFolder(const std::string& folder, const CatalogueRebuild::K
             if (!second.IsDirectory())
                 continue;
             for (const CanonicalEntry& listed : ListCanonical(second.entry.path(), second.canonical))
+            {
                 CollectFile(listed, knownFiles, changes);
+                progress();
+            }
         }
     }
     return changes;
@@ -203,14 +219,16 @@ FolderChanges CollectFolder(const std::string& folder, const CatalogueRebuild::K
     write after another program committed), and again, whole, while a statement of it or its
     commit fails, up to attempts times; false when the last attempt failed too (its writes are
     rolled back). After such a failure (a full disk, say) attempts drops to 1: the rest of the
-    rebuild does not wait on each batch.
+    rebuild does not wait on each batch. Each attempt holds the connection's write turn, so that no
+    statement of the message thread falls into it.
 */
-bool WriteBatch(Database& database, int& attempts, const std::function<void()>& writes)
+bool WriteBatch(Database& database, std::mutex& turn, int& attempts, const std::function<void()>& writes)
 {
     for (int attempt = 0; attempt < attempts; ++attempt)
     {
         if (attempt > 0)
             std::this_thread::sleep_for(kBatchPause);
+        const std::lock_guard<std::mutex> lock(turn);
         Transaction transaction(database, Transaction::Kind::Immediate);
         if (transaction.GetBeginResult() != 0)
             continue;
@@ -228,9 +246,10 @@ bool WriteBatch(Database& database, int& attempts, const std::function<void()>& 
 }
 
 /** The names that the changes use, entered in one transaction; false when they could not be. */
-bool RecordNames(Database& database, int& attempts, CatalogueRecords& records, const FolderChanges& changes)
+bool RecordNames(Database& database, std::mutex& turn, int& attempts, CatalogueRecords& records,
+                 const FolderChanges& changes)
 {
-    return WriteBatch(database, attempts,
+    return WriteBatch(database, turn, attempts,
                       [&]
                       {
                           records.InsertInstruments(changes.instruments);
@@ -244,9 +263,10 @@ bool RecordNames(Database& database, int& attempts, CatalogueRecords& records, c
 /**
     The changed rows, then the new ones, committed kPresetsPerCommit + 1 at a time and a last time
     after them (with nothing left to write when the last batch was full); the number of presets
-    whose batch could not be written.
+    whose batch could not be written; progress is called between batches.
 */
-std::size_t RecordPresets(Database& database, int& attempts, CatalogueRecords& records, const FolderChanges& changes)
+std::size_t RecordPresets(Database& database, std::mutex& turn, int& attempts, CatalogueRecords& records,
+                          const FolderChanges& changes, const std::function<void()>& progress)
 {
     std::vector<std::function<void()>> writes;
     writes.reserve(changes.changedPresets.size() + changes.newPresets.size());
@@ -280,57 +300,19 @@ std::size_t RecordPresets(Database& database, int& attempts, CatalogueRecords& r
     for (std::size_t first = 0; first <= writes.size(); first += kBatch)
     {
         const std::size_t end = std::min(writes.size(), first + kBatch);
-        if (!WriteBatch(database, attempts,
+        if (!WriteBatch(database, turn, attempts,
                         [&]
                         {
                             for (std::size_t index = first; index < end; ++index)
                                 writes[index]();
                         }))
             unrecorded += end - first;
+        progress();
     }
     return unrecorded;
 }
 
-/** What tells that a file changed: its identity, size and modification time; empty when it cannot be read. */
-std::string FileStamp(const std::string& path)
-{
-    struct stat status{};
-    if (::stat(path.c_str(), &status) != 0)
-        return {};
-    return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino) + ":" + std::to_string(status.st_size) +
-           ":" + std::to_string(status.st_mtim.tv_sec) + "." + std::to_string(status.st_mtim.tv_nsec);
-}
 } // namespace
-
-struct CatalogueRebuild::PlaylistFile
-{
-    std::vector<PlaylistFileEntry> entries;
-    PlaylistComponent::FileRead read = PlaylistComponent::FileRead::Missing;
-    std::string stamp;
-
-    void Read()
-    {
-        stamp = FileStamp(PlaylistComponent::sPlaylistConfFile);
-        read = PlaylistComponent::ReadPlaylistFile(entries, false);
-    }
-
-    /** The file's playlists are there to load: it was read whole, or as far as the bound. */
-    bool Loadable() const
-    {
-        return read == PlaylistComponent::FileRead::Whole || read == PlaylistComponent::FileRead::Cut;
-    }
-
-    /** Another program wrote the file since (with its user's changes, at its close): it is read again. */
-    void ReadIfChanged()
-    {
-        if (FileStamp(PlaylistComponent::sPlaylistConfFile) == stamp)
-            return;
-        PlaylistFile again;
-        again.Read();
-        if (again.Loadable())
-            *this = std::move(again);
-    }
-};
 
 CatalogueRebuild::CatalogueRebuild(PresetDatabaseModel& model, CatalogueRecords& records, CataloguePlaylists& playlists)
     : mModel(model), mRecords(records), mPlaylists(playlists)
@@ -344,16 +326,14 @@ CatalogueRebuild::~CatalogueRebuild()
 
 CatalogueRebuild::Start CatalogueRebuild::Begin(bool asynchronous)
 {
-    // The rebuild reconciles the catalogue with the user's playlist file: it is set up first.
+    // The rebuild brings the playlists to the user's playlist file: it is set up first.
     PlaylistComponent::EnsurePlaylistFile();
-    // Until a rebuild has reconciled the catalogue with the file, the file stays as it is.
-    mPlaylists.SetFileInStep(false);
     mAsynchronous = asynchronous;
     if (!Claim())
     {
-        // The other program reconciles the catalogue with the file; this one's playlist changes wait.
+        // The other program rebuilds; this one shows the playlists as the file holds them.
         mAwaitingOtherRebuild = true;
-        mPlaylists.SetHeldElsewhere(true);
+        mPlaylists.FollowFile();
         return Start::ClaimedElsewhere;
     }
     if (asynchronous)
@@ -373,6 +353,8 @@ void CatalogueRebuild::StartTask()
 
 bool CatalogueRebuild::Claim()
 {
+    if (mIdentity.empty())
+        mIdentity = CurrentProcessIdentity();
     std::string previous = "1";
     std::uint64_t previousTimestamp = 0;
     bool free = false;
@@ -383,7 +365,8 @@ bool CatalogueRebuild::Claim()
                           {
                               const std::uint64_t now = GetCurrentTimeInSeconds();
                               const std::uint64_t age = now > time ? now - time : time - now;
-                              // A missing row reads as "" at time 0: free, like a claim older than its lifetime.
+                              // A missing row reads as "" at time 0: free, like a claim left unrenewed past
+                              // its lifetime.
                               free = value == "0" || age > kClaimLifetimeSeconds;
                               std::string owner;
                               std::uint64_t ownerTime = 0;
@@ -396,9 +379,30 @@ bool CatalogueRebuild::Claim()
                               }
                               // The claim names the program that rebuilds; one that only polls leaves the name as it
                               // is.
-                              return free ? mModel.writeStatus(kClaimOwner, CurrentProcessIdentity()) : 0;
+                              return free ? mModel.writeStatus(kClaimOwner, mIdentity) : 0;
                           });
     return claimed == 0 && free;
+}
+
+void CatalogueRebuild::RenewClaimIfDue()
+{
+    const auto now = std::chrono::steady_clock::now();
+    if (now - mRenewed < std::chrono::seconds(kClaimRenewalSeconds))
+        return;
+    mRenewed = now;
+    const std::lock_guard<std::mutex> turn(mModel.getWriteTurn());
+    Transaction transaction(mModel.getDatabase(), Transaction::Kind::Immediate);
+    if (transaction.GetBeginResult() != 0)
+        return;
+    // Renewed while the claim is this program's: a program that took it over keeps it.
+    std::string owner;
+    std::string claim;
+    std::uint64_t timestamp = 0;
+    if (mModel.readStatus(kClaimOwner, owner, timestamp) != 0 || owner != mIdentity ||
+        mModel.readStatus("DBUpdate", claim, timestamp) != 0 || claim != "1")
+        return;
+    if (mModel.writeStatus("DBUpdate", "1") == 0)
+        transaction.commit();
 }
 
 CatalogueRebuild::Tick CatalogueRebuild::Poll()
@@ -419,6 +423,9 @@ CatalogueRebuild::Tick CatalogueRebuild::Poll()
         if (other != Tick::Nothing)
             return other;
     }
+    // Another program changed the playlist file: the catalogue's playlists follow it.
+    if (mPlaylists.NeedsToFollow() && mPlaylists.FollowFile())
+        return Tick::PlaylistsFollowed;
     std::string counter;
     std::uint64_t timestamp = 0;
     if (mModel.readStatus("UpdateCounter", counter, timestamp) != 0 || counter == mLastUpdateCounter)
@@ -469,21 +476,9 @@ CatalogueRebuild::Tick CatalogueRebuild::CheckOtherRebuild()
         return Tick::Nothing;
     if (claim == "0")
     {
-        // The other program's rebuild ended; complete, it took the file's playlists in. Its
-        // reconciliation may have undone this program's changes: they go back in, then to the file.
-        std::string complete;
-        std::uint64_t timestamp = 0;
-        const bool inStep = mModel.readStatus(kUpdateComplete, complete, timestamp) == 0 && complete == "1" &&
-                            !PlaylistComponent::sPlaylistConfFile.empty();
+        // The other program's rebuild ended: the items whose presets it recorded are no longer missing.
         mAwaitingOtherRebuild = false;
-        mPlaylists.SetHeldElsewhere(false);
-        mPlaylists.SetFileInStep(inStep);
-        if (mPlaylists.HoldsUnsavedChanges())
-        {
-            mPlaylists.RestoreEdits();
-            mPlaylists.SaveFileIfIdle();
-        }
-        return Tick::Nothing;
+        return mPlaylists.FollowFile() ? Tick::PlaylistsFollowed : Tick::Nothing;
     }
     std::string owner;
     std::uint64_t ownerTime = 0;
@@ -491,15 +486,15 @@ CatalogueRebuild::Tick CatalogueRebuild::CheckOtherRebuild()
         mModel.readStatus(kClaimOwner, owner, ownerTime) == 0 ? GetProcessState(owner) : ProcessState::Unknown;
     const std::uint64_t now = GetCurrentTimeInSeconds();
     const std::uint64_t age = now > claimed ? now - claimed : claimed - now;
-    if (state == ProcessState::Running || (state == ProcessState::Unknown && age <= kClaimLifetimeSeconds))
+    // A rebuild renews its claim while it runs: only one whose program ended, or that left its claim
+    // unrenewed past its lifetime, is taken over.
+    if (state != ProcessState::Gone && age <= kClaimLifetimeSeconds)
         return Tick::Nothing;
-    // The program that claimed the rebuild is gone: this one takes the claim and rebuilds.
     if (!Claim())
         return Tick::Nothing;
-    BrivantLog("preset", kLogWarning, "[Catalogue] The rebuild of a program that no longer runs is taken over");
+    BrivantLog("preset", kLogWarning,
+               "[Catalogue] The rebuild of a program that no longer runs, or no longer renews its claim, is taken over");
     mAwaitingOtherRebuild = false;
-    mPlaylists.SetHeldElsewhere(false);
-    mPlaylists.RestoreEdits();
     if (mAsynchronous)
     {
         StartTask();
@@ -515,42 +510,42 @@ std::int32_t CatalogueRebuild::ClaimUpdateStatus(const std::string& name, std::s
 {
     Database& database = mModel.getDatabase();
     database.walCheckpoint(checkpointMode);
-    // A write transaction from the start: another program's claim cannot come in between.
-    Transaction transaction(database, Transaction::Kind::Immediate);
-    if (transaction.GetBeginResult() != 0)
-        return transaction.GetBeginResult();
-    std::string previous;
-    const std::int32_t read = mModel.readStatus(name, previous, previousTimestamp);
-    if (read != 0)
+    std::int32_t written = 0;
+    std::int32_t committed = 0;
     {
-        transaction.commit();
-        return read;
+        const std::lock_guard<std::mutex> turn(mModel.getWriteTurn());
+        // A write transaction from the start: another program's claim cannot come in between.
+        Transaction transaction(database, Transaction::Kind::Immediate);
+        if (transaction.GetBeginResult() != 0)
+            return transaction.GetBeginResult();
+        std::string previous;
+        const std::int32_t read = mModel.readStatus(name, previous, previousTimestamp);
+        if (read != 0)
+        {
+            transaction.commit();
+            return read;
+        }
+        written = mModel.writeStatus(name, value);
+        if (written == 0 && decide)
+            written = decide(previous, previousTimestamp);
+        value = previous;
+        committed = transaction.commit();
     }
-    std::int32_t written = mModel.writeStatus(name, value);
-    if (written == 0 && decide)
-        written = decide(previous, previousTimestamp);
-    value = previous;
-    const std::int32_t committed = transaction.commit();
     database.walCheckpoint(checkpointMode);
     return written != 0 ? written : committed;
 }
 
+void CatalogueRebuild::WriteStatus(const std::string& name, const std::string& value)
+{
+    const std::lock_guard<std::mutex> turn(mModel.getWriteTurn());
+    mModel.writeStatus(name, value);
+}
+
 void CatalogueRebuild::CompleteUpdate(bool synchronous)
 {
-    mPlaylists.SetFileInStep(false);
-    std::string previous;
-    std::uint64_t timestamp = 0;
-    const bool wasComplete = mModel.readStatus(kUpdateComplete, previous, timestamp) == 0 && previous == "1";
-    // Without a playlist file (not set up yet) there is nothing to reconcile the playlists with.
-    const bool fileKnown = !PlaylistComponent::sPlaylistConfFile.empty();
-    boost::system::error_code error;
-    const bool fileAbsent =
-        fileKnown && boost::filesystem::status(PlaylistComponent::sPlaylistConfFile, error).type() ==
-                         boost::filesystem::file_not_found;
     if (mStop.load())
     {
         // Stopped before it began: the catalogue is as the last rebuild left it.
-        mPlaylists.SetFileInStep(fileAbsent || (fileKnown && wasComplete));
         Finish();
         return;
     }
@@ -558,65 +553,45 @@ void CatalogueRebuild::CompleteUpdate(bool synchronous)
     CTiming timing("complete Database update", true);
     Database& database = mModel.getDatabase();
     // Until this rebuild has recorded every file, the catalogue counts as not rebuilt.
-    mModel.writeStatus(kUpdateComplete, "0");
+    WriteStatus(kUpdateComplete, "0");
     mUnrecorded = 0;
     mIncomplete = false;
     mBatchAttempts = kBatchAttempts;
+    mRenewed = std::chrono::steady_clock::now();
 
     RemoveMissingPresets(synchronous);
+    RenewClaimIfDue();
     KnownFiles knownFiles;
     const bool known = database.execute("SELECT file_path, time_last_save, key_id FROM Preset_Id", fileStampCallback,
                                         &knownFiles) == 0;
 
-    PlaylistFile playlists;
-    if (fileKnown)
-    {
-        playlists.Read();
-        ReconcileWithFile(playlists);
-    }
+    // The playlists as the file holds them, shown while the walk records the presets they name.
+    // Without a playlist file (not set up yet) the catalogue keeps its playlists.
+    const bool fileKnown = !PlaylistComponent::sPlaylistConfFile.empty();
+    bool followed = fileKnown && mPlaylists.FollowFile();
+    mRecordedSinceFollow = false;
     // A catalogue that cannot be read would take every file for a new one.
     if (known)
-        WalkInstrumentFolders(synchronous, knownFiles, playlists.Loadable() ? &playlists : nullptr);
+        WalkInstrumentFolders(synchronous, knownFiles, fileKnown);
+    // The presets the walk recorded take their slots, in the file as it is now.
+    if (fileKnown && (mRecordedSinceFollow || mPlaylists.NeedsToFollow()))
+        followed = mPlaylists.FollowFile();
+    if (fileKnown && mPlaylists.MissingCount() != 0)
+        BrivantLog("preset", kLogWarning, "[Playlist] ", mPlaylists.MissingCount(),
+                   " playlist items name presets that are not found: they stay in the playlist file, shown as missing, "
+                   "and play again once their presets are back");
 
     const bool stopped = mStop.load();
     const bool recorded = known && !mIncomplete && mUnrecorded == 0;
     if (!recorded)
         BrivantLog("preset", kLogError, "Catalogue update incomplete: ", mUnrecorded,
                    " preset files not recorded; the next start updates the catalogue again");
-    // Complete: every preset recorded and the playlists reconciled with the whole file (or with none yet).
-    const bool reconciled = playlists.read == PlaylistComponent::FileRead::Whole || fileAbsent;
-    const bool complete = recorded && reconciled && !stopped;
-    mModel.writeStatus(kUpdateComplete, complete ? "1" : "0");
-    // The file is written again only from a catalogue that holds its playlists: a complete
-    // rebuild, or one stopped early after a complete one; or where there was no file to lose.
-    mPlaylists.SetFileInStep(complete || fileAbsent || (stopped && wasComplete && recorded && reconciled));
+    // Complete: every preset recorded and the playlists brought to their file.
+    WriteStatus(kUpdateComplete, recorded && followed && !stopped ? "1" : "0");
     Finish();
 }
 
-void CatalogueRebuild::ReconcileWithFile(const PlaylistFile& file)
-{
-    switch (file.read)
-    {
-        case PlaylistComponent::FileRead::Whole:
-            mPlaylists.CleanPlaylists(file.entries);
-            mPlaylists.LoadPlaylists(file.entries, true);
-            break;
-        case PlaylistComponent::FileRead::Cut:
-            // What the file holds beyond the bound is unknown: nothing is deleted for lacking in it.
-            mPlaylists.LoadPlaylists(file.entries, true);
-            break;
-        case PlaylistComponent::FileRead::Missing: mPlaylists.CleanPlaylists({}); break;
-        case PlaylistComponent::FileRead::Unreadable:
-            // A damaged file is no reason to delete the user's playlists: the catalogue keeps them,
-            // and a change of the user's writes the file whole from them.
-            BrivantLog("preset", kLogError, "[Playlist] The playlist file cannot be read, the catalogue keeps its "
-                                            "playlists and the next save writes it whole : ",
-                       PlaylistComponent::sPlaylistConfFile);
-            break;
-    }
-}
-
-void CatalogueRebuild::WalkInstrumentFolders(bool synchronous, const KnownFiles& knownFiles, PlaylistFile* playlists)
+void CatalogueRebuild::WalkInstrumentFolders(bool synchronous, const KnownFiles& knownFiles, bool followPlaylists)
 {
     const std::string root = mModel.getDatabaseFolder();
     for (const boost::filesystem::path& entry : ListDirectory(root))
@@ -626,17 +601,13 @@ void CatalogueRebuild::WalkInstrumentFolders(bool synchronous, const KnownFiles&
         const boost::filesystem::path folder = boost::filesystem::path(root) / entry.filename();
         if (IsDirectory(folder))
             ProcessFolder(folder.string(), synchronous, knownFiles);
-        if (playlists != nullptr && GetCurrentInstrumentIndex() == kMultiHostInstrument)
+        RenewClaimIfDue();
+        // The host of several instruments shows presets of every folder in its playlists.
+        if (followPlaylists && GetCurrentInstrumentIndex() == kMultiHostInstrument && mRecordedSinceFollow)
         {
-            playlists->ReadIfChanged();
-            mPlaylists.LoadPlaylists(playlists->entries, true);
+            mPlaylists.FollowFile();
+            mRecordedSinceFollow = false;
         }
-    }
-    // The presets this walk recorded (all of them in a new catalogue) take their playlist slots too.
-    if (playlists != nullptr && GetCurrentInstrumentIndex() != kMultiHostInstrument)
-    {
-        playlists->ReadIfChanged();
-        mPlaylists.LoadPlaylists(playlists->entries, true);
     }
 }
 
@@ -649,16 +620,21 @@ void CatalogueRebuild::ProcessFolder(const std::string& folder, bool synchronous
     }
     if (!synchronous)
         while (mReloadNeeded.load() && !mStop.load())
+        {
             std::this_thread::sleep_for(kReloadWait);
+            RenewClaimIfDue();
+        }
     if (mStop.load())
         return;
     CTiming timing("processPresetsFiles: " + boost::filesystem::path(folder).filename().string(), true);
 
-    const FolderChanges changes = CollectFolder(folder, knownFiles);
+    const std::function<void()> progress = [this] { RenewClaimIfDue(); };
+    const FolderChanges changes = CollectFolder(folder, knownFiles, progress);
     Database& database = mModel.getDatabase();
-    if (!RecordNames(database, mBatchAttempts, mRecords, changes))
+    std::mutex& turn = mModel.getWriteTurn();
+    if (!RecordNames(database, turn, mBatchAttempts, mRecords, changes))
         mIncomplete = true;
-    const std::size_t unrecorded = RecordPresets(database, mBatchAttempts, mRecords, changes);
+    const std::size_t unrecorded = RecordPresets(database, turn, mBatchAttempts, mRecords, changes, progress);
     if (unrecorded != 0)
         BrivantLog("preset", kLogError, "[Catalogue] ", unrecorded, " preset files of ", folder,
                    " could not be recorded");
@@ -667,6 +643,7 @@ void CatalogueRebuild::ProcessFolder(const std::string& folder, bool synchronous
     {
         IncrementUpdateCounter();
         mReloadNeeded.exchange(true);
+        mRecordedSinceFollow = true;
     }
 }
 
@@ -693,7 +670,7 @@ void CatalogueRebuild::RemoveMissingPresets(bool synchronous)
             if (error || status.type() == boost::filesystem::file_not_found)
                 missing.push_back(ReadDecimalInteger(key.c_str()));
         }
-        if (!WriteBatch(database, mBatchAttempts,
+        if (!WriteBatch(database, mModel.getWriteTurn(), mBatchAttempts,
                         [&]
                         {
                             for (const std::int64_t key : missing)
@@ -701,27 +678,36 @@ void CatalogueRebuild::RemoveMissingPresets(bool synchronous)
                         }))
             mIncomplete = true;
     }
-    mRecords.RemoveUnusedEntries(synchronous);
+    {
+        const std::lock_guard<std::mutex> turn(mModel.getWriteTurn());
+        mRecords.RemoveUnusedEntries(synchronous);
+    }
     IncrementUpdateCounter();
 }
 
 void CatalogueRebuild::IncrementUpdateCounter()
 {
-    std::string value;
-    std::uint64_t timestamp = 0;
-    if (mModel.readStatus("UpdateCounter", value, timestamp) == 0)
     {
-        std::uint64_t counter = 0;
-        const std::string next = ReadUnsignedText(value, counter) ? std::to_string(counter + 1) : "0";
-        mModel.writeStatus("UpdateCounter", next);
+        const std::lock_guard<std::mutex> turn(mModel.getWriteTurn());
+        std::string value;
+        std::uint64_t timestamp = 0;
+        if (mModel.readStatus("UpdateCounter", value, timestamp) == 0)
+        {
+            std::uint64_t counter = 0;
+            const std::string next = ReadUnsignedText(value, counter) ? std::to_string(counter + 1) : "0";
+            mModel.writeStatus("UpdateCounter", next);
+        }
     }
     mModel.getDatabase().walCheckpoint(0);
 }
 
 void CatalogueRebuild::Finish()
 {
-    mModel.writeStatus("DBUpdate", "0");
-    mModel.writeStatus("UpdateCounter", "0");
+    {
+        const std::lock_guard<std::mutex> turn(mModel.getWriteTurn());
+        mModel.writeStatus("DBUpdate", "0");
+        mModel.writeStatus("UpdateCounter", "0");
+    }
     mModel.getDatabase().walCheckpoint(0);
 }
 } // namespace Brivant::JuceBrivantLib

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <future>
 #include <map>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,10 +19,12 @@ namespace Brivant::JuceBrivantLib
 {
 /**
     The rebuild of the catalogue from the preset folders: the claim that keeps two programs from
-    rebuilding one catalogue at once (the Status row "DBUpdate"), the walk that records new and
-    changed preset files and removes the missing ones, the playlists reconciled with the playlist
-    file, and the update counter that tells other programs of a change. It runs at once, or on a
-    background task that the controller's timer polls and collects.
+    rebuilding one catalogue at once (the Status row "DBUpdate", renewed while the rebuild runs),
+    the walk that records new and changed preset files and removes the missing ones, the playlists
+    brought to the playlist file (which the rebuild only reads), and the update counter that tells
+    other programs of a change. It runs at once, or on a background task that the controller's
+    timer polls and collects; between rebuilds the timer's polls bring the playlists to the file
+    when another program changed it.
 
     Threads: created, started, polled, stopped and destroyed on the message thread. The walk runs
     on the rebuild task (std::async) when started in the background, on the message thread
@@ -54,6 +58,8 @@ public:
         ReloadNeeded,
         /** Another program changed the catalogue (its update counter moved). */
         CounterChanged,
+        /** The playlist file changed (another program's change): the catalogue's playlists follow it. */
+        PlaylistsFollowed,
         /** The program that held the claim is gone: this one rebuilds in its place, in the background. */
         TakenOver
     };
@@ -75,6 +81,11 @@ public:
     void Stop();
     /** True unless a background rebuild runs (from its start until Poll or Stop collects it); any thread. */
     bool IsIdle() const { return !mPending.load(); }
+
+    /** How long a claim holds off other programs without being renewed. */
+    static constexpr std::uint64_t kClaimLifetimeSeconds = 120;
+    /** How often a running rebuild renews its claim. */
+    static constexpr std::uint64_t kClaimRenewalSeconds = 10;
 
     /** Decides on a claim inside its transaction from the previous value and time; a result code. */
     using ClaimDecision = std::function<std::int32_t(const std::string& previous, std::uint64_t previousTimestamp)>;
@@ -102,21 +113,23 @@ private:
         be read or written, or held a claim (any value but "0") younger than the claim's lifetime.
     */
     bool Claim();
+    /** Writes a Status row in the connection's write turn. */
+    void WriteStatus(const std::string& name, const std::string& value);
     /** Starts CompleteUpdate on the background task. */
     void StartTask();
     void CollectTask();
     /**
-        While another program holds the claim: once its rebuild has ended, the user's playlist
-        changes go back into the catalogue and to the file; once it is gone, this program rebuilds.
+        While another program holds the claim: waits for its rebuild to end, and rebuilds in its
+        place once it is gone (its process ended) or has left its claim unrenewed past its lifetime.
     */
     Tick CheckOtherRebuild();
-
-    /** The playlist file as a rebuild read it, and what the file was when read. */
-    struct PlaylistFile;
-    /** Deletes and enters the catalogue's playlists as the file says, as far as it could be read. */
-    void ReconcileWithFile(const PlaylistFile& file);
-    /** ProcessFolder of each instrument folder; the file's playlists (when they were read) are loaded as it goes. */
-    void WalkInstrumentFolders(bool synchronous, const KnownFiles& knownFiles, PlaylistFile* playlists);
+    /**
+        Renews this program's claim when kClaimRenewalSeconds have passed since the last renewal,
+        while the claim still names it; the walk calls it as it goes.
+    */
+    void RenewClaimIfDue();
+    /** ProcessFolder of each instrument folder; the playlists follow the file as presets are recorded. */
+    void WalkInstrumentFolders(bool synchronous, const KnownFiles& knownFiles, bool followPlaylists);
 
     // Set on construction and used on both threads; the objects themselves say how they share.
     PresetDatabaseModel& mModel;
@@ -142,5 +155,11 @@ private:
     /** How often the walk tries each batch: once only after one failed for good; the walk only. */
     static constexpr int kBatchAttempts = 5;
     int mBatchAttempts = kBatchAttempts;
+    /** The walk recorded presets since the playlists last followed the file; the walk only. */
+    bool mRecordedSinceFollow = false;
+    /** This process as the claim names it; set when it claims. */
+    std::string mIdentity;
+    /** When the walk renewed the claim last; the walk only. */
+    std::chrono::steady_clock::time_point mRenewed;
 };
 } // namespace Brivant::JuceBrivantLib

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/UIBuilder.h"
@@ -32,109 +33,18 @@ namespace Brivant::JuceBrivantLib
 std::string PlaylistComponent::sPlaylistConfFile;
 std::string PlaylistComponent::sPlaylistPresetsRoot;
 
-namespace
-{
-constexpr std::size_t kPlaylistCapacity = 128;
-
-template <typename... Args>
-void LogLocated(int line, const char* operation, const Args&... parts)
-{
-    BrivantLog("gui", kLogError, "PlaylistComponent", ":", line, " [ ", operation, " ] ", parts...);
-}
-
-std::string CanonicalRoot()
-{
-    // A root that does not exist raises the file system's error to the caller.
-    return boost::filesystem::canonical(PlaylistComponent::sPlaylistPresetsRoot).string();
-}
-
-std::string RelativeToRoot(const std::string& path, const std::string& root)
-{
-    if (path.size() > root.size() && path.compare(0, root.size(), root) == 0)
-        return path.substr(root.size());
-    return path;
-}
-
-std::string AttributeValue(const xml_tools::XmlAttribute* attribute)
-{
-    return attribute != nullptr ? std::string(attribute->value(), attribute->value_size()) : std::string();
-}
-
-bool IsNamed(const xml_tools::XmlNode* node, const char* name)
-{
-    return node->type() == rapidxml::node_element && std::string(node->name(), node->name_size()) == name;
-}
-} // namespace
-
 bool PlaylistComponent::SaveToFile(PresetBrowserController& controller, std::string* reason)
 {
     std::string ignored;
     std::string& why = reason != nullptr ? *reason : ignored;
-    const std::string root = CanonicalRoot();
     if (sPlaylistConfFile.empty())
     {
-        LogLocated(__LINE__, "SaveToFile", " Cannot save playlist to file because sPlaylistConfFile is empty");
+        BrivantLog("gui", kLogError, "PlaylistComponent", ":", __LINE__, " [ ", "SaveToFile", " ] ",
+                   " Cannot save playlist to file because sPlaylistConfFile is empty");
         why = "no playlist file is set up";
         return false;
     }
-    try
-    {
-        auto document = std::make_unique<xml_tools::XmlDocument>();
-        xml_tools::XmlDocument* pointer = document.get();
-        xml_tools::XmlNode* rootNode = xml_tools::CreateXmlDocument(pointer);
-        if (rootNode == nullptr)
-        {
-            LogLocated(__LINE__, "SaveToFile", " Error on opening playlist XML document.");
-            why = "the document cannot be made";
-            return false;
-        }
-        // A catalogue that does not answer would leave the file without its playlists.
-        std::vector<PlaylistFileEntry> playlists;
-        if (!controller.readPlaylistsForFile(playlists))
-        {
-            LogLocated(__LINE__, "SaveToFile",
-                       " Cannot read the playlists of the catalogue, the file is kept: ", sPlaylistConfFile);
-            why = "the catalogue cannot be read";
-            return false;
-        }
-        for (const PlaylistFileEntry& playlist : playlists)
-        {
-            xml_tools::XmlNode* element = document->allocate_node(rapidxml::node_element, "playlist");
-            rootNode->append_node(element);
-            xml_tools::AddXmlAttribute(*document, element, "idx", std::to_string(playlist.idx));
-            xml_tools::AddXmlAttribute(*document, element, "name", playlist.name);
-            xml_tools::AddXmlAttribute(*document, element, "factory", playlist.factory ? "1" : "0");
-            for (const PlaylistFileItem& slot : playlist.items)
-            {
-                xml_tools::XmlNode* item = document->allocate_node(rapidxml::node_element, "item");
-                element->append_node(item);
-                xml_tools::AddXmlAttribute(*document, item, "idx", std::to_string(slot.idx));
-                xml_tools::AddXmlAttribute(*document, item, "path", RelativeToRoot(slot.path, root));
-            }
-        }
-
-        // Replaced whole or not at all: a failed write leaves the old file as it was.
-        errno = 0;
-        if (!xml_tools::ReplaceXmlDocument(sPlaylistConfFile, document.get()))
-        {
-            why = errno != 0 ? std::strerror(errno) : "the file cannot be written";
-            LogLocated(__LINE__, "SaveToFile", " Failed to save playlist on file ", sPlaylistConfFile);
-            BrivantLog("gui", kLogError, "[XML] The playlist file is kept as it was : ", why);
-            return false;
-        }
-        return true;
-    }
-    catch (const std::exception& exception)
-    {
-        why = exception.what();
-        BrivantLog("gui", kLogError, "[XML] Error on write playlist file ", sPlaylistConfFile, " : ", exception.what());
-    }
-    catch (...)
-    {
-        why = "unknown error";
-        BrivantLog("gui", kLogError, "[XML] Error on write playlist file ", sPlaylistConfFile);
-    }
-    return false;
+    return controller.writePlaylistsToFile(why);
 }
 
 bool PlaylistComponent::ParseFromFile(std::vector<PlaylistFileEntry>& entries, bool firstOnly)
@@ -145,100 +55,7 @@ bool PlaylistComponent::ParseFromFile(std::vector<PlaylistFileEntry>& entries, b
 PlaylistComponent::FileRead PlaylistComponent::ReadPlaylistFile(std::vector<PlaylistFileEntry>& entries,
                                                                 bool firstOnly)
 {
-    entries.clear();
-    entries.reserve(kPlaylistCapacity);
-    try
-    {
-        boost::system::error_code error;
-        if (sPlaylistConfFile.empty() || !boost::filesystem::exists(sPlaylistConfFile, error))
-        {
-            BrivantLog("gui", kLogInfo, "PlaylistComponent", ":", __LINE__, " [ ", "ParseFromFile", " ] ",
-                       " File not found : ", sPlaylistConfFile);
-            return FileRead::Missing;
-        }
-        xml_tools::XmlDocument document;
-        std::string buffer;
-        xml_tools::XmlNode* root = xml_tools::LoadXmlDocument(sPlaylistConfFile, document, buffer);
-        if (root == nullptr)
-        {
-            LogLocated(__LINE__, "ParseFromFile", " Error on opening playlist XML file : ", sPlaylistConfFile);
-            return FileRead::Unreadable;
-        }
-        std::size_t items = 0;
-        for (xml_tools::XmlNode* node = root->first_node(); node != nullptr; node = node->next_sibling())
-        {
-            if (!IsNamed(node, "playlist"))
-                continue;
-            if (entries.size() == kMaxFilePlaylists)
-            {
-                LogLocated(__LINE__, "ParseFromFile", " The file holds more than ", kMaxFilePlaylists,
-                           " playlists, read as far as the last of them; it is kept as it is until a playlist "
-                           "changes: ",
-                           sPlaylistConfFile);
-                return FileRead::Cut;
-            }
-            const xml_tools::XmlAttribute* idx = node->first_attribute("idx");
-            const xml_tools::XmlAttribute* name = node->first_attribute("name");
-            xml_tools::RequiredAttribute(idx, "idx");
-            xml_tools::RequiredAttribute(name, "name");
-            PlaylistFileEntry entry;
-            entry.name = AttributeValue(name);
-            // "&#0;" reads as a NUL byte, which no name in the catalogue can hold.
-            if (entry.name.find('\0') != std::string::npos)
-            {
-                LogLocated(__LINE__, "ParseFromFile", " Playlist skipped, its name holds a NUL byte");
-                continue;
-            }
-            entry.idx = CheckedNumbers::ReadInt(AttributeValue(idx), INT_MIN, INT_MAX);
-            if (const xml_tools::XmlAttribute* factory = node->first_attribute("factory"))
-                entry.factory = xml_tools::ParseBoolAttribute(AttributeValue(factory), "factory", "factory");
-            else
-                BrivantLog("gui", kLogError,
-                           "[XML] Playlist file : you should define a factory attribute for each playlist");
-            // The items take the room they use: a file of many empty playlists reserves nothing for them.
-            for (xml_tools::XmlNode* itemNode = node->first_node(); itemNode != nullptr;
-                 itemNode = itemNode->next_sibling())
-            {
-                if (!IsNamed(itemNode, "item"))
-                    continue;
-                if (items == kMaxFileItems)
-                {
-                    entries.push_back(std::move(entry));
-                    LogLocated(__LINE__, "ParseFromFile", " The file holds more than ", kMaxFileItems,
-                               " playlist items, read as far as the last of them; it is kept as it is until a "
-                               "playlist changes: ",
-                               sPlaylistConfFile);
-                    return FileRead::Cut;
-                }
-                const xml_tools::XmlAttribute* itemIdx = itemNode->first_attribute("idx");
-                const xml_tools::XmlAttribute* path = itemNode->first_attribute("path");
-                xml_tools::RequiredAttribute(itemIdx, "idx");
-                xml_tools::RequiredAttribute(path, "path");
-                if (AttributeValue(path).find('\0') != std::string::npos)
-                {
-                    LogLocated(__LINE__, "ParseFromFile", " Playlist item skipped, its path holds a NUL byte");
-                    continue;
-                }
-                entry.items.push_back({AttributeValue(path), CheckedNumbers::ReadInt(AttributeValue(itemIdx), INT_MIN, INT_MAX)});
-                ++items;
-                if (firstOnly)
-                    break;
-            }
-            entries.push_back(std::move(entry));
-            if (firstOnly)
-                break;
-        }
-        return FileRead::Whole;
-    }
-    catch (const std::exception& exception)
-    {
-        BrivantLog("gui", kLogError, "[XML] Error on parse playlist file ", sPlaylistConfFile, " : ", exception.what());
-    }
-    catch (...)
-    {
-        BrivantLog("gui", kLogError, "[XML] Error on parse playlist file ", sPlaylistConfFile);
-    }
-    return FileRead::Unreadable;
+    return PlaylistFile::ReadStrictly(sPlaylistConfFile, entries, firstOnly);
 }
 
 PlaylistComponent::PlaylistComponent(const std::string& name, const SFilledComponentData& data,
@@ -276,7 +93,7 @@ PlaylistComponent* PlaylistComponent::Create(const xml_tools::XmlNode* node, con
     if (manager == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     PresetBrowserController* controller = &manager->GetPresetBrowserController();
-    // The panel's first use: from now on the playlists are mirrored in the user's playlist file.
+    // The panel's first use: from now on the playlists are those of the user's playlist file.
     EnsurePlaylistFile();
     auto panel = std::make_unique<PlaylistComponent>(name, data, controller);
     const auto* width = node->first_attribute("edit-width");
@@ -508,6 +325,17 @@ void PlaylistComponent::AddItem(const std::string& name)
     {
         mController->savePlaylist(name, number, false);
         ShowSaveError();
+        // The items show the catalogue as it follows the file: without the playlist when the file
+        // could not take it, with another program's changes when it made some meanwhile.
+        const std::vector<PlaylistInfo> playlists = ListPlaylists();
+        if (playlists.size() != GetPlaylistItemCount() + 1 || playlists.back().idx != number ||
+            playlists.back().name != name)
+        {
+            DeleteItems();
+            RebuildItems(CataloguePlaylistNames(), true);
+            SetSelectedPlaylist(mSelectedPlaylist);
+            return;
+        }
     }
     if (GetVisibleCount() == 0)
         SmartFilledComponent::ShowItems({kAddItemName}, false, false);
@@ -593,7 +421,11 @@ void PlaylistComponent::timerCallback()
             ShowSaveError();
         }
         RebuildItems(CataloguePlaylistNames(), true);
-        if (selected == mPendingDeletion)
+        // A deletion that the playlist file could not take leaves the playlist, and its selection.
+        const std::vector<PlaylistInfo> playlists = ListPlaylists();
+        const bool deleted = std::none_of(playlists.begin(), playlists.end(),
+                                          [&](const PlaylistInfo& info) { return info.idx == mPendingDeletion; });
+        if (selected == mPendingDeletion && deleted)
             mSelectedPlaylist = -1;
         else
             SetSelectedPlaylist(selected);
@@ -773,9 +605,14 @@ int PlaylistComponent::GetUsedLength(int number)
     if (std::none_of(playlists.begin(), playlists.end(), [&](const PlaylistInfo& info) { return info.idx == number; }))
         return -1;
     const std::vector<PlaylistSlot> slots = mController->getPlaylistContent(number);
+    // An item whose preset is missing keeps its slot.
+    std::set<int> missing;
+    for (const PlaylistSlot& item : mController->getMissingPlaylistItems(number))
+        missing.insert(item.idx);
     for (std::size_t index = slots.size(); index-- > 0;)
     {
-        if (slots[index].idx > kLastPlaylistIndex || slots[index].name.empty())
+        if (slots[index].idx > kLastPlaylistIndex ||
+            (slots[index].name.empty() && missing.count(slots[index].idx) == 0))
             continue;
         const int used = static_cast<int>(index) + 1;
         return used <= kLastPlaylistIndex ? used : -1;
@@ -807,16 +644,16 @@ void PlaylistComponent::UpdateDropTargets(int count)
     startTimer(10);
 }
 
-void PlaylistComponent::ShowSaveError()
+bool PlaylistComponent::ShowSaveError()
 {
     if (mController == nullptr)
-        return;
+        return false;
     const std::string error = mController->takePlaylistSaveError();
     if (error.empty())
-        return;
+        return false;
     mPlaylistFileError(error);
     if (!isShowing())
-        return;
+        return true;
     // Shown once the click or the drop that made the change has ended.
     juce::Component::SafePointer<PlaylistComponent> panel(this);
     juce::MessageManager::callAsync(
@@ -828,6 +665,7 @@ void PlaylistComponent::ShowSaveError()
             dialog.SetErrorMessage(error, true);
             dialog.RunModal();
         });
+    return true;
 }
 
 // Studio view --------------------------------------------------------------------------------
@@ -877,7 +715,11 @@ std::string PlaylistComponent::InitPlaylistFile()
     const std::string userFile = (userFolder / "plugin.playlist.xml").string();
     const std::string factoryFile = resources + "plugin.playlist.xml";
     boost::system::error_code error;
-    if (!boost::filesystem::exists(userFile, error) && boost::filesystem::exists(factoryFile, error))
+    // A file left empty holds no playlists: the factory ones are copied as for a missing one.
+    const bool missing = !boost::filesystem::exists(userFile, error) ||
+                         (boost::filesystem::is_regular_file(userFile, error) &&
+                          boost::filesystem::file_size(userFile, error) == 0 && !error);
+    if (missing && boost::filesystem::exists(factoryFile, error))
     {
         BrivantLog("gui", kLogNotice, "The Playlist has never been used, copy them from Factory on first use");
         std::string text;
@@ -892,11 +734,11 @@ std::string PlaylistComponent::InitPlaylistFile()
         }
         text = Brivant::stlutils::replace_all(text, "<playlist", "<playlist factory=\"1\"");
         // Written whole beside the user file and renamed into place, or not at all: a cut copy would
-        // be taken for the user's file by every later start.
-        errno = 0;
-        if (!read || !xml_tools::ReplaceTextFile(userFile, text))
+        // be taken for the user's file by every later start. A file that another program made
+        // meanwhile stays.
+        std::string reason;
+        if (!read || !PlaylistFile::CreateFile(userFile, text, reason))
         {
-            const std::string reason = std::strerror(errno);
             BrivantLog("gui", kLogError, "[Playlist] Cannot copy the factory playlists to ", userFile, " : ",
                        read ? "the file cannot be written (" + reason + ")" : "the factory file cannot be read",
                        "; the copy is tried again at the next start");

@@ -6,6 +6,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "PresetBrowser/PlaylistFile.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 
@@ -13,25 +14,9 @@ namespace Brivant::JuceBrivantLib
 {
 class OkCancelDialog;
 
-/** One item of a playlist read from the playlist file: the path as stored and the slot. */
-struct PlaylistFileItem
-{
-    std::string path;
-    int idx = 0;
-};
-
-/** One playlist read from the playlist file. */
-struct PlaylistFileEntry
-{
-    std::string name;
-    int idx = 0;
-    bool factory = false;
-    std::vector<PlaylistFileItem> items;
-};
-
 /**
     The playlists grid of the preset browser: the playlists of the current instrument, the selected
-    one and the studio-view state, and the playlist file that mirrors the catalogue's playlists.
+    one and the studio-view state, and the user's playlist file that the catalogue's playlists follow.
     Its items are the editable grid's; playlists and dragged presets can be dropped on them.
 */
 class PlaylistComponent : public EditableSmartFilledComponent, public juce::DragAndDropTarget, public juce::Timer
@@ -79,25 +64,19 @@ public:
     /** The presets root; item paths under it are stored relative to it. */
     static std::string sPlaylistPresetsRoot;
 
-    /** The most playlists read from the playlist file: eight times the numbers a playlist can take. */
-    static constexpr std::size_t kMaxFilePlaylists = 1024;
-    /** The most items read from the playlist file: as many playlists, each with its 128 slots filled. */
-    static constexpr std::size_t kMaxFileItems = kMaxFilePlaylists * 128;
+    /** The most playlists read from the playlist file. */
+    static constexpr std::size_t kMaxFilePlaylists = PlaylistFile::kMaxPlaylists;
+    /** The most items read from the playlist file. */
+    static constexpr std::size_t kMaxFileItems = PlaylistFile::kMaxItems;
 
     /** How a reading of the playlist file went. */
-    enum class FileRead
-    {
-        /** No file. */
-        Missing,
-        /** Read to its end. */
-        Whole,
-        /** Read as far as kMaxFilePlaylists playlists or kMaxFileItems items, which the file holds more of. */
-        Cut,
-        /** The file could not be read or parsed, or holds a playlist or item it cannot take. */
-        Unreadable
-    };
+    using FileRead = PlaylistFileRead;
 
-    /** Writes the current instrument's playlists to the playlist file; true when written, else reason says why. */
+    /**
+        Makes the playlists of the file the current instrument's playlists in the catalogue (those
+        past the reading's bound stay as they are), as one change of the file; true when written,
+        else reason says why.
+    */
     static bool SaveToFile(PresetBrowserController& controller, std::string* reason = nullptr);
     /** Reads the playlist file into entries (emptied first); true when the whole file was read. */
     static bool ParseFromFile(std::vector<PlaylistFileEntry>& entries, bool firstOnly);
@@ -129,10 +108,11 @@ public:
     /** The free number a playlist dropped at point takes (right after the playlist above the pointed item); -1 when none. */
     int GetMoveTargetIndex(juce::Point<int> point);
     /**
-        After a change of the playlists: when the playlist file could not be written, tells why
-        (signal "PlaylistFileError") and, on screen, shows it in an error dialog.
+        After a change of the playlists: when the playlist file could not take it, tells why (signal
+        "PlaylistFileError") and, on screen, shows it in an error dialog; true when there was
+        something to tell.
     */
-    void ShowSaveError();
+    bool ShowSaveError();
     /** Switches the studio view on (value > 0) or off. */
     void SetStudioView(int value);
     /** Shows another instrument in the studio view; 0 with the studio view off does nothing. */

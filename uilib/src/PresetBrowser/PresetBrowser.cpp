@@ -288,6 +288,13 @@ std::vector<PresetBrowserResultList::Row> PresetBrowser::BuildListRows()
         const PresetDataId& id = result.preset;
         PresetBrowserResultList::Row row;
         row.name = id.name;
+        // A playlist item whose preset is not found: its name, told missing.
+        if (!result.missingPath.empty())
+        {
+            row.info = kMissingPresetInfo;
+            rows.push_back(std::move(row));
+            continue;
+        }
         switch (type)
         {
             case 3: row.info = id.soundDesigner; break;

@@ -32,6 +32,8 @@ class PresetBrowser : public DeclarativeUI::SmartComponent,
 {
 public:
     static constexpr const char* kColumn2Preference = "Pref_presetbrowserresultlist_column2_type";
+    /** The second column of a playlist item whose preset is not found. */
+    static constexpr const char* kMissingPresetInfo = "Missing";
 
     PresetBrowser(const std::string& name, IPresetManager& manager, PresetBrowserController& controller);
     ~PresetBrowser() override;

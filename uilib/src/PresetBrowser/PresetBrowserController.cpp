@@ -24,12 +24,12 @@ PresetBrowserController::PresetBrowserController(const std::string& databasePath
     : mModel(databasePath, instrumentNames, multiInstrumentName, location),
       mRegistrations(mModel),
       mRecords(mModel, RebuildIdle()),
-      mPlaylists(mModel, RebuildIdle(),
-                 [this](std::string& reason) { return PlaylistComponent::SaveToFile(*this, &reason); }),
+      mPlaylists(mModel),
       mLookups(mModel),
       mQueries(mModel, mRegistrations),
       mRebuild(mModel, mRecords, mPlaylists)
 {
+    mQueries.SetMissingItems([this](int playlist) { return mPlaylists.GetMissingItems(playlist); });
     addCharacteristics(kDefaultCharacteristics);
     if (!updateAtStart)
         return;
@@ -45,8 +45,8 @@ PresetBrowserController::~PresetBrowserController()
 {
     stopTimer(kRebuildTimer);
     stopTimer(kPendingSelectionTimer);
+    // Every playlist change is in the file since it was made: nothing is written at the close.
     mRebuild.Stop();
-    mPlaylists.SaveFileOnClose();
 }
 
 std::function<bool()> PresetBrowserController::RebuildIdle()
@@ -68,13 +68,12 @@ void PresetBrowserController::timerCallback(int timerID)
     {
         case CatalogueRebuild::Tick::TaskEnded:
             ReloadAfterRebuild();
-            // The playlist changes made while the rebuild ran reach the file now.
-            mPlaylists.SaveFileIfIdle();
             startTimer(kRebuildTimer, kStatusPollMs);
             return;
         case CatalogueRebuild::Tick::ReloadNeeded: ReloadAfterRebuild(); return;
         case CatalogueRebuild::Tick::TakenOver: startTimer(kRebuildTimer, kRebuildPollMs); return;
         case CatalogueRebuild::Tick::CounterChanged:
+        case CatalogueRebuild::Tick::PlaylistsFollowed:
             refresh();
             UpdateRegisteredPanel();
             return;
@@ -177,12 +176,6 @@ void PresetBrowserController::setPlaylistIndex(const std::string& name, int, int
     mPlaylists.SetPlaylistIndex(name, newIdx);
 }
 
-void PresetBrowserController::savePlaylistFileIfIdle()
-{
-    mPlaylists.NoteChange();
-    mPlaylists.SaveFileIfIdle();
-}
-
 std::string PresetBrowserController::takePlaylistSaveError()
 {
     return mPlaylists.TakeSaveError();
@@ -193,14 +186,29 @@ bool PresetBrowserController::readPlaylistsForFile(std::vector<PlaylistFileEntry
     return mPlaylists.ReadForFile(entries);
 }
 
-void PresetBrowserController::cleanPlaylists(const std::vector<PlaylistFileEntry>& entries)
+bool PresetBrowserController::writePlaylistsToFile(std::string& reason)
 {
-    mPlaylists.CleanPlaylists(entries);
+    return mPlaylists.WriteCatalogueToFile(reason);
 }
 
-bool PresetBrowserController::loadPlaylists(const std::vector<PlaylistFileEntry>& entries, bool checkFiles)
+void PresetBrowserController::movePresetsInPlaylists(const std::vector<std::pair<std::string, std::string>>& moves)
 {
-    return mPlaylists.LoadPlaylists(entries, checkFiles);
+    mPlaylists.MovePresets(moves);
+}
+
+void PresetBrowserController::removeDeletedPresetsFromPlaylists(const std::vector<std::string>& paths)
+{
+    mPlaylists.RemovePresets(paths);
+}
+
+bool PresetBrowserController::followPlaylistFile()
+{
+    return mPlaylists.FollowFile();
+}
+
+std::vector<PlaylistSlot> PresetBrowserController::getMissingPlaylistItems(int idx)
+{
+    return mPlaylists.GetMissingItems(idx);
 }
 
 // The result list and the filter grids --------------------------------------------------------------

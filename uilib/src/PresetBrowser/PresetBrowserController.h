@@ -212,15 +212,21 @@ public:
     void getCharacteristicsOfPresets(const std::string& keys, std::vector<std::string>& names);
 
     // Playlists.
-    /** Writes the playlist file after a change of what it mirrors, unless a rebuild runs (its end writes it). */
-    void savePlaylistFileIfIdle();
-    /** Why the last write of the playlist file failed, then empty; empty when it succeeded. */
+    /** Why the last playlist change was not made (or what the user is to know of it), then empty. */
     std::string takePlaylistSaveError();
     bool isBackgroundRebuildIdle() const;
     /** The playlists with their filled slots, as the playlist file holds them; false if the catalogue is unreadable. */
     bool readPlaylistsForFile(std::vector<PlaylistFileEntry>& entries);
-    void cleanPlaylists(const std::vector<PlaylistFileEntry>& entries);
-    bool loadPlaylists(const std::vector<PlaylistFileEntry>& entries, bool checkFiles);
+    /** The playlist file's playlists become the catalogue's; false, reason set, when the file could not take them. */
+    bool writePlaylistsToFile(std::string& reason);
+    /** Presets renamed or moved, as (former path, path now): the playlist items that named them follow them. */
+    void movePresetsInPlaylists(const std::vector<std::pair<std::string, std::string>>& moves);
+    /** Presets deleted: the playlist items that named them go. */
+    void removeDeletedPresetsFromPlaylists(const std::vector<std::string>& paths);
+    /** Brings the catalogue's playlists to the playlist file; false when the catalogue could not take them. */
+    bool followPlaylistFile();
+    /** A playlist's items whose preset the catalogue does not hold: slot and full path, by slot. */
+    std::vector<PlaylistSlot> getMissingPlaylistItems(int idx);
 
     // Refresh and instance synchronisation.
     std::int32_t claimUpdateStatus(const std::string& name, std::string& value, std::uint64_t& previousTimestamp,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@ struct PresetResultRow
     PresetDataId preset;
     std::int32_t key = 0;
     std::string filePath;
+    /** The full path a playlist item names whose preset the catalogue does not hold; empty otherwise. */
+    std::string missingPath = {};
 
     /** The row's identity. */
     const PresetDataId& getPresetDataId() const { return preset; }
@@ -61,6 +64,12 @@ public:
 
     /** The connection. */
     Database& getDatabase() { return mDatabase; }
+    /**
+        Held by each write transaction that the message thread and the rebuild task open on the one
+        connection while the other may write too, so that neither's statements fall into the other's
+        transaction.
+    */
+    std::mutex& getWriteTurn() { return mWriteTurn; }
     /** The folder of the catalogue file: the root of the preset folders. */
     std::string getDatabaseFolder() const;
     /** The instrument keys joined with ",". */
@@ -112,5 +121,6 @@ private:
     std::string mSelectedFilePath;
     Database mDatabase;
     std::string mDatabasePath;
+    std::mutex mWriteTurn;
 };
 } // namespace Brivant::JuceBrivantLib

@@ -109,15 +109,20 @@ bool PresetInfoViewer::InfoModel::IsCommentWritable(const InfoFields& edited) co
 void PresetInfoViewer::InfoModel::ApplyEdits(const InfoFields& edited, bool updateCharacteristics)
 {
     const bool updateComment = IsCommentWritable(edited);
+    std::vector<std::pair<std::string, std::string>> moves;
     for (const std::string& key : info.keyIds)
     {
         InfoFields copy = edited;
+        const std::string before = controller.getPresetFilePath(key);
         controller.updatePresetInfo(copy, key, updateComment, updateCharacteristics);
+        const std::string after = controller.getPresetFilePath(key);
+        if (!before.empty() && !after.empty() && before != after)
+            moves.emplace_back(before, after);
     }
     controller.removeUnusedEntries(false);
+    // The playlist items of renamed or moved presets name them where they are now.
+    controller.movePresetsInPlaylists(moves);
     controller.refresh();
-    // The paths of renamed or moved presets reach the file; while a rebuild runs, at its end.
-    controller.savePlaylistFileIfIdle();
 }
 
 bool PresetInfoViewer::InfoModel::SetCharacteristics(const std::vector<std::string>& names)
@@ -130,8 +135,16 @@ bool PresetInfoViewer::InfoModel::SetCharacteristics(const std::vector<std::stri
 
 void PresetInfoViewer::InfoModel::DeleteSelection()
 {
+    std::vector<std::string> deleted;
     for (const std::string& key : info.keyIds)
-        controller.deletePreset(key, controller.getPresetFilePath(key));
+    {
+        const std::string path = controller.getPresetFilePath(key);
+        controller.deletePreset(key, path);
+        if (!path.empty() && controller.getPresetFilePath(key).empty())
+            deleted.push_back(path);
+    }
+    // The playlist items of the deleted presets go with them.
+    controller.removeDeletedPresetsFromPlaylists(deleted);
 }
 
 void PresetInfoViewer::InfoModel::RemoveUnusedEntries()

@@ -7,6 +7,7 @@
 #include "DeclarativeUI/UIBuilder.h"
 #include "Preset/files/InstrumentTable.h"
 #include "PresetBrowser/BrowserCombobox.h"
+#include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserResultList.h"
@@ -351,6 +352,7 @@ void PresetInfoViewer::SaveEdits()
     if (!mCharacteristicsGrid->GetShownFlag())
         SaveCharacteristics();
     mModel.ApplyEdits(edited, !mCharacteristicsGrid->GetShownFlag());
+    ShowPlaylistFileError();
     mModel.RemoveUnusedEntries();
     if (edited.name != kMultipleSelection)
     {
@@ -398,6 +400,7 @@ void PresetInfoViewer::DeletePreset(int value)
     if (mConfirmDialog->RunModal() > 0 && allowed)
     {
         mModel.DeleteSelection();
+        ShowPlaylistFileError();
         mModel.RemoveUnusedEntries();
         mModel.GetController().refresh();
         if (mBrowser != nullptr)
@@ -406,6 +409,15 @@ void PresetInfoViewer::DeletePreset(int value)
             mBrowser->SelectRow(0);
         }
     }
+}
+
+void PresetInfoViewer::ShowPlaylistFileError()
+{
+    // Told where the playlists are shown; without the panel, in the log that the change wrote.
+    if (PlaylistComponent* playlists = mModel.GetController().getPlaylistFilter())
+        playlists->ShowSaveError();
+    else
+        mModel.GetController().takePlaylistSaveError();
 }
 
 void PresetInfoViewer::onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)

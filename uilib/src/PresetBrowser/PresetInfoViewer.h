@@ -152,6 +152,8 @@ public:
     void SwitchEditMode(int value);
     /** Slot "delete-preset". */
     void DeletePreset(int value);
+    /** Tells the user why the playlist file could not take what an edit or a deletion changed in it. */
+    void ShowPlaylistFileError();
     /** Slot "component-event". */
     void OnComponentEvent();
 

@@ -1,7 +1,5 @@
 #include "PresetBrowser/SqliteLibrary.h"
 
-#include <dlfcn.h>
-
 namespace Brivant::JuceBrivantLib
 {
 namespace
@@ -23,30 +21,16 @@ bool SqliteApi::IsComplete() const
            get_autocommit != nullptr;
 }
 
-SqliteLibrary::~SqliteLibrary()
-{
-    if (mHandle != nullptr)
-        dlclose(mHandle);
-}
+SqliteLibrary::~SqliteLibrary() = default;
 
 bool SqliteLibrary::LoadLibrary(const std::string& path)
 {
-    if (mHandle != nullptr || path.empty())
-        return false;
-    mHandle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (mHandle == nullptr)
-    {
-        const char* error = dlerror();
-        mLastError = error != nullptr ? error : "";
-    }
-    return mHandle != nullptr;
+    return mLibrary.LoadLibrary(path.c_str(), false, SharedLibrary::Binding::kNow);
 }
 
 void* SqliteLibrary::FindSymbol(const char* name) const
 {
-    if (mHandle == nullptr)
-        return nullptr;
-    return dlsym(mHandle, name);
+    return mLibrary.FindSymbol(name);
 }
 
 void SqliteLibrary::GetFunctions(SqliteApi& api) const

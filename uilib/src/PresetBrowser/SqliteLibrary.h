@@ -1,5 +1,7 @@
 #pragma once
 
+#include <foundation/SharedLibrary.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -57,7 +59,8 @@ struct SqliteLibraryLocation
     bool systemSearch = true;
 };
 
-/** The SQLite library, loaded at run time; released when this object ends. Not copyable. */
+/** The SQLite library, loaded at run time (every entry point bound at load); released when this object
+    ends. Not copyable. */
 class SqliteLibrary
 {
 public:
@@ -69,16 +72,15 @@ public:
     /** Loads the library file at path (or a bare file name through the loader's search); true when loaded. */
     bool LoadLibrary(const std::string& path);
     /** True while a library is loaded. */
-    bool IsLoaded() const { return mHandle != nullptr; }
+    bool IsLoaded() const { return mLibrary.IsLoaded(); }
     /** The loader's text for the last failure. */
-    const std::string& GetLastError() const { return mLastError; }
+    const std::string& GetLastError() const { return mLibrary.GetLastError(); }
     /** Fills every entry point that the library exports; the others stay empty. */
     void GetFunctions(SqliteApi& api) const;
 
 private:
     void* FindSymbol(const char* name) const;
 
-    void* mHandle = nullptr;
-    std::string mLastError;
+    SharedLibrary mLibrary;
 };
 } // namespace Brivant::JuceBrivantLib

@@ -1,8 +1,7 @@
-# brivant_ui_presets (with Preset/): the preset catalogue and the preset browser. May use: widgets,
-# presetfiles, JUCE, Boost, the SQLite header (the library itself is loaded at run time).
+# brivant_ui_presets (with Preset/): the preset catalogue and the preset browser.
 # The preset catalogue: the SQLite layer (library loaded at run time), the schema and model, the
 # controller and the parts it hands the work to: the rebuild, the records, the result list's queries
-# over the registered grids, the look-ups, the playlists; the controller's navigation.
+# over the registered grids, the look-ups, the playlists and their file; the controller's navigation.
 list(APPEND brivant_ui_presets_SOURCES
   src/PresetBrowser/SqliteLibrary.cpp
   src/PresetBrowser/Database.cpp
@@ -14,8 +13,8 @@ list(APPEND brivant_ui_presets_SOURCES
   src/PresetBrowser/CatalogueQueries.cpp
   src/PresetBrowser/BrowserRegistrations.cpp
   src/PresetBrowser/CatalogueLookups.cpp
+  src/PresetBrowser/PlaylistFile.cpp
   src/PresetBrowser/CataloguePlaylists.cpp
-  src/PresetBrowser/PlaylistEdits.cpp
   src/PresetBrowser/PresetBrowserControllerNavigation.cpp)
 list(APPEND brivant_ui_presets_HEADERS
   PresetBrowser/SqlCondition.h)
@@ -27,6 +26,7 @@ list(APPEND brivant_ui_presets_TESTS
   tests/PresetBrowser/QueryFormsTests.cpp
   tests/PresetBrowser/RebuildTests.cpp
   tests/PresetBrowser/CatalogueEdgeTests.cpp
+  tests/PresetBrowser/SharedPlaylistTests.cpp
   tests/PresetBrowser/ProcessIdentityTests.cpp)
 # The preset browser: filter grids, the playlist panel, the result list with its header and footer, the
 # search box, the browser panel, the browser combo box, the preset information viewer and its model, the

@@ -1,5 +1,5 @@
 # brivant_ui_behaviours (with Midi/learn/ and modulations/): the behaviour objects of the actions
-# section, registering their tags. May use: presets and what it stands on, JUCE, Boost.
+# section, registering their tags.
 list(APPEND brivant_ui_behaviours_SOURCES
   src/actions/ActionTags.cpp
   src/actions/DataDispatcher.cpp

@@ -175,7 +175,8 @@ bool SameFile(const struct stat& left, const struct stat& right)
 
 /**
     Removes the temporary files of prefix in folder that a writer left behind: a writer holds its
-    file locked until it is renamed, so one that can be locked belongs to a writer that died.
+    file locked until it is renamed, so one that can be locked belongs to a writer that died. Only
+    the files of the user who saves go: another user's are theirs to remove (root's saves included).
 */
 void RemoveAbandonedTemporaries(const boost::filesystem::path& folder, const std::string& prefix)
 {
@@ -191,7 +192,7 @@ void RemoveAbandonedTemporaries(const boost::filesystem::path& folder, const std
             continue;
         struct stat opened{};
         struct stat named{};
-        if (::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) &&
+        if (::fstat(descriptor, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
             ::flock(descriptor, LOCK_EX | LOCK_NB) == 0 && ::lstat(candidate.c_str(), &named) == 0 &&
             SameFile(opened, named))
             ::unlink(candidate.c_str());
@@ -234,6 +235,20 @@ int CreateLockedTemporary(const boost::filesystem::path& folder, const std::stri
     }
     errno = EEXIST;
     return -1;
+}
+
+/**
+    Gives the new file at descriptor the owner and group of the file it replaces, where the saving
+    user may (root may give both, another user a group of its own), then its mode: the owner's
+    change comes first, as it clears the set-id bits.
+*/
+void KeepOwnerAndMode(int descriptor, const struct stat& replaced)
+{
+    struct stat made{};
+    if (::fstat(descriptor, &made) == 0 && (made.st_uid != replaced.st_uid || made.st_gid != replaced.st_gid) &&
+        ::fchown(descriptor, replaced.st_uid, replaced.st_gid) != 0 && made.st_gid != replaced.st_gid)
+        ::fchown(descriptor, static_cast<uid_t>(-1), replaced.st_gid);
+    ::fchmod(descriptor, replaced.st_mode & 07777);
 }
 
 /** Writes all of text to descriptor; false (errno set) when a write fails. */
@@ -285,7 +300,7 @@ bool ReplaceTextFile(const std::string& path, const std::string& text)
         return false;
     struct stat targetStatus{};
     if (::stat(target.c_str(), &targetStatus) == 0)
-        ::fchmod(descriptor, targetStatus.st_mode & 07777);
+        KeepOwnerAndMode(descriptor, targetStatus);
 
     const bool replaced = WriteWhole(descriptor, text) && ::fsync(descriptor) == 0 &&
                           ::rename(temporary.c_str(), target.c_str()) == 0;

@@ -69,9 +69,10 @@ bool ReplaceXmlDocument(const std::string& path, const XmlDocument* document);
 
 /**
     Writes text to path as ReplaceXmlDocument writes a document: into a new file beside the target,
-    locked while it is written, flushed to the disk, then renamed over it; the temporary files that
-    killed writers left beside the target are removed first. False (errno telling why) when the
-    file was not replaced whole; the target is then as it was.
+    locked while it is written, flushed to the disk, then renamed over it. The new file keeps the
+    target's mode and, where the saving user may set them, its owner and group. The temporary files
+    that killed writers of this user left beside the target are removed first. False (errno telling
+    why) when the file was not replaced whole; the target is then as it was.
 */
 bool ReplaceTextFile(const std::string& path, const std::string& text);
 

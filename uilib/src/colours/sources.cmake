@@ -1,5 +1,5 @@
 # brivant_ui_skin (with fonts/, images/, drawables/, lookandfeel/): named colours and the parser of colour
-# attributes. May use: description, JUCE.
+# attributes.
 list(APPEND brivant_ui_skin_SOURCES
   src/colours/BColour.cpp)
 list(APPEND brivant_ui_skin_TESTS

@@ -1,5 +1,4 @@
 # brivant_ui_dialogs (with preferences/): the described dialog and the OK/Cancel dialog, with their tags.
-# May use: engine and what it stands on, JUCE, Boost.
 list(APPEND brivant_ui_dialogs_SOURCES
   src/dialogs/BrivantDialog.cpp
   src/dialogs/DialogRegistration.cpp

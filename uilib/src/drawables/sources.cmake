@@ -1,5 +1,5 @@
 # brivant_ui_skin (with colours/, fonts/, images/, lookandfeel/): background, border and text drawing of
-# described elements, and drawn lines. May use: description, JUCE.
+# described elements, and drawn lines.
 list(APPEND brivant_ui_skin_SOURCES
   src/drawables/BDrawable.cpp
   src/drawables/DrawableLine.cpp)

@@ -1,5 +1,4 @@
 # brivant_ui_skin (with colours/, images/, drawables/, lookandfeel/): the library's fonts.
-# May use: description, JUCE.
 list(APPEND brivant_ui_skin_SOURCES
   src/fonts/BFont.cpp)
 list(APPEND brivant_ui_skin_TESTS

@@ -1,5 +1,4 @@
 # brivant_ui_skin (with colours/, fonts/, images/, drawables/): the look-and-feel read from the description.
-# May use: description, JUCE.
 list(APPEND brivant_ui_skin_SOURCES
   src/lookandfeel/BLookAndFeel.cpp)
 list(APPEND brivant_ui_skin_TESTS

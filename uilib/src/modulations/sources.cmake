@@ -1,5 +1,5 @@
 # brivant_ui_behaviours (with Midi/learn/ and actions/): modulation matrices seen slot by slot, their
-# grouping and the destination panel, registering their tags. May use: presets and what it stands on, JUCE, Boost.
+# grouping and the destination panel, registering their tags.
 list(APPEND brivant_ui_behaviours_SOURCES
   src/modulations/ModulationsCache.cpp
   src/modulations/ModulationsDestPanel.cpp

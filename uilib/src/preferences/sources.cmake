@@ -1,5 +1,4 @@
-# brivant_ui_dialogs (with dialogs/): the preferences panel and its tag. May use: engine and what it
-# stands on, JUCE, Boost.
+# brivant_ui_dialogs (with dialogs/): the preferences panel and its tag.
 list(APPEND brivant_ui_dialogs_SOURCES
   src/preferences/PreferencesManager.cpp)
 list(APPEND brivant_ui_dialogs_TESTS

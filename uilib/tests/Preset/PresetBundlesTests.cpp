@@ -18,9 +18,11 @@
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/files/PresetArchive.h"
 #include "Preset/files/PresetBundles.h"
+#include "Preset/files/FileSystemWithoutLinks.h"
 #include "Preset/files/ReplacementFile.h"
 #include "PresetStoreFixture.h"
 #include "PresetTestFiles.h"
+#include "testing/Barrier.h"
 #include "testing/ChildProcess.h"
 #include "testing/RunCommand.h"
 #include "ziptool/ZipFile.h"
@@ -29,6 +31,7 @@ using namespace Brivant::JuceBrivantLib;
 using Brivant::ZipFile;
 using Brivant::Testing::ChildProcess;
 using Brivant::Testing::FilesBelow;
+using Brivant::Testing::FileSystemWithoutLinks;
 using Brivant::Testing::PresetStoreFixture;
 using Brivant::Testing::ReadAll;
 using Brivant::Testing::RunCommand;
@@ -320,7 +323,7 @@ TEST_F(PresetBundles, ImportNeverWritesOutsideThePresetsRoot)
     WriteBundle(Bundle(), entries);
 
     const std::vector<PresetData> imported = mManager.ImportPresets(Bundle());
-    EXPECT_EQ(imported.size(), 4u);
+    EXPECT_EQ(Names(imported), (std::vector<std::string>{"outside/evil", "outside/etcpasswd", "outside/win"}));
     EXPECT_EQ(FilesBelow(mRoot), (std::vector<std::string>{"Castrel V3/User/outside/etcpasswd",
                                                             "Castrel V3/User/outside/evil",
                                                             "Castrel V3/User/outside/win"}));
@@ -338,8 +341,8 @@ TEST_F(PresetBundles, APresetTheSystemRefusesIsLeftOutAndTheImportGoesOn)
     const std::string tooLong = "L" + std::string(300, 'n');
     ASSERT_TRUE(WriteExportBundle(Bundle(), {Preset("Deep", "Bass"), Preset(tooLong, "Bass"), Preset("Sub", "Bass")}));
 
-    EXPECT_EQ(Names(mManager.ImportPresets(Bundle())),
-              (std::vector<std::string>{"Bass/Deep", "Bass/" + tooLong, "Bass/Sub"}));
+    // Only the presets saved are imported.
+    EXPECT_EQ(Names(mManager.ImportPresets(Bundle())), (std::vector<std::string>{"Bass/Deep", "Bass/Sub"}));
     EXPECT_EQ(FilesBelow(mRoot), (std::vector<std::string>{"Castrel V3/User/Bass/Deep", "Castrel V3/User/Bass/Sub"}));
     EXPECT_TRUE(mLog.Has("Failed to write data to " + StoredPath(Preset(tooLong, "Bass").id) +
                          " with error : File name too long"));
@@ -464,14 +467,10 @@ bool OpenBarriers(const std::vector<std::string>& barriers, std::vector<int>& de
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     for (const std::string& barrier : barriers)
     {
-        int descriptor = -1;
-        // Without a reader the open fails at once (ENXIO): the child has not reached the barrier yet.
-        while ((descriptor = ::open(barrier.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0)
-        {
-            if (errno != ENXIO || std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        const int descriptor =
+            Brivant::Testing::OpenBarrierOnceReached(barrier, deadline - std::chrono::steady_clock::now());
+        if (descriptor < 0)
+            return false;
         descriptors.push_back(descriptor);
     }
     return true;
@@ -521,10 +520,7 @@ TEST_F(PresetBundles, TwoProgramsImportingBundlesOfOnePackAtOnceKeepEveryPreset)
         std::vector<int> descriptors;
         const bool opened = OpenBarriers(barriers, descriptors);
         for (const int descriptor : descriptors)
-        {
-            EXPECT_EQ(::write(descriptor, "g", 1), 1);
-            ::close(descriptor);
-        }
+            EXPECT_TRUE(Brivant::Testing::LetGo(descriptor));
         ASSERT_TRUE(opened) << "a child did not reach its barrier";
         for (const auto& child : children)
         {
@@ -557,4 +553,118 @@ TEST_F(PresetBundles, TwoProgramsImportingBundlesOfOnePackAtOnceKeepEveryPreset)
                     << "as the import of bundle " << origin << " says";
         }
     }
+}
+
+TEST_F(PresetBundles, AnImportSavesEveryPresetWhereTheFileSystemCanNeitherRenameWithoutReplacingNorLink)
+{
+    // The user's own Deep 05 holds a name of the bundle's pack: the bundle goes to pack Imp_1.
+    ASSERT_TRUE(mManager.SavePresetToStore(Preset("Deep 05", "Imp"), 0));
+    std::vector<PresetData> presets;
+    std::vector<std::string> expected{"Castrel V3/User/Imp/Deep 05"};
+    for (int index = 0; index < 30; ++index)
+    {
+        presets.push_back(Preset("Deep " + std::string(index < 10 ? "0" : "") + std::to_string(index), "Imp"));
+        presets.back().values["Index"] = static_cast<float>(index);
+        expected.push_back("Castrel V3/User/Imp_1/" + presets.back().id.name);
+    }
+    // And one preset whose name appears twice in it takes a free name there.
+    presets.push_back(Preset("Deep 07", "Other"));
+    expected.push_back("Castrel V3/User/Imp_1/Deep 07_1");
+    std::sort(expected.begin(), expected.end());
+    ASSERT_TRUE(WriteExportBundle(Bundle(), presets));
+
+    const FileSystemWithoutLinks layer;
+    const std::vector<PresetData> imported = mManager.ImportPresets(Bundle());
+    EXPECT_EQ(imported.size(), 31u);
+    EXPECT_EQ(FilesBelow(mRoot), expected);
+    EXPECT_EQ(FileSystemWithoutLinks::Links(), 31);
+    for (const PresetData& preset : imported)
+    {
+        PresetData back;
+        ASSERT_TRUE(LoadPresetFile(StoredPath(preset.id), back, false)) << preset.id.name;
+        EXPECT_EQ(back, preset);
+    }
+}
+
+TEST_F(PresetBundles, AnImportRunAgainAfterAKilledOneCompletesItsPack)
+{
+    constexpr int kPresets = 40;
+    std::vector<PresetData> presets;
+    for (int index = 0; index < kPresets; ++index)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "Deep %02d", index);
+        presets.push_back(Preset(name, "Imp"));
+        presets.back().values["Index"] = static_cast<float>(index);
+    }
+    ASSERT_TRUE(WriteExportBundle(Bundle(), presets));
+    const auto userPreset = [this](const std::string& name) {
+        PresetData preset = Preset(name, "Imp");
+        preset.values["Index"] = 99.0f;
+        return preset;
+    };
+
+    const struct
+    {
+        const char* what;
+        std::vector<int> killedAt;
+        const char* userBefore;  ///< a preset of the user's in pack Imp before the import: the bundle goes to Imp_1
+        const char* userBetween; ///< a preset of the user's saved into pack Imp between the two imports
+        const char* pack;
+        std::vector<std::string> moved; ///< presets of the bundle saved under a free name
+    } cases[] = {
+        {"into the bundle's pack", {1, 21}, nullptr, nullptr, "Imp", {}},
+        {"into a free pack", {1, 21}, "Deep 20", nullptr, "Imp_1", {}},
+        // The import saved Deep 00 to Deep 19 before it was killed.
+        {"where another preset took a name meanwhile", {21}, nullptr, "Deep 30", "Imp", {"Deep 30"}},
+    };
+    for (const auto& c : cases)
+        for (const int save : c.killedAt)
+        {
+            SCOPED_TRACE(std::string(c.what) + ", killed at save " + std::to_string(save));
+            TempFolder root;
+            const fs::path presetsRoot = root.Path() / "presets";
+            const fs::path userFolder = presetsRoot / "Castrel V3/User/Imp";
+            if (c.userBefore != nullptr)
+            {
+                ASSERT_TRUE(WritePresetFile((userFolder / c.userBefore).string(), userPreset(c.userBefore)));
+            }
+            ChildProcess child({PRESET_STORE_CHILD_PATH, "import-killed", presetsRoot.string(), Bundle(),
+                                std::to_string(save)},
+                               {}, (root.Path() / "child.txt").string());
+            ASSERT_TRUE(child.IsStarted());
+            ASSERT_TRUE(child.Wait(std::chrono::minutes(2)));
+            ASSERT_EQ(child.TermSignal(), SIGKILL) << "the import ended before its save " << save;
+            if (c.userBetween != nullptr)
+            {
+                ASSERT_TRUE(WritePresetFile((userFolder / c.userBetween).string(), userPreset(c.userBetween)));
+            }
+            const char* user = c.userBefore != nullptr ? c.userBefore : c.userBetween;
+            const std::string userBytes = user != nullptr ? ReadAll(userFolder / user) : std::string();
+
+            mManager.SetPresetsRoot(presetsRoot.string());
+            const std::vector<PresetData> imported = mManager.ImportPresets(Bundle());
+            EXPECT_EQ(imported.size(), static_cast<std::size_t>(kPresets));
+            std::vector<std::string> expected;
+            for (const PresetData& preset : presets)
+            {
+                const bool moved = std::find(c.moved.begin(), c.moved.end(), preset.id.name) != c.moved.end();
+                expected.push_back("Castrel V3/User/" + std::string(c.pack) + "/" + preset.id.name + (moved ? "_1" : ""));
+            }
+            if (user != nullptr)
+                expected.push_back("Castrel V3/User/Imp/" + std::string(user));
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(FilesBelow(presetsRoot), expected);
+            if (user != nullptr)
+            {
+                EXPECT_EQ(ReadAll(userFolder / user), userBytes) << "the user's preset stays as it was";
+            }
+            for (const PresetData& preset : imported)
+            {
+                PresetData back;
+                const fs::path file = presetsRoot / "Castrel V3/User" / preset.id.bank / preset.id.name;
+                ASSERT_TRUE(LoadPresetFile(file.string(), back, false)) << file;
+                EXPECT_EQ(back, preset);
+            }
+        }
 }

@@ -5,7 +5,13 @@
 //       opens the barrier (a named pipe) for reading and waits for the test's byte on it, then
 //       imports the bundle; prints "imported <pack>/<name>" for every preset imported, in the order
 //       the import returns them (its log lines are printed as well)
+//
+//   ui_preset_store_child import-killed <presets root> <bundle> <saves>
+//       imports the bundle and ends itself by SIGKILL as it is about to put its new file number
+//       <saves> in place (written whole beside it), as a crash or a power cut would end it; exit 0
+//       when the import ended before
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,7 +22,9 @@
 #include <juce_events/juce_events.h>
 
 #include "Preset/BasicPresetManager.h"
+#include "Preset/files/ReplacementFile.h"
 #include "support/ChildScenario.h"
+#include "testing/Barrier.h"
 
 using namespace Brivant::JuceBrivantLib;
 using Brivant::Testing::kChildUsage;
@@ -25,19 +33,15 @@ namespace
 {
 constexpr int kNoBarrier = 65;
 
-/** Waits at the barrier until the test writes to it; false when it cannot be waited at. */
-bool WaitAtBarrier(const std::string& barrier)
+long sKillAt = 0;
+long sPlaced = 0;
+
+/** Puts a new file in place, or ends the process by SIGKILL just before its new file number sKillAt. */
+int RenameOrDie(const char* from, const char* to)
 {
-    const int descriptor = ::open(barrier.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return false;
-    char released = 0;
-    ssize_t count = 0;
-    while ((count = ::read(descriptor, &released, 1)) < 0 && errno == EINTR)
-    {
-    }
-    ::close(descriptor);
-    return count == 1;
+    if (++sPlaced == sKillAt)
+        ::kill(::getpid(), SIGKILL);
+    return SystemNoReplaceCalls().renameNoReplace(from, to);
 }
 
 int Run(const std::string& scenario, const std::vector<std::string>& arguments)
@@ -46,12 +50,21 @@ int Run(const std::string& scenario, const std::vector<std::string>& arguments)
     {
         BasicPresetManager manager;
         manager.SetPresetsRoot(arguments[0]);
-        if (!WaitAtBarrier(arguments[2]))
+        if (!Brivant::Testing::WaitAtBarrier(arguments[2]))
             return kNoBarrier;
         const std::vector<PresetData> imported = manager.ImportPresets(arguments[1]);
         for (const PresetData& preset : imported)
             std::cout << "imported " << preset.id.bank << "/" << preset.id.name << "\n";
         std::cout << std::flush;
+        return 0;
+    }
+    if (scenario == "import-killed" && arguments.size() == 3)
+    {
+        BasicPresetManager manager;
+        manager.SetPresetsRoot(arguments[0]);
+        sKillAt = std::stol(arguments[2]);
+        SetNoReplaceCalls({&RenameOrDie, SystemNoReplaceCalls().link});
+        manager.ImportPresets(arguments[1]);
         return 0;
     }
     return kChildUsage;

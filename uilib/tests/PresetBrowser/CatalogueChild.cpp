@@ -16,6 +16,8 @@
 //   write <catalogue>
 //       another program's writes: a "Probe" Status row written and committed again and again, a
 //       millisecond apart, until killed; "writing" tells that the first one was committed
+//   hold <catalogue>
+//       another program's write transaction held open until killed; "holding" tells that it began
 //   favourite <catalogue> <key>
 //       the preset with that key marked as a favourite (exit 1 when a file did not take it)
 //   first-use <resources folder>
@@ -150,6 +152,19 @@ int Run(const std::string& scenario, const std::vector<std::string>& arguments, 
                 std::cout << "writing" << std::endl;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
+    }
+    if (scenario == "hold" && arguments.size() == 1)
+    {
+        sqlite3* database = nullptr;
+        if (sqlite3_open(arguments[0].c_str(), &database) != SQLITE_OK)
+            return 1;
+        while (sqlite3_exec(database, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sqlite3_exec(database, "INSERT OR REPLACE INTO Status (name, value, timestamp) VALUES ('Probe', 'held', '0')",
+                     nullptr, nullptr, nullptr);
+        std::cout << "holding" << std::endl;
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
     }
     if (scenario == "favourite" && arguments.size() == 2)
     {

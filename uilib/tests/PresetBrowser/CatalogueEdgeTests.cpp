@@ -17,6 +17,7 @@
 
 #include "Preset/files/InstrumentTable.h"
 #include "Preset/files/PresetFiles.h"
+#include "CatalogueFilesFixture.h"
 #include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "testing/ChildProcess.h"
@@ -32,210 +33,11 @@ namespace fs = boost::filesystem;
 
 namespace
 {
-constexpr int kCannotDropRights = 77;
-constexpr uid_t kNobody = 65534;
+using namespace Brivant::Testing::CatalogueFilesFixture;
 
-std::string ReadBytes(const std::string& path)
+class CatalogueEdges : public CatalogueFiles
 {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-/** Playlists as one text, a line each: number, name, factory flag and every item's slot and path. */
-std::string Describe(const std::vector<PlaylistFileEntry>& playlists)
-{
-    std::string text;
-    for (const PlaylistFileEntry& playlist : playlists)
-    {
-        text += std::to_string(playlist.idx) + " " + playlist.name + (playlist.factory ? " factory" : "") + ":";
-        for (const PlaylistFileItem& item : playlist.items)
-            text += " " + std::to_string(item.idx) + "=" + item.path;
-        text += "\n";
-    }
-    return text;
-}
-
-/** One user playlist holding the presets in its first slots. */
-std::vector<PlaylistFileEntry> APlaylistOf(const std::vector<std::string>& paths)
-{
-    PlaylistFileEntry playlist{"Mine", 0, false, {}};
-    for (std::size_t index = 0; index < paths.size(); ++index)
-        playlist.items.push_back({paths[index], static_cast<int>(index)});
-    return {playlist};
-}
-
-class CatalogueEdges : public ::testing::Test
-{
-protected:
-    CatalogueEdges()
-    {
-        // Other users reach the files below (the unprivileged child among them).
-        fs::permissions(mTemp.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exe |
-                                          fs::perms::others_read | fs::perms::others_exe);
-        fs::create_directories(mRoot);
-        fs::create_directories(fs::path(mPlaylistFile).parent_path());
-    }
-    ~CatalogueEdges() override
-    {
-        PlaylistComponent::sPlaylistConfFile.clear();
-        PlaylistComponent::sPlaylistPresetsRoot.clear();
-    }
-
-    /** Writes a user preset of an instrument (values makes it larger) and returns its canonical path. */
-    std::string WritePreset(const std::string& name, InstrumentIndex instrument, int values = 1)
-    {
-        PresetData preset;
-        preset.id.name = name;
-        preset.id.bank = "Bank";
-        preset.id.instrument = instrument;
-        preset.id.type = "Bass";
-        preset.id.soundDesigner = "Ann";
-        for (int index = 0; index < values; ++index)
-            preset.values["A parameter with a name as long as some are, number " + std::to_string(index)] = 0.5f;
-        const std::string path = GetPresetFilePath(preset.id, (mRoot / GetInstrumentFullName(instrument)).string());
-        fs::create_directories(fs::path(path).parent_path());
-        EXPECT_TRUE(WritePresetFile(path, preset));
-        return canonicalPresetPath(path);
-    }
-
-    /** Run as root: every file of the test's folder becomes the user nobody's, whom the children run as. */
-    void GiveEverythingToTheUnprivilegedUser() const
-    {
-        if (::geteuid() != 0)
-            return;
-        for (fs::recursive_directory_iterator entry(mTemp.Path()), end; entry != end; ++entry)
-            ASSERT_EQ(::lchown(entry->path().c_str(), kNobody, kNobody), 0);
-    }
-
-    /** An empty presets root (no catalogue) with three presets of each instrument; their paths. */
-    std::vector<std::string> ThreePresetsOfEachInstrument()
-    {
-        fs::remove_all(mRoot);
-        fs::create_directories(mRoot);
-        std::vector<std::string> paths;
-        for (const InstrumentIndex instrument : {InstrumentIndex{2}, InstrumentIndex{3}})
-            for (const char* name : {"One", "Two", "Three"})
-                paths.push_back(WritePreset(name + std::to_string(instrument), instrument));
-        return paths;
-    }
-
-    /** The playlist file, as a program writes it: items under the presets root relative to it. */
-    void WritePlaylistFile(const std::vector<PlaylistFileEntry>& playlists) const
-    {
-        const std::string root = fs::canonical(mRoot).string();
-        std::ofstream file(mPlaylistFile, std::ios::trunc);
-        file << R"(<?xml version="1.0" encoding="utf-8"?>)"
-             << "\n<rootnode>\n";
-        for (const PlaylistFileEntry& playlist : playlists)
-        {
-            file << "  <playlist idx=\"" << playlist.idx << "\" name=\"" << playlist.name << "\" factory=\""
-                 << (playlist.factory ? 1 : 0) << "\">\n";
-            for (const PlaylistFileItem& item : playlist.items)
-                file << "    <item idx=\"" << item.idx << "\" path=\"" << item.path.substr(root.size()) << "\"/>\n";
-            file << "  </playlist>\n";
-        }
-        file << "</rootnode>\n";
-    }
-
-    /** The playlist file as read back; "unreadable" when it does not read. */
-    std::string PlaylistFileText() const
-    {
-        std::vector<PlaylistFileEntry> playlists;
-        if (!(PlaylistComponent::sPlaylistConfFile = mPlaylistFile, PlaylistComponent::ParseFromFile(playlists, false)))
-            return "unreadable";
-        return Describe(playlists);
-    }
-
-    /** A catalogue recorded with a playlist of two presets: the playlist file as read back, the catalogue's bytes. */
-    void RecordAPlaylist(std::string& playlists, std::string& catalogue)
-    {
-        WritePlaylistFile(APlaylistOf({WritePreset("One", 2), WritePreset("Two", 3)}));
-        Open(true).reset();
-        playlists = PlaylistFileText();
-        catalogue = ReadBytes(mCatalogue);
-        ASSERT_FALSE(catalogue.empty());
-    }
-
-    /** A program of this process on the catalogue; update rebuilds it at once. */
-    std::unique_ptr<PresetBrowserController> Open(bool update, bool asynchronous = false)
-    {
-        PlaylistComponent::sPlaylistConfFile = mPlaylistFile;
-        PlaylistComponent::sPlaylistPresetsRoot = mRoot.string();
-        return std::make_unique<PresetBrowserController>(mCatalogue, mInstruments, "", update, asynchronous);
-    }
-
-    /** The child program's command line: options, the scenario and its arguments. */
-    std::vector<std::string> Child(const std::vector<std::string>& words) const
-    {
-        std::vector<std::string> command{CATALOGUE_CHILD_PATH};
-        command.insert(command.end(), words.begin(), words.end());
-        return command;
-    }
-    /** The child's command line of a program start on this catalogue. */
-    std::vector<std::string> ChildStart(const std::vector<std::string>& options, const std::string& scenario) const
-    {
-        std::vector<std::string> words = options;
-        words.insert(words.end(), {scenario, mCatalogue, mPlaylistFile, mRoot.string()});
-        words.insert(words.end(), mInstruments.begin(), mInstruments.end());
-        return Child(words);
-    }
-    /** Runs the child to its end; its exit code. */
-    int RunChild(const std::vector<std::string>& command) const
-    {
-        ChildProcess child(command, {}, (mTemp.Path() / "child.txt").string());
-        EXPECT_TRUE(child.IsStarted());
-        EXPECT_TRUE(child.Wait(std::chrono::minutes(2)));
-        return child.ExitCode();
-    }
-
-    /** Waits until the child's output holds line (a minute at the most). */
-    bool WaitForLine(const std::string& output, const std::string& line) const
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-        while (std::chrono::steady_clock::now() < deadline)
-        {
-            std::istringstream lines(ReadBytes(output));
-            for (std::string text; std::getline(lines, text);)
-                if (text == line)
-                    return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return false;
-    }
-
-    /** The presets whose rows hold the time their files have now: recorded since they last changed. */
-    static int RecordedAsTheyAre(Database& database)
-    {
-        std::vector<std::pair<std::string, std::string>> rows;
-        database.execute("SELECT file_path, time_last_save FROM Preset_Id", textPairCallback, &rows);
-        int recorded = 0;
-        for (const auto& [path, time] : rows)
-        {
-            boost::system::error_code error;
-            const std::time_t modified = fs::last_write_time(path, error);
-            recorded += !error && time == std::to_string(modified) ? 1 : 0;
-        }
-        return recorded;
-    }
-
-    /** A value of the catalogue, read through a connection of its own. */
-    std::string Query(const std::string& sql) const
-    {
-        Database database(mCatalogue, 1000);
-        std::string value;
-        database.execute(sql, textCallback, &value);
-        return value;
-    }
-
-    TempFolder mTemp;
-    fs::path mRoot = mTemp.Path() / "presets";
-    std::string mCatalogue = (mRoot / "presets.db").string();
-    std::string mPlaylistFile = (mTemp.Path() / "User" / "plugin.playlist.xml").string();
-    std::vector<std::string> mInstruments{GetInstrumentName(2), GetInstrumentName(3)};
 };
-
 } // namespace
 
 TEST_F(CatalogueEdges, AProgramKilledDuringAFirstRebuildLosesNoPlaylistItem)
@@ -432,21 +234,24 @@ TEST_F(CatalogueEdges, ARebuildBeforeThePlaylistFileIsSetUpLeavesThePlaylistsAlo
     EXPECT_EQ(PlaylistFileText(), playlists);
 }
 
-TEST_F(CatalogueEdges, PlaylistChangesDuringABackgroundRebuildReachTheFileWhenItEnds)
+// A change while this program's rebuild runs is in the file at once, and the rebuild, which only
+// reads the file, takes it into the catalogue as it ends.
+TEST_F(CatalogueEdges, PlaylistChangesDuringABackgroundRebuildReachTheFileAtOnce)
 {
     for (const InstrumentIndex instrument : {InstrumentIndex{2}, InstrumentIndex{3}})
         for (int index = 0; index < 40; ++index)
             WritePreset("P" + std::to_string(index), instrument);
     WritePlaylistFile({{"Kept", 0, false, {}}});
     auto controller = Open(true, true);
-    // Past the reconciliation with the file: the walk has recorded its first folder.
+    // Past the rebuild's first reading of the file: the walk has recorded its first folder.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
     while (controller->getModel().getDatabase().queryNumber("SELECT COUNT(*) FROM Preset_Id") == 0 &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_FALSE(controller->isBackgroundRebuildIdle());
     controller->savePlaylist("Added", 1, false);
-    EXPECT_EQ(PlaylistFileText(), "0 Kept:\n") << "left alone while the rebuild runs";
+    EXPECT_EQ(PlaylistFileText(), "0 Kept:\n1 Added:\n") << "written while the rebuild runs";
+    EXPECT_EQ(controller->listPlaylists().size(), 2u);
 
     while (!controller->isBackgroundRebuildIdle() && std::chrono::steady_clock::now() < deadline)
     {
@@ -454,7 +259,8 @@ TEST_F(CatalogueEdges, PlaylistChangesDuringABackgroundRebuildReachTheFileWhenIt
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_TRUE(controller->isBackgroundRebuildIdle());
-    EXPECT_EQ(PlaylistFileText(), "0 Kept:\n1 Added:\n") << "written once the rebuild was collected";
+    EXPECT_EQ(PlaylistFileText(), "0 Kept:\n1 Added:\n") << "once the rebuild was collected";
+    EXPECT_EQ(controller->listPlaylists().size(), 2u);
 }
 
 TEST_F(CatalogueEdges, MessageThreadTransactionsDuringABackgroundRebuildStayTheirOwn)
@@ -497,7 +303,7 @@ TEST_F(CatalogueEdges, APlaylistEnteredByTheRebuildAndThePanelAtOnceIsOneRow)
     auto controller = Open(false);
     for (int number = 0; number < 40; ++number)
     {
-        // The rebuild's task enters the file's playlist while the panel creates one at the same number.
+        // The rebuild's task brings the catalogue to the file while the panel creates a playlist in it.
         std::atomic<int> ready{0};
         std::thread rebuild(
             [&]
@@ -505,7 +311,7 @@ TEST_F(CatalogueEdges, APlaylistEnteredByTheRebuildAndThePanelAtOnceIsOneRow)
                 ++ready;
                 while (ready.load() < 2)
                     std::this_thread::yield();
-                controller->loadPlaylists({{"From the file", number, false, {}}}, false);
+                controller->followPlaylistFile();
             });
         ++ready;
         while (ready.load() < 2)
@@ -517,38 +323,6 @@ TEST_F(CatalogueEdges, APlaylistEnteredByTheRebuildAndThePanelAtOnceIsOneRow)
     EXPECT_EQ(database.queryNumber("SELECT COUNT(*) FROM Playlists"), 40u);
     EXPECT_EQ(database.queryNumber("SELECT COUNT(*) FROM Preset_Playlists"), 40u * 128u);
 }
-
-namespace
-{
-/** The playlists of the rebuild tests: three, over presets of both instruments. */
-struct EditedPlaylists
-{
-    std::vector<PlaylistFileEntry> file;
-    std::string before;
-    std::string expected;
-};
-
-/** A playlist as the file holds it, the items' paths relative to root. */
-std::vector<PlaylistFileEntry> AsStored(std::vector<PlaylistFileEntry> playlists, const std::string& root)
-{
-    for (PlaylistFileEntry& playlist : playlists)
-        for (PlaylistFileItem& item : playlist.items)
-            item.path = item.path.substr(root.size());
-    return playlists;
-}
-
-bool WaitFor(const std::function<bool()>& state, std::chrono::seconds limit = std::chrono::seconds(60))
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!state())
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-} // namespace
 
 // The user's changes while a background rebuild runs (after it has recorded its first folder and
 // waits for the lists to be read again): a playlist renamed, a slot emptied and one replaced, a
@@ -663,16 +437,15 @@ TEST_F(CatalogueEdges, ASecondProgramBesideAFirstOneKilledOrClosedDuringItsRebui
         ASSERT_TRUE(second->isBackgroundRebuildIdle()) << "it only polls";
         second->savePlaylist("Added", 2, false);
         second->savePlaylist("Renamed", 0, false);
-        const std::string before = Describe(AsStored(playlists, fs::canonical(mRoot).string()));
-        EXPECT_EQ(PlaylistFileText(), before) << "the file waits for the first program's rebuild";
-
-        first.Signal(c.signal);
-        ASSERT_TRUE(first.Wait(std::chrono::minutes(1)));
         std::vector<PlaylistFileEntry> expected = playlists;
         expected[0].name = "Renamed";
         expected.push_back({"Added", 2, false, {}});
         const std::string wanted = Describe(AsStored(expected, fs::canonical(mRoot).string()));
-        // The second program's polls see the claim end (or its holder gone) and write the changes.
+        EXPECT_EQ(PlaylistFileText(), wanted) << "the changes are in the file while the first program rebuilds";
+
+        first.Signal(c.signal);
+        ASSERT_TRUE(first.Wait(std::chrono::minutes(1)));
+        // The second program's polls see the claim end (or its holder gone); nothing undoes the changes.
         EXPECT_TRUE(WaitFor([&] {
             second->timerCallback(0);
             return second->isBackgroundRebuildIdle() && PlaylistFileText() == wanted;
@@ -687,7 +460,8 @@ TEST_F(CatalogueEdges, ASecondProgramBesideAFirstOneKilledOrClosedDuringItsRebui
 
 // A save of the playlists when no file can be made beside the playlist file (a read-only folder
 // holding a writable file), with the disk full or not, and when the disk is full: the save fails
-// and says so, the file stays byte for byte, and the catalogue keeps its playlists.
+// and says so, the file stays byte for byte, and the change is not made: the catalogue holds the
+// playlists as the file does.
 TEST_F(CatalogueEdges, ASaveWithNoRoomForANewFileLeavesTheOldFileWholeAndThePlaylistsInTheCatalogue)
 {
     struct Case
@@ -747,10 +521,11 @@ TEST_F(CatalogueEdges, ASaveWithNoRoomForANewFileLeavesTheOldFileWholeAndThePlay
         EXPECT_EQ(std::distance(fs::directory_iterator(userFolder), fs::directory_iterator()), 1)
             << "no temporary file is left";
         EXPECT_EQ(Query("SELECT group_concat(name || ':' || (SELECT COUNT(*) FROM Preset_Playlists pp WHERE "
-                        "pp.playlist_key = p.key_id AND pp.preset_key != -1), ',') FROM Playlists p WHERE idx "
-                        "BETWEEN 1 AND 3"),
-                  "Playlist 1:128,Playlist 2:128,Playlist 3:128")
-            << "the catalogue keeps the playlists";
+                        "pp.playlist_key = p.key_id AND pp.preset_key != -1), ',') FROM (SELECT * FROM Playlists "
+                        "ORDER BY idx) p"),
+                  "Playlist 0:128,Playlist 1:128,Playlist 2:128,Playlist 3:128")
+            << "the catalogue holds the file's playlists, without the changes";
+        EXPECT_EQ(told.find("next save"), std::string::npos) << told;
     }
     Open(true).reset();
     EXPECT_EQ(PlaylistFileText(), described) << "a start reads the file";
@@ -792,15 +567,24 @@ TEST_F(CatalogueEdges, APlaylistFileThatCannotBeParsedLeavesTheCatalogueItsPlayl
     const auto kept = controller->getPlaylistContent(3);
     ASSERT_GT(kept.size(), 5u);
     EXPECT_EQ(kept[5].name, paths[2]);
-    EXPECT_TRUE(log.Contains("[Playlist] The playlist file cannot be read, the catalogue keeps its playlists and the "
-                             "next save writes it whole : " +
-                             mPlaylistFile));
+    EXPECT_TRUE(log.HasPrefix("[Playlist] The playlist file cannot be read whole: "));
     controller.reset();
     EXPECT_EQ(PlaylistFileText(), "unreadable") << "no change of the user's: the file is left as it is";
+    const std::string cut = ReadBytes(mPlaylistFile);
 
     controller = Open(true);
     controller->savePlaylist("Added", 4, false);
     EXPECT_EQ(PlaylistFileText(), described + "4 Added:\n");
+    // The file as it was is kept beside it, under a name that tells the time, and the user is told.
+    std::vector<fs::path> copies;
+    for (fs::directory_iterator entry(fs::path(mPlaylistFile).parent_path()), end; entry != end; ++entry)
+        if (entry->path().filename().string().rfind("plugin.playlist.xml.damaged-", 0) == 0)
+            copies.push_back(entry->path());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_TRUE(ReadBytes(copies[0].string()) == cut);
+    const std::string told = controller->takePlaylistSaveError();
+    EXPECT_NE(told.find("it is kept as " + copies[0].string()), std::string::npos) << told;
+    EXPECT_TRUE(log.Contains("[Playlist] " + told));
 }
 
 namespace
@@ -879,28 +663,58 @@ TEST_F(CatalogueEdges, AMillionEmptyPlaylistsAreReadAsFarAsTheirBound)
     EXPECT_EQ(playlists.back().name, "P1023");
     std::cout << "a million empty playlists (" << size << " bytes) read in " << seconds << " s, the peak grown by "
               << grown / 1000000 << " MB" << std::endl;
-    EXPECT_EQ(log.Count(" The file holds more than 1024 playlists, read as far as the last of them; it is kept as it "
-                        "is until a playlist changes: " +
+    EXPECT_EQ(log.Count(" The file holds more than 1024 playlists, read as far as the last of them; the others are "
+                        "kept as they are: " +
                         mPlaylistFile),
               1);
     EXPECT_FALSE(PlaylistComponent::ParseFromFile(playlists, false)) << "not the whole file";
 }
 
-// A file beyond the bound is kept as it is by a start and a close: only a change of the user's
-// writes it again, from the catalogue and what was read of the file. (Most of its playlists have
-// a number no playlist takes, so that loading the others stays quick.)
-TEST_F(CatalogueEdges, APlaylistFileBeyondItsBoundIsRewrittenOnlyForTheUsersChange)
+// A file of more playlists than the reading's bound (1,100, each with a number of its own): the
+// catalogue holds the first 1,024, a start and a close keep the file as it is, and a change of the
+// user's writes it with every playlist it held, those past the bound as they were.
+TEST_F(CatalogueEdges, APlaylistFileBeyondItsBoundKeepsEveryPlaylistThroughTheUsersChanges)
 {
-    WriteEmptyPlaylists(mPlaylistFile, static_cast<int>(PlaylistComponent::kMaxFilePlaylists) + 100, 2);
+    constexpr int kPlaylists = 1100;
+    {
+        std::ofstream file(mPlaylistFile, std::ios::trunc);
+        file << R"(<?xml version="1.0" encoding="utf-8"?>)"
+             << "\n<rootnode>\n";
+        for (int index = 0; index < kPlaylists; ++index)
+            file << "<playlist idx=\"" << index << "\" name=\"P" << index << "\" factory=\"0\">"
+                 << (index == kPlaylists - 1 ? R"(<item idx="3" path="/Far/User/Bank/Sound"/>)" : "")
+                 << "</playlist>\n";
+        file << "</rootnode>\n";
+    }
     const std::string file = ReadBytes(mPlaylistFile);
     auto controller = Open(true);
-    EXPECT_EQ(controller->listPlaylists().size(), 2u) << "the playlists read are in the catalogue";
+    EXPECT_EQ(controller->listPlaylists().size(), PlaylistComponent::kMaxFilePlaylists)
+        << "the playlists read are in the catalogue";
     controller.reset();
     EXPECT_TRUE(ReadBytes(mPlaylistFile) == file) << "a start and a close keep it";
 
     controller = Open(true);
-    controller->savePlaylist("Added", 2, false);
-    EXPECT_EQ(PlaylistFileText(), "0 P0:\n1 P1:\n2 Added:\n");
+    controller->savePlaylist("Renamed", 0, false);
+    EXPECT_EQ(controller->takePlaylistSaveError(), "");
+    const std::string written = ReadBytes(mPlaylistFile);
+    int missing = 0;
+    for (int index = 1; index < kPlaylists; ++index)
+        missing += written.find("name=\"P" + std::to_string(index) + "\"") == std::string::npos ? 1 : 0;
+    EXPECT_EQ(missing, 0) << "every playlist of the file is in it still";
+    EXPECT_NE(written.find("name=\"Renamed\""), std::string::npos);
+    EXPECT_EQ(written.find("name=\"P0\""), std::string::npos);
+    EXPECT_NE(written.find(R"(path="/Far/User/Bank/Sound")"), std::string::npos) << "with its items";
+    std::vector<PlaylistFileEntry> read;
+    EXPECT_EQ(PlaylistComponent::ReadPlaylistFile(read, false), PlaylistComponent::FileRead::Cut);
+    ASSERT_EQ(read.size(), PlaylistComponent::kMaxFilePlaylists);
+    EXPECT_EQ(read.front().name, "Renamed");
+    controller.reset();
+
+    controller = Open(true);
+    const std::vector<PlaylistInfo> playlists = controller->listPlaylists();
+    ASSERT_EQ(playlists.size(), PlaylistComponent::kMaxFilePlaylists);
+    EXPECT_EQ(playlists.front().name, "Renamed") << "after a restart";
+    EXPECT_EQ(playlists.back().name, "P1023");
 }
 
 // A full disk fails the rebuild's commits, which SQLite rolls back by itself: nothing more is rolled

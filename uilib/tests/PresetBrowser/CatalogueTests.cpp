@@ -3,7 +3,9 @@
 #include <boost/filesystem.hpp>
 #include <fstream>
 
+#include <chrono>
 #include <climits>
+#include <optional>
 #include <iostream>
 #include <sstream>
 
@@ -17,6 +19,7 @@
 #include "testing/HostileFiles.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
+#include "testing/Unprivileged.h"
 
 using namespace Brivant::JuceBrivantLib;
 using Brivant::Testing::LogCapture;
@@ -363,11 +366,18 @@ TEST_F(Catalogue, PlaylistStore)
     EXPECT_EQ(playlists[1].idx, 2);
     EXPECT_TRUE(mController->getPlaylistContent(1).empty());
 
+    // Both playlists of the name take the number, and so become the one playlist of that number,
+    // with the items of both.
     mController->savePlaylist("Twin", 7, false);
+    mController->setPlaylistPreset(path, 7, 1);
     mController->savePlaylist("Twin", 8, false);
+    mController->setPlaylistPreset(path, 8, 2);
     mController->setPlaylistIndex("Twin", 7, 9);
     playlists = mController->listPlaylists();
-    EXPECT_EQ(std::count_if(playlists.begin(), playlists.end(), [](const PlaylistInfo& p) { return p.idx == 9; }), 2);
+    EXPECT_EQ(std::count_if(playlists.begin(), playlists.end(), [](const PlaylistInfo& p) { return p.idx == 9; }), 1);
+    EXPECT_EQ(std::count_if(playlists.begin(), playlists.end(), [](const PlaylistInfo& p) { return p.idx == 7 || p.idx == 8; }), 0);
+    EXPECT_EQ(mController->getPlaylistContent(9)[1].name, canonicalPresetPath(path));
+    EXPECT_EQ(mController->getPlaylistContent(9)[2].name, canonicalPresetPath(path));
 }
 
 TEST_F(Catalogue, PlaylistFileRoundTripAndCleaning)
@@ -413,32 +423,37 @@ TEST_F(Catalogue, PlaylistFileRoundTripAndCleaning)
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].items.size(), 1u);
 
-    // Cleaning against a file entry that lacks slot 0, a preset gone from disk and a playlist
-    // missing from the file; playlists after the first factory one are not visited.
-    std::vector<PlaylistFileEntry> file{{"Mine", 1, false, {{"/x", 2}}}};
+    // The catalogue follows a file changed by another program: a slot the file's playlist lacks is
+    // emptied, an item whose preset the catalogue does not hold stays as missing, the playlists the
+    // file lacks go (factory ones, and those after them, too) and a new one comes with its items.
     mController->savePlaylist("Gone", 5, false);
     mController->savePlaylist("Late", 7, false);
-    fs::remove(c);
+    std::ofstream(PlaylistComponent::sPlaylistConfFile, std::ios::trunc)
+        << R"(<rootnode><playlist idx="1" name="Mine" factory="0"><item idx="2" path="/x"/></playlist>)"
+        << R"(<playlist idx="4" name="Loaded" factory="0"><item idx="3" path=")"
+        << canonicalPresetPath(a).substr(root.size()) << R"("/><item idx="4" path="/elsewhere/none"/></playlist>)"
+        << "</rootnode>";
     log.Clear();
-    mController->cleanPlaylists(file);
+    ASSERT_TRUE(mController->followPlaylistFile());
     const auto mine = mController->getPlaylistContent(1);
     EXPECT_EQ(mine[0].name, "");
     EXPECT_EQ(mine[2].name, "");
     EXPECT_TRUE(log.Has("[Playlist Cleaning] Playlist Gone [idx:5] on db not found on file : Delete"));
-    EXPECT_TRUE(log.Has("[Playlist Cleaning] Preset " + canonicalPresetPath(c) +
-                        " [playlist idx:1] on db not found filesystem : Delete"));
+    EXPECT_TRUE(log.Has("[Playlist Cleaning] Preset " + canonicalPresetPath(a) +
+                        " [playlist idx:1] on db not found on file : Delete"));
     std::vector<int> numbers;
     for (const PlaylistInfo& playlist : mController->listPlaylists())
         numbers.push_back(playlist.idx);
-    EXPECT_EQ(numbers, (std::vector<int>{1, 6, 7}));
-
-    // Loading back skips what is not on disk.
-    log.Clear();
-    std::vector<PlaylistFileEntry> load{{"Loaded", 4, false, {{canonicalPresetPath(a).substr(root.size()), 3},
-                                                                 {"/elsewhere/none", 4}}}};
-    EXPECT_TRUE(mController->loadPlaylists(load, true));
+    EXPECT_EQ(numbers, (std::vector<int>{1, 4}));
     EXPECT_EQ(mController->getPlaylistContent(4)[3].name, canonicalPresetPath(a));
-    EXPECT_TRUE(log.Has("[Playlist] Preset " + root + "//elsewhere/none not found on filesystem for playlist Loaded"));
+    const auto missing = mController->getMissingPlaylistItems(4);
+    ASSERT_EQ(missing.size(), 1u);
+    EXPECT_EQ(missing[0].idx, 4);
+    EXPECT_EQ(missing[0].name, root + "/elsewhere/none");
+    ASSERT_EQ(mController->getMissingPlaylistItems(1).size(), 1u);
+    EXPECT_EQ(mController->getMissingPlaylistItems(1)[0].name, root + "/x");
+    PlaylistComponent::sPlaylistConfFile.clear();
+    PlaylistComponent::sPlaylistPresetsRoot.clear();
 }
 
 TEST_F(Catalogue, MalformedPlaylistFiles)
@@ -489,6 +504,89 @@ TEST_F(Catalogue, MalformedPlaylistFiles)
     EXPECT_FALSE(PlaylistComponent::ParseFromFile(entries, false));
     PlaylistComponent::sPlaylistConfFile.clear();
     PlaylistComponent::sPlaylistPresetsRoot.clear();
+}
+
+// The reading that the catalogue follows leaves out what the format does not allow and reads on,
+// and makes out of a text that does not parse what playlists and items it names; either counts as
+// a file not read whole.
+TEST_F(Catalogue, TheCataloguesReadingOfADamagedFileKeepsWhatItCanMakeOut)
+{
+    const std::string file = (mRoot / "plugin.playlist.xml").string();
+    const struct
+    {
+        const char* what;
+        const char* xml;
+        PlaylistFileRead read;
+        const char* playlists;
+    } cases[] = {
+        {"whole", R"(<rootnode><playlist idx="1" name="A" factory="1"><item idx="0" path="/p"/></playlist></rootnode>)",
+         PlaylistFileRead::Whole, "1 A factory: 0=/p\n"},
+        {"empty: being made, or cut to nothing", "", PlaylistFileRead::Unreadable, ""},
+        {"an item without its path, a playlist without its name, a factory flag that is neither 0 nor 1",
+         R"(<rootnode><playlist idx="1" name="A" factory="0"><item idx="0"/><item idx="1" path="/q"/></playlist>)"
+         R"(<playlist idx="2" factory="0"/><playlist idx="3" name="C" factory="true"/>)"
+         R"(<playlist idx="4" name="D" factory="yes"/></rootnode>)",
+         PlaylistFileRead::Unreadable, "1 A: 1=/q\n3 C factory:\n4 D:\n"},
+        {"no closing tag",
+         "<rootnode>\n <playlist idx=\"0\" name=\"Mine &amp; yours\" factory=\"0\">\n  <item idx=\"0\" "
+         "path=\"/a\"/>\n  <item idx=\"2\"/>\n </playlist>\n <playlist idx='1' name='B &#x41;&#66;' "
+         "factory=\"true\">\n  <item idx=\"5\" path=\"/b\"/>",
+         PlaylistFileRead::Unreadable, "0 Mine & yours: 0=/a\n1 B AB factory: 5=/b\n"},
+        {"what comments and character data hold is no playlist",
+         R"(<rootnode><!-- <playlist idx="9" name="Hidden"> --><![CDATA[<playlist idx="8" name="Data">]]>)"
+         R"(<playlist idx="1" name="A" factory="0"><item idx="3" path="/c"/>)",
+         PlaylistFileRead::Unreadable, "1 A: 3=/c\n"},
+        {"a value without its closing quote ends its tag, unread",
+         R"(<rootnode><playlist idx="1" name="A" factory="0"><item idx="0" path="/d/><item idx="1" path="/e"/>)",
+         PlaylistFileRead::Unreadable, "1 A: 1=/e\n"},
+        {"a NUL byte in a name or path", R"(<rootnode><playlist idx="1" name="A&#0;" factory="0"/>)"
+                                         R"(<playlist idx="2" name="B" factory="0"><item idx="0" path="/&#0;"/>)",
+         PlaylistFileRead::Unreadable, "2 B:\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::ofstream(file, std::ios::trunc | std::ios::binary) << c.xml;
+        const PlaylistFileContent content = PlaylistFile::Read(file);
+        EXPECT_EQ(content.read, c.read);
+        std::string described;
+        for (const PlaylistFileEntry& playlist : content.entries)
+        {
+            described += std::to_string(playlist.idx) + " " + playlist.name;
+            described += std::string(playlist.factory ? " factory" : "") + ":";
+            for (const PlaylistFileItem& item : playlist.items)
+                described += " " + std::to_string(item.idx) + "=" + item.path;
+            described += "\n";
+        }
+        EXPECT_EQ(described, c.playlists);
+    }
+    fs::remove(file);
+    EXPECT_EQ(PlaylistFile::Read(file).read, PlaylistFileRead::Missing);
+}
+
+// An item below the presets root is stored relative to it and read back to the same path; one
+// elsewhere (a folder whose name merely begins with the root's) is stored in full, and comes back
+// behind the root (the catalogue then looks it up as stored).
+TEST(PlaylistPaths, StoredRelativeToTheRootOnlyBelowIt)
+{
+    const struct
+    {
+        const char* root;
+        const char* full;
+        const char* stored;
+        const char* readBack;
+    } cases[] = {{"/a/b", "/a/b/Instrument/User/Bank/P", "/Instrument/User/Bank/P", "/a/b/Instrument/User/Bank/P"},
+                 {"/a/b", "/a/bc/P", "/a/bc/P", "/a/b/a/bc/P"},
+                 {"/a/b", "/a/b", "/a/b", "/a/b/a/b"},
+                 {"/", "/x/P", "/x/P", "/x/P"},
+                 {"", "/x/P", "/x/P", "/x/P"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.root) + " " + c.full);
+        EXPECT_EQ(PlaylistFile::StoredPath(c.root, c.full), c.stored);
+        EXPECT_EQ(PlaylistFile::FullPath(c.root, c.stored), c.readBack);
+    }
+    EXPECT_EQ(PlaylistFile::FullPath("/a/b", "Instrument//P"), "/a/b/Instrument/P") << "separators made single";
 }
 
 // A playlist file nested beyond the parser's recursion is refused before it is parsed.
@@ -589,4 +687,50 @@ TEST_F(Catalogue, EditedInfoRewritesRenamesAndMovesTheFile)
     EXPECT_EQ(rowOf()["name"], "Deeper");
     mController->updatePresetInfo(same, "9999", false, false);
     EXPECT_TRUE(log.Has("Preset not found in DB. key_id=9999"));
+}
+
+// A preset file of the catalogue's folders that is no regular file, far larger than any preset or
+// closed to its user: the walk passes over it at once within a preset's memory (a 700 MB file
+// took 973 MB), names it with why, and catalogues the other presets.
+TEST_F(Catalogue, HostileFilesInThePresetFoldersArePassedOverByName)
+{
+    for (const auto& kind : Brivant::Testing::HostileKinds())
+    {
+        SCOPED_TRACE(kind.what);
+        // A catalogue of its own, which the user nobody may create beside the presets.
+        const fs::path root = mTemp.Path() / ("walk " + std::to_string(static_cast<int>(kind.kind)));
+        const std::string folder = (root / GetInstrumentFullName(2)).string();
+        PresetData preset;
+        preset.id = Id("Good", "Bass");
+        ASSERT_TRUE(WritePresetFile(GetPresetFilePath(preset.id, folder), preset));
+        preset.id = Id("Bad", "Bass");
+        const std::string bad = GetPresetFilePath(preset.id, folder);
+        ASSERT_TRUE(WritePresetFile(bad, preset));
+        ASSERT_NO_FATAL_FAILURE(Brivant::Testing::MakeHostileFileAt(bad, kind.kind));
+        Brivant::Testing::OpenToOtherUsers(fs::path(bad).parent_path().string());
+        fs::permissions(root, fs::perms::all_all);
+
+        const auto body = [&] {
+            LogCapture log({"preset"});
+            std::string outcome;
+            Brivant::Testing::RunGuarded(
+                kind.what,
+                [&] {
+                    PresetBrowserController controller((root / "presets.db").string(), mInstruments, "Polydeck", true,
+                                                       false);
+                    for (const std::string& name :
+                         Column(controller.getModel().getDatabase(), "SELECT name FROM Preset_Id ORDER BY name"))
+                        outcome += "catalogued " + name + "\n";
+                },
+                std::chrono::seconds(20), std::size_t(512) << 20);
+            for (const std::string& line : log.Messages())
+                if (line.rfind("Invalid preset", 0) == 0)
+                    outcome += line + "\n";
+            return outcome;
+        };
+        const std::optional<std::string> outcome = Brivant::Testing::RunAsReaderOf(kind.kind, body);
+        ASSERT_TRUE(outcome) << "the case did not end as the user nobody";
+        EXPECT_EQ(*outcome, "catalogued Good\nInvalid preset : " +
+                                Brivant::Testing::HostileRefusal(kind.kind, bad, "16 MiB") + "\n");
+    }
 }

@@ -105,26 +105,32 @@ TEST_F(PlaylistPanel, NumbersAndLabels)
     EXPECT_EQ(mPanel.GetItemNames(), items);
 }
 
-// A change of the panel that the playlist file cannot take (its folder is gone, say) is told where
-// it was made, with the reason; once the file can be written, the next change writes it and tells nothing.
-TEST_F(PlaylistPanel, AChangeThatThePlaylistFileCannotTakeIsTold)
+// A change of the panel that the playlist file cannot take (its folder is gone, say) is not made:
+// the panel stays as the file is and tells why, where the change was made, and nothing promises a
+// later save. Once the file can be written, the next change writes it and tells nothing.
+TEST_F(PlaylistPanel, AChangeThatThePlaylistFileCannotTakeIsNotMadeAndTold)
 {
     PlaylistComponent::sPlaylistPresetsRoot = mTemp.Path().string();
     PlaylistComponent::sPlaylistConfFile = (mTemp.Path() / "User" / "plugin.playlist.xml").string();
     std::vector<std::string> told;
     mPanel.mPlaylistFileError.connect([&](const std::string& text) { told.push_back(text); });
     mPanel.ShowItems({}, false, false);
+    LogCapture log({"preset", "gui"});
     mPanel.AddItem("First");
     EXPECT_EQ(told, std::vector<std::string>{"The playlists cannot be saved to " +
                                              PlaylistComponent::sPlaylistConfFile + " : No such file or directory"});
-    EXPECT_EQ(Labels(), std::vector<std::string>{"1 - First"}) << "the catalogue keeps it";
+    EXPECT_TRUE(Labels().empty()) << "the change is not made";
+    EXPECT_EQ(mPanel.GetItemNames(), std::vector<std::string>{" + "}) << "the panel shows the file's playlists";
+    EXPECT_EQ(log.Count("next save"), 0);
 
     fs::create_directories(mTemp.Path() / "User");
     mPanel.AddItem("Second");
     EXPECT_EQ(told.size(), 1u);
+    EXPECT_EQ(Labels(), std::vector<std::string>{"1 - Second"});
     std::vector<PlaylistFileEntry> saved;
     ASSERT_TRUE(PlaylistComponent::ParseFromFile(saved, false));
-    EXPECT_EQ(saved.size(), 2u) << "the first change is written with the second";
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].name, "Second");
     PlaylistComponent::sPlaylistConfFile.clear();
     PlaylistComponent::sPlaylistPresetsRoot.clear();
 }

@@ -2,6 +2,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include <fstream>
 #include <map>
 
 #include "support/ComponentTestTools.h"
@@ -21,6 +22,7 @@ using namespace Brivant::JuceBrivantLib;
 using Brivant::Testing::BrowserFixture;
 using Brivant::Testing::LogCapture;
 using Brivant::Testing::PresetBrowserPanelParts;
+namespace fs = boost::filesystem;
 
 namespace
 {
@@ -280,6 +282,33 @@ TEST_F(PresetBrowserPanel, PlaylistViewShowsTheSlotsAndEmptiesOne)
     mPanel->UpdateResults(true);
     EXPECT_EQ(mHeader->GetTitle(), "Results");
     EXPECT_EQ(mList->GetRows().size(), 4u);
+}
+
+// An item of the playlist file whose preset the catalogue does not hold (its bank on a drive that
+// is not mounted, say) shows in the playlist with its name, told missing.
+TEST_F(PresetBrowserPanel, APlaylistItemWhosePresetIsNotFoundIsShownAsMissing)
+{
+    BuildPanel();
+    const std::string root = fs::canonical(mFolder.Path()).string();
+    PlaylistComponent::sPlaylistConfFile = (mFolder.Path() / "plugin.playlist.xml").string();
+    PlaylistComponent::sPlaylistPresetsRoot = root;
+    std::ofstream(PlaylistComponent::sPlaylistConfFile)
+        << R"(<rootnode><playlist idx="2" name="Live" factory="0"><item idx="0" path=")"
+        << canonicalPresetPath(PathOf("Core", "Deep")).substr(root.size())
+        << R"("/><item idx="3" path="/Away/User/Bank/Gone"/></playlist></rootnode>)";
+    ASSERT_TRUE(mController->followPlaylistFile());
+    mPlaylists->SetSelectedPlaylist(2);
+    mPlaylists->SetSelectedRowIndex(-1);
+    mController->setPlaylistView(true);
+    mPanel->UpdateResults(true);
+    ASSERT_GT(mList->GetRows().size(), 3u);
+    EXPECT_EQ(mList->GetRows()[0].name, "Deep");
+    EXPECT_EQ(mList->GetRows()[1].name, "");
+    EXPECT_EQ(mList->GetRows()[3].name, "Gone");
+    EXPECT_EQ(mList->GetRows()[3].info, PresetBrowser::kMissingPresetInfo);
+    EXPECT_EQ(mPlaylists->GetUsedLength(2), 4) << "its slot is taken";
+    PlaylistComponent::sPlaylistConfFile.clear();
+    PlaylistComponent::sPlaylistPresetsRoot.clear();
 }
 
 TEST_F(PresetBrowserPanel, GridsAreBuiltFromTheirTags)

@@ -3,6 +3,7 @@
 #include <boost/filesystem.hpp>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -271,7 +272,8 @@ TEST(XmlTools, SaveAndAddAttributeRoundTrip)
 }
 
 // The temporary files that killed writers left beside a file go at its next replacement; those of
-// a writer at work (which holds its file locked) and those of other files stay.
+// a writer at work (which holds its file locked), those of other files and (saved by root) those
+// of other users stay.
 TEST(XmlTools, ReplacingAFileRemovesTheTemporaryFilesOfKilledWriters)
 {
     Brivant::Testing::TempFolder folder;
@@ -279,9 +281,14 @@ TEST(XmlTools, ReplacingAFileRemovesTheTemporaryFilesOfKilledWriters)
     std::vector<std::string> left;
     for (const char* name : {".plugin.playlist.xml.0a1b-2c3d.tmp", ".plugin.playlist.xml.ffff-0000.tmp"})
         left.push_back(folder.WriteFile(name, "<rootnode><playl").string());
-    const std::vector<std::string> kept = {folder.WriteFile(".plugin.playlist.xml.9999-9999.tmp", "at work").string(),
-                                           folder.WriteFile(".other.xml.0a1b-2c3d.tmp", "another file's").string(),
-                                           folder.WriteFile(".plugin.playlist.xml.backup.tmp", "not one").string()};
+    std::vector<std::string> kept = {folder.WriteFile(".plugin.playlist.xml.9999-9999.tmp", "at work").string(),
+                                     folder.WriteFile(".other.xml.0a1b-2c3d.tmp", "another file's").string(),
+                                     folder.WriteFile(".plugin.playlist.xml.backup.tmp", "not one").string()};
+    if (::geteuid() == 0)
+    {
+        kept.push_back(folder.WriteFile(".plugin.playlist.xml.abcd-ef01.tmp", "another user's").string());
+        ASSERT_EQ(::chown(kept.back().c_str(), 65534, 65534), 0);
+    }
     const int working = ::open(kept[0].c_str(), O_RDWR);
     ASSERT_GE(working, 0);
     ASSERT_EQ(::flock(working, LOCK_EX), 0);
@@ -294,7 +301,34 @@ TEST(XmlTools, ReplacingAFileRemovesTheTemporaryFilesOfKilledWriters)
         EXPECT_FALSE(boost::filesystem::exists(path)) << path;
     for (const std::string& path : kept)
         EXPECT_TRUE(boost::filesystem::exists(path)) << path;
-    EXPECT_EQ(std::distance(boost::filesystem::directory_iterator(folder.Path()), {}), 4) << "no file of its own left";
+    EXPECT_EQ(std::distance(boost::filesystem::directory_iterator(folder.Path()), {}),
+              static_cast<std::ptrdiff_t>(kept.size()) + 1)
+        << "no file of its own left";
+}
+
+// The file that replaces another keeps its mode and, where the saving user may give them (root
+// may), its owner and group; a file that is new has the saving user's.
+TEST(XmlTools, AReplacedFileKeepsItsOwnerGroupAndMode)
+{
+    Brivant::Testing::TempFolder folder;
+    const boost::filesystem::path target = folder.WriteFile("plugin.playlist.xml", "<rootnode/>");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    const bool root = ::geteuid() == 0;
+    if (root)
+    {
+        ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    }
+    ASSERT_TRUE(ReplaceTextFile(target.string(), "<rootnode><playlist/></rootnode>"));
+    struct stat status{};
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(status.st_uid, root ? 65534u : ::geteuid());
+    EXPECT_EQ(status.st_gid, root ? 65534u : ::getegid());
+
+    const boost::filesystem::path made = folder.Path() / "new.xml";
+    ASSERT_TRUE(ReplaceTextFile(made.string(), "<rootnode/>"));
+    ASSERT_EQ(::stat(made.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, ::geteuid());
 }
 
 TEST(XmlTools, GetProductFolder)

@@ -78,14 +78,23 @@ public:
     */
     const std::string& GetWriteError() const { return mWriteError; }
 
+    /** Why the last download paused or failed, for the user; empty when it did not; read only once it stopped. */
+    const std::string& GetFailure() const { return mFailure; }
+
 private:
     void HttpDownload(std::shared_ptr<Data> data);
     std::string CreatePath(std::shared_ptr<Data> data);
     /**
         Reads the accepted response into file, ending at once when a write fails: a fresh file is
-        created and marked as the updater's, a partial one continued; the size reached is recorded.
+        made as the updater's, a partial one of the updater's continued.
     */
     void Transfer(const boost::filesystem::path& file, bool fresh);
+    /** Ends the job as failed for reason, which is logged. */
+    void Fail(const std::string& reason);
+    /** Readies file for the download from the order's position (a partial file of the updater's only); false when the job fails. */
+    bool PrepareFile(const std::shared_ptr<Data>& data, const boost::filesystem::path& file);
+    /** What every job does last. */
+    void FinishJob();
     State CheckDownload(std::shared_ptr<Data> data, const boost::filesystem::path& file);
 
     std::unique_ptr<ActiveDownloader> mWorker;
@@ -96,5 +105,8 @@ private:
     std::mutex mDownloadMutex;
     std::atomic<bool> mShuttingDown{false};
     std::string mWriteError;
+    /** The product the downloads are for. */
+    std::string mName;
+    std::string mFailure;
 };
 } // namespace Brivant::UpdateManager

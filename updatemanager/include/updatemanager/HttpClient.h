@@ -100,6 +100,9 @@ public:
     /** The result code of the current request. */
     int GetResult() const { return mResult; }
 
+    /** Why the current request failed or was cut, in words for the user; empty when it did not. */
+    const std::string& GetError() const { return mError; }
+
     /** The HTTP status of the last response; 0 when none arrived. */
     int GetStatusCode() const { return mStatusCode; }
 
@@ -151,6 +154,7 @@ private:
     /** The address of the current request, and why its last read failed. */
     std::string mUrl;
     std::string mReadError;
+    std::string mError;
     bool mInterruptionLogged = false;
 };
 

@@ -80,12 +80,12 @@ public:
     /**
         Writes the confirm file with the file's size and checksum (computed when empty), when the
         installer file is the updater's own download and no confirm file of anyone else's is in
-        the way; false, with a log line, otherwise.
+        the way; false, with a log line and the reason, otherwise.
     */
-    bool ConfirmDownload(const std::string& checksum);
+    bool ConfirmDownload(const std::string& checksum, std::string* reason = nullptr);
 
-    /** Deletes the installer file and its confirm file where the updater wrote them; file-system errors are raised. */
-    void RemoveDownload();
+    /** Deletes the installer file and its confirm file where the updater made them; false when one of the updater's stays. */
+    bool RemoveDownload();
 
     /** Whether file is the one the updater created for a download (its mark in the updater's data folder says so). */
     static bool IsOwnFile(const boost::filesystem::path& file);

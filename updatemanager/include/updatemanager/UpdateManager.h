@@ -2,9 +2,11 @@
 
 #include <boost/filesystem/path.hpp>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "foundation/EventSource.h"
+#include "updatemanager/DownloadMarks.h"
 #include "updatemanager/ProductModel.h"
 #include "updatemanager/Scanner.h"
 #include "updatemanager/UpdateStatus.h"
@@ -34,7 +36,10 @@ public:
     /** The platform segment of request paths. */
     static const std::string kNativePlatform;
 
-    /** Sends no request and starts no thread; removes the mount points that a killed run left. */
+    /**
+        Sends no request and starts no thread; removes the mount points that a killed run left and,
+        when no other update runs, tidies the updater's files that earlier runs left.
+    */
     UpdateManager(const std::string& scannerDefinitionPath, const std::string& server, const std::string& platform);
     virtual ~UpdateManager();
     UpdateManager(const UpdateManager&) = delete;
@@ -88,6 +93,12 @@ public:
 
     const std::string& GetDownloadDirectory() const { return mDownloadFolder; }
 
+    /**
+        Why the product's last request, download or confirmation failed, or why its download could
+        not start, in words for the user; empty when nothing failed.
+    */
+    const std::string& GetFailureReason(const ProductKey& key) const;
+
 private:
     using Products = std::map<ProductKey, ProductModel>;
 
@@ -98,6 +109,8 @@ private:
     void LogData() const;
 
     void SendProductChanged(const std::string& sku, const std::string& type);
+    /** Takes the marks for a download of key's product; false, with the reason, when they are not this process's. */
+    bool HoldMarks(const ProductKey& key);
 
     Scanner mScanner;
     std::string mServer;
@@ -105,5 +118,8 @@ private:
     bool mOnlineMode = true;
     std::string mPlatform;
     std::string mDownloadFolder;
+    std::map<ProductKey, std::string> mFailures;
+    /** Held from the first download on, so that no other process makes or removes the updater's files meanwhile. */
+    std::shared_ptr<DownloadMarks::Hold> mMarks;
 };
 } // namespace Brivant::UpdateManager

@@ -16,8 +16,7 @@ namespace Brivant::UpdateManager::Testing
 {
 bool MarkAsDownloaded(const boost::filesystem::path& file)
 {
-    FileIdentity identity;
-    return DownloadMarks::Identify(file, identity) && DownloadMarks::MarkFile(file, identity);
+    return DownloadMarks::MarkFile(file);
 }
 
 FakeAuthorizer::FakeAuthorizer(bool accept)

@@ -15,16 +15,6 @@ namespace
 using JuceBrivantLib::Button;
 using JuceBrivantLib::DeclarativeUI::SmartComponent;
 
-std::string LegacyRoot()
-{
-    return CSingleton<Resources>::getInstance()->GetProgramDataPath() + "/" + "Brivant";
-}
-
-std::string PresetsRoot()
-{
-    return LegacyRoot() + "/" + "Presets";
-}
-
 template <typename T>
 T* FindMandatory(const SmartComponent& panel, const std::string& name, const std::string& what)
 {
@@ -34,6 +24,16 @@ T* FindMandatory(const SmartComponent& panel, const std::string& name, const std
     return found;
 }
 } // namespace
+
+std::string PMComponent::LegacyRoot()
+{
+    return CSingleton<Resources>::getInstance()->GetProgramDataPath() + "/" + "Brivant";
+}
+
+std::string PMComponent::PresetsRoot()
+{
+    return LegacyRoot() + "/" + "Presets";
+}
 
 SmartComponent* PMComponent::Create(const xml_tools::XmlNode* /*node*/, const std::string& name)
 {
@@ -170,13 +170,15 @@ void PMComponent::ShowResults()
         const int failed = mEngine.GetNbFailedPresets();
         // No preset is saved that the record does not list: once it cannot be written, the presets
         // left fail, and the line gives the system's reason.
+        // The reason comes first, so that the line's width never cuts it off.
         std::string error;
         if (failed > 0)
             error = "Failed to convert " + std::to_string(failed) + " / " + selected + " presets";
         if (mEngine.RecordWriteFailed())
-            error = (failed > 0 ? error + ": the conversion record could not be written ("
-                                : std::string("Failed to write the conversion record (")) +
-                    mEngine.GetRecordWriteError() + ")";
+            error = mEngine.GetRecordWriteError() + ": " +
+                    (failed > 0 ? "failed to convert " + std::to_string(failed) + " / " + selected +
+                                      " presets, the conversion record could not be written"
+                                : std::string("the conversion record could not be written"));
         if (!error.empty())
         {
             mErrorBox->setVisible(true);

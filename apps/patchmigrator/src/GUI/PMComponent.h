@@ -36,6 +36,11 @@ public:
     /** The element of a "pmcomponent" node (the node's own attributes are the builder's). */
     static JuceBrivantLib::DeclarativeUI::SmartComponent* Create(const xml_tools::XmlNode* node, const std::string& name);
 
+    /** The legacy root of the engine: the maker's folder in the user's program-data folder. */
+    static std::string LegacyRoot();
+    /** The new preset root of the engine: the "Presets" folder of the legacy root. */
+    static std::string PresetsRoot();
+
     /** The panel named name, with the engine over the program-data folder's legacy products and presets. */
     explicit PMComponent(const std::string& name);
     /** Stops the engine, waits for a running worker (it ends with the product in progress) and releases the tree. */

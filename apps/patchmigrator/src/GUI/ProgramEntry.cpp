@@ -1,6 +1,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <boost/filesystem/operations.hpp>
+#include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -32,33 +34,65 @@ std::string ExecutablePath()
     return juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName().toStdString();
 }
 
-/** True when a newer version exists and the hand-off to the update program failed (a working hand-off
-    replaces the process and never returns). The program then ends without a window. */
-bool HandOffFailed(const std::string& server)
+/** The environment variable that hands the lock of the running program over to the update program and back. */
+const char* const kLockHandOver = "PATCHMIGRATOR_LOCK_HANDOVER";
+
+/** How long a program that its update program started again waits for the lock. */
+constexpr std::chrono::seconds kRelaunchWait{5};
+
+/**
+    True when a newer version exists and the hand-off to the update program failed (a working
+    hand-off replaces the process and never returns). The program then ends without a window. The
+    update program holds the lock of the running program on, and hands it back to the program it
+    starts when done, so that a start meanwhile finds the program running.
+*/
+bool HandOffFailed(const std::string& server, FileLock& instance)
 {
     AutoUpdateLauncher launcher(PatchMigrator::kProductName, PatchMigrator::kProductSku, UpdaterFolder(),
                                 PatchMigrator::kLocalVersion, server);
     if (!launcher.IsUpdateAvailable())
         return false;
+    instance.HandOver(kLockHandOver);
     if (!launcher.LaunchUpdater(ExecutablePath(), {}))
         BrivantLog("update", kLogError, "Update tool is missing");
+    instance.WithdrawHandOver(kLockHandOver);
     return true;
 }
 
-/** The lock file of the running program: in the user's program-data folder, one program a user. */
+/** The lock file of the running program, in the user's program-data folder, one program a user; empty without one. */
 std::string InstanceLockPath()
 {
-    return CSingleton<Resources>::getInstance()->GetProgramDataPath() + "/Brivant/" + PatchMigrator::kProductName + "/" +
-           PatchMigrator::kInstanceLockFile;
+    const std::string data = CSingleton<Resources>::getInstance()->GetProgramDataPath();
+    if (data.empty())
+        return {};
+    return data + "/Brivant/" + PatchMigrator::kProductName + "/" + PatchMigrator::kInstanceLockFile;
 }
 
-/** Takes the lock of the running program; its folder is made when missing. */
-std::unique_ptr<FileLock> TakeInstanceLock()
+/**
+    Takes the lock of the running program; its folder is made when missing. A program that its
+    update program started again takes the lock handed back, or waits a few seconds for it.
+*/
+std::unique_ptr<FileLock> TakeInstanceLock(const std::string& path)
 {
-    const std::string path = InstanceLockPath();
     boost::system::error_code ignored;
     boost::filesystem::create_directories(GetParentFolder(path), ignored);
-    return std::make_unique<FileLock>(path);
+    FileLock::Options options;
+    options.lockFolderWhereNoFile = true;
+    options.handOverVariable = kLockHandOver;
+    if (std::getenv(kLockHandOver) != nullptr)
+        options.wait = kRelaunchWait;
+    return std::make_unique<FileLock>(path, options);
+}
+
+/** Tells the user why the program ends: on standard error, and in a message box where there is a display. */
+void TellWhyItEnds(const std::string& message)
+{
+    std::cerr << message << std::endl;
+    if (!FindDisplayProblem().empty())
+        return;
+    const juce::ScopedJuceInitialiser_GUI gui;
+    juce::NativeMessageBox::showMessageBox(juce::MessageBoxIconType::WarningIcon, PatchMigrator::kApplicationName,
+                                           message);
 }
 
 void ConfigureResourcesAndLog()
@@ -74,33 +108,57 @@ void ConfigureResourcesAndLog()
     const std::string output = resources->GetResourcesFolder() + "/" + PatchMigrator::kLogFile;
     CSingleton<CLog>::getInstance()->Configure(configuration, output);
 }
+
+/** The run once the lock is held: the update check and hand-off, then the window. */
+int RunHoldingTheLock(int argc, char* argv[], const std::string& server, FileLock& instance)
+{
+    // A failed hand-off is a failure, not a normal end.
+    if (HandOffFailed(server, instance))
+        return 1;
+    if (!RequireDisplay(kProgramName, RestartCommand()))
+        return 1;
+    ConfigureResourcesAndLog();
+    // The application returns other than 0 only when the display took no window after all.
+    juce::JUCEApplicationBase::createInstance = &::juce_CreateApplication;
+    return juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv)) == 0 ? 0 : 1;
+}
 } // namespace
 
 int RunProgram(int argc, char* argv[], const std::string& server)
 {
-    // A failed hand-off is a failure, not a normal end.
-    if (HandOffFailed(server))
-        return 1;
-
-    // Only a program that goes on to run sets up (and so empties) the log: a second start and a
-    // start without a display leave the log as the running or the last program wrote it. The lock
-    // is held until the log is shut down.
-    const std::unique_ptr<FileLock> instance = TakeInstanceLock();
+    // The lock comes first: a start while the program runs, or while its update program does,
+    // neither asks for an update nor starts a second update program. Only a program that goes on
+    // to run sets up (and so empties) the log: a second start and a start without a display leave
+    // the log as the running or the last program wrote it. The lock is held until the log is shut
+    // down, and no conversion is started without it.
+    const std::string path = InstanceLockPath();
+    const bool relaunched = std::getenv(kLockHandOver) != nullptr;
     int result = 1;
-    if (instance->GetState() == FileLock::State::kHeldElsewhere)
+    if (path.empty())
     {
-        std::cerr << PatchMigrator::kApplicationName << " is already running: switch to its window" << std::endl;
+        TellWhyItEnds(std::string(PatchMigrator::kApplicationName) +
+                      " cannot start: it finds no home folder for its data (HOME is not set, and the password "
+                      "database names none for this user)");
+    }
+    else if (const std::unique_ptr<FileLock> instance = TakeInstanceLock(path);
+             instance->GetState() == FileLock::State::kHeld)
+    {
+        result = RunHoldingTheLock(argc, argv, server, *instance);
+    }
+    else if (instance->GetState() == FileLock::State::kHeldElsewhere)
+    {
+        if (relaunched)
+            TellWhyItEnds(std::string(PatchMigrator::kApplicationName) + " was started again after its update, but " +
+                          "another one still runs after " + std::to_string(kRelaunchWait.count()) +
+                          " seconds: switch to its window");
+        else
+            std::cerr << PatchMigrator::kApplicationName << " is already running: switch to its window" << std::endl;
         result = 0;
     }
-    else if (RequireDisplay(kProgramName, RestartCommand()))
+    else
     {
-        ConfigureResourcesAndLog();
-        if (instance->GetState() == FileLock::State::kFailed)
-            BrivantLog("gui", kLogWarning, "Cannot tell whether the program already runs: ",
-                       boost::filesystem::path(InstanceLockPath()), " ", instance->GetError());
-        // The application returns other than 0 only when the display took no window after all.
-        juce::JUCEApplicationBase::createInstance = &::juce_CreateApplication;
-        result = juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv)) == 0 ? 0 : 1;
+        TellWhyItEnds(std::string(PatchMigrator::kApplicationName) + " cannot start: it cannot tell whether it " +
+                      "already runs, as its lock cannot be taken: " + instance->GetError());
     }
 
     CSingleton<CLog>::getInstance()->StopWorkingThread();

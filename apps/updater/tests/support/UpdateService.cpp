@@ -117,6 +117,8 @@ std::string UpdateScenario::StubPackage() const
 
 bool UpdateScenario::StartHelper(const std::string& mode)
 {
+    // A helper that runs already goes first: the new one takes its socket.
+    mHelper.reset();
     mHelper = std::make_unique<UpdateManager::Testing::TestHelperDaemon>(HelperFolder().string(),
                                                                          TargetRoot().string(), mode);
     return mHelper->IsRunning();

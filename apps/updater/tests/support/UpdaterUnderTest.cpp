@@ -1,13 +1,59 @@
 // The update program as the tests run it: the installer helper's socket lives in the folder named
-// by BRIVANT_TEST_HELPER_FOLDER instead of the system's runtime folder.
+// by BRIVANT_TEST_HELPER_FOLDER instead of the system's runtime folder. BRIVANT_TEST_STEP_LOG names
+// a file that receives every write step of the updater's marks, a line each;
+// BRIVANT_TEST_KILL_AT_STEP=N kills the program at the N-th of them; BRIVANT_TEST_FILE_SYSTEM takes
+// features from the file systems as the marks see them ("no-birth-times", "no-extended-attributes",
+// "no-unnamed-files", separated by commas).
+#include <signal.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 #include "JUCEUpdaterApplication.h"
 #include "platform/HelperSocket.h"
+#include "updatemanager/DownloadMarks.h"
+
+namespace
+{
+namespace UM = Brivant::UpdateManager;
+
+void SetUpSteps()
+{
+    const char* log = std::getenv("BRIVANT_TEST_STEP_LOG");
+    const char* kill = std::getenv("BRIVANT_TEST_KILL_AT_STEP");
+    if (log == nullptr && kill == nullptr)
+        return;
+    const std::string logFile = log != nullptr ? log : "";
+    const long killAt = kill != nullptr ? std::atol(kill) : 0;
+    UM::DownloadMarks::SetStepHookForTesting([logFile, killAt, count = 0L](const std::string& step) mutable {
+        if (!logFile.empty())
+            std::ofstream(logFile, std::ios::app) << step << "\n";
+        if (++count == killAt)
+            ::kill(::getpid(), SIGKILL);
+    });
+}
+
+void SetUpFileSystem()
+{
+    const char* taken = std::getenv("BRIVANT_TEST_FILE_SYSTEM");
+    if (taken == nullptr)
+        return;
+    const std::string features = taken;
+    UM::DownloadMarks::FileSystemFeatures offered;
+    offered.mBirthTimes = features.find("no-birth-times") == std::string::npos;
+    offered.mExtendedAttributes = features.find("no-extended-attributes") == std::string::npos;
+    offered.mUnnamedFiles = features.find("no-unnamed-files") == std::string::npos;
+    UM::DownloadMarks::SetFileSystemFeaturesForTesting(offered);
+}
+} // namespace
 
 int main(int argc, const char* argv[])
 {
     if (const char* folder = std::getenv("BRIVANT_TEST_HELPER_FOLDER"))
         Brivant::UpdateManager::Platform::SetHelperRuntimeFolder(folder);
+    SetUpSteps();
+    SetUpFileSystem();
     return Brivant::Updater::RunUpdater(argc, argv);
 }

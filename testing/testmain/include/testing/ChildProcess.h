@@ -25,10 +25,11 @@ class ChildProcess
 public:
     /**
         Starts arguments[0] (a full path) with arguments in folder (the test's own when empty), its
-        output and errors written to outputFile (the test's own output when empty).
+        output and errors written to outputFile (the test's own output when empty), its errors to
+        errorFile instead when one is given.
     */
     ChildProcess(const std::vector<std::string>& arguments, const ChildEnvironment& environment,
-                 const std::string& outputFile, const std::string& folder = "");
+                 const std::string& outputFile, const std::string& folder = "", const std::string& errorFile = "");
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -67,6 +68,9 @@ struct ChildResult
     int status = -1;
     std::vector<std::string> output;
 };
+
+/** The lines of a file (a program's output), without their line feeds; none when it cannot be read. */
+std::vector<std::string> ReadLines(const std::string& file);
 
 /** Runs the program arguments[0] with arguments in folder, with environment, until it ends. */
 ChildResult RunChild(const std::vector<std::string>& arguments, const std::string& folder,

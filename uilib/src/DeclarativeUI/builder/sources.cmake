@@ -1,5 +1,5 @@
 # brivant_uilib: the concrete builder over the whole library, with the library's own preset store and
-# MIDI assignment managers. May use: every UI library (through behaviours), JUCE, Boost.
+# MIDI assignment managers.
 list(APPEND brivant_uilib_SOURCES
   src/DeclarativeUI/builder/BasicUIBuilder.cpp)
 # What needs every registering library: the concrete builder's own look-ups, and the reference of

@@ -1,6 +1,5 @@
 # brivant_ui_description: the description's vocabulary, read by the skin and the engine alike (the build
 # context and the count of its work, text macros, expressions, attribute and style lookups, array expansion, log locations).
-# May use: foundation, basictools, JUCE, RapidXML (through basictools_xml/).
 list(APPEND brivant_ui_description_SOURCES
   src/DeclarativeUI/description/BuildContext.cpp
   src/DeclarativeUI/description/BuildWork.cpp

@@ -1,5 +1,5 @@
 # brivant_ui_behaviours (with actions/ and modulations/): MIDI learn on screen, the learn dialog and the
-# toolbar's configuration menu, with their tags. May use: presets and what it stands on, JUCE, Boost.
+# toolbar's configuration menu, with their tags.
 list(APPEND brivant_ui_behaviours_SOURCES
   src/Midi/learn/BrivantToolbarMidiConfig.cpp
   src/Midi/learn/MidiTags.cpp

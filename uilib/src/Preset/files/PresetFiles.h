@@ -63,6 +63,15 @@ bool LoadPresetFile(const std::string& path, PresetData& presetData, bool reconc
 /** Reads only the identity of the preset file at path, reconciled with the path. */
 bool ReadPresetDataId(const std::string& path, PresetDataId& id);
 
+/** Reads the preset file at path as it is stored: nothing repaired or rewritten, no side file, no log line. */
+bool ReadStoredPresetData(const std::string& path, PresetData& presetData);
+
+/** Reads only the identity of the preset file at path as it is stored, as ReadStoredPresetData. */
+bool ReadStoredPresetDataId(const std::string& path, PresetDataId& id);
+
+/** True when the file at path holds presetData's archive, byte for byte. */
+bool HoldsPreset(const std::string& path, const PresetData& presetData);
+
 /** Removes the preset's file below folder; false (logged) when it has no valid name and bank or no file. */
 bool DeletePresetFile(const PresetData& presetData, const std::string& folder);
 

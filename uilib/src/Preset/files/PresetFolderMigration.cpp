@@ -3,13 +3,12 @@
 #include <boost/filesystem.hpp>
 #include <algorithm>
 #include <exception>
-#include <fstream>
-#include <iterator>
-#include <set>
+#include <map>
 #include <utility>
 #include <vector>
 
 #include "Preset/files/PresetArchive.h"
+#include "Preset/files/FreeNameSearch.h"
 #include "Preset/files/PresetBundles.h"
 #include "Preset/files/PresetFiles.h"
 #include "foundation/Log.h"
@@ -21,23 +20,24 @@ namespace fs = boost::filesystem;
 
 namespace
 {
-// What a migrated preset finds at a target it may take.
-enum class Target
+// The mark of the places that hold a preset of id's identity: its type, pack and kind (the name is
+// the place's own).
+std::string IdentityMark(const PresetDataId& id)
 {
-    kFree,
-    kTaken,      ///< another preset is there, or a preset of this migration was saved there
-    kSame,       ///< the preset, as this migration writes it, is there already
-    kItsOwnFile  ///< the file the preset was read from: it is rewritten in place
-};
+    return "identity\n" + id.type + '\0' + id.bank + '\0' + (id.factory ? "1" : "0");
+}
 
-// True when the file at path holds preset's archive, byte for byte.
-bool HoldsPreset(const std::string& path, const PresetData& preset)
+// The mark of the places that hold preset's content under their own name.
+std::string ContentMarkOf(PresetData preset)
 {
-    std::ifstream file(path, std::ios::in | std::ios::binary);
-    if (!file.is_open())
-        return false;
-    const std::string content(std::istreambuf_iterator<char>(file), {});
-    return !file.bad() && content == EncodePresetDataArchive(preset);
+    preset.id.name.clear();
+    return "content\n" + ContentMark(EncodePresetDataArchive(preset));
+}
+
+// A path as a key: the same file however the path was composed.
+std::string PathKey(const std::string& path)
+{
+    return fs::path(path).lexically_normal().string();
 }
 
 void ApplyAlias(const PresetAliasTable& table, std::string& name)
@@ -102,54 +102,71 @@ void ConvertPresetFolder(const std::string& folder, const PresetAliasTable& type
     std::sort(presets.begin(), presets.end(),
               [](const auto& left, const auto& right) { return left.first < right.first; });
 
-    // A migration replaces no preset but the one it rewrites in place, and saves no preset twice: a
-    // target that already holds the preset as this migration would write it (an earlier run wrote
-    // it there, under its own name or a free one, or it is a preset of the folder) is the preset's,
-    // and it is not written again.
+    // A migration replaces no preset but the one it rewrites in place, and saves no preset twice.
+    // A place that was there before the run holds the preset when it holds a preset of the same
+    // identity (type, pack, name, kind) whatever its values: an earlier run saved it there, under its
+    // own name or a free one, and the user may have edited it since; a place holds one preset of the
+    // run at the most. A place this run saved to holds that preset, and any preset of the same bytes.
     const std::string destination = GetParentFolder(folder);
-    // Targets that a preset of this migration was saved to or found at.
-    std::set<std::string> claimed;
+    // The identities of the files read as they were before the run (some are rewritten in place).
+    std::map<std::string, PresetDataId> before;
+    for (const auto& read : presets)
+        before.emplace(PathKey(read.first), read.second.id);
+    // The places that a preset of this run took: the mark of what they hold.
+    std::map<std::string, std::string> claimed;
+    FreeNameSearch names;
     for (auto& read : presets)
     {
         const std::string& source = read.first;
         PresetData& preset = read.second;
         ConvertPresetData(preset, types, packs);
-        const auto locate = [&](const PresetDataId& id) {
-            if (!IsValidPresetFileName(id.name) || !IsValidPresetFileName(id.bank))
-                return Target::kFree; // refused and logged by the save
-            const std::string target = GetPresetFilePath(id, destination);
-            if (IsPathTaken(target))
-            {
-                boost::system::error_code error;
-                if (fs::equivalent(source, target, error) && !error)
-                    return Target::kItsOwnFile;
-                // Found there also when another preset of this run claimed it: they are one preset.
-                PresetData candidate = preset;
-                candidate.id.name = id.name;
-                if (HoldsPreset(target, candidate))
-                    return Target::kSame;
-                return Target::kTaken;
-            }
-            return claimed.count(target) != 0 ? Target::kTaken : Target::kFree;
-        };
         const std::string given = preset.id.name;
         const std::string place = GetPresetFilePath(preset.id, destination);
         try
         {
+            boost::system::error_code error;
+            if (IsValidPresetFileName(given) && IsValidPresetFileName(preset.id.bank) && IsPathTaken(place) &&
+                fs::equivalent(source, place, error) && !error)
+            {
+                // The file it was read from: rewritten in place.
+                if (!HoldsPreset(place, preset))
+                    SavePresetData(preset, destination);
+                continue;
+            }
+
+            const std::string contentMark = ContentMarkOf(preset);
+            const std::vector<std::string> marks{IdentityMark(preset.id), contentMark};
+            const auto look = [&](const std::string& name) {
+                PresetDataId id = preset.id;
+                id.name = name;
+                if (!IsValidPresetFileName(id.name) || !IsValidPresetFileName(id.bank))
+                    return FreeNameSearch::Place::Free(); // refused and logged by the save
+                const std::string target = PathKey(GetPresetFilePath(id, destination));
+                const auto taken = claimed.find(target);
+                if (taken != claimed.end())
+                    return FreeNameSearch::Place::Holds(taken->second);
+                PresetDataId stored;
+                const auto read = before.find(target);
+                if (read != before.end())
+                    stored = read->second;
+                else if (!IsPathTaken(target))
+                    return FreeNameSearch::Place::Free();
+                else if (!ReadStoredPresetDataId(target, stored))
+                    return FreeNameSearch::Place::Taken();
+                if (stored.name != name)
+                    return FreeNameSearch::Place::Taken();
+                return FreeNameSearch::Place::Holds(IdentityMark(stored));
+            };
+            const FreeNameSearch::Candidates candidates({given, StripNumericSuffix(given)}, given);
+            const std::string bankFolder = fs::path(place).parent_path().string();
             for (;;)
             {
-                preset.id.name = given;
-                if (locate(preset.id) == Target::kTaken)
-                    preset.id.name = MakeUniqueName(given, [&](const std::string& candidate) {
-                        PresetDataId id = preset.id;
-                        id.name = candidate;
-                        return locate(id) == Target::kTaken;
-                    });
-                const Target found = locate(preset.id);
+                const FreeNameSearch::Found found = names.Find(bankFolder, candidates, marks, look);
+                preset.id.name = found.name;
                 const std::string target = GetPresetFilePath(preset.id, destination);
-                claimed.insert(target);
-                if (found == Target::kSame)
+                if (found.holds)
                 {
+                    claimed[PathKey(target)] = contentMark;
                     BrivantLog("preset", kLogNotice, "Migration : ", target, " holds the preset of ", source,
                                " already");
                     break;
@@ -157,16 +174,12 @@ void ConvertPresetFolder(const std::string& folder, const PresetAliasTable& type
                 if (target != place)
                     BrivantLog("preset", kLogWarning, "Migration : ", place, " is taken, the preset of ", source,
                                " is saved as ", target);
-                if (found == Target::kItsOwnFile)
-                {
-                    if (!HoldsPreset(target, preset))
-                        SavePresetData(preset, destination);
-                    break;
-                }
+                const PresetCreation created = CreatePresetData(preset, destination);
+                if (created == PresetCreation::kCreated)
+                    claimed[PathKey(target)] = contentMark;
                 // Another program put a file there since it was looked at: look again.
-                if (CreatePresetData(preset, destination) != PresetCreation::kTaken)
+                if (created != PresetCreation::kTaken)
                     break;
-                claimed.erase(target);
             }
         }
         catch (const std::exception& error)

@@ -1,5 +1,6 @@
 #include "Preset/files/ReplacementFile.h"
 
+#include <atomic>
 #include <boost/filesystem.hpp>
 #include <cerrno>
 #include <cstdio>
@@ -42,6 +43,31 @@ bool RemoveWhenStale(const std::string& path)
     if (removed)
         BrivantLog("preset", kLogNotice, "Removed the temporary file of an interrupted save : ", path);
     return removed;
+}
+
+int SystemRenameNoReplace(const char* from, const char* to)
+{
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+int SystemLink(const char* from, const char* to)
+{
+    return ::link(from, to);
+}
+
+std::atomic<decltype(NoReplaceCalls::renameNoReplace)> sRenameNoReplace{SystemRenameNoReplace};
+std::atomic<decltype(NoReplaceCalls::link)> sLink{SystemLink};
+
+// The errors of a rename without replacing that the file system does not make.
+bool RenameUnsupported(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// The errors of a link where the file system has none (EPERM: FAT and other file systems without links).
+bool LinkUnsupported(int error)
+{
+    return error == EPERM || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
 bool IsHexDigit(char c)
@@ -134,6 +160,16 @@ int RemoveStaleTemporaryFiles(const std::string& folder)
     const FolderLook look = LookThrough(folder);
     FolderLooks::Instance().Looked(folder, look);
     return static_cast<int>(look.removed);
+}
+
+NoReplaceCalls SystemNoReplaceCalls()
+{
+    return {SystemRenameNoReplace, SystemLink};
+}
+
+NoReplaceCalls SetNoReplaceCalls(const NoReplaceCalls& calls)
+{
+    return {sRenameNoReplace.exchange(calls.renameNoReplace), sLink.exchange(calls.link)};
 }
 
 int RemoveStaleTemporaryFilesBelow(const std::string& root)
@@ -254,22 +290,55 @@ bool ReplacementFile::CommitNew()
 {
     if (mDescriptor < 0)
         return false;
-    if (::renameat2(AT_FDCWD, mTemporary.c_str(), AT_FDCWD, mTarget.c_str(), RENAME_NOREPLACE) == 0)
+    if (sRenameNoReplace.load()(mTemporary.c_str(), mTarget.c_str()) == 0)
     {
         Committed();
         return true;
     }
     mError = errno;
-    if (mError != EINVAL && mError != ENOSYS && mError != ENOTSUP)
+    if (!RenameUnsupported(mError))
         return false;
     // A file system without that rename: a second link, which no more replaces anything, then
     // the temporary name goes.
-    if (::link(mTemporary.c_str(), mTarget.c_str()) != 0)
+    if (sLink.load()(mTemporary.c_str(), mTarget.c_str()) == 0)
+    {
+        ::unlink(mTemporary.c_str());
+        mError = 0;
+        Committed();
+        return true;
+    }
+    mError = errno;
+    if (!LinkUnsupported(mError))
+        return false;
+    return CommitOverPlaceholder();
+}
+
+bool ReplacementFile::CommitOverPlaceholder()
+{
+    // Only one writer creates the name; the rename then replaces this writer's own empty file.
+    const int placeholder = ::open(mTarget.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (placeholder < 0)
     {
         mError = errno;
         return false;
     }
-    ::unlink(mTemporary.c_str());
+    struct stat claimed = {};
+    struct stat named = {};
+    bool placed = false;
+    if (::fstat(placeholder, &claimed) != 0)
+        mError = errno;
+    else if (::lstat(mTarget.c_str(), &named) != 0 || !SameFile(claimed, named))
+        mError = EEXIST; // replaced by another program in the meantime: its file stays
+    else if (::rename(mTemporary.c_str(), mTarget.c_str()) != 0)
+        mError = errno;
+    else
+        placed = true;
+    // A placeholder that could not be replaced goes, unless another file took its name.
+    if (!placed && ::lstat(mTarget.c_str(), &named) == 0 && SameFile(claimed, named))
+        ::unlink(mTarget.c_str());
+    ::close(placeholder);
+    if (!placed)
+        return false;
     mError = 0;
     Committed();
     return true;

@@ -22,6 +22,23 @@ int RemoveStaleTemporaryFiles(const std::string& folder);
 int RemoveStaleTemporaryFilesBelow(const std::string& root);
 
 /**
+    The two calls that put a file at a free name without replacing one, as the system makes them
+    (renameat2 with RENAME_NOREPLACE, link); a test gives others to act as a file system that has
+    neither.
+*/
+struct NoReplaceCalls
+{
+    int (*renameNoReplace)(const char* from, const char* to);
+    int (*link)(const char* from, const char* to);
+};
+
+/** The system's own calls. */
+NoReplaceCalls SystemNoReplaceCalls();
+
+/** Makes calls the ones of every later CommitNew of the process; returns the ones before. */
+NoReplaceCalls SetNoReplaceCalls(const NoReplaceCalls& calls);
+
+/**
     A file that replaces target once complete. Until Commit, target is untouched; a file that is
     not committed is removed with the object. Unless replaceReadOnly is set, a target that the
     user cannot write is not replaced (the file is then not open).
@@ -52,13 +69,18 @@ public:
 
     /**
         Puts the written file at the target unless something is there by then, whatever appeared
-        since the target was checked: false with Error() EEXIST when the target is taken.
+        since the target was checked: false with Error() EEXIST when the target is taken. Where
+        the file system can neither rename without replacing nor link (a FAT file system), the
+        target name is claimed first by creating it exclusively, then the file is renamed over
+        that empty placeholder of its own.
     */
     bool CommitNew();
 
 private:
     /** Marks the file committed and closes it. */
     void Committed();
+    /** CommitNew through a placeholder created exclusively at the target. */
+    bool CommitOverPlaceholder();
 
     std::string mTarget;
     std::string mTemporary;

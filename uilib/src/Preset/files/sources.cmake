@@ -1,7 +1,8 @@
 # brivant_presetfiles: the preset files (records and the instrument table, text archives, the presets
 # root with its folders, slot naming, the folder migration, bundles); the converters link these without
-# the UI. May use: foundation, basictools, ziptool, Boost (filesystem, serialization).
+# the UI.
 list(APPEND brivant_presetfiles_SOURCES
+  src/Preset/files/FreeNameSearch.cpp
   src/Preset/files/InstrumentTable.cpp
   src/Preset/files/PresetArchive.cpp
   src/Preset/files/PresetBundles.cpp
@@ -11,5 +12,6 @@ list(APPEND brivant_presetfiles_SOURCES
   src/Preset/files/PresetSlots.cpp
   src/Preset/files/ReplacementFile.cpp)
 list(APPEND brivant_presetfiles_TESTS
+  tests/Preset/files/FreeNameSearchTests.cpp
   tests/Preset/files/PresetArchiveTests.cpp
   tests/Preset/files/PresetFilesTests.cpp)

@@ -1,5 +1,5 @@
 # brivant_ui_widgets: patch cables simulated as ropes, and the cable panel with its input and output
-# sockets. May use: dialogs and what it stands on, JUCE, Boost.
+# sockets.
 list(APPEND brivant_ui_widgets_SOURCES
   src/widgets/cables/Cable.cpp
   src/widgets/cables/CableInput.cpp

@@ -1,6 +1,6 @@
 # brivant_ui_widgets: core widgets: buttons and bound buttons, windows, the message manager, tabbed
 # groups, combo boxes, sliders, text boxes, lists, the zoomable viewport, the status bar, the file
-# navigator, the colour selector and the log view. May use: dialogs and what it stands on, JUCE, Boost.
+# navigator, the colour selector and the log view.
 list(APPEND brivant_ui_widgets_SOURCES
   src/widgets/core/BWindow.cpp
   src/widgets/core/Button.cpp

@@ -1,6 +1,5 @@
 # brivant_ui_widgets: effect and waveform displays: distortion, two-LFO, equaliser, reverb room, vowel
-# pad, wave shapes and the three-dimensional wave display, the audio files of a folder. May use: dialogs
-# and what it stands on, JUCE, Boost.
+# pad, wave shapes and the three-dimensional wave display, the audio files of a folder.
 list(APPEND brivant_ui_widgets_SOURCES
   src/widgets/displays/AdditiveWaveformDisplay.cpp
   src/widgets/displays/DistortionScreen.cpp

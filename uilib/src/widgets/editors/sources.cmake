@@ -1,6 +1,5 @@
 # brivant_ui_widgets: editors with draggable points: curve, envelope, multi-point, velocity and note
-# curves, envelope mixer, modulation curve, histogram, time ruler and time slices. May use: dialogs and
-# what it stands on, JUCE, Boost.
+# curves, envelope mixer, modulation curve, histogram, time ruler and time slices.
 list(APPEND brivant_ui_widgets_SOURCES
   src/widgets/editors/ADSREnvelope.cpp
   src/widgets/editors/BasicCurveEditor.cpp

@@ -1,5 +1,4 @@
-# brivant_ui_widgets: effect pedals and stomp slots joined by cables. May use: dialogs and what it stands
-# on, JUCE, Boost.
+# brivant_ui_widgets: effect pedals and stomp slots joined by cables.
 list(APPEND brivant_ui_widgets_SOURCES
   src/widgets/effects/EffectPedals.cpp
   src/widgets/effects/Stomps.cpp)

@@ -1,5 +1,5 @@
 # brivant_ui_widgets: on-screen keyboards: bitmap and soft keyboards, the eight-position keyboard, the
-# keyboard ruler and the keyboard range selectors. May use: dialogs and what it stands on, JUCE, Boost.
+# keyboard ruler and the keyboard range selectors.
 list(APPEND brivant_ui_widgets_SOURCES
   src/widgets/keyboards/EightPositionsKeyboard.cpp
   src/widgets/keyboards/EightPositionsKeyboardKey.cpp

@@ -1,7 +1,6 @@
 # brivant_ui_widgets: instrument-panel controls: step sequencer, modulation matrix rows, partial and
 # module selectors, joystick, XY pins and pads, ribbon, hoverable knob, parameter label, level meter, wave
-# drawer, component flasher and the instrument viewer. May use: dialogs and what it stands on, JUCE,
-# Boost.
+# drawer, component flasher and the instrument viewer.
 list(APPEND brivant_ui_widgets_SOURCES
   src/widgets/panelcontrols/BrivantDot.cpp
   src/widgets/panelcontrols/BrivantXYController.cpp

@@ -1,5 +1,4 @@
-# brivant_ui_widgets: tooltips: the bubble and the tooltip managers. May use: dialogs and what it stands
-# on, JUCE, Boost.
+# brivant_ui_widgets: tooltips: the bubble and the tooltip managers.
 list(APPEND brivant_ui_widgets_SOURCES
   src/widgets/tooltips/Tooltip.cpp
   src/widgets/tooltips/TooltipManager.cpp)

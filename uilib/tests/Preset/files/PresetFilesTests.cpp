@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
@@ -23,13 +24,16 @@
 #include "foundation/Resources.h"
 #include "testing/ChildProcess.h"
 #include "testing/FileSizeLimit.h"
+#include "testing/HostileFiles.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 #include "testing/Unprivileged.h"
 #include "Preset/PresetTestFiles.h"
+#include "Preset/files/FileSystemWithoutLinks.h"
 
 using namespace Brivant::JuceBrivantLib;
 using Brivant::Testing::FilesBelow;
+using Brivant::Testing::FileSystemWithoutLinks;
 using Brivant::Testing::LogCapture;
 using Brivant::Testing::ReadAll;
 using Brivant::Testing::TempFolder;
@@ -391,22 +395,25 @@ TEST_F(PresetFiles, MigrationOntoATakenNameKeepsEveryPreset)
 {
     const std::string factory = AppendPath(mFolder, "Factory");
     const std::string user = AppendPath(mFolder, "User");
-    const auto preset = [](const std::string& bank, bool isFactory, float cutoff) {
+    const auto preset = [](const std::string& bank, bool isFactory, const std::string& type, float cutoff) {
         PresetData made = MakePreset("Lead", bank, isFactory);
+        made.id.type = type;
         made.values["Cutoff"] = cutoff;
         return made;
     };
-    // Three factory presets that the pack aliases map onto B/Lead, and a user one onto the factory B/Lead.
-    for (const PresetData& made : {preset("A", true, 0.1f), preset("B", true, 0.2f), preset("C", true, 0.3f),
-                                   preset("B", false, 0.4f)})
+    // Factory presets that the pack aliases map onto B/Lead, and a user one onto the factory B/Lead.
+    // D's is of B's identity (type, pack, name, kind): B/Lead is taken for its preset already.
+    for (const PresetData& made : {preset("A", true, "Bass", 0.1f), preset("B", true, "Pad", 0.2f),
+                                   preset("C", true, "Keys", 0.3f), preset("D", true, "Pad", 0.5f),
+                                   preset("B", false, "Lead", 0.4f)})
         ASSERT_TRUE(SavePresetData(made, mFolder));
 
-    ConvertPresetFolder(factory, {}, {{"A", "B"}, {"C", "B"}});
+    ConvertPresetFolder(factory, {}, {{"A", "B"}, {"C", "B"}, {"D", "B"}});
     ConvertPresetFolder(user, {}, {});
 
     // B/Lead is rewritten in place; the others take the next free names, in the order of their files.
-    EXPECT_EQ(FilesBelow(factory),
-              (std::vector<std::string>{"A/Lead", "B/Lead", "B/Lead_1", "B/Lead_2", "B/Lead_3", "C/Lead"}));
+    EXPECT_EQ(FilesBelow(factory), (std::vector<std::string>{"A/Lead", "B/Lead", "B/Lead_1", "B/Lead_2", "B/Lead_3",
+                                                             "C/Lead", "D/Lead"}));
     const std::pair<const char*, float> cutoffs[] = {
         {"B/Lead", 0.2f}, {"B/Lead_1", 0.1f}, {"B/Lead_2", 0.3f}, {"B/Lead_3", 0.4f}};
     for (const auto& [file, cutoff] : cutoffs)
@@ -419,6 +426,8 @@ TEST_F(PresetFiles, MigrationOntoATakenNameKeepsEveryPreset)
                          AppendPath(factory, "A/Lead") + " is saved as " + AppendPath(factory, "B/Lead_1")));
     EXPECT_TRUE(mLog.Has("Migration : " + AppendPath(factory, "B/Lead") + " is taken, the preset of " +
                          AppendPath(user, "B/Lead") + " is saved as " + AppendPath(factory, "B/Lead_3")));
+    EXPECT_TRUE(mLog.Has("Migration : " + AppendPath(factory, "B/Lead") + " holds the preset of " +
+                         AppendPath(factory, "D/Lead") + " already"));
 }
 
 TEST_F(PresetFiles, MigrationWithTheEmptyKeyMovesEveryPresetAndChild)
@@ -590,6 +599,42 @@ TEST_F(PresetFiles, ANewFileNeverReplacesOneThatAppearedSinceItsNameWasChecked)
     EXPECT_EQ(FilesBelow(AppendPath(mFolder, "User")), (std::vector<std::string>{"Bass/Lead", "Bass/Pad"}));
 }
 
+TEST_F(PresetFiles, ANewFileIsPutInPlaceWhereTheFileSystemCanNeitherRenameWithoutReplacingNorLink)
+{
+    const PresetData mine = MakePreset("Lead", "Bass");
+    PresetData theirs = mine;
+    theirs.values["Cutoff"] = 0.25f;
+    const struct
+    {
+        const char* what;
+        bool takenBefore;
+        bool takenMeanwhile; ///< by another program as the file is put in place
+        PresetCreation result;
+    } cases[] = {
+        {"a free name", false, false, PresetCreation::kCreated},
+        {"a name taken before", true, false, PresetCreation::kTaken},
+        {"a name another program takes meanwhile", false, true, PresetCreation::kTaken},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string bank = AppendPath(mFolder, std::string("User/") + c.what);
+        const std::string path = AppendPath(bank, "Lead");
+        if (c.takenBefore)
+            ASSERT_TRUE(WritePresetFile(path, theirs));
+        FileSystemWithoutLinks layer;
+        if (c.takenMeanwhile)
+            FileSystemWithoutLinks::BeforeRename(
+                [&](const std::string& target) { std::ofstream(target, std::ios::binary) << EncodePresetDataArchive(theirs); });
+
+        EXPECT_EQ(CreatePresetFile(path, mine), c.result);
+        EXPECT_EQ(ReadAll(path), EncodePresetDataArchive(c.result == PresetCreation::kCreated ? mine : theirs));
+        // Neither its temporary file nor a placeholder is left.
+        EXPECT_EQ(FilesBelow(bank), std::vector<std::string>{"Lead"});
+        EXPECT_EQ(FileSystemWithoutLinks::Links(), c.takenBefore ? 0 : 1);
+    }
+}
+
 namespace
 {
 /** Every file below folder but the store's temporary files, relative to it, with its bytes. */
@@ -647,33 +692,125 @@ TEST_F(PresetFiles, AMigrationRunAgainSavesNoPresetASecondTime)
     {
         const char* walked;
         std::size_t inPackB; ///< after the first run
+        std::size_t created; ///< new files of the first run
         const char* lastFreeName;
     } cases[] = {
         // Into the folder's parent: A's presets take the names (Lead 05 its first free one), then B's and C's.
-        {"User", 3 * MigrationSources::kPresets + 1, "B/Lead 05_3"},
+        {"User", 3 * MigrationSources::kPresets + 1, 3 * MigrationSources::kPresets, "B/Lead 05_3"},
         // Within the folder it walks: B's presets are rewritten in place, A's and C's take free names.
-        {"Factory", 3 * MigrationSources::kPresets, "B/Lead 05_2"},
+        {"Factory", 3 * MigrationSources::kPresets, 2 * MigrationSources::kPresets, "B/Lead 05_2"},
+    };
+    for (const bool withoutLinks : {false, true})
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.walked) + (withoutLinks ? ", on a file system without links" : ""));
+            TempFolder root;
+            const MigrationSources sources(root.Path().string(), c.walked);
+            std::optional<FileSystemWithoutLinks> layer;
+            if (withoutLinks)
+                layer.emplace();
+            ConvertPresetFolder(sources.folder, sources.types, sources.packs);
+            const auto migrated = Snapshot(sources.instrument);
+            const std::string factory = AppendPath(sources.instrument, "Factory");
+            EXPECT_EQ(FilesBelow(AppendPath(factory, "B")).size(), c.inPackB);
+            EXPECT_TRUE(IsPathTaken(AppendPath(factory, c.lastFreeName)));
+            if (withoutLinks)
+            {
+                EXPECT_EQ(FileSystemWithoutLinks::Links(), static_cast<int>(c.created));
+            }
+
+            mLog.Clear();
+            ConvertPresetFolder(sources.folder, sources.types, sources.packs);
+            EXPECT_EQ(Snapshot(sources.instrument), migrated) << "the second run";
+            EXPECT_FALSE(mLog.HasPrefix("Migration : " + AppendPath(factory, "B/Lead 00") + " is taken"));
+            if (!sources.ownPath.empty())
+            {
+                EXPECT_EQ(ReadAll(sources.ownPath), sources.ownBytes);
+            }
+        }
+}
+
+TEST_F(PresetFiles, AMigrationRunAgainAfterTheUserEditedItsPresetsSavesNoSecondCopy)
+{
+    const struct
+    {
+        const char* what;
+        const char* walked;
+        std::vector<std::string> edited;  ///< migrated presets whose values the user changed
+        std::vector<std::string> retyped; ///< migrated presets the user gave another type
+        std::vector<std::string> added;   ///< by the second run
+    } cases[] = {
+        {"presets at their names and at free names", "User", {"B/Lead 00", "B/Lead 00_2", "B/Lead 05_1"}, {}, {}},
+        {"presets of the folder it walks", "Factory", {"B/Lead 00_1", "B/Lead 03", "B/Lead 07_2"}, {}, {}},
+        // Lead 10 is now of another identity: A's preset is the one at Lead 10_1, B's at _2 and C's takes a free name.
+        {"a preset of another type", "User", {}, {"B/Lead 10"}, {"B/Lead 10_3"}},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.walked);
+        SCOPED_TRACE(c.what);
         TempFolder root;
         const MigrationSources sources(root.Path().string(), c.walked);
         ConvertPresetFolder(sources.folder, sources.types, sources.packs);
-        const auto migrated = Snapshot(sources.instrument);
         const std::string factory = AppendPath(sources.instrument, "Factory");
-        EXPECT_EQ(FilesBelow(AppendPath(factory, "B")).size(), c.inPackB);
-        EXPECT_TRUE(IsPathTaken(AppendPath(factory, c.lastFreeName)));
+        const auto edit = [&](const std::string& name, const std::function<void(PresetData&)>& change) {
+            const std::string path = AppendPath(factory, name);
+            PresetData preset;
+            ASSERT_TRUE(ReadStoredPresetData(path, preset)) << name;
+            change(preset);
+            ASSERT_TRUE(WritePresetFile(path, preset));
+        };
+        for (const std::string& name : c.edited)
+            edit(name, [](PresetData& preset) { preset.values["Cutoff"] = 0.123f; });
+        for (const std::string& name : c.retyped)
+            edit(name, [](PresetData& preset) { preset.id.type = "Bass"; });
+        auto expected = Snapshot(sources.instrument);
 
-        mLog.Clear();
         ConvertPresetFolder(sources.folder, sources.types, sources.packs);
-        EXPECT_EQ(Snapshot(sources.instrument), migrated) << "the second run";
-        EXPECT_FALSE(mLog.HasPrefix("Migration : " + AppendPath(factory, "B/Lead 00") + " is taken"));
-        if (!sources.ownPath.empty())
-        {
-            EXPECT_EQ(ReadAll(sources.ownPath), sources.ownBytes);
-        }
+        auto after = Snapshot(sources.instrument);
+        for (const std::string& name : c.added)
+            EXPECT_EQ(after.erase("Factory/" + name), 1u) << name;
+        EXPECT_EQ(after, expected) << "the edited presets stay as the user left them, and none has a copy";
     }
+}
+
+TEST_F(PresetFiles, MigratingManyPresetsOfOneNameTakesAboutAsLongAsOfDistinctNames)
+{
+    // Banks moved into one pack: presets of one name (one a bank) take Lead, Lead_1 ... Lead_1999.
+    constexpr int kPresets = 2000;
+    // Thousands of presets: their lines of every save are left out.
+    for (const char* category : {"preset", "description", "common"})
+        mLog.SetLevel(category, kLogExcept);
+    const auto migrate = [](bool oneName) {
+        TempFolder root;
+        const std::string instrument = AppendPath(root.Path().string(), "Castrel V3");
+        for (int n = 0; n < kPresets; ++n)
+        {
+            // Of distinct names, in fewer banks: removing thousands of folders takes long on a busy disk.
+            PresetData preset = MakePreset(oneName ? "Lead" : "Lead " + std::to_string(n),
+                                           "Bank " + std::to_string(oneName ? n : n % 40));
+            preset.values["Cutoff"] = static_cast<float>(n) / kPresets;
+            EXPECT_TRUE(SavePresetData(preset, instrument));
+        }
+        const PresetAliasTable packs{{"", "One"}};
+        const auto started = std::chrono::steady_clock::now();
+        ConvertPresetFolder(AppendPath(instrument, "User"), {}, packs);
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+        const std::string pack = AppendPath(instrument, "Factory/One");
+        EXPECT_EQ(FilesBelow(pack).size(), static_cast<std::size_t>(kPresets));
+        if (oneName)
+        {
+            EXPECT_TRUE(IsPathTaken(AppendPath(pack, "Lead_1999")));
+            // Run again, it finds every one of them where it is.
+            const auto migrated = Snapshot(pack);
+            ConvertPresetFolder(AppendPath(instrument, "User"), {}, packs);
+            EXPECT_EQ(Snapshot(pack), migrated);
+        }
+        return took.count();
+    };
+    const double distinct = migrate(false);
+    const double oneName = migrate(true);
+    // Each preset looks at about two names, not at every name before its own.
+    EXPECT_LT(oneName, 3 * distinct + 1.0) << "distinct names: " << distinct << " s, one name: " << oneName << " s";
 }
 
 TEST_F(PresetFiles, AMigrationKilledMidwayAndRunAgainSavesEveryPresetOnce)
@@ -702,5 +839,113 @@ TEST_F(PresetFiles, AMigrationKilledMidwayAndRunAgainSavesEveryPresetOnce)
         ConvertPresetFolder(sources.folder, sources.types, sources.packs);
         EXPECT_EQ(Snapshot(sources.instrument), expected);
         EXPECT_EQ(ReadAll(sources.ownPath), sources.ownBytes);
+    }
+}
+
+// A preset file of the store that is no regular file, far larger than any preset or closed to its
+// user: each reader ends at once within a preset's memory, reads nothing and names the file with
+// why; the line the store always wrote for an invalid preset follows the reason.
+TEST_F(PresetFiles, HostileFilesAreRefusedByNameAtOnce)
+{
+    for (const auto& kind : Brivant::Testing::HostileKinds())
+    {
+        SCOPED_TRACE(kind.what);
+        const PresetData preset = MakePreset("Lead", "Bass");
+        const std::string path = GetPresetFilePath(preset.id, mFolder);
+        fs::remove_all(path);
+        ASSERT_TRUE(WritePresetFile(path, preset));
+        ASSERT_NO_FATAL_FAILURE(Brivant::Testing::MakeHostileFileAt(path, kind.kind));
+        Brivant::Testing::OpenToOtherUsers(fs::path(path).parent_path().string());
+
+        const auto body = [&] {
+            std::string outcome;
+            mLog.Clear();
+            Brivant::Testing::RunGuarded(
+                kind.what,
+                [&] {
+                    PresetData loaded;
+                    PresetDataId identity;
+                    outcome += LoadPresetFile(path, loaded, true) ? "loaded " + loaded.id.name + "\n" : "not loaded\n";
+                    outcome += ReadPresetDataId(path, identity) ? "identity " + identity.name + "\n" : "no identity\n";
+                },
+                std::chrono::seconds(20), std::size_t(512) << 20);
+            for (const std::string& line : mLog.Messages())
+                if (line.rfind("Invalid preset", 0) == 0)
+                    outcome += line + "\n";
+            return outcome;
+        };
+        const std::optional<std::string> outcome = Brivant::Testing::RunAsReaderOf(kind.kind, body);
+        ASSERT_TRUE(outcome) << "the case did not end as the user nobody";
+        const std::string refusal = "Invalid preset : " + Brivant::Testing::HostileRefusal(kind.kind, path, "16 MiB");
+        EXPECT_EQ(*outcome, "not loaded\nno identity\n" + refusal + "\nInvalid preset : could not read data Bass Lead\n" +
+                                refusal + "\n");
+        fs::remove_all(path);
+    }
+}
+
+// Texts written by another program in Latin-1 are read as their characters in UTF-8: the store and
+// the catalogue hold valid UTF-8 alone.
+TEST_F(PresetFiles, TextsInLatin1AreReadAsTheirCharacters)
+{
+    PresetData preset = MakePreset("Lead", "Bass");
+    preset.id.soundDesigner = "Fran\xe7ois";
+    preset.id.comment = "Cordes \xe0 vide";
+    preset.id.characteristics = {"Sombre", "\xc9pais"};
+    preset.values["Niveau \xe9lev\xe9"] = 0.5f;
+    const std::string path = GetPresetFilePath(preset.id, mFolder);
+    ASSERT_TRUE(WritePresetFile(path, preset));
+
+    PresetData loaded;
+    ASSERT_TRUE(LoadPresetFile(path, loaded, true));
+    EXPECT_EQ(loaded.id.soundDesigner, "Fran\xc3\xa7ois");
+    EXPECT_EQ(loaded.id.comment, "Cordes \xc3\xa0 vide");
+    EXPECT_EQ(loaded.id.characteristics, (std::vector<std::string>{"Sombre", "\xc3\x89pais"}));
+    EXPECT_EQ(loaded.values.count("Niveau \xc3\xa9lev\xc3\xa9"), 1u);
+    EXPECT_EQ(loaded.values.at("Cutoff"), 0.5f);
+    EXPECT_EQ(loaded.stringValues, preset.stringValues);
+    PresetDataId identity;
+    ASSERT_TRUE(ReadPresetDataId(path, identity));
+    EXPECT_EQ(identity.soundDesigner, "Fran\xc3\xa7ois");
+    EXPECT_EQ(identity.characteristics, loaded.id.characteristics);
+}
+
+// A factory preset's side file that is no regular file, far larger than any or closed to its user:
+// the preset reads with the favourite stored in it, and the side file is named with why.
+TEST_F(PresetFiles, AHostileSideFileLeavesTheFavouriteOfThePreset)
+{
+    PresetData preset = MakePreset("Lead", "Bass", true);
+    preset.id.favorite = true;
+    ASSERT_TRUE(SavePresetData(preset, mFolder));
+    const std::string path = GetPresetFilePath(preset.id, mFolder);
+    const std::string info = (mTemp.Path() / "FactoryEdit" / "Castrel V3" / "Factory" / "Bass" / "Lead.info").string();
+    for (const auto& kind : Brivant::Testing::HostileKinds())
+    {
+        SCOPED_TRACE(kind.what);
+        fs::remove_all(info);
+        PresetDataId unmarked = preset.id;
+        unmarked.favorite = false;
+        ASSERT_TRUE(WritePresetInfoFile(path, unmarked));
+        ASSERT_NO_FATAL_FAILURE(Brivant::Testing::MakeHostileFileAt(info, kind.kind));
+        Brivant::Testing::OpenToOtherUsers(fs::path(info).parent_path().string());
+        Brivant::Testing::OpenToOtherUsers(fs::path(path).parent_path().string());
+        const auto body = [&] {
+            std::string outcome;
+            mLog.Clear();
+            Brivant::Testing::RunGuarded(
+                kind.what,
+                [&] {
+                    PresetData loaded;
+                    outcome += LoadPresetFile(path, loaded, false) && loaded.id.favorite ? "favourite\n" : "not\n";
+                },
+                std::chrono::seconds(20), std::size_t(512) << 20);
+            for (const std::string& line : mLog.Messages())
+                if (line.rfind("Invalid preset", 0) == 0)
+                    outcome += line + "\n";
+            return outcome;
+        };
+        const std::optional<std::string> outcome = Brivant::Testing::RunAsReaderOf(kind.kind, body);
+        ASSERT_TRUE(outcome) << "the case did not end as the user nobody";
+        EXPECT_EQ(*outcome, "favourite\nInvalid preset side file : " +
+                                Brivant::Testing::HostileRefusal(kind.kind, info, "64 KiB") + "\n");
     }
 }

@@ -1,10 +1,8 @@
-#include <streams/SharedLibrary.h>
+#include <foundation/SharedLibrary.h>
 
 #include <boost/filesystem/path.hpp>
 
 #include <dlfcn.h>
-
-#include <string>
 
 namespace Brivant
 {
@@ -28,14 +26,18 @@ SharedLibrary::~SharedLibrary()
     }
 }
 
-bool SharedLibrary::LoadLibrary(const char* path, bool asBundle)
+bool SharedLibrary::LoadLibrary(const char* path, bool asBundle, Binding binding)
 {
     if (mHandle != nullptr || path == nullptr || *path == '\0')
         return false;
 
-    mIsBundle = asBundle;
     const std::string file = asBundle ? BundleLibraryPath(path) : std::string(path);
-    mHandle = dlopen(file.c_str(), RTLD_LAZY);
+    mHandle = dlopen(file.c_str(), (binding == Binding::kNow ? RTLD_NOW : RTLD_LAZY) | RTLD_LOCAL);
+    if (mHandle == nullptr)
+    {
+        const char* error = dlerror();
+        mLastError = error != nullptr ? error : "";
+    }
     return mHandle != nullptr;
 }
 

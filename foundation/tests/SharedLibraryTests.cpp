@@ -1,4 +1,4 @@
-#include <streams/SharedLibrary.h>
+#include <foundation/SharedLibrary.h>
 
 #include <testing/TempFolder.h>
 
@@ -13,7 +13,8 @@ namespace
 using Brivant::SharedLibrary;
 using Brivant::Testing::TempFolder;
 
-const char* const kTestLibrary = CONVERSION_STREAMS_TESTLIB;
+const char* const kTestLibrary = FOUNDATION_TESTLIB;
+const char* const kUnresolvedLibrary = FOUNDATION_UNRESOLVED_TESTLIB;
 
 TEST(SharedLibraryLoader, CallsFunctionsFoundByName)
 {
@@ -66,11 +67,43 @@ TEST(SharedLibraryLoader, ReportsWhatCannotBeLoaded)
         EXPECT_FALSE(library.LoadLibrary(c.path, c.asBundle));
         EXPECT_FALSE(library.IsLoaded());
         EXPECT_FALSE(library.GetFunction<int(int, int)>("BrivantTestAdd", true));
+        EXPECT_EQ(library.FindSymbol("BrivantTestAdd"), nullptr);
     }
+
+    // The loader says why a file is no library; a refused path is no load, and leaves no text.
+    SharedLibrary missingLibrary;
+    EXPECT_FALSE(missingLibrary.LoadLibrary(missing.c_str(), false, SharedLibrary::Binding::kNow));
+    EXPECT_NE(missingLibrary.GetLastError().find("missing.so"), std::string::npos) << missingLibrary.GetLastError();
+    SharedLibrary noPath;
+    EXPECT_FALSE(noPath.LoadLibrary("", false));
+    EXPECT_EQ(noPath.GetLastError(), "");
 
     const SharedLibrary neverLoaded;
     EXPECT_FALSE(neverLoaded.IsLoaded());
     EXPECT_FALSE(neverLoaded.GetFunction<int(int, int)>("BrivantTestAdd", true));
+}
+
+// A library that calls a function no loaded library defines: bound at once it is refused with the
+// loader's reason, bound lazily it loads (and the function is never called). The refusal comes first:
+// a library that is loaded already is handed out again as it is.
+TEST(SharedLibraryLoader, BindsEveryFunctionAtLoadWhenAskedTo)
+{
+    {
+        SharedLibrary now;
+        EXPECT_FALSE(now.LoadLibrary(kUnresolvedLibrary, false, SharedLibrary::Binding::kNow));
+        EXPECT_FALSE(now.IsLoaded());
+        EXPECT_NE(now.GetLastError().find("BrivantTestDefinedNowhere"), std::string::npos) << now.GetLastError();
+    }
+    {
+        SharedLibrary lazy;
+        ASSERT_TRUE(lazy.LoadLibrary(kUnresolvedLibrary, false, SharedLibrary::Binding::kLazy)) << lazy.GetLastError();
+        EXPECT_NE(lazy.FindSymbol("BrivantTestCallsNothingLoaded"), nullptr);
+        EXPECT_EQ(lazy.GetLastError(), "");
+    }
+
+    // A library with nothing left to bind loads either way.
+    SharedLibrary complete;
+    EXPECT_TRUE(complete.LoadLibrary(kTestLibrary, false, SharedLibrary::Binding::kNow)) << complete.GetLastError();
 }
 
 TEST(SharedLibraryLoader, LoadsTheLibraryInsideABundleFolder)

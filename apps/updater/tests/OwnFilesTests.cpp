@@ -1,0 +1,407 @@
+// The update program run as its caller runs it, killed, run twice at once and run on a file system
+// without birth times: whatever happens, the user's files stay as they are and the next run leaves
+// nothing of the updater's behind.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <boost/filesystem.hpp>
+#include <chrono>
+#include <fstream>
+#include <map>
+#include <set>
+#include <thread>
+
+#include "Process.h"
+#include "TestCertificates.h"
+#include "UpdateService.h"
+#include "testing/ChildProcess.h"
+#include "testing/RunCommand.h"
+#include "testing/TempFolder.h"
+
+namespace Brivant::Updater
+{
+namespace
+{
+namespace fs = boost::filesystem;
+namespace UM = Brivant::UpdateManager;
+using namespace std::chrono_literals;
+using Brivant::Testing::ChildProcess;
+using Testing::UpdateScenario;
+
+std::vector<std::string> Names(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    boost::system::error_code error;
+    for (fs::directory_iterator entry(folder, error); !error && entry != fs::directory_iterator(); entry.increment(error))
+        names.push_back(entry->path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end = text.find('\n'); end != std::string::npos; start = end + 1, end = text.find('\n', start))
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+/**
+    An ext4 file system made with 128-byte inodes, which keep no birth time, on a loop device
+    mounted in folder; not mounted (Why says why) where this machine cannot make one.
+*/
+class LoopFileSystemWithoutBirthTimes
+{
+public:
+    explicit LoopFileSystemWithoutBirthTimes(const fs::path& folder)
+        : mImage(folder / "ext4-128.img")
+        , mMountPoint(folder / "ext4-128")
+    {
+        if (::geteuid() != 0)
+        {
+            mWhy = "mounting needs root rights";
+            return;
+        }
+        fs::create_directories(mMountPoint);
+        std::ofstream(mImage.string()).close();
+        fs::resize_file(mImage, 64u << 20);
+        std::string output;
+        if (Brivant::Testing::RunCommand("/usr/sbin/mkfs.ext4 -q -F -I 128 '" + mImage.string() + "'", output) != 0)
+        {
+            mWhy = "mkfs.ext4 -I 128 failed: " + output;
+            return;
+        }
+        if (Brivant::Testing::RunCommand("/usr/bin/mount -o loop '" + mImage.string() + "' '" + mMountPoint.string() + "'",
+                                         output) != 0)
+        {
+            mWhy = "the loop mount failed: " + output;
+            return;
+        }
+        mMounted = true;
+        struct statx info {};
+        if (::statx(AT_FDCWD, mMountPoint.c_str(), 0, STATX_BTIME, &info) == 0 && (info.stx_mask & STATX_BTIME) != 0)
+            mWhy = "its folders have birth times after all";
+        // The test's files are made by root; what the updater makes is its own.
+        fs::permissions(mMountPoint, fs::all_all);
+    }
+
+    ~LoopFileSystemWithoutBirthTimes()
+    {
+        std::string output;
+        if (mMounted)
+            Brivant::Testing::RunCommand("/usr/bin/umount -l '" + mMountPoint.string() + "'", output);
+        boost::system::error_code ignored;
+        fs::remove(mImage, ignored);
+    }
+
+    /** Whether the file system is there and keeps no birth times. */
+    bool IsUsable() const { return mMounted && mWhy.empty(); }
+    const std::string& Why() const { return mWhy; }
+    const fs::path& MountPoint() const { return mMountPoint; }
+
+private:
+    fs::path mImage;
+    fs::path mMountPoint;
+    bool mMounted = false;
+    std::string mWhy;
+};
+
+/** The update program with the tests' helper, updating the test product in a home of the scenario's (or another). */
+class UpdaterOwnFilesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mHome = mScenario.Home();
+        WriteUsersFiles();
+    }
+
+    /** The user's files in the download folder: among them one under the very name the service gives its installer. */
+    void WriteUsersFiles()
+    {
+        fs::create_directories(Downloads());
+        std::string thesis;
+        for (int i = 0; i < 30000; ++i)
+            thesis += static_cast<char>('a' + (i * 7) % 26);
+        mUsers = {{"thesis.pdf", thesis},
+                  {UpdateScenario::kPackageName, "my own installer, kept for later"},
+                  {std::string(UpdateScenario::kPackageName) + ".confirm", "my notes"}};
+        for (const auto& [name, content] : mUsers)
+            std::ofstream((Downloads() / name).string(), std::ios::binary) << content;
+    }
+
+    std::map<std::string, std::string> Environment(const std::string& fileSystem) const
+    {
+        std::map<std::string, std::string> environment = {
+            {"HOME", mHome.string()},
+            {"XDG_DATA_HOME", DataHome().string()},
+            {"SSL_CERT_FILE", UM::Testing::TestCertificates::Get().mCaFile},
+            {"BRIVANT_TEST_HELPER_FOLDER", mScenario.HelperFolder().string()},
+            {"BRIVANT_STUB_RECORD", mScenario.Record().string()}};
+        if (!fileSystem.empty())
+            environment["BRIVANT_TEST_FILE_SYSTEM"] = fileSystem;
+        return environment;
+    }
+
+    /** The update program asked to update the product and to start the installed program again. */
+    std::unique_ptr<ChildProcess> StartUpdate(const std::map<std::string, std::string>& more = {},
+                                              const std::string& fileSystem = "")
+    {
+        Brivant::Testing::ChildEnvironment environment;
+        environment.set = Environment(fileSystem);
+        for (const auto& [name, value] : more)
+            environment.set[name] = value;
+        const std::vector<std::string> argv = {UPDATER_UNDER_TEST_PATH,
+                                               "--product-sku",
+                                               Testing::kSku,
+                                               "--server",
+                                               mScenario.Service().Url(""),
+                                               "--",
+                                               mScenario.ProgramInRoot().string()};
+        return std::make_unique<ChildProcess>(argv, environment, Output().string(), "", Errors().string());
+    }
+
+    /** One update from start to relaunch; false (with what it wrote) when it did not get there. */
+    ::testing::AssertionResult UpdateCompletes(const std::string& fileSystem = "")
+    {
+        auto updater = StartUpdate({}, fileSystem);
+        if (!updater->Wait(60s))
+            return ::testing::AssertionFailure() << "still running: " << Testing::ReadFile(Output());
+        if (updater->ExitCode() != 42)
+            return ::testing::AssertionFailure() << "exit " << updater->ExitCode() << ", signal "
+                                                 << updater->TermSignal() << ": " << Testing::ReadFile(Errors())
+                                                 << Testing::ReadFile(Output());
+        return ::testing::AssertionSuccess();
+    }
+
+    /** The user's files are there byte for byte, and nothing else: none of the updater's is left. */
+    void ExpectOnlyTheUsersFiles(const std::string& when)
+    {
+        std::vector<std::string> expected;
+        for (const auto& [name, content] : mUsers)
+        {
+            expected.push_back(name);
+            EXPECT_EQ(Testing::ReadFile(Downloads() / name), content) << name << ", " << when;
+        }
+        EXPECT_EQ(Names(Downloads()), expected) << when;
+        const std::vector<std::string> marks = Names(DataHome() / "Brivant" / "Marks");
+        EXPECT_TRUE(marks.empty() || marks == std::vector<std::string>{"secret"}) << ::testing::PrintToString(marks)
+                                                                                 << ", " << when;
+        EXPECT_EQ(Names(DataHome() / "Brivant" / "Volumes"), std::vector<std::string>{}) << when;
+    }
+
+    /** The steps at which the updater writes a file of its own during one whole update. */
+    std::vector<std::string> StepsOfAnUpdate(const std::string& fileSystem)
+    {
+        const fs::path log = mScenario.Folder() / "steps.txt";
+        fs::remove(log);
+        auto updater = StartUpdate({{"BRIVANT_TEST_STEP_LOG", log.string()}}, fileSystem);
+        EXPECT_TRUE(updater->Wait(60s));
+        EXPECT_EQ(updater->ExitCode(), 42) << Testing::ReadFile(Errors());
+        return Lines(Testing::ReadFile(log));
+    }
+
+    /** An update whose download pauses six times, which leaves it partial for a later run. */
+    void PauseSixTimes(const std::string& package, const std::string& fileSystem)
+    {
+        mScenario.Publish("2.0", package, static_cast<long>(package.size() / 8));
+        auto paused = StartUpdate({}, fileSystem);
+        ASSERT_TRUE(paused->Wait(60s));
+        EXPECT_EQ(paused->ExitCode(), 1);
+        mScenario.Publish("2.0", package);
+    }
+
+    /** Kills an update at each of its writes in turn; after each, the next update completes and leaves only the user's files. */
+    void KillAtEachWrite(const std::string& fileSystem)
+    {
+        if (!fs::exists(DataHome() / "Brivant" / "Marks"))
+        {
+            // The first update makes the secret of its seals first: killed there, the next one makes it again.
+            auto killed = StartUpdate({{"BRIVANT_TEST_KILL_AT_STEP", "1"}}, fileSystem);
+            ASSERT_TRUE(killed->Wait(60s));
+            EXPECT_EQ(killed->TermSignal(), SIGKILL);
+            ASSERT_TRUE(UpdateCompletes(fileSystem)) << "killed as it made its secret";
+            ExpectOnlyTheUsersFiles("killed as it made its secret");
+        }
+        const std::vector<std::string> steps = StepsOfAnUpdate(fileSystem);
+        ASSERT_GE(steps.size(), 4u);
+        ExpectOnlyTheUsersFiles("after a whole update");
+        for (size_t step = 1; step <= steps.size(); ++step)
+        {
+            const std::string when = "killed at \"" + steps[step - 1] + "\" (" + std::to_string(step) + " of " +
+                                     std::to_string(steps.size()) + ")";
+            auto killed = StartUpdate({{"BRIVANT_TEST_KILL_AT_STEP", std::to_string(step)}}, fileSystem);
+            ASSERT_TRUE(killed->Wait(60s)) << when;
+            EXPECT_EQ(killed->TermSignal(), SIGKILL) << when << ": " << Testing::ReadFile(Errors());
+            for (const auto& [name, content] : mUsers)
+                EXPECT_EQ(Testing::ReadFile(Downloads() / name), content) << name << ", " << when;
+            ASSERT_TRUE(UpdateCompletes(fileSystem)) << when;
+            ExpectOnlyTheUsersFiles(when);
+        }
+    }
+
+    fs::path Downloads() const { return mHome / "Downloads"; }
+    fs::path DataHome() const { return mScenario.Folder() / "data"; }
+    fs::path Output() const { return mScenario.Folder() / "output.txt"; }
+    fs::path Errors() const { return mScenario.Folder() / "errors.txt"; }
+
+    UpdateScenario mScenario;
+    fs::path mHome;
+    std::map<std::string, std::string> mUsers;
+};
+
+/** What the marks are told the file systems lack while an update is killed at each write. */
+struct FileSystemCase
+{
+    const char* mName;
+    std::string mFileSystem;
+};
+
+void PrintTo(const FileSystemCase& c, std::ostream* os)
+{
+    *os << c.mName;
+}
+
+class UpdaterKilledTest : public UpdaterOwnFilesTest, public ::testing::WithParamInterface<FileSystemCase>
+{
+};
+
+TEST_P(UpdaterKilledTest, AKillAtAnyWriteLeavesNothingTheNextUpdateDoesNotClearAway)
+{
+    mScenario.Publish("2.0", mScenario.StubPackage());
+    ASSERT_TRUE(mScenario.StartHelper("ok"));
+    KillAtEachWrite(GetParam().mFileSystem);
+}
+
+INSTANTIATE_TEST_SUITE_P(FileSystems, UpdaterKilledTest,
+                         ::testing::Values(FileSystemCase{"AsTheyAre", ""},
+                                           // Every name is recorded as pending before it is made.
+                                           FileSystemCase{"WithoutUnnamedFiles", "no-unnamed-files"}),
+                         [](const ::testing::TestParamInfo<FileSystemCase>& info) { return std::string(info.param.mName); });
+
+TEST_F(UpdaterOwnFilesTest, ASecondUpdaterSaysThatAnUpdateRunsAndLeavesTheFirstOnesDownloadAlone)
+{
+    // The first update waits in its install, whose helper never answers, with its download done.
+    const std::string package = mScenario.StubPackage();
+    mScenario.Publish("2.0", package);
+    ASSERT_TRUE(mScenario.StartHelper("silent"));
+    auto first = StartUpdate();
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (mScenario.HelperRequests().empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_EQ(mScenario.HelperRequests().size(), 1u) << Testing::ReadFile(Output());
+    const fs::path download = Downloads() / "KS5-Installer-1.pkg";
+    const fs::path confirm = Downloads() / "KS5-Installer-1.pkg.confirm";
+    const std::string confirmed = Testing::ReadFile(confirm);
+    ASSERT_EQ(Testing::ReadFile(download), package);
+    ASSERT_FALSE(confirmed.empty());
+    const size_t requests = mScenario.Service().Requests().size();
+
+    Brivant::Testing::ChildEnvironment environment;
+    environment.set = Environment("");
+    const fs::path secondErrors = mScenario.Folder() / "second-errors.txt";
+    ChildProcess second({UPDATER_UNDER_TEST_PATH, "--product-sku", Testing::kSku, "--server", mScenario.Service().Url(""),
+                         "--", RECORDING_STUB_PATH},
+                        environment, (mScenario.Folder() / "second-output.txt").string(), "", secondErrors.string());
+    ASSERT_TRUE(second.Wait(20s));
+    EXPECT_EQ(second.ExitCode(), 1);
+    EXPECT_EQ(Testing::ReadFile(secondErrors),
+              "An update is already running: another program of this user holds the updater's marks in \"" +
+                  (DataHome() / "Brivant" / "Marks").string() + "\"\n");
+    // It asked the service nothing, and the first one's files are as it left them.
+    EXPECT_EQ(mScenario.Service().Requests().size(), requests);
+    EXPECT_EQ(Testing::ReadFile(download), package);
+    EXPECT_EQ(Testing::ReadFile(confirm), confirmed);
+    EXPECT_EQ(mScenario.HelperRequests().size(), 1u);
+
+    first->Signal(SIGINT);
+    ASSERT_TRUE(first->Wait(20s));
+    EXPECT_EQ(first->ExitCode(), 0);
+    EXPECT_TRUE(Testing::ReadRecordedStarts(mScenario.Record()).empty());
+    // The next update takes the download over and leaves nothing.
+    ASSERT_TRUE(mScenario.StartHelper("ok"));
+    ASSERT_TRUE(UpdateCompletes());
+    ExpectOnlyTheUsersFiles("after both and the next");
+}
+
+// ext4 made with 128-byte inodes keeps no birth time: the updater binds its files by a seal of its
+// own there. Where this machine cannot mount one, the marks are told that birth times are missing.
+TEST_F(UpdaterOwnFilesTest, WithoutBirthTimesAUsersFileThatTakesTheInodeOverStaysAndKillsLeaveNothing)
+{
+    const LoopFileSystemWithoutBirthTimes loop(mScenario.Folder() / "loop");
+    std::string fileSystem;
+    if (loop.IsUsable())
+    {
+        mHome = loop.MountPoint() / "home";
+        WriteUsersFiles();
+    }
+    else
+    {
+        std::cout << "No ext4 with 128-byte inodes here (" << loop.Why()
+                  << "): the marks are told that the file systems keep no birth times" << std::endl;
+        fileSystem = "no-birth-times";
+    }
+
+    // A download that pauses six times stays, partial, for a later run.
+    ASSERT_TRUE(mScenario.StartHelper("ok"));
+    PauseSixTimes(mScenario.StubPackage(), fileSystem);
+    const fs::path partial = Downloads() / "KS5-Installer-1.pkg";
+    ASSERT_TRUE(fs::exists(partial));
+    const uintmax_t size = fs::file_size(partial);
+
+    // The user deletes it and writes a file of that size under the name, which takes the inode over.
+    struct stat before {};
+    ASSERT_EQ(::stat(partial.c_str(), &before), 0);
+    fs::remove(partial);
+    const std::string mine(static_cast<size_t>(size), 'm');
+    std::ofstream(partial.string(), std::ios::binary) << mine;
+    mUsers[partial.filename().string()] = mine;
+    struct stat after {};
+    ASSERT_EQ(::stat(partial.c_str(), &after), 0);
+    if (after.st_ino != before.st_ino)
+        std::cout << "The user's file did not take the inode over (" << before.st_ino << ", then " << after.st_ino << ")"
+                  << std::endl;
+
+    ASSERT_TRUE(UpdateCompletes(fileSystem));
+    ExpectOnlyTheUsersFiles("after the update that followed");
+    KillAtEachWrite(fileSystem);
+}
+
+// Where the file systems keep neither birth times nor extended attributes, nothing can prove a file
+// the updater's once it has ended: it removes its partial download as it ends, and a kill leaves
+// one that no later run deletes or resumes.
+TEST_F(UpdaterOwnFilesTest, WhereNothingBindsAFileTheUpdaterRemovesItsOwnAsItEndsAndNeverTouchesOneItCannotProve)
+{
+    const std::string fileSystem = "no-birth-times,no-extended-attributes";
+    ASSERT_TRUE(mScenario.StartHelper("ok"));
+    PauseSixTimes(mScenario.StubPackage(), fileSystem);
+    ExpectOnlyTheUsersFiles("after an update that paused six times");
+
+    ASSERT_TRUE(UpdateCompletes(fileSystem));
+    ExpectOnlyTheUsersFiles("after a whole update");
+
+    // Killed once its file is made: what it wrote stays, and the next update takes the next name.
+    const std::vector<std::string> steps = StepsOfAnUpdate(fileSystem);
+    const auto made = std::find(steps.begin(), steps.end(), "installer file made");
+    ASSERT_NE(made, steps.end());
+    auto killed = StartUpdate({{"BRIVANT_TEST_KILL_AT_STEP", std::to_string(made - steps.begin() + 1)}}, fileSystem);
+    ASSERT_TRUE(killed->Wait(60s));
+    ASSERT_EQ(killed->TermSignal(), SIGKILL);
+    const fs::path left = Downloads() / "KS5-Installer-1.pkg";
+    ASSERT_TRUE(fs::exists(left));
+    const std::string leftContent = Testing::ReadFile(left);
+    ASSERT_TRUE(UpdateCompletes(fileSystem));
+    EXPECT_EQ(Testing::ReadFile(left), leftContent);
+    mUsers[left.filename().string()] = leftContent;
+    ExpectOnlyTheUsersFiles("after the update that followed the kill");
+    EXPECT_EQ(mScenario.HelperRequests().back(),
+              "updater\trun /usr/sbin/installer -verboseR -target / -pkg " + (Downloads() / "KS5-Installer-2.pkg").string());
+}
+} // namespace
+} // namespace Brivant::Updater

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <string>
+
+namespace Brivant::UpdateManager::Platform
+{
+/**
+    A folder that only this user can change, opened for work relative to it (openat): looked at
+    without following a link, opened with O_NOFOLLOW | O_DIRECTORY, and trusted only when it is a
+    folder of this user's that neither group nor others may write. A folder of the user's with a
+    wider mode (others may read or enter it) is narrowed to 0700; any other is refused, with the
+    reason.
+*/
+class PrivateFolder
+{
+public:
+    /** Opens path; when create, a missing folder is made (0700, its missing parents as usual). */
+    PrivateFolder(const std::string& path, bool create);
+    ~PrivateFolder();
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+    /** Whether the folder is open and trusted. */
+    bool IsOpen() const { return mFd >= 0; }
+    /** Whether nothing was at the path (and nothing was made). */
+    bool IsMissing() const { return mMissing; }
+    /** The open folder; -1 when refused or missing. */
+    int Descriptor() const { return mFd; }
+    const std::string& GetPath() const { return mPath; }
+    /** Why the folder is refused ("it is a symbolic link", ...); empty when it is open or missing. */
+    const std::string& GetError() const { return mError; }
+
+private:
+    std::string mPath;
+    int mFd = -1;
+    bool mMissing = false;
+    std::string mError;
+};
+} // namespace Brivant::UpdateManager::Platform
