@@ -1074,4 +1074,41 @@ TEST_F(OwnFilesTest, APartialDownloadGoesWhenTheServiceNamesAnotherFile)
                                                    "\" of soft/" + kSku + ": the update service names another file"));
     ExpectOnlyTheUsersFiles("after the update of another name");
 }
+// A user without an absolute folder of his own (no HOME, a relative XDG_DATA_HOME, no home of his
+// in the user database) has no marks: none are made below the working folder.
+TEST(DownloadMarksWithoutAHome, AreRefusedAndNothingIsMadeInTheWorkingFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a user id without an entry in the user database needs root rights";
+    Brivant::Testing::TempFolder folder;
+    fs::permissions(folder.Path(), fs::all_all);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        ::close(pipeEnds[0]);
+        std::string said = "rights not dropped";
+        if (::chdir(folder.Path().c_str()) == 0 && ::setgid(65533) == 0 && ::setuid(65533) == 0)
+        {
+            ::unsetenv("HOME");
+            ::setenv("XDG_DATA_HOME", "data", 1);
+            std::string reason;
+            said = DownloadMarks::Take(reason) != nullptr ? "taken" : reason;
+        }
+        const ssize_t written = ::write(pipeEnds[1], said.data(), said.size());
+        ::_exit(written == static_cast<ssize_t>(said.size()) ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t count; (count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(count));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(said, "The updater has no folder for its marks: neither HOME nor XDG_DATA_HOME names an absolute folder");
+    EXPECT_TRUE(fs::is_empty(folder.Path()));
+}
 } // namespace Brivant::UpdateManager
