@@ -1,10 +1,16 @@
-# brivant_add_test(<name> LABEL <label> [GUI] SOURCES ... LIBS ... [LOCK <resource> <test name regex>])
+# brivant_add_test(<name> LABEL <label> [GUI] SOURCES ... LIBS ...
+#                  [PROCESSORS <count> [<count> <test name regex>]...] [LOCK <resource> <test name regex>])
 # One test executable per library, its tests discovered at test time. A GUI executable lists and
 # runs each of its tests on an X server of the test's own (testing/scripts/run-on-own-display.sh),
-# so that tests that open windows run side by side. LOCK keeps the tests whose names match from
-# running at the same time as any other test holding the same resource.
+# so that tests that open windows run side by side.
+# PROCESSORS says how many of the machine's processors a test keeps busy (ctest's PROCESSORS), so
+# that `ctest -j N` runs no more at once than N processors carry: the first count for every test of
+# the executable (2 for a GUI executable, the test and its X server, when none is given), each
+# further count for the tests whose names match the regex after it (the last match wins).
+# LOCK keeps the tests whose names match from running at the same time as any other test holding
+# the same resource.
 function(brivant_add_test name)
-  cmake_parse_arguments(T "GUI" "LABEL" "SOURCES;LIBS;LOCK" ${ARGN})
+  cmake_parse_arguments(T "GUI" "LABEL" "SOURCES;LIBS;LOCK;PROCESSORS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE brivant_testmain ${T_LIBS} brivant_warnings)
   set(labels ${T_LABEL})
@@ -21,6 +27,19 @@ function(brivant_add_test name)
   # The labels are set once the tests are discovered: a list value does not survive being passed
   # through the discovery's properties.
   set(labels_script ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+  set(processors 1)
+  if(T_GUI)
+    set(processors 2)
+  endif()
+  set(more_processors "")
+  if(T_PROCESSORS)
+    list(POP_FRONT T_PROCESSORS processors)
+    while(T_PROCESSORS)
+      list(POP_FRONT T_PROCESSORS count pattern)
+      string(APPEND more_processors
+             "  if(test MATCHES \"${pattern}\")\n    set_tests_properties(\"\${test}\" PROPERTIES PROCESSORS ${count})\n  endif()\n")
+    endwhile()
+  endif()
   set(lock "")
   if(T_LOCK)
     list(GET T_LOCK 0 resource)
@@ -29,7 +48,8 @@ function(brivant_add_test name)
   endif()
   file(WRITE ${labels_script}
     "foreach(test IN LISTS ${name}_TESTS)\n"
-    "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${labels}\")\n"
+    "  set_tests_properties(\"\${test}\" PROPERTIES LABELS \"${labels}\" PROCESSORS ${processors})\n"
+    "${more_processors}"
     "${lock}"
     "endforeach()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_script})

@@ -310,3 +310,36 @@ TEST_F(LegacyConverter, EachPresetFailsAlone)
     EXPECT_TRUE(mLog.Has("Failed to convert preset " + entry("Good").mSourcePath));
     EXPECT_EQ(FilesBelow(mNewRoot), std::vector<std::string>{"Castrel V3/User/My Set/Good"});
 }
+
+// The old products wrote their names in Latin-1: a text that is not UTF-8 is read a byte a
+// character, so the entry, the report and the saved preset hold valid UTF-8 of the same characters,
+// and one accented letter no longer ends the conversion.
+TEST_F(LegacyConverter, NamesAndParametersInLatin1AreReadAsTheirCharacters)
+{
+    mTree.Preset("Set", "Bank", "Sound", {"Sons \xe0 cordes s\xe9rie deux", "Cordes fran\xe7""aises", "Violon \xe9lectrique"},
+                 "LEVEL 0.5\nNIVEAU_\xc9 0.25\n");
+    mTree.Preset("Set2", "Bank", "Sound", {"D\xc3\xa9j\xc3\xa0 UTF-8", "Type", "caf\xc3"}, "LEVEL 0.5\n");
+    ConversionEngine engine({&mConverter});
+    engine.Scan();
+    auto& presets = mConverter.GetPresets();
+    std::sort(presets.begin(), presets.end(),
+              [](const ConversionEntry& a, const ConversionEntry& b) { return a.mSourcePath < b.mSourcePath; });
+    ASSERT_EQ(presets.size(), 2u);
+    EXPECT_EQ(presets[0].mBank, "Sons \xc3\xa0 cordes s\xc3\xa9rie deux");
+    EXPECT_EQ(presets[0].mType, "Cordes fran\xc3\xa7""aises");
+    EXPECT_EQ(presets[0].mName, "Violon \xc3\xa9lectrique");
+    EXPECT_EQ(presets[1].mBank, "D\xc3\xa9j\xc3\xa0 UTF-8");
+    EXPECT_EQ(presets[1].mName, "caf\xc3\x83"); // a sequence cut short is no UTF-8: Latin-1
+
+    engine.Convert();
+    EXPECT_EQ(presets[0].mState, kConvertedModified);
+    EXPECT_EQ(presets[1].mState, kConvertedModified);
+    const std::string report = Stdout([&] { engine.PrintReport(); });
+    EXPECT_NE(report.find("- Sons \xc3\xa0 cordes s\xc3\xa9rie deux :: Cordes fran\xc3\xa7""aises :: Violon \xc3\xa9lectrique :: "),
+              std::string::npos)
+        << report;
+    PresetData saved;
+    ASSERT_TRUE(JuceBrivantLib::LoadPresetFile(mNewRoot + "/Castrel V3/User/Sons  cordes sri/Violon lectrique", saved, false));
+    EXPECT_EQ(saved.values, (std::map<std::string, float>{{"LEVEL", 0.5f}, {"NIVEAU_\xc3\x89", 0.25f}}));
+    EXPECT_EQ(saved.id.type, "Cordes franaises");
+}

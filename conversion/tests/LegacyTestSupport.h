@@ -1,6 +1,5 @@
 #pragma once
 
-#include <sstream>
 #include <string>
 
 #include "conversion/legacy/ILegacyConverter.h"
@@ -22,8 +21,7 @@ public:
     {
         this->mWorkingPreset = Brivant::JuceBrivantLib::PresetData();
         this->mLines.clear();
-        std::istringstream stream(text);
-        this->AppendParametresLines(stream);
+        this->AppendParametresLines(text);
         this->InterpretLines();
     }
 };

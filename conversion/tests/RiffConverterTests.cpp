@@ -97,7 +97,7 @@ class RiffConversion : public ConversionFixture
 protected:
     RiffConversion()
     {
-        // Temporary copies go to a folder of this test's own.
+        // A temporary file would go to a folder of this test's own: none is made.
         fs::create_directories(mTemporaryFolder);
         if (const char* previous = std::getenv("TMPDIR"))
             mPreviousTemporary = previous;
@@ -228,6 +228,7 @@ TEST(RiffValueDecoding, NameTextsAndCurveBlocks)
         {"four letters then zero units", Units("Bass"), "Bass"},
         {"a unit above 255 gives its low byte", {0x0150, 0x0261, 'd'}, "Pad"},
         {"a unit whose low byte is zero ends the text", {'A', 0x0100, 'B'}, "A"},
+        {"a unit below 256 is its Latin-1 character, in UTF-8", {'S', 0x00E9, 'r', 0x00E0}, "S\xc3\xa9r\xc3\xa0"},
         {"no zero unit: 32 characters", full, std::string(32, 'x')},
         {"empty", {}, ""},
     };
@@ -332,7 +333,7 @@ TEST_F(RiffConversion, PresetsConvertPlainAndCompressed)
         EXPECT_EQ(preset.id.instrument, 9u);
     }
 
-    // The converted presets are recorded; the accented one was read through a copy that is gone.
+    // The converted presets are recorded; the accented one was read in place, no copy of it left.
     EXPECT_EQ(GetConversionRecord().size(), 4u);
     EXPECT_EQ(TemporaryEntries(), std::vector<std::string>{});
 }
@@ -354,8 +355,8 @@ TEST_F(RiffConversion, ScanListsOnlyBankFolderFilesOfTheExactExtension)
     EXPECT_EQ(entry.mSourcePath, listed);
     EXPECT_TRUE(entry.mSelected);
 
-    // Unreadable files are logged under their own paths and left out; the accented one was read
-    // from a private copy, which the line names too.
+    // Unreadable files are logged under their own paths and left out; the accented one was read in
+    // place, no copy of it made.
     std::vector<std::string> unableToLoad;
     for (const std::string& message : mLog.Messages())
         if (message.rfind("Error: Unable to load : ", 0) == 0)
@@ -366,9 +367,7 @@ TEST_F(RiffConversion, ScanListsOnlyBankFolderFilesOfTheExactExtension)
                              [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
     };
     EXPECT_EQ(loggedFor("Error: Unable to load : " + broken + " - Error: could not load invalid data "), 1);
-    EXPECT_EQ(loggedFor("Error: Unable to load : " + accented + " (read from its copy \"" + mTemporaryFolder +
-                        "/PatchMigTemp-"),
-              1);
+    EXPECT_EQ(loggedFor("Error: Unable to load : " + accented + " - Error: could not load invalid data "), 1);
     EXPECT_EQ(TemporaryEntries(), std::vector<std::string>{});
 
     // Without the current product's folder nothing is listed, and a conversion changes nothing.
@@ -475,11 +474,9 @@ TEST_F(RiffConversion, FilesChangedAfterTheScan)
         states[entry.mName] = entry.mState;
     EXPECT_EQ(states, (std::map<std::string, ConversionState>{{"Gone", kNotConverted}, {"D\xC3\xA9j\xC3\xA0", kConvertedModified}}));
 
-    // What could be read of the cut file, through its private copy, is converted.
-    const std::string prefix = "Error: Unable to load : " + accented + " (read from its copy \"" + mTemporaryFolder +
-                               "/PatchMigTemp-";
+    // What could be read of the cut file, read in place, is converted.
+    const std::string prefix = "Error: Unable to load : " + accented + " - Error: could not load invalid data ";
     EXPECT_EQ(output.rfind(prefix, 0), 0u) << output;
-    EXPECT_NE(output.find("/PatchMigTemp\") - Error: could not load invalid data "), std::string::npos) << output;
     EXPECT_NE(output.find("\nError: Unable to find the subchunk\nError: Unable to find the subchunk\n"), std::string::npos)
         << output;
     const PresetData preset = Load(mNewRoot + "/Vantor V2/User/Bank/Dj");

@@ -3,6 +3,7 @@
 // itself, and the audio side is worked on by one thread at a time.
 
 #include "KernelFixture.h"
+#include "testing/TimeBounds.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +111,8 @@ TEST_F(PostingThreads, WithTheRendererStoppedThePosterInterpretsTheOldestMessage
     const auto waited = Clock::now() - start;
     // It waited for the stopped renderer only until that one counted as stopped.
     EXPECT_GT(waited, SoftwareKernel::kRendererIdle / 2);
-    EXPECT_LT(waited, std::chrono::seconds(5));
+    EXPECT_LT(waited, SoftwareKernel::kRendererIdle + Brivant::Testing::kLoadedMachineMargin)
+        << Brivant::Testing::InMilliseconds(waited);
 
     ExpectInOrder(45);
     for (const ThreadProbeKernel::Seen& seen : kernel->seen)

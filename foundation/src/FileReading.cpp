@@ -111,13 +111,18 @@ bool CanOpenForReading(const std::string& path)
     return file.fd >= 0 || (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode));
 }
 
+void RefuseSpecialFile(const std::string& path)
+{
+    struct stat named{};
+    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode))
+        RefuseKind(path, named.st_mode);
+}
+
 bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& text)
 {
     text.clear();
     // A look first, so that a device is not even opened; the opened file is checked again below.
-    struct stat named{};
-    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode))
-        RefuseKind(path, named.st_mode);
+    RefuseSpecialFile(path);
 
     const FileDescriptor file(::open(path.c_str(), kOpenFlags));
     if (file.fd < 0)
@@ -142,5 +147,14 @@ bool ReadRegularFileAt(int folder, const std::string& name, const std::string& s
         return false;
     }
     return ReadOpened(file, shownPath, maxBytes, text);
+}
+
+std::string ReadOutsideFile(const std::string& path, std::size_t maxBytes)
+{
+    std::string text;
+    // Nothing runs between the failed opening and the return: errno is the opening's.
+    if (!ReadRegularFile(path, maxBytes, text))
+        throw FileRefused("Cannot read " + path + " : " + std::strerror(errno));
+    return text;
 }
 } // namespace Brivant

@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <boost/filesystem.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "foundation/FileReading.h"
 #include "testing/HostileFiles.h"
 #include "testing/TempFolder.h"
+#include "testing/Unprivileged.h"
 
 using Brivant::CanOpenForReading;
 using Brivant::FileRefused;
@@ -93,6 +96,67 @@ TEST(FileReading, SpecialFilesAreRefusedAtOnceByName)
             EXPECT_EQ(Refusal(file.path, 1u << 20, text, opened), file.refusal + file.path) << file.what;
             EXPECT_EQ(text, "") << file.what;
         });
+}
+
+// The reader that takes what does not open for a refusal too: each refusal names the file and why,
+// so that a caller logs it as it stands.
+TEST(FileReading, OutsideFilesThatDoNotOpenAreRefusedWithTheSystemsReason)
+{
+    Brivant::Testing::TempFolder folder;
+    const std::string regular = folder.WriteFile("regular", "text").string();
+    const std::string locked = folder.WriteFile("locked", "secret").string();
+    ::chmod(locked.c_str(), 0000); // root reads it all the same: the user nobody reads it
+    Brivant::Testing::OpenToOtherUsers(folder.Path().string());
+    const std::string missing = (folder.Path() / "missing").string();
+    ::symlink("missing", (folder.Path() / "dangling").c_str());
+    const std::string dangling = (folder.Path() / "dangling").string();
+
+    EXPECT_EQ(Brivant::ReadOutsideFile(regular, 16), "text");
+    const auto refusal = [](const std::string& path, std::size_t maxBytes) {
+        try
+        {
+            Brivant::ReadOutsideFile(path, maxBytes);
+        }
+        catch (const FileRefused& refused)
+        {
+            return std::string(refused.what());
+        }
+        return std::string("read");
+    };
+    EXPECT_EQ(refusal(regular, 3), "More than 3 bytes in " + regular);
+    EXPECT_EQ(refusal(missing, 16), "Cannot read " + missing + " : No such file or directory");
+    EXPECT_EQ(refusal(dangling, 16), "Cannot read " + dangling + " : No such file or directory");
+    const std::optional<std::string> unprivileged = Brivant::Testing::RunUnprivileged([&] { return refusal(locked, 16); });
+    ASSERT_TRUE(unprivileged) << "the child as the user nobody did not run";
+    EXPECT_EQ(*unprivileged, "Cannot read " + locked + " : Permission denied");
+    for (const auto& file : Brivant::Testing::MakeHostileFiles(folder.Path() / "hostile", 1u << 20, "1 MiB"))
+        Brivant::Testing::RunGuarded(file.what, [&] { EXPECT_EQ(refusal(file.path, 1u << 20), file.refusal + file.path); });
+}
+
+// A walk names what it passes over as the reader would refuse it, without opening it; a regular
+// file and a path where nothing is pass.
+TEST(FileReading, SpecialFilesAreNamedWithoutBeingOpened)
+{
+    Brivant::Testing::TempFolder folder;
+    const auto refusal = [](const std::string& path) {
+        try
+        {
+            Brivant::RefuseSpecialFile(path);
+        }
+        catch (const FileRefused& refused)
+        {
+            return std::string(refused.what());
+        }
+        return std::string("passes");
+    };
+    EXPECT_EQ(refusal(folder.WriteFile("regular", "text").string()), "passes");
+    EXPECT_EQ(refusal((folder.Path() / "missing").string()), "passes");
+    for (const auto& file : Brivant::Testing::MakeHostileFiles(folder.Path() / "hostile", 4, "4 bytes"))
+    {
+        if (file.what == "a sparse file past the bound")
+            continue;
+        Brivant::Testing::RunGuarded(file.what, [&] { EXPECT_EQ(refusal(file.path), file.refusal + file.path) << file.what; });
+    }
 }
 
 // Read relative to an opened folder, a name is taken as it is: a link is refused as a link,

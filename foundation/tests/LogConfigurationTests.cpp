@@ -8,17 +8,18 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "foundation/LogEngine.h"
 #include "testing/HostileFiles.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeBounds.h"
 
 // The configuration redirects standard output, so each case runs in the log child process.
 namespace
 {
 namespace fs = boost::filesystem;
+using Brivant::Testing::WaitUntil;
 
 std::string Quoted(const std::string& text)
 {
@@ -69,19 +70,6 @@ std::string ReadFile(const fs::path& path)
 std::string Home()
 {
     return std::getenv("HOME");
-}
-
-template <typename Condition>
-bool WaitFor(Condition condition, std::chrono::seconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return condition();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 /** True when the file holds a log line whose message is message. */
@@ -337,7 +325,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(mWriter.IsStarted());
-        ASSERT_TRUE(WaitFor([&] { return HoldsLogLine(mOutput, "first"); }, std::chrono::seconds(30)));
+        ASSERT_TRUE(WaitUntil([&] { return HoldsLogLine(mOutput, "first"); }, std::chrono::seconds(30)));
     }
 
     Brivant::Testing::TempFolder mFolder;
@@ -357,7 +345,7 @@ TEST_F(LogFileInUse, AnotherProgramConfiguredOnItNeitherEmptiesItNorWritesToIt)
 
     // The writer goes on where it was: no gap of NUL bytes.
     mWriter.Log("again");
-    ASSERT_TRUE(WaitFor([&] { return HoldsLogLine(mOutput, "again"); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitUntil([&] { return HoldsLogLine(mOutput, "again"); }, std::chrono::seconds(30)));
     const std::string after = ReadFile(mOutput);
     EXPECT_EQ(after.rfind(before, 0), 0u) << after;
     EXPECT_EQ(after.find('\0'), std::string::npos);
@@ -377,7 +365,7 @@ TEST_F(LogFileInUse, ItsWriterGoesOnAtTheEndOfTheFileWhenItIsEmptiedUnderIt)
     // Emptied from outside, as "> conversion.log" in a shell does.
     fs::resize_file(mOutput, 0);
     mWriter.Log("again");
-    ASSERT_TRUE(WaitFor([&] { return HoldsLogLine(mOutput, "again"); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitUntil([&] { return HoldsLogLine(mOutput, "again"); }, std::chrono::seconds(30)));
     const std::string text = ReadFile(mOutput);
     EXPECT_EQ(text.find('\0'), std::string::npos) << text.size() << " bytes";
     EXPECT_EQ(text.rfind("[LOG] ", 0), 0u) << text;

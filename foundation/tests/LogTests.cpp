@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/LogEngine.h"
+#include "testing/TimeBounds.h"
 
 namespace
 {
@@ -164,8 +165,8 @@ TEST(LogWorker, StopReturnsPromptly)
         if (line.rfind("STOP_MS ", 0) == 0)
             stopMs = std::stoi(line.substr(8));
     ASSERT_GE(stopMs, 0);
-    // One worker period is 200 ms; the bound is generous so a busy machine never flakes.
-    EXPECT_LT(stopMs, 2000);
+    // Within one worker period, 200 ms.
+    EXPECT_LT(stopMs, 200 + Brivant::Testing::kLoadedMachineMargin.count());
 }
 
 TEST(LogLifecycle, ReleaseThenUseBuildsAFreshEngine)

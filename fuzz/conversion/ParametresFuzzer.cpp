@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <iostream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -25,8 +24,7 @@ public:
     {
         this->mWorkingPreset = Brivant::JuceBrivantLib::PresetData();
         this->mLines.clear();
-        std::istringstream stream(text);
-        this->AppendParametresLines(stream);
+        this->AppendParametresLines(text);
         this->InterpretLines();
         this->OnPresetParsed();
     }

@@ -3,26 +3,30 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include <cstring>
-#include <fstream>
 #include <vector>
 
+#include "foundation/FileReading.h"
+#include "foundation/Log.h"
 #include "foundation/XmlNesting.h"
 
 namespace Brivant::UpdateManager::Platform
 {
 bool ReadBundleVersionText(const std::string& bundlePath, std::string& text)
 {
-    std::ifstream file(bundlePath + "/Contents/Info.plist", std::ios::in | std::ios::binary);
-    if (!file.is_open())
-        return false;
-    std::vector<char> content;
-    char block[8192];
-    while (file.read(block, sizeof(block)) || file.gcount() > 0)
+    std::string file;
+    try
     {
-        if (content.size() + static_cast<size_t>(file.gcount()) > kMaxInfoPlistSize)
-            return false;
-        content.insert(content.end(), block, block + file.gcount());
+        // A regular file within the bound alone: a fifo blocked the reader.
+        file = ReadOutsideFile(bundlePath + "/Contents/Info.plist", kMaxInfoPlistSize);
     }
+    catch (const FileRefused& refused)
+    {
+        BrivantLog("update_manager", kLogWarning, "Could not read the bundle version of ", bundlePath, " : ",
+                   refused.what());
+        return false;
+    }
+    // The parser writes into its text, which ends with a NUL byte.
+    std::vector<char> content(file.begin(), file.end());
     content.push_back('\0');
     // The parser recurses per element: refuse documents nested deeper than a property list needs.
     if (!XmlNestingWithin(content.data(), 64))

@@ -1,17 +1,13 @@
 #include "platform/DataFolder.h"
 
-#include <cstdlib>
-
 #include "foundation/Platform.h"
 
 namespace Brivant::UpdateManager::Platform
 {
 std::string GetDataFolder()
 {
-    std::string data = Brivant::Platform::ProgramDataFolder();
-    if (!data.empty() && data[0] == '~')
-        if (const char* home = std::getenv("HOME"))
-            data = home + data.substr(1);
-    return data + "Brivant";
+    // Without an absolute folder of the user's there is none: never one below the working folder.
+    const std::string data = Brivant::Platform::ProgramDataFolder();
+    return data.empty() ? std::string() : data + "Brivant";
 }
 } // namespace Brivant::UpdateManager::Platform

@@ -328,7 +328,8 @@ std::string GetVolumesFolder()
     std::lock_guard<std::mutex> lock(gVolumesMutex);
     if (!gVolumesFolder.empty())
         return gVolumesFolder;
-    return GetDataFolder() + "/Volumes";
+    const std::string data = GetDataFolder();
+    return data.empty() ? std::string() : data + "/Volumes";
 }
 
 void SetVolumesFolder(const std::string& folder)

@@ -487,6 +487,8 @@ View OpenView()
 {
     View view;
     view.mPath = DownloadMarks::GetFolder().string();
+    if (view.mPath.empty())
+        return view;
     view.mHold = gHold.lock();
     if (view.mHold)
     {
@@ -865,6 +867,11 @@ std::shared_ptr<DownloadMarks::Hold> DownloadMarks::Take(std::string& reason, bo
     if (auto live = gHold.lock())
         return live;
     const std::string folder = GetFolder().string();
+    if (folder.empty())
+    {
+        reason = "The updater has no folder for its marks: neither HOME nor XDG_DATA_HOME names an absolute folder";
+        return nullptr;
+    }
     auto hold = std::make_shared<Hold>(folder);
     if (!hold->mFolder.IsOpen())
     {
@@ -893,7 +900,8 @@ std::shared_ptr<DownloadMarks::Hold> DownloadMarks::Take(std::string& reason, bo
 
 fs::path DownloadMarks::GetFolder()
 {
-    return fs::path(Platform::GetDataFolder()) / "Marks";
+    const std::string data = Platform::GetDataFolder();
+    return data.empty() ? fs::path() : fs::path(data) / "Marks";
 }
 
 std::string DownloadMarks::KeyOf(const fs::path& file)

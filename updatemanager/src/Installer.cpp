@@ -345,7 +345,15 @@ void Installer::Run()
         bool mounted = false;
         if (mFile.extension().string() == ".dmg")
         {
-            const fs::path base = fs::path(Platform::GetVolumesFolder()) / kVolumeName;
+            const std::string volumes = Platform::GetVolumesFolder();
+            if (volumes.empty())
+            {
+                BrivantLog(kInstall, kLogError, "No folder to mount ", mFile.string(),
+                           " in: neither HOME nor XDG_DATA_HOME names an absolute folder");
+                mStatus.store(kError);
+                return;
+            }
+            const fs::path base = fs::path(volumes) / kVolumeName;
             RemoveStaleVolumes(base);
             mountPoint = FindAvailableVolume(base);
             fs::create_directories(mountPoint.parent_path());
@@ -400,6 +408,9 @@ void Installer::Run()
 
 void Installer::RemoveStaleVolumes(const fs::path& base)
 {
+    // Only mount points of the user's data folder are the updater's.
+    if (!base.is_absolute())
+        return;
     const fs::path folder = base.parent_path();
     const std::string baseName = base.filename().string();
     std::vector<fs::path> candidates;

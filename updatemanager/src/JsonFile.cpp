@@ -4,35 +4,29 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <locale>
 #include <sstream>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
 
+#include "foundation/FileReading.h"
 #include "updatemanager/LogText.h"
 
 namespace Brivant::UpdateManager
 {
 bool ReadJsonFile(const boost::filesystem::path& file, boost::property_tree::ptree& tree, std::string& error)
 {
-    std::ifstream stream(file.string(), std::ios::in | std::ios::binary);
-    if (!stream.is_open())
-    {
-        error = file.string() + ": cannot open file";
-        return false;
-    }
+    // A regular file within the bound alone: a fifo blocked the reader, a device took memory.
     std::string text;
-    char block[8192];
-    while (stream.read(block, sizeof(block)) || stream.gcount() > 0)
+    try
     {
-        if (text.size() + static_cast<size_t>(stream.gcount()) > kMaxJsonFileSize)
-        {
-            error = file.string() + ": file too large";
-            return false;
-        }
-        text.append(block, static_cast<size_t>(stream.gcount()));
+        text = ReadOutsideFile(file.string(), kMaxJsonFileSize);
+    }
+    catch (const FileRefused& refused)
+    {
+        error = refused.what();
+        return false;
     }
     std::string reason;
     if (!JsonWithinLimits(text, kJsonLimits, reason))

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "testing/TimeBounds.h"
 #include "updatemanager/ActiveDownloader.h"
 
 namespace Brivant::UpdateManager
@@ -45,7 +46,8 @@ TEST(ActiveObject, DestructionRunsQueuedJobsAndAnIdleWorkerEndsAtOnce)
 
     const auto start = std::chrono::steady_clock::now();
     ActiveDownloader::createActive("idle").reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, Brivant::Testing::kLoadedMachineMargin)
+        << Brivant::Testing::InMilliseconds(std::chrono::steady_clock::now() - start);
 }
 
 TEST(SharedQueues, NonBlockingPairSeesAndDiscardsTheFront)

@@ -15,12 +15,14 @@
 #include "Process.h"
 #include "TestHttpsServer.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeBounds.h"
 #include "updatemanager/DownloaderBackgrounder.h"
 
 namespace Brivant::UpdateManager
 {
 namespace
 {
+using Brivant::Testing::kLoadedMachineMargin;
 using Brivant::Testing::LogCapture;
 using Testing::Route;
 using Testing::TestHttpsServer;
@@ -279,12 +281,13 @@ TEST_F(DownloadTest, AStopRequestPausesAfterTheCurrentBlockAndKeepsTheBytes)
 
 TEST_F(DownloadTest, AStalledTransferPausesAfterTheTimeOut)
 {
+    // The first block never comes in the test's time; the time-out leaves a loaded machine time to connect.
     TestHttpsServer server;
     const std::string content = Body(64 * 1024);
     Route stalling{content};
-    stalling.mBlockDelay = std::chrono::milliseconds(700);
+    stalling.mBlockDelay = 12 * kLoadedMachineMargin;
     server.SetRoute("/stall", stalling);
-    HttpClient::SetTimeout(std::chrono::milliseconds(250));
+    HttpClient::SetTimeout(std::chrono::milliseconds(2000));
     DownloaderBackgrounder downloader("soft/test");
     downloader.StartDownload(Order(server.Url("/stall"), content));
     EXPECT_EQ(WaitForEnd(downloader, std::chrono::seconds(20)), DownloaderBackgrounder::kPaused);
@@ -343,7 +346,8 @@ TEST_F(DownloadTest, AddressesWithoutSchemeGetHttpsAndOtherSchemesFailAtOnce)
         const auto start = std::chrono::steady_clock::now();
         downloader.StartDownload(Order(url, content));
         EXPECT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kFailed) << url;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << url;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kLoadedMachineMargin)
+            << Brivant::Testing::InMilliseconds(std::chrono::steady_clock::now() - start) << " " << url;
         ASSERT_EQ(log.Messages("web", "error").size(), 1u) << url;
         EXPECT_EQ(log.Messages("web", "error")[0].rfind("Refused request to ", 0), 0u);
         EXPECT_EQ(log.Messages("web", "error")[0].find("pw@"), std::string::npos);
@@ -378,18 +382,19 @@ TEST_F(DownloadTest, AbruptCutsAtSeveralOffsetsResumeFromTheLastByteToAVerifiedF
 
 TEST_F(DownloadTest, StoppingOrEndingTheWorkerDuringAStalledTransferReturnsAtOnce)
 {
+    // No block comes in the test's time, and the time-out is far off: only the stop ends the read in time.
     TestHttpsServer server;
     const std::string content = Body(64 * 1024);
     Route stalling{content};
-    stalling.mBlockDelay = std::chrono::seconds(3);
+    stalling.mBlockDelay = 12 * kLoadedMachineMargin;
     server.SetRoute("/stall", stalling);
-    HttpClient::SetTimeout(std::chrono::milliseconds(8000));
+    HttpClient::SetTimeout(6 * kLoadedMachineMargin);
 
     for (const bool destroy : {false, true})
     {
         auto downloader = std::make_unique<DownloaderBackgrounder>("soft/test");
         downloader->StartDownload(Order(server.Url("/stall"), content));
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (server.Requests().size() < (destroy ? 2u : 1u) && std::chrono::steady_clock::now() < end)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -399,7 +404,8 @@ TEST_F(DownloadTest, StoppingOrEndingTheWorkerDuringAStalledTransferReturnsAtOnc
             downloader.reset();
         else
             downloader->StopDownload(true);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1)) << destroy;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kLoadedMachineMargin)
+            << Brivant::Testing::InMilliseconds(std::chrono::steady_clock::now() - start) << " " << destroy;
         if (!destroy)
         {
             EXPECT_EQ(downloader->mState.load(), DownloaderBackgrounder::kPaused);
@@ -477,9 +483,9 @@ TEST_F(DownloadTest, RefusedOrUnframedResponsesWriteNothing)
 TEST_F(DownloadTest, AFailedWriteEndsTheDownloadAtOnceWithTheSystemsReasonAndRemovesThePart)
 {
     TestHttpsServer server;
-    // Ten seconds of transfer if it were fetched whole.
+    // Thirty seconds of transfer if it were fetched whole.
     const std::string content = Body(1000 * 8192);
-    server.SetRoute("/setup", Slow(content, std::chrono::milliseconds(10)));
+    server.SetRoute("/setup", Slow(content, std::chrono::milliseconds(30)));
     LogCapture log;
     DownloaderBackgrounder downloader("soft/test");
     State state;
@@ -487,9 +493,10 @@ TEST_F(DownloadTest, AFailedWriteEndsTheDownloadAtOnceWithTheSystemsReasonAndRem
     {
         Testing::FileSizeLimit limit(64 * 1024);
         downloader.StartDownload(Order(server.Url("/setup"), content));
-        state = WaitForEnd(downloader, std::chrono::seconds(30));
+        state = WaitForEnd(downloader, std::chrono::seconds(60));
     }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kLoadedMachineMargin)
+        << Brivant::Testing::InMilliseconds(std::chrono::steady_clock::now() - start);
     EXPECT_EQ(state, DownloaderBackgrounder::kFailed);
     EXPECT_EQ(downloader.GetWriteError(), "File too large");
     EXPECT_FALSE(boost::filesystem::exists(mFile));

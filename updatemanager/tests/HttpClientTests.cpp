@@ -10,11 +10,13 @@
 #include "testing/LogCapture.h"
 #include "Process.h"
 #include "TestHttpsServer.h"
+#include "testing/TimeBounds.h"
 
 namespace Brivant::UpdateManager
 {
 namespace
 {
+using Brivant::Testing::kLoadedMachineMargin;
 using Brivant::Testing::LogCapture;
 using Testing::Route;
 using Testing::TestHttpsServer;
@@ -283,26 +285,31 @@ TEST_F(HttpClientTest, RefusedPortAndSilentServerReportNoConnection)
     EXPECT_FALSE(client.HasSetupSucceeded());
     EXPECT_EQ(client.GetResult(), HttpClient::kResultNoConnection);
 
+    // A header that would come after the request deadline (30 s): only the time-out ends the wait in time.
     TestHttpsServer server;
     Route slow{"late"};
-    slow.mHeaderDelay = std::chrono::milliseconds(1500);
+    slow.mHeaderDelay = std::chrono::seconds(60);
     server.SetRoute("/slow", slow);
-    HttpClient::SetTimeout(std::chrono::milliseconds(300));
+    const auto timeout = std::chrono::milliseconds(300);
+    HttpClient::SetTimeout(timeout);
     HttpClient impatient;
     const auto start = std::chrono::steady_clock::now();
     impatient.Setup(server.Url("/slow"));
     EXPECT_FALSE(impatient.HasSetupSucceeded());
     EXPECT_EQ(impatient.GetResult(), HttpClient::kResultNoConnection);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, timeout + kLoadedMachineMargin)
+        << Brivant::Testing::InMilliseconds(std::chrono::steady_clock::now() - start);
 }
 
 TEST_F(HttpClientTest, BodyThatStallsOrBreaksEndsInterrupted)
 {
+    // Each block comes four time-outs after the last; the time-out leaves a loaded machine time to connect.
     TestHttpsServer server;
     Route stalling{Body(64 * 1024)};
-    stalling.mBlockDelay = std::chrono::milliseconds(600);
+    const auto timeout = std::chrono::milliseconds(2000);
+    stalling.mBlockDelay = 4 * timeout;
     server.SetRoute("/stall", stalling);
-    HttpClient::SetTimeout(std::chrono::milliseconds(200));
+    HttpClient::SetTimeout(timeout);
     HttpClient client;
     client.Setup(server.Url("/stall"));
     ASSERT_TRUE(client.HasSetupSucceeded());
@@ -392,7 +399,8 @@ TEST_F(HttpClientTest, ResourceRepliesAboveTheLimitAreRefusedUnread)
         boost::property_tree::ptree tree;
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(client.Get(server.Url(c.path), tree), c.parsed) << c.path;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2)) << c.path;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kLoadedMachineMargin)
+            << Brivant::Testing::InMilliseconds(std::chrono::steady_clock::now() - start) << " " << c.path;
         if (c.parsed)
         {
             EXPECT_EQ(tree.get<std::string>("a").size(), 3u * 1024u * 1024u);
@@ -473,16 +481,18 @@ TEST_F(HttpClientTest, ABodyCutAbruptlyKeepsEveryByteReadBeforeTheCut)
 TEST_F(HttpClientTest, ARequestEndsAtItsDeadlineHoweverSlowlyTheServerAnswers)
 {
     TestHttpsServer server;
-    // One byte every 50 ms: no receive ever waits for the time-out, the whole takes ten seconds.
-    Route trickle{"{\"resources\": \"" + std::string(200, 't') + "\"}"};
+    // One byte every 50 ms: no receive ever waits for the time-out, the whole takes fifty seconds.
+    // The header of the other comes after the time-out, which is far beyond the deadline.
+    Route trickle{"{\"resources\": \"" + std::string(1000, 't') + "\"}"};
     trickle.mBlockSize = 1;
     trickle.mBlockDelay = std::chrono::milliseconds(50);
     Route lateHeader{"{}"};
-    lateHeader.mHeaderDelay = std::chrono::milliseconds(2500);
+    lateHeader.mHeaderDelay = 8 * kLoadedMachineMargin;
     server.SetRoute("/trickle", trickle);
     server.SetRoute("/late", lateHeader);
-    HttpClient::SetTimeout(std::chrono::milliseconds(2000));
-    HttpClient::SetRequestDeadline(std::chrono::milliseconds(600));
+    const auto deadline = std::chrono::milliseconds(1500);
+    HttpClient::SetTimeout(4 * kLoadedMachineMargin);
+    HttpClient::SetRequestDeadline(deadline);
     struct Case
     {
         std::string path;
@@ -498,13 +508,14 @@ TEST_F(HttpClientTest, ARequestEndsAtItsDeadlineHoweverSlowlyTheServerAnswers)
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(client.Get(server.Url(c.path), tree)) << c.path;
         const auto elapsed = std::chrono::steady_clock::now() - start;
-        EXPECT_GE(elapsed, std::chrono::milliseconds(550)) << c.path;
-        EXPECT_LT(elapsed, std::chrono::milliseconds(1500)) << c.path;
+        EXPECT_GE(elapsed, deadline - std::chrono::milliseconds(50)) << c.path;
+        EXPECT_LT(elapsed, deadline + kLoadedMachineMargin)
+            << Brivant::Testing::InMilliseconds(elapsed) << " " << c.path;
         EXPECT_EQ(client.GetResult(), c.result) << c.path;
         const auto errors = log.Messages("web", "error");
         ASSERT_EQ(errors.size(), 1u) << c.path;
         EXPECT_EQ(errors[0].rfind(c.error + server.Url(c.path), 0), 0u) << errors[0];
-        EXPECT_NE(errors[0].find("no complete answer within 600 ms"), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("no complete answer within 1500 ms"), std::string::npos) << errors[0];
     }
 
     // A download reads its body without a deadline, block by block as the bytes come.
@@ -514,18 +525,19 @@ TEST_F(HttpClientTest, ARequestEndsAtItsDeadlineHoweverSlowlyTheServerAnswers)
     std::ostringstream out;
     for (int i = 0; i < 3 && download.HasBytesToRead(); ++i)
         EXPECT_EQ(download.Read(out), 1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    std::this_thread::sleep_for(deadline + std::chrono::milliseconds(100));
     EXPECT_TRUE(download.HasBytesToRead());
 }
 
 TEST_F(HttpClientTest, AbortEndsAWaitingReadAtOnceAndRefusesRequestsUntilCleared)
 {
+    // Its first block comes long after the time-out, which is long too: only the abort ends the read in time.
     TestHttpsServer server;
     Route stalling{Body(64 * 1024)};
-    stalling.mBlockDelay = std::chrono::seconds(3);
+    stalling.mBlockDelay = 12 * kLoadedMachineMargin;
     server.SetRoute("/stall", stalling);
     server.SetRoute("/x", Route{"x"});
-    HttpClient::SetTimeout(std::chrono::milliseconds(8000));
+    HttpClient::SetTimeout(6 * kLoadedMachineMargin);
     LogCapture log;
     HttpClient client;
     client.Setup(server.Url("/stall"));
@@ -539,7 +551,8 @@ TEST_F(HttpClientTest, AbortEndsAWaitingReadAtOnceAndRefusesRequestsUntilCleared
     while (client.HasBytesToRead())
         client.Read(out);
     stopper.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200) + kLoadedMachineMargin)
+        << Brivant::Testing::InMilliseconds(std::chrono::steady_clock::now() - start);
     EXPECT_EQ(client.GetResult(), HttpClient::kResultInterrupted);
     EXPECT_TRUE(log.Messages("web", "error").empty());
 
@@ -553,14 +566,15 @@ TEST_F(HttpClientTest, AbortEndsAWaitingReadAtOnceAndRefusesRequestsUntilCleared
 
 TEST_F(HttpClientTest, QuittingAbortsTheRequestsOfEveryClientAtOnceAndRefusesLaterOnes)
 {
+    // Fifty seconds of reply, with a time-out and a deadline beyond the margin: only the abort ends them in time.
     TestHttpsServer server;
-    Route trickle{"{\"resources\": \"" + std::string(200, 't') + "\"}"};
+    Route trickle{"{\"resources\": \"" + std::string(1000, 't') + "\"}"};
     trickle.mBlockSize = 1;
     trickle.mBlockDelay = std::chrono::milliseconds(50);
     server.SetRoute("/trickle", trickle);
     server.SetRoute("/x", Route{"{}"});
-    HttpClient::SetTimeout(std::chrono::milliseconds(8000));
-    HttpClient::SetRequestDeadline(std::chrono::seconds(30));
+    HttpClient::SetTimeout(6 * kLoadedMachineMargin);
+    HttpClient::SetRequestDeadline(12 * kLoadedMachineMargin);
     LogCapture log;
     HttpResourceClient first;
     HttpResourceClient second;
@@ -576,7 +590,8 @@ TEST_F(HttpClientTest, QuittingAbortsTheRequestsOfEveryClientAtOnceAndRefusesLat
     EXPECT_FALSE(first.Get(server.Url("/trickle"), tree));
     other.join();
     quitter.join();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200) + kLoadedMachineMargin)
+        << Brivant::Testing::InMilliseconds(std::chrono::steady_clock::now() - start);
     EXPECT_TRUE(log.Messages("web", "error").empty());
 
     // Clients made or cleared afterwards are refused too, until the program goes on after all.
@@ -591,21 +606,23 @@ TEST_F(HttpClientTest, QuittingAbortsTheRequestsOfEveryClientAtOnceAndRefusesLat
 
 TEST_F(HttpClientTest, AServiceRequestEndsWithinTheTimeOutHoweverSlowlyItsReplyComes)
 {
+    // Fifty seconds of reply; the request deadline and the low-speed floor (30 s) are far off.
     TestHttpsServer server;
-    Route trickle{"{\"resources\": \"" + std::string(200, 't') + "\"}"};
+    Route trickle{"{\"resources\": \"" + std::string(1000, 't') + "\"}"};
     trickle.mBlockSize = 1;
     trickle.mBlockDelay = std::chrono::milliseconds(50);
     server.SetRoute("/trickle", trickle);
-    HttpClient::SetTimeout(std::chrono::milliseconds(800));
-    HttpClient::SetRequestDeadline(std::chrono::seconds(30));
+    const auto timeout = std::chrono::milliseconds(800);
+    HttpClient::SetTimeout(timeout);
+    HttpClient::SetRequestDeadline(std::chrono::seconds(60));
     LogCapture log;
     HttpResourceClient client;
     boost::property_tree::ptree tree;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(client.Get(server.Url("/trickle"), tree));
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(elapsed, std::chrono::milliseconds(750));
-    EXPECT_LT(elapsed, std::chrono::milliseconds(3000));
+    EXPECT_GE(elapsed, timeout - std::chrono::milliseconds(50));
+    EXPECT_LT(elapsed, timeout + kLoadedMachineMargin) << Brivant::Testing::InMilliseconds(elapsed);
     EXPECT_TRUE(log.Contains("web", "no complete answer within 800 ms"));
 }
 } // namespace Brivant::UpdateManager

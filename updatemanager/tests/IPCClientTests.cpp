@@ -6,6 +6,7 @@
 #include "PlatformFakes.h"
 #include "platform/HelperSocket.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeBounds.h"
 #include "updatemanager/IPCClient.h"
 
 namespace Brivant::IPC
@@ -100,7 +101,8 @@ TEST_F(HelperClientTest, OneRequestAtATimeAndADeadlineEndsItAsATimeOut)
     EXPECT_EQ(client.ReceiveReply(reply).GetValue(), kTimeout);
     const auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_GE(elapsed, std::chrono::milliseconds(190));
-    EXPECT_LT(elapsed, std::chrono::milliseconds(2000));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(200) + Brivant::Testing::kLoadedMachineMargin)
+        << Brivant::Testing::InMilliseconds(elapsed);
     EXPECT_EQ(reply, "untouched");
     EXPECT_EQ(client.ReceiveReply(reply).GetValue(), kNoMessageSent);
 }
@@ -117,7 +119,9 @@ TEST_F(HelperClientTest, ACancelFromAnotherThreadEndsAWaitWithoutDeadlineAndLate
     std::string reply = "before";
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(client.SyncSendWithReply("run x", reply).GetValue(), kConnectionFailed);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(200) + Brivant::Testing::kLoadedMachineMargin)
+        << Brivant::Testing::InMilliseconds(std::chrono::steady_clock::now() - start);
     canceller.join();
     EXPECT_EQ(client.SyncSendWithReply("run y", reply).GetValue(), kConnectionFailed);
     EXPECT_EQ(daemon.Requests(), std::vector<std::string>{"updater\trun x"});

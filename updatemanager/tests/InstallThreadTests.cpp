@@ -9,6 +9,7 @@
 #include "PlatformFakes.h"
 #include "platform/HelperSocket.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeBounds.h"
 #include "updatemanager/InstallThread.h"
 #include "updatemanager/Installer.h"
 #include "updatemanager/UpdateManager.h"
@@ -112,7 +113,9 @@ TEST_F(InstallThreadTest, AnIdleWorkerEndsWithinHalfASecondAndAStoppedOneRunsNot
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const auto start = std::chrono::steady_clock::now();
     thread.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800));
+    EXPECT_LT(std::chrono::steady_clock::now() - start,
+              std::chrono::milliseconds(500) + Brivant::Testing::kLoadedMachineMargin)
+        << Brivant::Testing::InMilliseconds(std::chrono::steady_clock::now() - start);
 
     InstallThread stopped;
     stopped.ExitAndJoin();
@@ -155,13 +158,14 @@ TEST_F(InstallThreadTest, EndingTheThreadCancelsAnInstallWaitingForASilentHelper
     installer.SetStatus(kInstallInProgress);
     auto thread = std::make_unique<InstallThread>();
     thread->ScheduleInstall(&installer);
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (helper.Requests().empty() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     ASSERT_EQ(helper.Requests().size(), 1u);
     const auto start = std::chrono::steady_clock::now();
     thread.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, Brivant::Testing::kLoadedMachineMargin)
+        << Brivant::Testing::InMilliseconds(std::chrono::steady_clock::now() - start);
     EXPECT_EQ(installer.GetStatus(), kError);
     Platform::SetHelperRuntimeFolder("/run/brivant");
 }

@@ -19,6 +19,7 @@
 #include "platform/Process.h"
 #include "platform/VolumeLock.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeBounds.h"
 #include "testing/Unprivileged.h"
 #include "updatemanager/DownloadMarks.h"
 #include "updatemanager/DownloaderBackgrounder.h"
@@ -518,7 +519,8 @@ TEST_F(InstallerTest, ASilentHelperIsGivenUpAfterTheReplyTimeOutOrAtOnceWhenCanc
     auto elapsed = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(installer->GetStatus(), kError);
     EXPECT_GE(elapsed, std::chrono::milliseconds(300));
-    EXPECT_LT(elapsed, std::chrono::milliseconds(2000));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(300) + Brivant::Testing::kLoadedMachineMargin)
+        << Brivant::Testing::InMilliseconds(elapsed);
     EXPECT_EQ(helper.Requests().size(), 1u);
     EXPECT_TRUE(log.Contains("install", "The installer helper did not answer within 300 ms"));
 
@@ -537,7 +539,8 @@ TEST_F(InstallerTest, ASilentHelperIsGivenUpAfterTheReplyTimeOutOrAtOnceWhenCanc
     canceller.join();
     Installer::SetHelperReplyTimeout(saved);
     EXPECT_EQ(waiting->GetStatus(), kError);
-    EXPECT_LT(elapsed, std::chrono::milliseconds(2000));
+    EXPECT_LT(elapsed, std::chrono::milliseconds(300) + Brivant::Testing::kLoadedMachineMargin)
+        << Brivant::Testing::InMilliseconds(elapsed);
     EXPECT_EQ(second.Requests().size(), 1u);
     EXPECT_TRUE(log.Contains("install", "Install through the installer helper stopped: the program is quitting"));
     EXPECT_EQ(fs::directory_iterator(Volumes()), fs::directory_iterator());

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <boost/filesystem.hpp>
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 
 #include "Archives.h"
+#include "testing/HostileFiles.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
+#include "testing/Unprivileged.h"
 #include "updatemanager/Scanner.h"
 
 namespace Brivant::UpdateManager
@@ -181,5 +185,55 @@ TEST(VersionScanner, RulesAreTriedInOrderAndRegistryRulesNeverFind)
     EXPECT_EQ(all.size(), 4u);
     EXPECT_EQ(all.at(ProductKey("two", "soft")), "3.1.0");
     EXPECT_EQ(all.at(ProductKey("missing", "soft")), "not_installed");
+}
+} // namespace Brivant::UpdateManager
+
+namespace Brivant::UpdateManager
+{
+// The scanner's definition file and a bundle's Info.plist that are no regular file, far larger
+// than any or closed to their user: a fifo blocked the readers. Each is refused at once within a
+// small memory, named in the log with why, and the scan goes on: no definitions, or a version
+// that is not known.
+TEST(VersionScanner, HostileDefinitionFilesAndPropertyListsAreRefusedAtOnce)
+{
+    for (const auto& kind : Brivant::Testing::HostileKinds())
+    {
+        SCOPED_TRACE(kind.what);
+        Brivant::Testing::TempFolder folder;
+        const fs::path bundle = folder.Path() / "B.app";
+        Testing::MakeBundle(bundle, "3.1.0");
+        const std::string plist = (bundle / "Contents" / "Info.plist").string();
+        const std::string definition = folder
+                                           .WriteFile("s.json", Json("{'scanner': [{'name': 'N', 'sku': 'x', 'rules': "
+                                                                     "[{'file': '" + bundle.string() + "'}]}]}"))
+                                           .string();
+        const std::string hostileDefinition = folder.WriteFile("hostile.json", "{}").string();
+        ASSERT_NO_FATAL_FAILURE(Brivant::Testing::MakeHostileFileAt(hostileDefinition, kind.kind));
+        ASSERT_NO_FATAL_FAILURE(Brivant::Testing::MakeHostileFileAt(plist, kind.kind));
+        Brivant::Testing::OpenToOtherUsers(folder.Path().string());
+        Brivant::Testing::OpenToOtherUsers((bundle / "Contents").string());
+
+        const auto body = [&] {
+            LogCapture log;
+            std::string outcome;
+            Brivant::Testing::RunGuarded(
+                kind.what,
+                [&] {
+                    outcome += Scanner(hostileDefinition).IsInitialized() ? "read\n" : "not read\n";
+                    outcome += "version " + Scanner(definition).Scan("x").version + "\n";
+                },
+                std::chrono::seconds(20), std::size_t(512) << 20);
+            for (const std::string& line : log.Messages("update_manager"))
+                if (line.find(hostileDefinition) != std::string::npos || line.find(plist) != std::string::npos)
+                    outcome += line + "\n";
+            return outcome;
+        };
+        const std::optional<std::string> outcome = Brivant::Testing::RunAsReaderOf(kind.kind, body);
+        ASSERT_TRUE(outcome) << "the case did not end as the user nobody";
+        EXPECT_EQ(*outcome, "not read\nversion unknown\n Caught exception while parsing json file " + hostileDefinition +
+                                ": " + Brivant::Testing::HostileRefusal(kind.kind, hostileDefinition, "4 MiB") +
+                                "\nCould not read the bundle version of " + bundle.string() + " : " +
+                                Brivant::Testing::HostileRefusal(kind.kind, plist, "1 MiB") + "\n");
+    }
 }
 } // namespace Brivant::UpdateManager

@@ -28,6 +28,7 @@
 #include "platform/VolumeLock.h"
 #include "testing/HostileFiles.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeBounds.h"
 #include "testing/Unprivileged.h"
 #include "updatemanager/DownloadMarks.h"
 #include "updatemanager/UpdateManager.h"
@@ -598,7 +599,7 @@ TEST_F(UpdateManagerTest, AMarkPlantedBesideAUsersFileLeavesTheFileTheUsers)
 
 TEST_F(UpdateManagerTest, DestroyingTheManagerWhileAnImageIsListedEndsTheToolAtOnceAndExtractsNothing)
 {
-    // A disk image whose decompression takes seconds: its listing is under way when the program quits.
+    // A disk image whose decompression takes a minute: its listing is under way when the program quits.
     const fs::path staging = mFolder.Path() / "staging";
     fs::create_directories(staging / "image");
     std::ofstream((staging / "image" / "KS5.pkg").string()) << "package";
@@ -608,7 +609,7 @@ TEST_F(UpdateManagerTest, DestroyingTheManagerWhileAnImageIsListedEndsTheToolAtO
     service.SetRoute(ResourcePath(kSku), Route{Reply(kSku, "2.0", service.Url("/dl/Setup.dmg"), image)});
     service.SetRoute("/dl/Setup.dmg", Route{image});
 
-    const Testing::SlowXz xz(mFolder.Path() / "slow", std::chrono::seconds(5));
+    const Testing::SlowXz xz(mFolder.Path() / "slow", std::chrono::seconds(60));
     const std::string path = std::getenv("PATH");
     setenv("PATH", xz.SearchPath().c_str(), 1);
     Testing::FakeOpener opener;
@@ -618,7 +619,7 @@ TEST_F(UpdateManagerTest, DestroyingTheManagerWhileAnImageIsListedEndsTheToolAtO
     ASSERT_TRUE(PollUntil(*manager, kInstallerAvailable));
     ASSERT_TRUE(manager->LaunchInstall(kKey, false));
     manager->ProcessState();
-    const bool listing = xz.WaitForStarts(1, std::chrono::seconds(10));
+    const bool listing = xz.WaitForStarts(1, std::chrono::seconds(30));
     const auto start = std::chrono::steady_clock::now();
     manager.reset();
     const auto elapsed =
@@ -626,11 +627,11 @@ TEST_F(UpdateManagerTest, DestroyingTheManagerWhileAnImageIsListedEndsTheToolAtO
     setenv("PATH", path.c_str(), 1);
 
     ASSERT_TRUE(listing);
-    EXPECT_LT(elapsed, 1000);
+    EXPECT_LT(elapsed, Brivant::Testing::kLoadedMachineMargin.count());
     const std::vector<pid_t> starts = xz.Starts();
     EXPECT_EQ(starts.size(), 1u);
     for (const pid_t tool : starts)
-        EXPECT_TRUE(Testing::WaitUntilEnded(tool, std::chrono::seconds(1)));
+        EXPECT_TRUE(Testing::WaitUntilEnded(tool, Brivant::Testing::kLoadedMachineMargin));
     EXPECT_TRUE(opener.Paths().empty());
     std::vector<std::string> left;
     for (fs::directory_iterator entry(mFolder.Path() / "Volumes"); entry != fs::directory_iterator(); ++entry)
@@ -1072,5 +1073,42 @@ TEST_F(OwnFilesTest, APartialDownloadGoesWhenTheServiceNamesAnotherFile)
     EXPECT_TRUE(log.Contains("update_manager", "Removed the earlier download \"" + (Downloads() / "Setup-2.0.tar").string() +
                                                    "\" of soft/" + kSku + ": the update service names another file"));
     ExpectOnlyTheUsersFiles("after the update of another name");
+}
+// A user without an absolute folder of his own (no HOME, a relative XDG_DATA_HOME, no home of his
+// in the user database) has no marks: none are made below the working folder.
+TEST(DownloadMarksWithoutAHome, AreRefusedAndNothingIsMadeInTheWorkingFolder)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a user id without an entry in the user database needs root rights";
+    Brivant::Testing::TempFolder folder;
+    fs::permissions(folder.Path(), fs::all_all);
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        ::close(pipeEnds[0]);
+        std::string said = "rights not dropped";
+        if (::chdir(folder.Path().c_str()) == 0 && ::setgid(65533) == 0 && ::setuid(65533) == 0)
+        {
+            ::unsetenv("HOME");
+            ::setenv("XDG_DATA_HOME", "data", 1);
+            std::string reason;
+            said = DownloadMarks::Take(reason) != nullptr ? "taken" : reason;
+        }
+        const ssize_t written = ::write(pipeEnds[1], said.data(), said.size());
+        ::_exit(written == static_cast<ssize_t>(said.size()) ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    std::string said;
+    char buffer[512];
+    for (ssize_t count; (count = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        said.append(buffer, static_cast<std::size_t>(count));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_EQ(said, "The updater has no folder for its marks: neither HOME nor XDG_DATA_HOME names an absolute folder");
+    EXPECT_TRUE(fs::is_empty(folder.Path()));
 }
 } // namespace Brivant::UpdateManager

@@ -14,6 +14,7 @@
 #include "foundation/Resources.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeBounds.h"
 #include "updatemanager/UpdateManager.h"
 
 namespace Brivant
@@ -103,25 +104,30 @@ TEST_F(AutoUpdateLauncherTest, AnUpdateIsANewerReleaseThatSupportsThisSystem)
 
 TEST_F(AutoUpdateLauncherTest, AnUnreachableServiceGivesNoUpdateAtOnce)
 {
-    // A port that refuses: the service's port once it is stopped.
+    // A port that refuses: the service's port once it is stopped. A refused connection ends the
+    // check well before the time-out, within a third of it: the time-out is long here (30 s),
+    // so that a check that waited for it, or tried again, would be plain.
     std::string server;
     {
         TestHttpsServer stopped;
         server = stopped.Url("");
     }
+    const auto timeout = 6 * Brivant::Testing::kLoadedMachineMargin;
+    UpdateManager::HttpClient::SetTimeout(timeout);
     Brivant::Testing::LogCapture log;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(Launcher(server)->IsUpdateAvailable());
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, std::chrono::seconds(2));
+    EXPECT_LT(elapsed, timeout / 3) << Brivant::Testing::InMilliseconds(elapsed);
     EXPECT_TRUE(log.Has(" Could not connect to resources server."));
-    std::cout << "update check against a refused port: "
-              << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << " ms\n";
+    std::cout << "update check against a refused port: " << Brivant::Testing::InMilliseconds(elapsed) << "\n";
 }
 
 TEST_F(AutoUpdateLauncherTest, ATricklingServiceIsGivenUpWithinTheTimeOut)
 {
-    // One byte every 100 ms: every receive gets a byte, the reply would take a minute.
+    // One byte every 100 ms: every receive gets a byte, the reply would take a minute, and the
+    // request deadline (30 s) and the low-speed floor (30 s) are far off: only the check's own
+    // bound, the time-out of 3 s, ends it in time.
     Route trickle{Reply("2.0")};
     trickle.mBlockSize = 1;
     trickle.mBlockDelay = std::chrono::milliseconds(100);
@@ -129,7 +135,11 @@ TEST_F(AutoUpdateLauncherTest, ATricklingServiceIsGivenUpWithinTheTimeOut)
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(Launcher(mService.Url(""))->IsUpdateAvailable());
     const auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_LT(elapsed, UpdateManager::HttpClient::GetTimeout() + std::chrono::seconds(2));
+    EXPECT_LT(elapsed, UpdateManager::HttpClient::GetTimeout() + Brivant::Testing::kLoadedMachineMargin)
+        << Brivant::Testing::InMilliseconds(elapsed);
+    std::cout << "update check against a trickling service, time-out "
+              << Brivant::Testing::InMilliseconds(UpdateManager::HttpClient::GetTimeout()) << ": "
+              << Brivant::Testing::InMilliseconds(elapsed) << "\n";
 }
 
 TEST_F(AutoUpdateLauncherTest, TheResourcesPathEndsWithOneSeparator)

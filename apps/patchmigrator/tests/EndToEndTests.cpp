@@ -7,6 +7,7 @@
 #include <csignal>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -20,13 +21,14 @@
 #include "testing/XTestDisplay.h"
 #include "foundation/Resources.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeBounds.h"
 #include "testing/Unprivileged.h"
 
 extern char** environ;
 
 // The real program, installed in a temporary folder, with the update service unreachable, driven
-// through its window on the test's X display: clicks on its scan and convert buttons, screenshots
-// after each, then its close button.
+// through its window on the test's X display: clicks on its scan and convert buttons, each taken
+// by what it shows (see XTestDisplay::ClickUntil), screenshots after each, then its close button.
 namespace
 {
 namespace fs = boost::filesystem;
@@ -39,9 +41,11 @@ const juce::Point<int> kScanButton{12 + 70, 560 - 12 - 17};
 const juce::Point<int> kConvertButton{164 + 70, 560 - 12 - 17};
 const juce::Rectangle<int> kTreeArea{13, 13, 614, 378};
 constexpr int kFirstBankArrowX = 13 + 55;
+const juce::Rectangle<int> kInfoLine{12, 402, 616, 26};
 const juce::Rectangle<int> kWarningLine{12, 428, 616, 26};
 const juce::Rectangle<int> kErrorLine{12, 454, 616, 26};
 const juce::Colour kTreeText{0xff1e1e1eu};
+const juce::Colour kInfoText{0xff202020u};
 const juce::Colour kWarningText{0xffc46a00u};
 const juce::Colour kErrorText{0xffc81e1eu};
 
@@ -75,26 +79,30 @@ int PixelsNear(const juce::Image& image, const juce::Rectangle<int>& area, juce:
     return count;
 }
 
-template <typename Condition>
-bool WaitFor(Condition condition, std::chrono::milliseconds limit)
+/** True when area of after holds other pixels than the same area of before: more than a stray few. */
+bool Differs(const juce::Image& before, const juce::Image& after, const juce::Rectangle<int>& area)
 {
-    const auto end = Clock::now() + limit;
-    while (!condition())
-    {
-        if (Clock::now() > end)
-            return condition();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
+    if (!before.isValid() || !after.isValid())
+        return false;
+    int count = 0;
+    const juce::Rectangle<int> clipped = area.getIntersection(before.getBounds()).getIntersection(after.getBounds());
+    for (int y = clipped.getY(); y < clipped.getBottom(); ++y)
+        for (int x = clipped.getX(); x < clipped.getRight(); ++x)
+            count += before.getPixelAt(x, y) != after.getPixelAt(x, y) ? 1 : 0;
+    return count > 20;
 }
 
-/** True when window is the program's window on display, of its size and with its content drawn. */
+using Brivant::Testing::WaitUntil;
+
+/** True when window is the program's window on display, of its size, with its buttons and first hint drawn. */
 bool IsWindowShown(const Brivant::Testing::XTestDisplay& display, unsigned long window)
 {
     const auto area = display.GetScreenArea(window);
-    return window != 0 && area.getWidth() == kWindowWidth && area.getHeight() == kWindowHeight &&
-           PixelsNear(display.Capture(window), {kScanButton.x - 5, kScanButton.y - 5, 10, 10},
-                      juce::Colour(0xff3a6ea5u)) > 50;
+    if (window == 0 || area.getWidth() != kWindowWidth || area.getHeight() != kWindowHeight)
+        return false;
+    const juce::Image shown = display.Capture(window);
+    return PixelsNear(shown, {kScanButton.x - 5, kScanButton.y - 5, 10, 10}, juce::Colour(0xff3a6ea5u)) > 50 &&
+           PixelsNear(shown, kInfoLine, kInfoText) > 30;
 }
 
 /** Asks window to close until program ends; its exit status, or -1 after limit. The request is
@@ -163,7 +171,7 @@ public:
     {
         if (mProgram == nullptr || !mProgram->IsStarted())
             return false;
-        WaitFor(
+        WaitUntil(
             [&] {
                 mWindow = mDisplay.FindWindow(Brivant::PatchMigrator::kProductName);
                 return IsWindowShown(mDisplay, mWindow) || !mProgram->IsRunning();
@@ -233,7 +241,7 @@ protected:
     /** Waits for the window with its content; the time from the start. */
     std::chrono::milliseconds WaitForWindow()
     {
-        EXPECT_TRUE(WaitFor(
+        EXPECT_TRUE(WaitUntil(
             [&] {
                 mWindow = mDisplay.FindWindow(Brivant::PatchMigrator::kProductName);
                 return IsWindowShown(mDisplay, mWindow);
@@ -244,17 +252,54 @@ protected:
         return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - mStart);
     }
 
-    /** Clicks scan and waits for the filled tree; the time from the click. */
-    std::chrono::milliseconds ScanAndWait()
+    /**
+        Clicks a button that starts the program's work (a scan or a conversion) until its progress
+        text replaces the info line. Both buttons are disabled from the click that starts the work
+        to its end, and the info line changes at the first tick after it: a click is sent again
+        only while the line is as before, when no work can have started; a second one that comes
+        in before the first was shown meets a disabled button.
+    */
+    bool StartWork(juce::Point<int> button, const std::string& name)
+    {
+        const juce::Image before = mDisplay.Capture(mWindow);
+        const bool started = mDisplay.ClickUntil(
+            mWindow, button, [&] { return Differs(before, mDisplay.Capture(mWindow), kInfoLine); },
+            std::chrono::seconds(60), true);
+        EXPECT_TRUE(started) << name << " shows nothing "
+                             << Brivant::Testing::SavePng(mDisplay.Capture(mWindow),
+                                                          (mScreenshots / (name + "-not-started.png")).string());
+        return started;
+    }
+
+    /** Clicks scan and waits for the filled tree; the time from the click, none when it did not come (a failure). */
+    std::optional<std::chrono::milliseconds> ScanAndWait()
     {
         const auto before = PixelsNear(mDisplay.Capture(mWindow), kTreeArea, kTreeText);
         const auto click = Clock::now();
-        mDisplay.Click(mWindow, kScanButton.x, kScanButton.y);
-        EXPECT_TRUE(WaitFor([&] { return PixelsNear(mDisplay.Capture(mWindow), kTreeArea, kTreeText) > before + 200; },
-                            std::chrono::seconds(120)))
-            << "the tree was not filled "
-            << Brivant::Testing::SavePng(mDisplay.Capture(mWindow), (mScreenshots / "tree-not-filled.png").string());
-        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - click);
+        if (!StartWork(kScanButton, "scan"))
+            return std::nullopt;
+        if (!WaitUntil([&] { return PixelsNear(mDisplay.Capture(mWindow), kTreeArea, kTreeText) > before + 200; },
+                       std::chrono::seconds(120)))
+        {
+            ADD_FAILURE() << "the tree was not filled "
+                          << Brivant::Testing::SavePng(mDisplay.Capture(mWindow),
+                                                       (mScreenshots / "tree-not-filled.png").string());
+            return std::nullopt;
+        }
+        const auto filled = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - click);
+        // The count of selected presets, drawn with the tree, is what the next click's effect is told from.
+        juce::Image last = mDisplay.Capture(mWindow);
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                const juce::Image now = mDisplay.Capture(mWindow);
+                const bool settled = !Differs(last, now, kInfoLine);
+                last = now;
+                return settled;
+            },
+            std::chrono::seconds(30)))
+            << "the info line does not settle";
+        return filled;
     }
 
     /** True once the log holds the report of a conversion. */
@@ -266,7 +311,7 @@ protected:
         Start();
         WaitForWindow();
         ASSERT_NE(mWindow, 0u);
-        ScanAndWait();
+        ASSERT_TRUE(ScanAndWait().has_value());
     }
 
     /**
@@ -280,10 +325,10 @@ protected:
         counts = Brivant::PatchMigrator::WriteSampleLegacyTree(
             CSingleton<Brivant::Resources>::getInstance()->GetProgramDataPath(), 1000, false);
         ASSERT_NO_FATAL_FAILURE(OpenAndScan());
-        mDisplay.Click(mWindow, kConvertButton.x, kConvertButton.y);
-        ASSERT_TRUE(WaitFor([&] { return PresetFilesBelow(PresetsFolder()).size() >= 1000; },
-                            std::chrono::seconds(120)))
-            << "the conversion did not start";
+        ASSERT_TRUE(StartWork(kConvertButton, "convert"));
+        ASSERT_TRUE(WaitUntil([&] { return PresetFilesBelow(PresetsFolder()).size() >= 1000; },
+                              std::chrono::seconds(120)))
+            << "no thousand presets saved: " << PresetFilesBelow(PresetsFolder()).size();
     }
 
     static fs::path PresetsFolder()
@@ -331,25 +376,29 @@ TEST_F(InstalledProgram, ScansAndConvertsThroughItsWindow)
     SaveScreenshot("1-opened.png");
 
     const auto scan = ScanAndWait();
-    std::cout << "scan of " << counts.presets << " presets, click to filled tree: " << scan.count() << " ms\n";
+    ASSERT_TRUE(scan.has_value());
+    std::cout << "scan of " << counts.presets << " presets, click to filled tree: " << scan->count() << " ms\n";
     // The next timer tick repaints the info line after the tree.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     SaveScreenshot("2-after-scan.png");
 
-    mDisplay.Click(mWindow, kConvertButton.x, kConvertButton.y);
-    ASSERT_TRUE(WaitFor([&] { return HoldsReport(); }, std::chrono::seconds(120)))
+    ASSERT_TRUE(StartWork(kConvertButton, "convert"));
+    ASSERT_TRUE(WaitUntil([&] { return HoldsReport(); }, std::chrono::seconds(120)))
         << "no report in " << LogFile();
     juce::Image converted;
-    EXPECT_TRUE(WaitFor(
+    EXPECT_TRUE(WaitUntil(
         [&] {
             converted = mDisplay.Capture(mWindow);
             return PixelsNear(converted, kWarningLine, kWarningText) > 30 && PixelsNear(converted, kErrorLine, kErrorText) > 30;
         },
-        std::chrono::seconds(10)))
+        std::chrono::seconds(30)))
         << "the warning and error lines are not shown";
     // The first product's "Effects" bank (fourth row) holds presets of all three results: open it.
-    mDisplay.Click(mWindow, kFirstBankArrowX, kTreeArea.getY() + 3 * 20 + 10);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // A second click would close it again: the click is never sent twice.
+    EXPECT_TRUE(mDisplay.ClickUntil(
+        mWindow, {kFirstBankArrowX, kTreeArea.getY() + 3 * 20 + 10},
+        [&] { return Differs(converted, mDisplay.Capture(mWindow), kTreeArea); }, std::chrono::seconds(30), false))
+        << "the bank did not open";
     SaveScreenshot("3-after-convert.png");
 
     // The presets, the record and the report of every preset in the log file.
@@ -378,8 +427,7 @@ TEST_F(InstalledProgram, ClosingDuringAScanEndsTheProgram)
     Start();
     WaitForWindow();
     ASSERT_NE(mWindow, 0u);
-    mDisplay.Click(mWindow, kScanButton.x, kScanButton.y);
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    ASSERT_TRUE(StartWork(kScanButton, "scan"));
     EXPECT_EQ(CloseAndWaitForExit(std::chrono::seconds(60)), 0);
     EXPECT_EQ(CountOf(ReadFile(LogFile()), "#### Log engine destruction."), 1);
 }
@@ -395,8 +443,9 @@ TEST_F(InstalledProgram, ScanOfFiveThousandPresets)
     const auto shown = WaitForWindow();
     ASSERT_NE(mWindow, 0u);
     const auto scan = ScanAndWait();
+    ASSERT_TRUE(scan.has_value());
     std::cout << "process start to shown window: " << shown.count() << " ms; scan of " << counts.presets
-              << " presets, click to filled tree: " << scan.count() << " ms\n";
+              << " presets, click to filled tree: " << scan->count() << " ms\n";
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     SaveScreenshot("4-after-scan-of-5000.png");
     EXPECT_EQ(CloseAndWaitForExit(std::chrono::seconds(30)), 0);
@@ -427,8 +476,8 @@ TEST_F(InstalledProgram, AConversionKilledMidwaySavesNoPresetASecondTime)
 
     // Started again, the program offers what is left, and its conversion saves no preset a second time.
     ASSERT_NO_FATAL_FAILURE(OpenAndScan());
-    mDisplay.Click(mWindow, kConvertButton.x, kConvertButton.y);
-    ASSERT_TRUE(WaitFor([&] { return HoldsReport(); }, std::chrono::seconds(120)))
+    ASSERT_TRUE(StartWork(kConvertButton, "convert"));
+    ASSERT_TRUE(WaitUntil([&] { return HoldsReport(); }, std::chrono::seconds(120)))
         << "no report in " << LogFile();
     const std::set<std::string> saved = PresetFilesBelow(presets);
     const long again = CountFreeNames(saved);
@@ -449,9 +498,9 @@ TEST_F(InstalledProgram, ASecondStartSaysThatItRunsAndLeavesTheRunningProgramAnd
     Start();
     WaitForWindow();
     ASSERT_NE(mWindow, 0u);
-    ScanAndWait();
-    mDisplay.Click(mWindow, kConvertButton.x, kConvertButton.y);
-    ASSERT_TRUE(WaitFor([&] { return HoldsReport(); }, std::chrono::seconds(120)))
+    ASSERT_TRUE(ScanAndWait().has_value());
+    ASSERT_TRUE(StartWork(kConvertButton, "convert"));
+    ASSERT_TRUE(WaitUntil([&] { return HoldsReport(); }, std::chrono::seconds(120)))
         << "no report in " << LogFile();
     const std::string report = ReadFile(LogFile());
 
@@ -533,8 +582,8 @@ TEST_F(InstalledProgram, ProgramsOfTwoUsersOrTwoDataFoldersRunSideBySide)
                                                           << ReadFile(outputs.back());
             if (programs.size() == 1)
             {
-                ASSERT_TRUE(WaitFor([&] { return CountOf(ReadFile(LogFile()), "#### Stdout redirected to file ") == 1; },
-                                    std::chrono::seconds(10)))
+                const auto logged = [&] { return CountOf(ReadFile(LogFile()), "#### Stdout redirected to file ") == 1; };
+                ASSERT_TRUE(WaitUntil(logged, std::chrono::seconds(30)))
                     << c.name << ": the first program has no log";
             }
         }
@@ -577,15 +626,15 @@ TEST_F(InstalledProgram, AConversionWhoseRecordCannotBeWrittenSavesNoPresetItDoe
     const fs::path blocker = mInstall / "resources" / Brivant::ConvertedCsvTemporaryName(mProgram->Pid());
     // From then on the record cannot be written, as in a full or read-only folder: a folder takes
     // the name of its temporary file, between two of the program's writes.
-    ASSERT_TRUE(WaitFor(
+    ASSERT_TRUE(WaitUntil(
         [&] {
             boost::system::error_code error;
             return fs::create_directory(blocker, error) && !error;
         },
         std::chrono::seconds(60)));
     // Killed once it saved as much again, or once its run ended.
-    WaitFor([&] { return PresetFilesBelow(presets).size() >= 3000 || CountOf(ReadFile(LogFile()), rule) >= 22; },
-            std::chrono::seconds(120));
+    WaitUntil([&] { return PresetFilesBelow(presets).size() >= 3000 || CountOf(ReadFile(LogFile()), rule) >= 22; },
+              std::chrono::seconds(120));
     mProgram->Signal(SIGKILL);
     mProgram->Wait();
     mProgram.reset();
@@ -607,9 +656,10 @@ TEST_F(InstalledProgram, AConversionWhoseRecordCannotBeWrittenSavesNoPresetItDoe
     ASSERT_NE(mWindow, 0u);
     // The first run's report, when the log file keeps it.
     const int reported = CountOf(ReadFile(LogFile()), rule);
-    ScanAndWait();
-    mDisplay.Click(mWindow, kConvertButton.x, kConvertButton.y);
-    ASSERT_TRUE(WaitFor([&] { return CountOf(ReadFile(LogFile()), rule) >= reported + 22; }, std::chrono::seconds(120)))
+    ASSERT_TRUE(ScanAndWait().has_value());
+    ASSERT_TRUE(StartWork(kConvertButton, "convert"));
+    ASSERT_TRUE(
+        WaitUntil([&] { return CountOf(ReadFile(LogFile()), rule) >= reported + 22; }, std::chrono::seconds(120)))
         << "no report in " << LogFile();
     const std::set<std::string> saved = PresetFilesBelow(presets);
     const long again = CountFreeNames(saved);

@@ -70,7 +70,8 @@ protected:
     void ExpectTold(const Run& run, const std::vector<std::string>& messages, const MissingDisplay& missing) const
     {
         EXPECT_EQ(run.status, 1) << missing.mName << "\n" << Joined(run.errors);
-        EXPECT_LT(run.duration, 10s) << missing.mName;
+        // A program that waits for a display is ended after a minute (WithoutDisplay).
+        EXPECT_LT(run.duration, 30s) << missing.mName;
         ASSERT_EQ(messages.size(), 1u) << missing.mName << "\n" << Joined(run.errors);
         const std::string& message = messages[0];
         EXPECT_EQ(message.rfind("patchmigrator needs a graphical display, but ", 0), 0u) << message;

@@ -314,6 +314,33 @@ TEST_F(ProgramWindow, AScanFillsTheTreeAndAConversionShowsTheCounts)
     EXPECT_FALSE(Find("errorbox")->isVisible());
 }
 
+// A set name in Latin-1, as the old products wrote them: the scan ended in a heap overflow and the
+// program died. Now it shows in the tree as the same characters, and the preset converts.
+TEST_F(ProgramWindow, ALatin1SetNameShowsAsItsCharactersAndConverts)
+{
+    const fs::path sound = DataFolder() / "Dorvik V2" / "save" / "Set" / "Bank" / "Sound";
+    fs::create_directories(sound);
+    fs::create_directories(DataFolder() / "Presets" / "Dorvik V3");
+    WriteFile(sound.parent_path().parent_path() / "NomPreset", "Sons \xe0 cordes ... s\xe9rie deux\n");
+    WriteFile(sound.parent_path() / "NomBanque", "Cordes\n");
+    WriteFile(sound / "NomInstrument", "Violon\n");
+    WriteFile(sound / "Parametres", "SOME_LEVEL 0.5\n");
+    ASSERT_TRUE(Open());
+    Press("scan");
+    WaitForResults();
+    ASSERT_EQ(Leaves(), std::vector<std::string>{"Dorvik V2/Sons \xc3\xa0 cordes ... s\xc3\xa9rie deux/Violon"});
+    TreeViewItem* bank = Tree().GetRootItem()->GetSubTreeItem(0)->GetSubTreeItem(0);
+    EXPECT_EQ(bank->getUniqueName(), juce::String(juce::CharPointer_UTF8("Sons \xc3\xa0 cordes ... s\xc3\xa9rie deux")));
+    Tree().GetRootItem()->GetSubTreeItem(0)->setOpen(true);
+    bank->setOpen(true);
+    mWindow->getContentComponent()->createComponentSnapshot(mWindow->getContentComponent()->getLocalBounds());
+
+    Press("convert");
+    WaitForResults();
+    EXPECT_EQ(Panel().GetEngine().GetNbModifiedPresets(), 1);
+    EXPECT_TRUE(fs::is_regular_file(DataFolder() / "Presets" / "Dorvik V3" / "User" / "Sons  cordes ..." / "Violon"));
+}
+
 TEST_F(ProgramWindow, AScanThatFindsNothingSaysSo)
 {
     ASSERT_TRUE(Open());

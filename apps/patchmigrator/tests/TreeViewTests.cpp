@@ -173,6 +173,34 @@ TEST_F(TreeFixture, RowsAreTwentyPixelsAndNotSelectable)
     EXPECT_FALSE(item.mightContainSubItems());
 }
 
+// A name that a scan read from a file in any encoding shows as its characters: JUCE's own
+// conversion wrote past its buffer for a Latin-1 set name, and the program died.
+TEST_F(TreeFixture, NamesInAnyEncodingShowAsTheirCharacters)
+{
+    struct Case
+    {
+        const char* what;
+        std::string name;
+        const char* shown; ///< UTF-8
+    };
+    const Case cases[] = {
+        {"UTF-8", "S\xc3\xa9rie \xe2\x82\xac", "S\xc3\xa9rie \xe2\x82\xac"},
+        {"Latin-1", "Sons \xe0 cordes s\xe9rie deux", "Sons \xc3\xa0 cordes s\xc3\xa9rie deux"},
+        {"a sequence cut short", "caf\xc3", "caf\xc3\x83"},
+        {"a lone continuation", "\x80\xbf", "\xc2\x80\xc2\xbf"},
+    };
+    mStyle.mTextColour = juce::Colour(0xff102030u);
+    for (const Case& c : cases)
+    {
+        ConversionEntry entry;
+        TreeViewItem item(c.name, &entry, &mStyle);
+        EXPECT_EQ(item.getUniqueName(), juce::String::fromUTF8(c.shown)) << c.what;
+        juce::Image image(juce::Image::ARGB, 300, 20, true);
+        juce::Graphics g(image);
+        item.paintItem(g, 300, 20);
+    }
+}
+
 TEST_F(TreeFixture, TextsTakeTheColourOfTheirConversionState)
 {
     mStyle.mTextColour = juce::Colour(0xff102030u);

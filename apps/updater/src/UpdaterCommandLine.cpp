@@ -1,6 +1,5 @@
 #include "UpdaterCommandLine.h"
 
-#include <juce_core/juce_core.h>
 #include <unistd.h>
 
 #include <ostream>
@@ -18,7 +17,12 @@ const char* const kShortHelpOption = "-h";
 
 std::string QuoteRelaunchArgument(const std::string& token)
 {
-    return juce::String::fromUTF8(token.data(), static_cast<int>(token.size())).quoted().toStdString();
+    // Byte for byte: the caller is started again at its own path, whatever its encoding.
+    if (token.empty())
+        return "\"\"";
+    const std::string opening = token.front() == '"' ? "" : "\"";
+    const std::string closing = token.back() == '"' ? "" : "\"";
+    return opening + token + closing;
 }
 
 UpdaterCommandLine ReadUpdaterCommandLine(const std::vector<std::string>& tokens)

@@ -29,7 +29,7 @@ struct UpdaterCommandLine
 /** Reads the words that follow the program path. */
 UpdaterCommandLine ReadUpdaterCommandLine(const std::vector<std::string>& tokens);
 
-/** One word enclosed in double quotes, as a relaunch argument is stored. */
+/** One word enclosed in double quotes (one already at an end is kept), its bytes as they are, as a relaunch argument is stored. */
 std::string QuoteRelaunchArgument(const std::string& token);
 
 /** Writes the usage: the command line, every option, and an example; flushed. */

@@ -1,4 +1,5 @@
 #include "UpdaterPanel.h"
+#include "jucetext/JuceText.h"
 
 namespace Brivant::Updater
 {
@@ -29,7 +30,7 @@ UpdaterPanel::~UpdaterPanel()
 
 void UpdaterPanel::SetMessage(const std::string& message)
 {
-    mMessageLabel.setText(juce::String::fromUTF8(message.c_str()), juce::sendNotificationAsync);
+    mMessageLabel.setText(ToJuceString(message), juce::sendNotificationAsync);
 }
 
 void UpdaterPanel::SetProgress(double progress)

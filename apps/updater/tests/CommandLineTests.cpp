@@ -96,7 +96,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {"\"/opt/p\"", "\"--server\"", "\"" + kServer + "\"", "\"--product-sku\"", "\"q\"", "\"--\""}},
         ReadingCase{"SeparatorBeforeTheSku", {"--", "--product-sku", "p1"}, false, "", "", {"\"--product-sku\"", "\"p1\""}},
         ReadingCase{"Utf8IsKept", {"--product-sku", "p1", "--", "/home/jos\xc3\xa9/P"}, true, "p1", "",
-                    {"\"/home/jos\xc3\xa9/P\""}}),
+                    {"\"/home/jos\xc3\xa9/P\""}},
+        // A path in another encoding (Latin-1 here) is the caller's all the same.
+        ReadingCase{"OtherBytesAreKept", {"--product-sku", "p1", "--", "/home/jos\xe9/P", "\xe0"}, true, "p1", "",
+                    {"\"/home/jos\xe9/P\"", "\"\xe0\""}}),
     [](const ::testing::TestParamInfo<ReadingCase>& info) { return std::string(info.param.mName); });
 
 TEST(UpdaterUsage, NamesEveryOptionWithAnExampleOfThisSystem)

@@ -60,8 +60,9 @@ TEST_F(HandOffWithoutDisplay, TheCallerGetsTheUpdateProgramsMessageAndOne)
                           {"BRIVANT_TEST_HELPER_FOLDER", mScenario.HelperFolder().string()},
                           {"BRIVANT_STUB_RECORD", mScenario.Record().string()}}},
                          StandardError().string());
-    ASSERT_TRUE(program.Wait(10s)) << Testing::ReadFile(StandardError());
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    // A program that waits for a display is ended after a minute (WithoutDisplay).
+    ASSERT_TRUE(program.Wait(30s)) << Testing::ReadFile(StandardError());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
     EXPECT_EQ(program.ExitCode(), 1) << program.TermSignal();
 
     std::vector<std::string> errors;

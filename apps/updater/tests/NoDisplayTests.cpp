@@ -87,8 +87,9 @@ TEST_F(UpdaterWithoutDisplay, SaysOnStandardErrorAndInItsLogThatItNeedsOneAndEnd
     {
         const auto start = std::chrono::steady_clock::now();
         auto updater = Start(missing);
-        ASSERT_TRUE(updater->Wait(10s)) << missing.mName;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+        // A program that waits for a display is ended after a minute (WithoutDisplay).
+        ASSERT_TRUE(updater->Wait(30s)) << missing.mName;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
         EXPECT_EQ(updater->ExitCode(), 1) << missing.mName << " " << updater->TermSignal();
         // Nothing else on standard error: the line is all the user reads.
         ExpectTold(Lines(Testing::ReadFile(StandardError())), missing);
@@ -101,7 +102,7 @@ TEST_F(UpdaterWithoutDisplay, AnXServerThatTakesNoWindowOfItIsNoDisplayEither)
     ASSERT_FALSE(server.GetDisplayName().empty()) << "Xvfb did not start";
     const MissingDisplay missing = Brivant::Testing::EightBitDisplay(server);
     auto updater = Start(missing);
-    ASSERT_TRUE(updater->Wait(10s));
+    ASSERT_TRUE(updater->Wait(30s));
     EXPECT_EQ(updater->ExitCode(), 1) << updater->TermSignal();
     // JUCE writes its own line about the display before.
     ExpectTold(Brivant::Testing::LinesWith(Lines(Testing::ReadFile(StandardError())), "needs a graphical display"),

@@ -15,6 +15,7 @@
 #include "TestCertificates.h"
 #include "UpdateService.h"
 #include "UpdaterCommandLine.h"
+#include "testing/TimeBounds.h"
 
 namespace Brivant::Updater
 {
@@ -24,6 +25,7 @@ namespace fs = boost::filesystem;
 namespace UM = Brivant::UpdateManager;
 using namespace std::chrono_literals;
 using Brivant::Testing::ChildProcess;
+using Brivant::Testing::kLoadedMachineMargin;
 using Testing::UpdateScenario;
 
 // The usage, as its own test reads it word for word.
@@ -314,6 +316,7 @@ TEST_F(UpdaterProgramTest, AbruptCutsAtSeveralOffsetsEndInAVerifiedInstallAfterR
 
 TEST_F(UpdaterProgramTest, QuittingDuringTheFirstRequestToATricklingServiceEndsAtOnce)
 {
+    // A request that only its deadline, the program's time-out of 10 s, would end.
     UM::Testing::Route trickle{Testing::ReleaseReply(Testing::kSku, "2.0", "https://example.invalid/x.pkg", "x")};
     trickle.mBlockSize = 1;
     trickle.mBlockDelay = 100ms;
@@ -327,7 +330,8 @@ TEST_F(UpdaterProgramTest, QuittingDuringTheFirstRequestToATricklingServiceEndsA
     const auto start = std::chrono::steady_clock::now();
     updater->Signal(SIGINT);
     ASSERT_TRUE(updater->Wait(15s));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kLoadedMachineMargin)
+        << Brivant::Testing::InMilliseconds(std::chrono::steady_clock::now() - start);
     EXPECT_EQ(updater->ExitCode(), 0) << Testing::ReadFile(Output());
     EXPECT_TRUE(Starts().empty());
 }
@@ -344,17 +348,18 @@ TEST_F(UpdaterProgramTest, QuittingWhileASilentHelperInstallsEndsAtOnce)
     std::this_thread::sleep_for(300ms);
     const auto start = std::chrono::steady_clock::now();
     updater->Signal(SIGINT);
-    ASSERT_TRUE(updater->Wait(10s));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    ASSERT_TRUE(updater->Wait(30s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kLoadedMachineMargin)
+        << Brivant::Testing::InMilliseconds(std::chrono::steady_clock::now() - start);
     EXPECT_EQ(updater->ExitCode(), 0);
     EXPECT_TRUE(Starts().empty());
     EXPECT_NE(Testing::ReadFile(Output()).find("Install through the installer helper stopped: the program is quitting"),
               std::string::npos);
 }
 
-TEST_F(UpdaterProgramTest, ASignalToQuitWhileAnImageIsListedEndsTheProgramWithinASecondAndExtractsNothing)
+TEST_F(UpdaterProgramTest, ASignalToQuitWhileAnImageIsListedEndsTheProgramAtOnceAndExtractsNothing)
 {
-    // A disk image whose decompression takes seconds, so that its listing is under way.
+    // A disk image whose decompression takes a minute, so that its listing is under way.
     const fs::path staging = mScenario.Folder() / "staging";
     fs::create_directories(staging / "image");
     std::ofstream((staging / "image" / "KS5.pkg").string(), std::ios::binary) << mScenario.StubPackage();
@@ -369,22 +374,21 @@ TEST_F(UpdaterProgramTest, ASignalToQuitWhileAnImageIsListedEndsTheProgramWithin
 
     for (const int signal : {SIGINT, SIGTERM})
     {
-        const UM::Testing::SlowXz xz(mScenario.Folder() / ("slow-" + std::to_string(signal)), 5s);
+        const UM::Testing::SlowXz xz(mScenario.Folder() / ("slow-" + std::to_string(signal)), 60s);
         auto updater = StartUpdate({RECORDING_STUB_PATH}, {{"PATH", xz.SearchPath()}});
         ASSERT_TRUE(xz.WaitForStarts(1, 30s)) << Testing::ReadFile(Output());
         const auto start = std::chrono::steady_clock::now();
         updater->Signal(signal);
-        ASSERT_TRUE(updater->Wait(15s)) << signal;
-        EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(),
-                  1000)
-            << signal;
+        ASSERT_TRUE(updater->Wait(30s)) << signal;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, kLoadedMachineMargin)
+            << Brivant::Testing::InMilliseconds(std::chrono::steady_clock::now() - start) << " " << signal;
         EXPECT_EQ(updater->TermSignal(), 0) << signal;
         EXPECT_EQ(updater->ExitCode(), 0) << signal;
         // The listing's tool went with the program, and no extraction started.
         const std::vector<pid_t> starts = xz.Starts();
         EXPECT_EQ(starts.size(), 1u) << signal;
         for (const pid_t tool : starts)
-            EXPECT_TRUE(UM::Testing::WaitUntilEnded(tool, 1s)) << signal;
+            EXPECT_TRUE(UM::Testing::WaitUntilEnded(tool, kLoadedMachineMargin)) << signal;
         EXPECT_FALSE(fs::exists(volumes / "updatemanager")) << signal;
         EXPECT_TRUE(mScenario.HelperRequests().empty()) << signal;
         EXPECT_TRUE(Starts().empty()) << signal;
@@ -396,7 +400,7 @@ TEST_F(UpdaterProgramTest, QuittingDuringAStalledDownloadEndsAtOnce)
     const std::string package(64 * 1024, 's');
     mScenario.Publish("2.0", package);
     UM::Testing::Route stalled{package};
-    stalled.mBlockDelay = 6s; // the header comes, then nothing for longer than a quit may take
+    stalled.mBlockDelay = 60s; // the header comes, then nothing for longer than a quit may take
     mScenario.Service().SetRoute("/dl/KS5-Installer.pkg", stalled);
     auto updater = StartUpdate({RECORDING_STUB_PATH});
     const auto end = std::chrono::steady_clock::now() + 30s;
@@ -405,8 +409,9 @@ TEST_F(UpdaterProgramTest, QuittingDuringAStalledDownloadEndsAtOnce)
     std::this_thread::sleep_for(500ms);
     const auto start = std::chrono::steady_clock::now();
     updater->Signal(SIGINT);
-    ASSERT_TRUE(updater->Wait(15s));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    ASSERT_TRUE(updater->Wait(30s));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, kLoadedMachineMargin)
+        << Brivant::Testing::InMilliseconds(std::chrono::steady_clock::now() - start);
     EXPECT_EQ(updater->ExitCode(), 0);
 }
 

@@ -5,6 +5,7 @@
 #include <boost/filesystem.hpp>
 #include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <thread>
 
 #include "testing/ChildProcess.h"
@@ -12,6 +13,7 @@
 #include "ProgramConstants.h"
 #include "TestCertificates.h"
 #include "UpdateService.h"
+#include "testing/TimeBounds.h"
 #include "testing/XTestDisplay.h"
 
 // The conversion program's self-update from its start: the program asks the loopback update
@@ -211,7 +213,9 @@ TEST_F(SelfUpdateTest, WithTheServiceDownOrTricklingTheProgramOpensItsWindowAndS
         }
         ASSERT_NE(window, 0u) << c.name << OutputText();
         // The update check gives up within the client's time-out (3 s for the test's program).
-        EXPECT_LT(std::chrono::steady_clock::now() - started, 15s) << c.name;
+        const auto shown = std::chrono::steady_clock::now() - started;
+        EXPECT_LT(shown, 15s) << c.name;
+        std::cout << c.name << ": window after " << Brivant::Testing::InMilliseconds(shown) << "\n";
         EXPECT_EQ(mDisplay.GetScreenArea(window).getHeight(), 560) << c.name;
         EXPECT_FALSE(fs::exists(DataFolder() / "temp")) << c.name;
 

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 
 #include "testing/GuiTestEnvironment.h"
 #include "FileSizeLimit.h"
@@ -13,6 +14,7 @@
 #include "UpdateService.h"
 #include "UpdaterWindow.h"
 #include "testing/LogCapture.h"
+#include "testing/TimeBounds.h"
 #include "testing/XErrors.h"
 #include "updatemanager/HttpClient.h"
 
@@ -288,12 +290,16 @@ TEST_F(UpdaterWindowTest, AnInstallerThatCannotBeWrittenShowsTheSystemsReasonUnt
 TEST_F(UpdaterWindowTest, AStartUpCheckAgainstATricklingServiceEndsWithinTheDeadline)
 {
     // One byte every 100 ms: no receive waits for the time-out, the reply would take a minute.
+    // The request deadline of 1 s ends it; the time-out (and so the deadline of a service request
+    // that holds to the time-out alone) is far longer.
     UM::Testing::Route trickle{Testing::ReleaseReply(Testing::kSku, "2.0", "https://example.invalid/x.pkg", "x")};
     trickle.mBlockSize = 1;
     trickle.mBlockDelay = std::chrono::milliseconds(100);
     mScenario.Service().SetRoute(Testing::ResourcePath(Testing::kSku), trickle);
     const auto saved = UM::HttpClient::GetRequestDeadline();
-    UM::HttpClient::SetRequestDeadline(std::chrono::milliseconds(1000));
+    const auto deadline = std::chrono::milliseconds(1000);
+    UM::HttpClient::SetRequestDeadline(deadline);
+    UM::HttpClient::SetTimeout(4 * Brivant::Testing::kLoadedMachineMargin);
     TestWindow& window = Window();
     const auto start = std::chrono::steady_clock::now();
     const bool started = window.Init();
@@ -301,7 +307,9 @@ TEST_F(UpdaterWindowTest, AStartUpCheckAgainstATricklingServiceEndsWithinTheDead
     UM::HttpClient::SetRequestDeadline(saved);
     EXPECT_FALSE(started);
     EXPECT_FALSE(window.isVisible());
-    EXPECT_LT(elapsed, std::chrono::milliseconds(2500));
+    EXPECT_LT(elapsed, deadline + Brivant::Testing::kLoadedMachineMargin) << Brivant::Testing::InMilliseconds(elapsed);
+    std::cout << "start-up check against a trickling service, deadline " << Brivant::Testing::InMilliseconds(deadline)
+              << ": " << Brivant::Testing::InMilliseconds(elapsed) << "\n";
 }
 
 TEST_F(UpdaterWindowTest, APermalinkOfAnotherSchemeEndsTheUpdateAtOnce)

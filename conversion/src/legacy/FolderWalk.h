@@ -36,12 +36,14 @@ void ForEachEntry(const boost::filesystem::path& folder, Visit visit)
 /**
     Calls visit(path) for every regular file below folder, at any depth, in the order the file
     system lists them, each folder's content before the next entry of its parent; folder links are
-    not followed. A folder that cannot be opened or read to its end (no permission, a path beyond
-    the system's limit, removed meanwhile) is named in the log and skipped alone, with what was
-    visited of it; the walk goes on with the rest.
+    not followed. passOver(path, isFolder) is called for every other entry: a folder (before it is
+    entered), and a fifo, socket or device, or a link to one or to a folder, which the walk passes
+    over (a link to nothing is none). A folder that cannot be opened or read to its end (no
+    permission, a path beyond the system's limit, removed meanwhile) is named in the log and skipped
+    alone, with what was visited of it; the walk goes on with the rest.
 */
-template <typename Visit>
-void ForEachRegularFile(const std::string& folder, Visit visit)
+template <typename Visit, typename PassOver>
+void ForEachRegularFile(const std::string& folder, Visit visit, PassOver passOver)
 {
     namespace fs = boost::filesystem;
     std::vector<fs::directory_iterator> open;
@@ -79,9 +81,21 @@ void ForEachRegularFile(const std::string& folder, Visit visit)
             open.pop_back();
         }
         if (isFolder)
+        {
+            passOver(path, true);
             enter(path);
+        }
         else if (isFile)
             visit(path);
+        else if (!error)
+            passOver(path, false);
     }
+}
+
+/** ForEachRegularFile, passing over what is no regular file without a word. */
+template <typename Visit>
+void ForEachRegularFile(const std::string& folder, Visit visit)
+{
+    ForEachRegularFile(folder, visit, [](const boost::filesystem::path&, bool) {});
 }
 } // namespace Brivant

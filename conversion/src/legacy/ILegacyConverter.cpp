@@ -6,14 +6,16 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
 #include "FolderWalk.h"
 #include "Preset/files/InstrumentTable.h"
 #include "Preset/files/PresetFiles.h"
+#include "QuotedText.h"
+#include "foundation/FileReading.h"
 #include "foundation/Log.h"
+#include "foundation/TextEncoding.h"
 
 namespace Brivant
 {
@@ -127,6 +129,27 @@ void ReportOutOfBounds(const std::string& name)
     WriteLineToStdout("Error: Param " + name + " is out of bounds");
 }
 
+// Logs a preset that the scan leaves out, with why.
+void LogNotListed(const std::string& parametresPath, const std::string& reason)
+{
+    BrivantLog("preset", kLogError, reason, "; the preset ", QuotedText(parametresPath), " is not listed");
+}
+
+// Calls take(line) for every line of text as std::getline reads them (a last line without its line
+// feed counts, none follows a last line feed), one trailing NUL byte dropped.
+template <typename Take>
+void ForEachLine(const std::string& text, Take take)
+{
+    for (std::size_t start = 0; start < text.size();)
+    {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        std::string line = text.substr(start, end - start);
+        DropTrailingNul(line);
+        take(line);
+        start = end + 1;
+    }
+}
+
 } // namespace
 
 ILegacyConverter::ILegacyConverter(const std::string& legacyRoot, const std::string& newRoot)
@@ -151,7 +174,7 @@ void ILegacyConverter::Scan()
         return;
 
     const std::vector<std::string>& factoryBanks = GetFactoryBanks();
-    ForEachRegularFile(saveFolder, [&](const fs::path& file) {
+    const auto visit = [&](const fs::path& file) {
         if (file.filename() != "Parametres")
             return;
         const fs::path soundFolder = file.parent_path();
@@ -160,15 +183,35 @@ void ILegacyConverter::Scan()
 
         ConversionEntry entry;
         entry.mSourcePath = file.string();
-        if (!ReadNameFile((setFolder / "NomPreset").string(), entry.mBank))
+        try
+        {
+            entry.mBank = ReadNameFile((setFolder / "NomPreset").string());
+            if (std::find(factoryBanks.begin(), factoryBanks.end(), entry.mBank) != factoryBanks.end())
+                return;
+            entry.mName = ReadNameFile((soundFolder / "NomInstrument").string());
+            entry.mType = ReadNameFile((bankFolder / "NomBanque").string());
+        }
+        catch (const FileRefused& refused)
+        {
+            LogNotListed(entry.mSourcePath, refused.what());
             return;
-        if (std::find(factoryBanks.begin(), factoryBanks.end(), entry.mBank) != factoryBanks.end())
-            return;
-        if (!ReadNameFile((soundFolder / "NomInstrument").string(), entry.mName) ||
-            !ReadNameFile((bankFolder / "NomBanque").string(), entry.mType))
-            return;
+        }
         AddPreset(entry);
-    });
+    };
+    // A parameter file that is no regular file is named, not read.
+    const auto passOver = [](const fs::path& path, bool) {
+        if (path.filename() != "Parametres")
+            return;
+        try
+        {
+            RefuseSpecialFile(path.string());
+        }
+        catch (const FileRefused& refused)
+        {
+            LogNotListed(path.string(), refused.what());
+        }
+    };
+    ForEachRegularFile(saveFolder, visit, passOver);
 }
 
 void ILegacyConverter::Convert()
@@ -210,15 +253,12 @@ ConversionState ILegacyConverter::ConvertEntry(ConversionEntry& entry, const Con
     }
 }
 
-bool ILegacyConverter::ReadNameFile(const std::string& path, std::string& name)
+std::string ILegacyConverter::ReadNameFile(const std::string& path)
 {
-    std::ifstream file(path);
-    if (!file.is_open())
-        return false;
-    name.clear();
-    std::getline(file, name);
+    const std::string text = ReadOutsideFile(path, kMaxNameFileBytes);
+    std::string name = text.substr(0, text.find('\n'));
     DropTrailingNul(name);
-    return true;
+    return ToValidUtf8(name);
 }
 
 std::vector<std::string> ILegacyConverter::SplitWords(std::string line)
@@ -241,25 +281,31 @@ std::vector<std::string> ILegacyConverter::SplitWords(std::string line)
 bool ILegacyConverter::ReadParametres(const std::string& parametresPath)
 {
     mLines.clear();
-    std::ifstream file(parametresPath);
-    if (!file.is_open())
-        return false;
-    AppendParametresLines(file);
-    file.close();
+    AppendParametresLines(ReadParameterFile(parametresPath));
     return OnParametersRead(parametresPath);
 }
 
-void ILegacyConverter::AppendParametresLines(std::istream& stream)
+std::string ILegacyConverter::ReadParameterFile(const std::string& path)
 {
-    std::string line;
-    while (std::getline(stream, line))
-    {
-        DropTrailingNul(line);
+    return ToValidUtf8(ReadOutsideFile(path, kMaxParameterFileBytes));
+}
+
+void ILegacyConverter::AppendParametresLines(const std::string& text)
+{
+    ForEachLine(text, [this](const std::string& line) {
         const bool header = std::any_of(std::begin(kHeaderMarkers), std::end(kHeaderMarkers),
                                         [&](const char* marker) { return line.find(marker) != std::string::npos; });
         if (!header)
             mLines.push_back(SplitWords(line));
-    }
+    });
+}
+
+void ILegacyConverter::AppendLines(const std::string& text, const std::function<void(std::string&)>& change)
+{
+    ForEachLine(text, [&](std::string& line) {
+        change(line);
+        mLines.push_back(SplitWords(line));
+    });
 }
 
 float ILegacyConverter::NormalizeValue(const LegacyParameterDescriptor& descriptor, float x)
@@ -302,7 +348,7 @@ float ILegacyConverter::NormalizeValue(const LegacyParameterDescriptor& descript
 bool ILegacyConverter::ConvertPreset(const std::string& parametresPath)
 {
     mWorkingPreset = JuceBrivantLib::PresetData();
-    if (!std::ifstream(parametresPath).is_open() || !ReadParametres(parametresPath))
+    if (!ReadParametres(parametresPath))
         return false;
     InterpretLines();
     return true;

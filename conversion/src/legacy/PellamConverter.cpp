@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <boost/filesystem.hpp>
-#include <fstream>
 
 namespace Brivant
 {
@@ -102,18 +101,10 @@ bool PellamConverter::OnParametersRead(const std::string& parametresPath)
             mWorkingPreset.children[n - 1] = slot;
         }
 
-        std::ifstream file(patchFile.string());
-        if (!file.is_open())
-            return false;
-        std::string line;
-        while (std::getline(file, line))
-        {
-            if (!line.empty() && line.back() == '\0')
-                line.pop_back();
+        AppendLines(ReadParameterFile(patchFile.string()), [&](std::string& line) {
             line = patchName + "_" + line;
             std::replace(line.begin(), line.end(), ',', '.');
-            mLines.push_back(SplitWords(line));
-        }
+        });
     }
     return true;
 }

@@ -43,7 +43,7 @@ void SDKV1Converter::Scan()
     const std::string userFolder = GetLegacyPresetFolder("User");
     if (!fs::exists(userFolder) || !fs::exists(GetProductFolder()))
         return;
-    ForEachRegularFile(userFolder, [&](const fs::path& file) {
+    const auto visit = [&](const fs::path& file) {
         PresetData preset;
         if (!JuceBrivantLib::LoadPresetFile(file.string(), preset, false))
             return;
@@ -53,7 +53,14 @@ void SDKV1Converter::Scan()
         entry.mType = preset.id.type;
         entry.mSourcePath = file.string();
         AddPreset(entry);
-    });
+    };
+    // A fifo, device or link to a folder where a preset file would be: the reader refuses it and names it.
+    const auto passOver = [](const fs::path& path, bool isFolder) {
+        PresetData preset;
+        if (!isFolder)
+            JuceBrivantLib::LoadPresetFile(path.string(), preset, false);
+    };
+    ForEachRegularFile(userFolder, visit, passOver);
 }
 
 void SDKV1Converter::Convert()

@@ -3,12 +3,11 @@
 #include <boost/filesystem.hpp>
 
 #include "Preset/files/InstrumentTable.h"
-#include "JuceFilePath.h"
-#include "legacy/FolderWalk.h"
 #include "Preset/files/PresetFiles.h"
-#include "PrivateTemporaryCopy.h"
-#include "QuotedText.h"
+#include "foundation/FileReading.h"
 #include "foundation/Log.h"
+#include "foundation/TextEncoding.h"
+#include "legacy/FolderWalk.h"
 #include "streams/JucedStreams.h"
 
 namespace Brivant
@@ -19,15 +18,17 @@ using JuceBrivantLib::PresetData;
 
 namespace
 {
-bool NeedsTemporaryCopy(const std::string& path)
+// The bytes of the preset file at path, read in place within the bound; FileRefused naming it otherwise.
+std::string ReadPresetBytes(const std::string& path)
 {
-    return KeepAllowedCharacters(path, true) != path;
+    return ReadOutsideFile(path, IWLV1Converter::kMaxPresetFileBytes);
 }
 
-// The preset's own path for a message, with the copy it was read from when there was one.
-std::string PresetPathText(const std::string& path, const std::string& readPath)
+// Reads the RIFF tree of a preset file's bytes into root.
+void LoadTree(const std::string& bytes, PresetRiffChunk& root)
 {
-    return readPath == path ? path : path + " (read from its copy " + QuotedText(readPath) + ")";
+    JucedInputStream stream(new juce::MemoryInputStream(bytes.data(), bytes.size(), false), true);
+    root.Load(&stream, -1);
 }
 
 bool Exists(const std::string& path)
@@ -81,7 +82,8 @@ std::string IWLV1Converter::ReadNameText(ValueCursor& cursor)
     std::string text;
     for (std::size_t unit = 0; unit < kNameTextSize / 2 && bytes[2 * unit] != 0; ++unit)
         text += static_cast<char>(bytes[2 * unit]);
-    return text;
+    // A unit below 0x100 is its Latin-1 character.
+    return ToValidUtf8(text);
 }
 
 std::string IWLV1Converter::GetUserPresetFolder() const
@@ -102,8 +104,11 @@ void IWLV1Converter::Scan()
         if (!fs::is_directory(bank.status(error)))
             return;
         ForEachEntry(bank.path(), [&](const fs::directory_entry& file) {
+            if (file.path().extension().string() != extension)
+                return;
+            // Whatever is there is a candidate: the reader refuses a folder, a fifo or a device by name.
             boost::system::error_code fileError;
-            if (fs::is_regular_file(file.status(fileError)) && file.path().extension().string() == extension)
+            if (file.status(fileError).type() != fs::file_not_found)
                 ScanCandidate(file.path().string());
         });
     });
@@ -111,42 +116,25 @@ void IWLV1Converter::Scan()
 
 void IWLV1Converter::ScanCandidate(const std::string& path)
 {
-    PrivateTemporaryCopy copy;
-    std::string readPath = path;
-    if (NeedsTemporaryCopy(path))
-    {
-        try
-        {
-            copy.Make(path);
-        }
-        catch (const fs::filesystem_error& error)
-        {
-            BrivantLog("preset", kLogError, "Error : ", error.what(), " when copying ", path, " to ",
-                       QuotedText(copy.GetPath()));
-            return;
-        }
-        readPath = copy.GetPath();
-    }
-
     // The type comes from this file's "PRUI" values alone.
     mWorkingPreset.id.type = JuceBrivantLib::PresetDataId().type;
     try
     {
-        JucedFileInputStream stream(JuceFileAt(readPath));
         PresetRiffChunk root;
-        root.Load(&stream, -1);
+        LoadTree(ReadPresetBytes(path), root);
         FindSubChunk(&root, kPruiChunk);
     }
     catch (const std::exception& error)
     {
-        BrivantLog("preset", kLogError, "Error: Unable to load : ", PresetPathText(path, readPath), " - ", error.what());
+        BrivantLog("preset", kLogError, "Error: Unable to load : ", path, " - ", error.what());
         return;
     }
 
+    // Names from the file system and the file, in any encoding.
     const fs::path file(path);
     ConversionEntry entry;
-    entry.mName = file.stem().string();
-    entry.mBank = file.parent_path().filename().string();
+    entry.mName = ToValidUtf8(file.stem().string());
+    entry.mBank = ToValidUtf8(file.parent_path().filename().string());
     entry.mType = mWorkingPreset.id.type;
     entry.mSourcePath = path;
     AddPreset(entry);
@@ -162,15 +150,7 @@ ConversionState IWLV1Converter::ConvertEntry(ConversionEntry& entry, const Conve
     const std::string& source = entry.mSourcePath;
     try
     {
-        if (!NeedsTemporaryCopy(source))
-            LoadPresetFile(source, "");
-        else
-        {
-            PrivateTemporaryCopy copy;
-            copy.Make(source);
-            LoadPresetFile(source, copy.GetPath());
-            copy.Remove();
-        }
+        LoadPresetFile(source);
     }
     catch (const std::exception& error)
     {
@@ -195,19 +175,19 @@ ConversionState IWLV1Converter::ConvertEntry(ConversionEntry& entry, const Conve
     }
 }
 
-void IWLV1Converter::LoadPresetFile(const std::string& path, const std::string& readPath)
+void IWLV1Converter::LoadPresetFile(const std::string& path)
 {
-    const std::string toRead = readPath.empty() ? path : readPath;
-    JucedFileInputStream stream(JuceFileAt(toRead));
+    // A file that cannot be read at all fails the preset; one that reads but is damaged converts as far as it goes.
+    const std::string bytes = ReadPresetBytes(path);
     PresetRiffChunk root;
     try
     {
-        root.Load(&stream, -1);
+        LoadTree(bytes, root);
     }
     catch (const std::exception& error)
     {
         // What could be read is converted.
-        WriteLineToStdout("Error: Unable to load : " + PresetPathText(path, toRead) + " - " + error.what());
+        WriteLineToStdout("Error: Unable to load : " + path + " - " + error.what());
     }
     const PresetRiffChunk* content = root.FindContentChunk();
 
@@ -216,8 +196,8 @@ void IWLV1Converter::LoadPresetFile(const std::string& path, const std::string& 
     const fs::path file(path);
     id.mode = JuceBrivantLib::Single;
     id.bank = kDefaultBank;
-    id.soundDesigner = file.parent_path().filename().string();
-    id.name = file.stem().string();
+    id.soundDesigner = ToValidUtf8(file.parent_path().filename().string());
+    id.name = ToValidUtf8(file.stem().string());
     id.factory = false;
     id.instrument = static_cast<JuceBrivantLib::InstrumentIndex>(GetProductId());
 

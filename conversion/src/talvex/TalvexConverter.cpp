@@ -10,6 +10,7 @@
 #include "Preset/files/InstrumentTable.h"
 #include "Preset/files/PresetFiles.h"
 #include "QuotedText.h"
+#include "foundation/FileReading.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
 #include "legacy/FolderWalk.h"
@@ -90,13 +91,17 @@ std::string ReadTag(juce::InputStream& stream)
     return tooLong ? std::string() : tag;
 }
 
-// True when the DATA flag word of the preset file says it is to be left alone.
-bool IsSkippedFile(const std::string& path)
+// The bytes of the multi or program file at path, within the bound; FileRefused naming it otherwise.
+juce::MemoryBlock ReadPresetFile(const std::string& path)
 {
-    juce::FileInputStream file(JuceFileAt(path));
-    if (!file.openedOk())
-        throw std::runtime_error("cannot be opened");
-    juce::BufferedInputStream stream(&file, 4096, false);
+    const std::string bytes = ReadOutsideFile(path, TalvexConverter::kMaxPresetFileBytes);
+    return juce::MemoryBlock(bytes.data(), bytes.size());
+}
+
+// True when the DATA flag word of a preset file's bytes says it is to be left alone.
+bool IsSkippedFile(const juce::MemoryBlock& bytes)
+{
+    juce::MemoryInputStream stream(bytes, false);
     std::string tag = ReadTag(stream);
     if (tag == BrivantPreset::kXmlSectionTag)
     {
@@ -202,12 +207,17 @@ void TalvexConverter::Scan()
 
 void TalvexConverter::IndexPrograms(const std::string& folder, bool listMultis)
 {
-    ForEachRegularFile(folder, [&](const fs::path& file) {
+    const auto isPresetFile = [&](const fs::path& file) {
         const std::string name = file.filename().string();
         const std::string extension = file.extension().string();
-        if (name.empty() || name[0] == '.')
-            return;
-        if (extension != kProgramExtension && (!listMultis || extension != kMultiExtension))
+        return !name.empty() && name[0] != '.' &&
+               (extension == kProgramExtension || (listMultis && extension == kMultiExtension));
+    };
+    const auto report = [](const fs::path& file, const std::exception& error) {
+        WriteLineToStdout("Exception: " + QuotedText(file.filename().string()) + " " + error.what());
+    };
+    const auto visit = [&](const fs::path& file) {
+        if (!isPresetFile(file))
             return;
         try
         {
@@ -215,9 +225,23 @@ void TalvexConverter::IndexPrograms(const std::string& folder, bool listMultis)
         }
         catch (const std::exception& error)
         {
-            WriteLineToStdout("Exception: " + QuotedText(name) + " " + error.what());
+            report(file, error);
         }
-    });
+    };
+    // A fifo, a device or a folder under a preset file's name is named, not read.
+    const auto passOver = [&](const fs::path& file, bool) {
+        if (!isPresetFile(file))
+            return;
+        try
+        {
+            RefuseSpecialFile(file.string());
+        }
+        catch (const FileRefused& refused)
+        {
+            report(file, refused);
+        }
+    };
+    ForEachRegularFile(folder, visit, passOver);
 }
 
 void TalvexConverter::ScanFile(const std::string& path, bool listMultis)
@@ -229,14 +253,15 @@ void TalvexConverter::ScanFile(const std::string& path, bool listMultis)
         mProgramIndex[file.stem().string()] = path;
         return;
     }
-    if (IsSkippedFile(path))
+    juce::MemoryBlock bytes = ReadPresetFile(path);
+    if (IsSkippedFile(bytes))
         return;
     if (file.extension().string() == kProgramExtension)
     {
         mProgramIndex[file.stem().string()] = path;
         return;
     }
-    const BrivantPreset multi(mPresetManager, JuceFileAt(path), kMultiType);
+    const BrivantPreset multi(mPresetManager, JuceFileAt(path), kMultiType, std::move(bytes));
     ConversionEntry entry;
     entry.mName = Text(multi.mName);
     entry.mBank = Text(multi.GetAttribute("Project"));
@@ -267,10 +292,11 @@ void TalvexConverter::LogConversionError(const ConversionEntry& entry, const std
                error.what());
 }
 
-ByteVector TalvexConverter::LoadChunkStream(BrivantPreset& preset)
+ByteVector TalvexConverter::LoadChunkStream(BrivantPreset& preset, std::size_t fileSize)
 {
     ByteVector stream;
-    const std::int64_t budget = std::max<std::int64_t>(kMaxChunkStreamBytes, kMaxExpansion * preset.mFile.getSize());
+    const std::int64_t budget =
+        std::max<std::int64_t>(kMaxChunkStreamBytes, kMaxExpansion * static_cast<std::int64_t>(fileSize));
     ChunkStreamCollector collector(stream, budget);
     preset.LoadChunk(&collector);
     return stream;
@@ -285,8 +311,11 @@ TalvexConverter::OpenedProgram TalvexConverter::OpenProgram(const std::string& i
         throw std::runtime_error("Failed to find Default preset");
     OpenedProgram program;
     program.path = found->second;
-    program.preset = std::make_unique<BrivantPreset>(mPresetManager, JuceFileAt(found->second), kProgramType);
-    program.stream = LoadChunkStream(*program.preset);
+    juce::MemoryBlock bytes = ReadPresetFile(found->second);
+    const std::size_t size = bytes.getSize();
+    program.preset = std::make_unique<BrivantPreset>(mPresetManager, JuceFileAt(found->second), kProgramType,
+                                                     std::move(bytes));
+    program.stream = LoadChunkStream(*program.preset, size);
     return program;
 }
 
@@ -300,8 +329,10 @@ void TalvexConverter::ConvertMulti(const std::string& sourcePath, const std::str
     mValueClamped = false;
     mSlotRead = {true, true};
 
-    BrivantPreset multi(mPresetManager, JuceFileAt(sourcePath), kMultiType);
-    const ByteVector multiStream = LoadChunkStream(multi);
+    juce::MemoryBlock bytes = ReadPresetFile(sourcePath);
+    const std::size_t size = bytes.getSize();
+    BrivantPreset multi(mPresetManager, JuceFileAt(sourcePath), kMultiType, std::move(bytes));
+    const ByteVector multiStream = LoadChunkStream(multi, size);
     const auto programId = [&](const char* key) {
         const std::string name = Text(multi.GetAttribute(key));
         return name == "Default" ? std::string(kDefaultProgramId) : name;

@@ -35,6 +35,21 @@ bool CanOpenForReading(const std::string& path);
 bool ReadRegularFile(const std::string& path, std::size_t maxBytes, std::string& text);
 
 /**
+    The regular file at path, read whole as ReadRegularFile reads it, for a reader that takes what
+    does not open for a refusal as well: throws FileRefused for everything ReadRegularFile refuses
+    and for a path where nothing opens, with the system's reason ("Cannot read <path> : No such file
+    or directory", "... : Permission denied").
+*/
+std::string ReadOutsideFile(const std::string& path, std::size_t maxBytes);
+
+/**
+    Throws FileRefused as ReadRegularFile would when what is at path is no regular file (a folder,
+    fifo, socket or device, itself or at the end of links), looked at without opening it; returns
+    for a regular file and where nothing is. For a walk that names what it passes over.
+*/
+void RefuseSpecialFile(const std::string& path);
+
+/**
     Reads the regular file name of the folder open as folder, as ReadRegularFile does, without
     following a symbolic link (one is refused as such); shownPath names the file in a refusal.
 */

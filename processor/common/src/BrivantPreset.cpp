@@ -35,7 +35,11 @@ juce::String ReadTag(juce::InputStream& stream)
             text[length] = c;
         ++length;
     }
-    return length <= kMaxTagLength ? juce::String::fromUTF8(text, static_cast<int>(length)) : juce::String();
+    // Section tags are ASCII: another byte makes no tag (nor a JUCE string of unchecked bytes).
+    for (size_t i = 0; i < length && i < kMaxTagLength; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80)
+            return juce::String();
+    return length <= kMaxTagLength ? juce::String(text, length) : juce::String();
 }
 
 /** Index of the first occurrence of token in text from start, or size when there is none. */
@@ -114,6 +118,14 @@ BrivantPreset::BrivantPreset(BrivantPresetManagerInterface& manager, const juce:
     mExtension = mFile.getFileExtension();
 }
 
+BrivantPreset::BrivantPreset(BrivantPresetManagerInterface& manager, const juce::File& file, const juce::String& type,
+                             juce::MemoryBlock content)
+    : mManager(manager), mType(type), mFile(file), mContent(std::move(content))
+{
+    LoadAttributes();
+    mExtension = mFile.getFileExtension();
+}
+
 BrivantPreset::BrivantPreset(BrivantPresetManagerInterface& manager, const juce::String& type,
                              const juce::String& extension, const juce::File& rootFolder)
     : mManager(manager), mType(type), mExtension(extension), mRootFolder(rootFolder), mChunkModified(true)
@@ -153,15 +165,26 @@ void BrivantPreset::LoadChunk(BrivantPresetChunkInterface* chunk)
     mManager.PresetLoaded(this);
 }
 
+std::unique_ptr<juce::InputStream> BrivantPreset::OpenContent() const
+{
+    if (mContent)
+        return std::make_unique<juce::MemoryInputStream>(*mContent, false);
+    if (! mFile.existsAsFile())
+        return nullptr;
+    auto file = std::make_unique<juce::FileInputStream>(mFile);
+    if (! file->openedOk())
+        return nullptr;
+    return file;
+}
+
 void BrivantPreset::Load(BrivantPresetChunkInterface* chunk, bool withData)
 {
     mAttributes.clear();
-    if (mFile.existsAsFile())
     {
-        juce::FileInputStream file(mFile);
-        if (file.openedOk())
+        const std::unique_ptr<juce::InputStream> file = OpenContent();
+        if (file != nullptr)
         {
-            juce::BufferedInputStream stream(&file, kFileBufferSize, false);
+            juce::BufferedInputStream stream(file.get(), kFileBufferSize, false);
             bool dataFollows = true;
             if (ReadTag(stream) == kXmlSectionTag)
                 dataFollows = ReadXmlPart(stream);

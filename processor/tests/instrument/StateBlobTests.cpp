@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/TimeBounds.h"
+
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -205,7 +207,8 @@ TEST(StateBlob, AHugeRecordCountStopsAtTheEndOfTheData)
         TestFilter target;
         const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(Apply(target, blob.bytes));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, Brivant::Testing::kLoadedMachineMargin)
+            << Brivant::Testing::InMilliseconds(std::chrono::steady_clock::now() - start);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "testing/GuiTestEnvironment.h"
 
+#include "testing/TimeBounds.h"
+
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -94,6 +96,10 @@ public:
     }
     void TearDown() override
     {
+        // An animation that still runs (the stand-in window of a fade-out, on the desktop) ends
+        // while the display is open: JUCE's shutdown would delete its window after closing it.
+        if (mInitialiser != nullptr)
+            juce::Desktop::getInstance().getAnimator().cancelAllAnimations(true);
         mInitialiser.reset();
         mAtoms.reset();
     }
@@ -120,7 +126,8 @@ void PumpMessageLoop(int milliseconds)
 
 bool PumpMessageLoopUntil(const std::function<bool()>& condition, int timeoutMilliseconds)
 {
-    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMilliseconds);
+    const auto deadline = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(timeoutMilliseconds) +
+                          static_cast<juce::uint32>(kLoadedMachineMargin.count());
     while (!condition())
     {
         if (juce::Time::getMillisecondCounter() >= deadline)

@@ -166,18 +166,57 @@ juce::Rectangle<int> XTestDisplay::GetScreenArea(unsigned long window) const
     return {x, y, attributes.width, attributes.height};
 }
 
-void XTestDisplay::Click(unsigned long window, int x, int y) const
+void XTestDisplay::MovePointer(unsigned long window, int x, int y) const
 {
     Display* display = AsDisplay(mDisplay);
     const juce::Rectangle<int> area = GetScreenArea(window);
     XTestFakeMotionEvent(display, DefaultScreen(display), area.getX() + x, area.getY() + y, 0);
     XSync(display, False);
+}
+
+void XTestDisplay::Click(unsigned long window, int x, int y) const
+{
+    Display* display = AsDisplay(mDisplay);
+    MovePointer(window, x, y);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     XTestFakeButtonEvent(display, 1, True, 0);
     XSync(display, False);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     XTestFakeButtonEvent(display, 1, False, 0);
     XSync(display, False);
+}
+
+bool XTestDisplay::ClickUntil(unsigned long window, juce::Point<int> at, const std::function<bool()>& seen,
+                              std::chrono::milliseconds limit, bool repeatable) const
+{
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kMoveAfter = std::chrono::seconds(1);
+    constexpr auto kClickAgainAfter = std::chrono::seconds(5);
+    const auto end = Clock::now() + limit;
+    Click(window, at.x, at.y);
+    auto clicked = Clock::now();
+    auto moved = clicked;
+    bool aside = false;
+    while (!seen())
+    {
+        const auto now = Clock::now();
+        if (now > end)
+            return seen();
+        if (repeatable && now - clicked > kClickAgainAfter)
+        {
+            Click(window, at.x, at.y);
+            clicked = moved = Clock::now();
+        }
+        else if (now - moved > kMoveAfter)
+        {
+            // One pixel aside and back: the pointer stays on what was clicked.
+            aside = !aside;
+            MovePointer(window, at.x + (aside ? 1 : 0), at.y);
+            moved = Clock::now();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
 }
 
 juce::Image XTestDisplay::Capture(unsigned long window) const

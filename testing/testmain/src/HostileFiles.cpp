@@ -1,5 +1,7 @@
 #include "testing/HostileFiles.h"
 
+#include <gtest/gtest.h>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -13,6 +15,8 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+
+#include "testing/Unprivileged.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define BRIVANT_HEAP_COUNTED 1
@@ -134,6 +138,74 @@ std::vector<HostileFile> MakeHostileFiles(const fs::path& folder, std::size_t ma
     if (::truncate(at("sparse").c_str(), static_cast<off_t>(maxBytes) + 1) != 0)
         std::fprintf(stderr, "MakeHostileFiles: cannot size %s\n", at("sparse").c_str());
     return files;
+}
+
+const std::vector<HostileKindCase>& HostileKinds()
+{
+    static const std::vector<HostileKindCase> kinds = {
+        {"a fifo that no one writes", HostileKind::kFifo},
+        {"a link to /dev/zero", HostileKind::kDeviceLink},
+        {"a sparse file of 2 GB", HostileKind::kSparse},
+        {"a folder", HostileKind::kFolder},
+        {"a file its user may not read", HostileKind::kUnreadable},
+    };
+    return kinds;
+}
+
+void MakeHostileFileAt(const std::string& path, HostileKind kind)
+{
+    fs::create_directories(fs::path(path).parent_path());
+    if (kind != HostileKind::kUnreadable)
+        fs::remove_all(path);
+    bool made = false;
+    switch (kind)
+    {
+    case HostileKind::kFifo:
+        made = ::mkfifo(path.c_str(), 0644) == 0;
+        break;
+    case HostileKind::kDeviceLink:
+        made = ::symlink("/dev/zero", path.c_str()) == 0;
+        break;
+    case HostileKind::kSparse:
+        {
+            std::ofstream(path.c_str());
+            made = ::truncate(path.c_str(), off_t(2) << 30) == 0;
+        }
+        break;
+    case HostileKind::kFolder:
+        made = fs::create_directories(path);
+        break;
+    case HostileKind::kUnreadable:
+        made = fs::is_regular_file(path) && ::chmod(path.c_str(), 0000) == 0;
+        break;
+    }
+    if (!made)
+        ADD_FAILURE() << "MakeHostileFileAt: cannot make " << path;
+}
+
+std::string HostileRefusal(HostileKind kind, const std::string& path, const std::string& maxBytesText)
+{
+    switch (kind)
+    {
+    case HostileKind::kFifo:
+        return "Not a regular file (a fifo) " + path;
+    case HostileKind::kDeviceLink:
+        return "Not a regular file (a character device) " + path;
+    case HostileKind::kSparse:
+        return "More than " + maxBytesText + " in " + path;
+    case HostileKind::kFolder:
+        return "Not a regular file (a folder) " + path;
+    case HostileKind::kUnreadable:
+        return "Cannot read " + path + " : Permission denied";
+    }
+    return {};
+}
+
+std::optional<std::string> RunAsReaderOf(HostileKind kind, const std::function<std::string()>& body)
+{
+    if (kind == HostileKind::kUnreadable)
+        return RunUnprivileged(body);
+    return body();
 }
 
 void RunGuarded(const std::string& what, const std::function<void()>& body, std::chrono::seconds limit,

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "DeclarativeUI/description/BuildContext.h"
+#include "DeclarativeUI/description/BuildWork.h"
 #include "DeclarativeUI/description/TextTools.h"
 #include "DeclarativeUI/description/UIBuilderUtils.h"
 #include "basictools/CException.h"
@@ -70,6 +71,9 @@ ParameterAttributes ReadParametersAttributes(const xml_tools::XmlNode* element, 
             BRIVANT_THROW("multi-param range too large for component " + componentName);
         const long long first = static_cast<long long>(minValue);
         const long long last = static_cast<long long>(maxValue);
+        // Each parameter read is a step of the build's work, counted before the reads begin.
+        if (copy.mWork != nullptr && last >= first)
+            copy.mWork->Add((last - first + 1) * BuildWork::kParameterSteps);
         for (long long i = first; i <= last; ++i)
         {
             UIBuilderUtils::ReplaceConstants(NodeAliasMap{{{"PARAM_IDX", std::to_string(i)}}, element}, copy.mMacros);
@@ -87,6 +91,8 @@ ParameterAttributes ReadParametersAttributes(const xml_tools::XmlNode* element, 
              child = child->next_sibling("multiple_params"))
         {
             const xml_tools::XmlAttribute* param = xml_tools::RequiredAttribute(child, "param");
+            if (copy.mWork != nullptr)
+                copy.mWork->Add(BuildWork::kParameterSteps);
             result = ReadParameterAttribute(child, componentName, param, copy);
             ids.push_back(result.id);
             const xml_tools::XmlAttribute* title = child->first_attribute("title");

@@ -3,7 +3,6 @@
 #include <boost/filesystem.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <stdexcept>
 
 #include "DeclarativeUI/description/BuildContext.h"
@@ -21,6 +20,7 @@
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "basictools/CException.h"
 #include "images/BrivantImageManager.h"
+#include "foundation/FileReading.h"
 #include "foundation/Log.h"
 #include "widgets/core/Button.h"
 #include "widgets/core/ButtonControlled.h"
@@ -389,8 +389,8 @@ void BrowserToolbarPreset::timerCallback()
 void BrowserToolbarPreset::StagePresetFile(int slot, const std::string& path, InstrumentIndex instrumentMode)
 {
     const PresetData& current = mPresetManager.mState.preset;
-    std::ifstream file(path, std::ios::binary);
-    if (!file.is_open())
+    // A look that does not block on a fifo: the reader refuses what is no preset file, and names it.
+    if (!CanOpenForReading(path))
     {
         if (slot != 0)
         {
@@ -403,7 +403,6 @@ void BrowserToolbarPreset::StagePresetFile(int slot, const std::string& path, In
         }
         return;
     }
-    file.close();
     mStagedPreset = PresetData();
     LoadPresetFile(path, mStagedPreset, true);
     mPendingSlot = slot;

@@ -15,6 +15,7 @@
 #include "Preset/files/PresetFiles.h"
 #include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/ProcessIdentity.h"
+#include "foundation/FileReading.h"
 #include "foundation/Log.h"
 #include "foundation/Timing.h"
 
@@ -143,8 +144,21 @@ void CollectFile(const CanonicalEntry& listed, const CatalogueRebuild::KnownFile
 {
     const boost::filesystem::path& file = listed.entry.path();
     const std::string fileName = file.filename().string();
-    if (!listed.IsRegularFile() || fileName.empty() || fileName[0] == '.')
+    if (fileName.empty() || fileName[0] == '.')
         return;
+    if (!listed.IsRegularFile())
+    {
+        // A fifo, a device or a folder where the presets lie is passed over by name, not read.
+        try
+        {
+            RefuseSpecialFile(file.string());
+        }
+        catch (const FileRefused& refused)
+        {
+            BrivantLog("preset", kLogError, "Invalid preset : ", refused.what());
+        }
+        return;
+    }
     const std::string& path = listed.canonical;
     boost::system::error_code error;
     const std::time_t modified = boost::filesystem::last_write_time(file, error);

@@ -2,6 +2,7 @@
 
 #include "colours/BColour.h"
 #include "foundation/Log.h"
+#include "jucetext/JuceText.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -293,7 +294,7 @@ void EditableButton::mouseDrag(const juce::MouseEvent& event)
     if (container == nullptr)
         return;
     mDragging = true;
-    container->startDragging(juce::String::fromUTF8(mDragDescription.c_str()), this, juce::ScaledImage(), false);
+    container->startDragging(ToJuceString(mDragDescription), this, juce::ScaledImage(), false);
 }
 
 void EditableButton::mouseUp(const juce::MouseEvent& event)

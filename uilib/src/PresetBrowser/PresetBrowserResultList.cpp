@@ -14,6 +14,7 @@
 #include "foundation/Log.h"
 #include "widgets/core/Button.h"
 #include "widgets/core/ZoomableComponent.h"
+#include "jucetext/JuceText.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -78,7 +79,7 @@ using ResultListTheme::Font;
 
 juce::String Text(const std::string& text)
 {
-    return juce::String::fromUTF8(text.c_str());
+    return ToJuceString(text);
 }
 
 /** Divides a size given for the design width by the width; unchanged without width. */

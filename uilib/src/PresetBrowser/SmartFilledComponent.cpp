@@ -16,6 +16,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "basictools/CException.h"
 #include "basictools/CheckedNumbers.h"
+#include "jucetext/JuceText.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -553,7 +554,7 @@ int SmartFilledComponent::GetNumRowsFlow()
         item.SetHeight(static_cast<int>(rowHeight));
         if (item.mText.empty() || !item.isVisible())
             continue;
-        int w = item.GetFont().getStringWidth(juce::String::fromUTF8(item.mText.c_str())) + 10;
+        int w = item.GetFont().getStringWidth(ToJuceString(item.mText)) + 10;
         if (item.mText == kAddItemText)
             w = std::max(w, item.getWidth());
         if (static_cast<float>(x + w) + gap > static_cast<float>(width))

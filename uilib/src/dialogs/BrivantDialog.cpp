@@ -8,6 +8,7 @@
 #include "basictools/CheckedNumbers.h"
 #include "colours/BColour.h"
 #include "foundation/Log.h"
+#include "jucetext/JuceText.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -133,7 +134,7 @@ void BrivantDialog::AddTextEditor(const std::string& name, const std::string& la
     mMaxTextLength = maxLength;
     editor->setInputRestrictions(maxLength, "");
     editor->addListener(this);
-    editor->setText(juce::String::fromUTF8(initialText.c_str()), true);
+    editor->setText(ToJuceString(initialText), true);
     editor->setSize(getWidth() - 2 * mRowInset, height);
     editor->setSelectAllWhenFocused(true);
     auto* label = new juce::Label(juce::String(labelText), juce::String(labelText));

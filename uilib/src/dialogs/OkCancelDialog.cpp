@@ -1,4 +1,5 @@
 #include "dialogs/OkCancelDialog.h"
+#include "jucetext/JuceText.h"
 
 #include <cstring>
 
@@ -33,7 +34,7 @@ bool OkCancelDialog::ValidateName(const std::string& text)
         return true;
     else
         message = "Please use alphanumeric characters or any of ' _-.&(){}[]'";
-    SetErrorMessage(juce::String::fromUTF8(message.c_str()), false);
+    SetErrorMessage(ToJuceString(message), false);
     return false;
 }
 
@@ -98,7 +99,7 @@ OkCancelDialog* OkCancelDialog::Create(const xml_tools::XmlNode* node, const std
 {
     const xml_tools::XmlAttribute* title = xml_tools::RequiredAttribute(node, kWindowTitleAttribute);
     const xml_tools::XmlAttribute* label = node->first_attribute(kLabelAttribute);
-    auto* dialog = new OkCancelDialog(name, label != nullptr ? juce::String::fromUTF8(label->value()) : juce::String(),
+    auto* dialog = new OkCancelDialog(name, label != nullptr ? ToJuceString(label->value()) : juce::String(),
                                       [](BrivantDialog*) { return true; }, "", "");
     dialog->SetTitle(title->value());
     return dialog;

@@ -13,6 +13,7 @@
 #include "basictools/CheckedNumbers.h"
 #include "colours/BColour.h"
 #include "fonts/BFont.h"
+#include "jucetext/JuceText.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -305,7 +306,7 @@ void BDrawable::DrawText(juce::Graphics& g)
     if (mRotation != 0.0f)
         g.addTransform(juce::AffineTransform::rotation(mRotation, static_cast<float>(x + width / 2),
                                                        static_cast<float>(y + height / 2)));
-    const juce::String shown = juce::String::fromUTF8(text.c_str());
+    const juce::String shown = ToJuceString(text);
     if (mMultiLine)
     {
         juce::GlyphArrangement glyphs;

@@ -2,6 +2,7 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -22,11 +23,17 @@ public:
     /** The installed typeface of that name, else the font file of that name (loaded on first use); throws when neither exists. */
     juce::Font GetFont(const std::string& name);
 
-    /** A font made from the bytes of "fonts/<name>" found through the resources; throws when missing or unreadable. */
+    /**
+        A font made from the bytes of "fonts/<name>" found through the resources; throws, naming the
+        file, when it is missing, refused (no regular file, past kMaxFontFileBytes, unreadable) or no
+        font that FreeType reads.
+    */
     juce::Font LoadFont(const std::string& name);
 
     /** The folder of the font files below a resources folder. */
     static constexpr const char* kFontsFolder = "fonts/";
+    /** The largest font file read. */
+    static constexpr std::size_t kMaxFontFileBytes = std::size_t(16) << 20;
 
 private:
     std::map<std::string, juce::Font> mLoadedFonts;

@@ -1,13 +1,16 @@
 #include "images/BrivantImageManager.h"
 
 #include <chrono>
-#include <cstdio>
+#include <cstring>
 #include <exception>
 
 #include "DeclarativeUI/description/LogLocation.h"
 #include "DeclarativeUI/description/TextTools.h"
+#include "foundation/FileReading.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
+#include "foundation/XmlNesting.h"
+#include "images/PictureDecoding.h"
 #include "lookandfeel/BLookAndFeel.h"
 
 namespace Brivant::JuceBrivantLib
@@ -17,6 +20,26 @@ namespace
 bool HasPlaceholder(const std::string& name)
 {
     return name.find("__SKIN__") != std::string::npos || name.find("__SIZE__") != std::string::npos;
+}
+
+/** Reads the picture file at path into bytes; false, logged as from function, when it is refused. */
+bool ReadPictureFile(const std::string& path, const char* function, std::string& bytes)
+{
+    try
+    {
+        bytes = ReadOutsideFile(path, BrivantImageManager::kMaxImageFileBytes);
+        return true;
+    }
+    catch (const FileRefused& refused)
+    {
+        BrivantLog("gui", kLogError, BRIVANT_LOG_LOCATION(function), "image could not be read : ", refused.what());
+        return false;
+    }
+}
+
+void LogUndecoded(const std::string& path, const char* function)
+{
+    BrivantLog("gui", kLogError, BRIVANT_LOG_LOCATION(function), "image could not be decoded : ", path);
 }
 } // namespace
 
@@ -142,10 +165,22 @@ juce::Image BrivantImageManager::LoadImage(const std::string& name) const
     const std::string fullPath = GetImagePath(name);
     if (fullPath.empty())
         return {};
-    const juce::File file{juce::String(fullPath)};
-    if (!file.existsAsFile())
+    // Cached as juce::ImageCache::getFromFile caches: by the file's hash code.
+    const juce::int64 hash = juce::File(juce::String(fullPath)).hashCode64();
+    juce::Image image = juce::ImageCache::getFromHashCode(hash);
+    if (image.isValid())
+        return image;
+    std::string bytes;
+    if (!ReadPictureFile(fullPath, "LoadImage", bytes))
         return {};
-    return juce::ImageCache::getFromFile(file);
+    image = DecodePicture(bytes);
+    if (!image.isValid())
+    {
+        LogUndecoded(fullPath, "LoadImage");
+        return {};
+    }
+    juce::ImageCache::addImageToCache(image, hash);
+    return image;
 }
 
 void BrivantImageManager::ReloadImage(const std::string& name)
@@ -227,7 +262,27 @@ juce::Drawable* BrivantImageManager::GetDrawable(const std::string& name)
         const std::string path = GetImagePath(name);
         if (path.empty())
             return nullptr;
-        auto drawable = juce::Drawable::createFromImageFile(juce::File(juce::String(path)));
+        std::string bytes;
+        std::unique_ptr<juce::Drawable> drawable;
+        if (ReadPictureFile(path, "GetDrawable", bytes))
+        {
+            if (LooksLikePicture(bytes))
+            {
+                const juce::Image image = DecodePicture(bytes);
+                if (image.isValid())
+                    drawable = std::make_unique<juce::DrawableImage>(image);
+            }
+            // Else an SVG text; JUCE's XML parser recurses once per element.
+            else if (XmlNestingWithin(bytes.c_str(), kMaxXmlNesting))
+            {
+                const std::unique_ptr<juce::XmlElement> svg = juce::parseXMLIfTagMatches(
+                    juce::String::createStringFromData(bytes.data(), static_cast<int>(bytes.size())), "svg");
+                if (svg != nullptr)
+                    drawable = juce::Drawable::createFromSVG(*svg);
+            }
+            if (drawable == nullptr)
+                LogUndecoded(path, "GetDrawable");
+        }
         juce::Drawable* result = drawable.get();
         mDrawables[name] = std::move(drawable);
         return result;
@@ -284,69 +339,79 @@ bool BrivantImageManager::AreImagesEqual(const juce::Image& a, const juce::Image
 
 bool BrivantImageManager::GetImageSize(const std::string& path, int& width, int& height)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return false;
-    std::fseek(file, 0, SEEK_END);
-    const long size = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    unsigned char b[24] = {};
-    bool ok = false;
-    if (size >= 24 && std::fread(b, 1, 24, file) == 24)
+    std::string file;
+    try
     {
-        const auto be16 = [&](int i) { return (b[i] << 8) | b[i + 1]; };
-        const bool jfif = b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF && b[3] == 0xE0 && b[6] == 'J' && b[7] == 'F' &&
-                          b[8] == 'I' && b[9] == 'F';
-        const bool exif = b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF && b[3] == 0xE1 && b[6] == 'E' && b[7] == 'x' &&
-                          b[8] == 'i' && b[9] == 'f';
-        const auto isStartOfFrame = [](unsigned char code) {
-            return code == 0xC0 || code == 0xC1 || code == 0xC2 || code == 0xC3 || code == 0xC9 || code == 0xCA ||
-                   code == 0xCB;
-        };
-        if (jfif || exif)
+        file = ReadOutsideFile(path, kMaxImageFileBytes);
+    }
+    catch (const FileRefused&)
+    {
+        return false;
+    }
+    const long size = static_cast<long>(file.size());
+    // The bytes at offset into b + 2: false when the file ends before them.
+    const auto readAt = [&](long offset, unsigned char* b) {
+        if (offset < 0 || offset + 12 > size)
+            return false;
+        std::memcpy(b + 2, file.data() + offset, 12);
+        return true;
+    };
+    unsigned char b[24] = {};
+    if (size < 24)
+        return false;
+    std::memcpy(b, file.data(), 24);
+    const auto be16 = [&](int i) { return (b[i] << 8) | b[i + 1]; };
+    const bool jfif = b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF && b[3] == 0xE0 && b[6] == 'J' && b[7] == 'F' &&
+                      b[8] == 'I' && b[9] == 'F';
+    const bool exif = b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF && b[3] == 0xE1 && b[6] == 'E' && b[7] == 'x' &&
+                      b[8] == 'i' && b[9] == 'f';
+    const auto isStartOfFrame = [](unsigned char code) {
+        return code == 0xC0 || code == 0xC1 || code == 0xC2 || code == 0xC3 || code == 0xC9 || code == 0xCA ||
+               code == 0xCB;
+    };
+    if (jfif || exif)
+    {
+        long offset = 2;
+        while (!isStartOfFrame(b[3]))
         {
-            long offset = 2;
-            while (!isStartOfFrame(b[3]))
-            {
-                const long length = be16(4);
-                if (offset + length + 14 > size)
-                    break;
-                offset += length + 2;
-                if (std::fseek(file, offset, SEEK_SET) != 0 || std::fread(b + 2, 1, 12, file) != 12)
-                    break;
-                if (b[2] != 0xFF)
-                    break;
-            }
-        }
-        if (b[0] == 0xFF)
-        {
-            // Only a start-of-frame segment holds the size: a walk that stopped early (a truncated
-            // file) or a first segment of another kind is no answer.
-            if (b[1] == 0xD8 && b[2] == 0xFF && isStartOfFrame(b[3]))
-            {
-                height = be16(7);
-                width = be16(9);
-                ok = true;
-            }
-        }
-        else if (b[0] == 'G' && b[1] == 'I' && b[2] == 'F')
-        {
-            width = b[6] | (b[7] << 8);
-            height = b[8] | (b[9] << 8);
-            ok = true;
-        }
-        else if (b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G' && b[4] == 0x0D && b[5] == 0x0A &&
-                 b[6] == 0x1A && b[7] == 0x0A && b[12] == 'I' && b[13] == 'H' && b[14] == 'D' && b[15] == 'R')
-        {
-            const auto be32 = [&](int i) {
-                return static_cast<int>((static_cast<unsigned>(b[i]) << 24) | (b[i + 1] << 16) | (b[i + 2] << 8) | b[i + 3]);
-            };
-            width = be32(16);
-            height = be32(20);
-            ok = true;
+            const long length = be16(4);
+            if (offset + length + 14 > size)
+                break;
+            offset += length + 2;
+            if (!readAt(offset, b))
+                break;
+            if (b[2] != 0xFF)
+                break;
         }
     }
-    std::fclose(file);
-    return ok;
+    if (b[0] == 0xFF)
+    {
+        // Only a start-of-frame segment holds the size: a walk that stopped early (a truncated
+        // file) or a first segment of another kind is no answer.
+        if (b[1] == 0xD8 && b[2] == 0xFF && isStartOfFrame(b[3]))
+        {
+            height = be16(7);
+            width = be16(9);
+            return true;
+        }
+        return false;
+    }
+    if (b[0] == 'G' && b[1] == 'I' && b[2] == 'F')
+    {
+        width = b[6] | (b[7] << 8);
+        height = b[8] | (b[9] << 8);
+        return true;
+    }
+    if (b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G' && b[4] == 0x0D && b[5] == 0x0A && b[6] == 0x1A &&
+        b[7] == 0x0A && b[12] == 'I' && b[13] == 'H' && b[14] == 'D' && b[15] == 'R')
+    {
+        const auto be32 = [&](int i) {
+            return static_cast<int>((static_cast<unsigned>(b[i]) << 24) | (b[i + 1] << 16) | (b[i + 2] << 8) | b[i + 3]);
+        };
+        width = be32(16);
+        height = be32(20);
+        return true;
+    }
+    return false;
 }
 } // namespace Brivant::JuceBrivantLib

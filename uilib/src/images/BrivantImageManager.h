@@ -2,6 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <string>
@@ -36,10 +37,13 @@ public:
     std::string GetImagePath(const std::string& name) const;
     /** Whether the image (for a strip: its first frame, else itself) exists; out = folder + name as passed. */
     bool FindImage(const std::string& name, std::string& out, bool strip) const;
-    /** Reads the size of a PNG, GIF or JPEG file from its header. */
+    /** Reads the size of a PNG, GIF or JPEG file from its header; false for a file that is refused (kMaxImageFileBytes). */
     static bool GetImageSize(const std::string& path, int& width, int& height);
 
-    /** The image at the resolved name, or a null image. */
+    /**
+        The image at the resolved name, or a null image: also for a file that is refused (no
+        regular file, past kMaxImageFileBytes, unreadable) or cannot be decoded, which is logged.
+    */
     juce::Image LoadImage(const std::string& name) const;
     /** Registers the image under name, or loads it again when registered. */
     void ReloadImage(const std::string& name);
@@ -53,8 +57,11 @@ public:
     /** Frame index (1-based file numbering) of a registered strip; a null image when not registered. */
     juce::Image GetImageStripFrame(const std::string& name, int index) const;
 
-    /** The drawable of an SVG file, cached by name; null when the file cannot be found. */
+    /** The drawable of an SVG file, cached by name; null when the file cannot be found, read or decoded. */
     juce::Drawable* GetDrawable(const std::string& name);
+
+    /** The largest image or drawable file read. */
+    static constexpr std::size_t kMaxImageFileBytes = std::size_t(16) << 20;
 
     juce::Image* GetPredefinedImage(int id);
     std::string GetPredefinedImagePath(int id);

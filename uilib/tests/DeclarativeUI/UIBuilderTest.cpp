@@ -436,7 +436,16 @@ TEST_F(UIBuilderEndToEnd, IncludeBombsAndNestedArraysEndInAClearError)
     Write("large.xml", "<rootnode><!--" + std::string(1 << 20, ' ') + "--><components/></rootnode>");
     const std::string main = (mFolder.Path() / "main.xml").string();
     const std::string tooMuch = "More than " + std::to_string(BuildWork::kMaxSteps) +
-                                " steps of work (components, array copies and includes) in one build, at file ";
+                                " steps of work (components, array copies, includes and parameters) in one build, at file ";
+    // 100 elements each reading a family of 100,001 parameters from a description of a few hundred bytes.
+    std::string families;
+    for (int i = 0; i < 100; ++i)
+        families += "<cpumeter title=\"m" + std::to_string(i) +
+                    "\" x=\"0\" y=\"0\" w=\"1\" h=\"1\" multi-param=\"Osc PARAM_IDX Level\" param-idx-min=\"0\" "
+                    "param-idx-max=\"100000\"/>";
+    std::string familyDescription = Components(families);
+    familyDescription.insert(familyDescription.rfind("</rootnode>"),
+                             "<constants><string name=\"PARAM_IDX\" value=\"\"/></constants>");
     struct Case
     {
         const char* what;
@@ -460,6 +469,7 @@ TEST_F(UIBuilderEndToEnd, IncludeBombsAndNestedArraysEndInAClearError)
          WithAliases("<rootnode><components x=\"0\" y=\"0\" w=\"1\" h=\"1\"/><actions>" +
                      Array("actions", "_I_", 10000, Array("actions", "_J_", 10000, "")) + "</actions></rootnode>"),
          main},
+        {"100 elements of multi-param ranges of 100,001 parameters", familyDescription, main},
     };
     for (const Case& c : cases)
     {

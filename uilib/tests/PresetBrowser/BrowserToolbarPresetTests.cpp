@@ -2,6 +2,7 @@
 
 #include <boost/filesystem.hpp>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "PresetBrowser/BrowserToolbarPreset.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetSavePopup.h"
+#include "testing/HostileFiles.h"
 #include "widgets/core/Button.h"
 
 using namespace Brivant::JuceBrivantLib;
@@ -284,6 +286,19 @@ TEST_F(Toolbar, NoConversionDuringALoad)
     mToolbar->ConvertSingleToMultiUsingSlots();
     EXPECT_TRUE(log.Contains("Cannot convert to multi during a preset load"));
     EXPECT_EQ(mToolbar->GetLastLoadedPath(), mPaths[0]);
+    mToolbar->stopTimer();
+}
+
+// A catalogued preset file replaced by a fifo: its staging ended in a look that blocked on it. The
+// look no longer blocks, and the reader refuses the file by name.
+TEST_F(Toolbar, AFifoInPlaceOfAPresetIsRefusedWithoutBlocking)
+{
+    MakeToolbar();
+    ASSERT_NO_FATAL_FAILURE(Brivant::Testing::MakeHostileFileAt(mPaths[1], Brivant::Testing::HostileKind::kFifo));
+    LogCapture log;
+    Brivant::Testing::RunGuarded("staging a fifo", [&] { mToolbar->StagePresetFile(0, mPaths[1], 0); },
+                                 std::chrono::seconds(20));
+    EXPECT_TRUE(log.Contains("Invalid preset : Not a regular file (a fifo) " + mPaths[1]));
     mToolbar->stopTimer();
 }
 

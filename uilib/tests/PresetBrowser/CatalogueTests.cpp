@@ -3,7 +3,9 @@
 #include <boost/filesystem.hpp>
 #include <fstream>
 
+#include <chrono>
 #include <climits>
+#include <optional>
 #include <iostream>
 #include <sstream>
 
@@ -17,6 +19,7 @@
 #include "testing/HostileFiles.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
+#include "testing/Unprivileged.h"
 
 using namespace Brivant::JuceBrivantLib;
 using Brivant::Testing::LogCapture;
@@ -684,4 +687,50 @@ TEST_F(Catalogue, EditedInfoRewritesRenamesAndMovesTheFile)
     EXPECT_EQ(rowOf()["name"], "Deeper");
     mController->updatePresetInfo(same, "9999", false, false);
     EXPECT_TRUE(log.Has("Preset not found in DB. key_id=9999"));
+}
+
+// A preset file of the catalogue's folders that is no regular file, far larger than any preset or
+// closed to its user: the walk passes over it at once within a preset's memory (a 700 MB file
+// took 973 MB), names it with why, and catalogues the other presets.
+TEST_F(Catalogue, HostileFilesInThePresetFoldersArePassedOverByName)
+{
+    for (const auto& kind : Brivant::Testing::HostileKinds())
+    {
+        SCOPED_TRACE(kind.what);
+        // A catalogue of its own, which the user nobody may create beside the presets.
+        const fs::path root = mTemp.Path() / ("walk " + std::to_string(static_cast<int>(kind.kind)));
+        const std::string folder = (root / GetInstrumentFullName(2)).string();
+        PresetData preset;
+        preset.id = Id("Good", "Bass");
+        ASSERT_TRUE(WritePresetFile(GetPresetFilePath(preset.id, folder), preset));
+        preset.id = Id("Bad", "Bass");
+        const std::string bad = GetPresetFilePath(preset.id, folder);
+        ASSERT_TRUE(WritePresetFile(bad, preset));
+        ASSERT_NO_FATAL_FAILURE(Brivant::Testing::MakeHostileFileAt(bad, kind.kind));
+        Brivant::Testing::OpenToOtherUsers(fs::path(bad).parent_path().string());
+        fs::permissions(root, fs::perms::all_all);
+
+        const auto body = [&] {
+            LogCapture log({"preset"});
+            std::string outcome;
+            Brivant::Testing::RunGuarded(
+                kind.what,
+                [&] {
+                    PresetBrowserController controller((root / "presets.db").string(), mInstruments, "Polydeck", true,
+                                                       false);
+                    for (const std::string& name :
+                         Column(controller.getModel().getDatabase(), "SELECT name FROM Preset_Id ORDER BY name"))
+                        outcome += "catalogued " + name + "\n";
+                },
+                std::chrono::seconds(20), std::size_t(512) << 20);
+            for (const std::string& line : log.Messages())
+                if (line.rfind("Invalid preset", 0) == 0)
+                    outcome += line + "\n";
+            return outcome;
+        };
+        const std::optional<std::string> outcome = Brivant::Testing::RunAsReaderOf(kind.kind, body);
+        ASSERT_TRUE(outcome) << "the case did not end as the user nobody";
+        EXPECT_EQ(*outcome, "catalogued Good\nInvalid preset : " +
+                                Brivant::Testing::HostileRefusal(kind.kind, bad, "16 MiB") + "\n");
+    }
 }

@@ -12,6 +12,7 @@
 #include "PresetBrowser/Database.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
+#include "testing/TimeBounds.h"
 
 using namespace Brivant::JuceBrivantLib;
 using Brivant::Testing::LogCapture;
@@ -138,8 +139,10 @@ TEST(Database, ALockedDatabaseIsTriedFourTimes)
             bound ? waiter.execute("INSERT INTO t VALUES (?)", {std::int64_t{1}}) : waiter.execute("INSERT INTO t VALUES (1)");
         const auto elapsed = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(result, 5);
+        // Three pauses of 50 ms between four tries.
         EXPECT_GE(elapsed, std::chrono::milliseconds(150));
-        EXPECT_LT(elapsed, std::chrono::milliseconds(1500));
+        EXPECT_LT(elapsed, std::chrono::milliseconds(150) + Brivant::Testing::kLoadedMachineMargin)
+            << Brivant::Testing::InMilliseconds(elapsed);
         EXPECT_EQ(log.Count("query failed with error code 5"), 1);
     }
     holder.execute("COMMIT");

@@ -33,13 +33,17 @@ protected:
 
 TEST_F(SearchBar, ABurstOfKeysGivesOneSignalAfterThePause)
 {
-    for (juce::juce_wchar c : {'a', 'b', 'c', 'd', 'e'})
+    // Keys 100 ms apart for longer than the delay of a second: each one restarts it. The delay is
+    // long beside the gaps, so that a loaded machine never stretches a gap beyond it.
+    mBar.SetRefreshDelay(1000);
+    const std::string burst = "abcdefghijklmno";
+    for (const char c : burst)
     {
-        Type(c);
+        Type(static_cast<juce::juce_wchar>(c));
         PumpMessageLoop(100);
     }
     EXPECT_EQ(mSignals, 0);
-    EXPECT_EQ(mBar.GetText(), "abcde");
+    EXPECT_EQ(mBar.GetText(), burst);
     EXPECT_TRUE(PumpMessageLoopUntil([&] { return mSignals > 0; }, 1000));
     PumpMessageLoop(400);
     EXPECT_EQ(mSignals, 1);

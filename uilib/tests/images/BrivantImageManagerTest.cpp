@@ -2,14 +2,19 @@
 
 #include <boost/filesystem.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <optional>
 #include <vector>
 
 #include "testing/LogCapture.h"
 #include "foundation/Resources.h"
 #include "images/BrivantImageManager.h"
 #include "lookandfeel/BLookAndFeel.h"
+#include "testing/HostileFiles.h"
 #include "testing/TempFolder.h"
+#include "testing/Unprivileged.h"
 
 namespace
 {
@@ -226,3 +231,91 @@ TEST_F(ImageManager, ImageComparisons)
     EXPECT_FALSE(BrivantImageManager::AreImagesEqual(clear, juce::Image(juce::Image::ARGB, 3, 4, true)));
 }
 } // namespace
+
+// A picture of the skin damaged or replaced in the installation: a fifo froze the window. Each is
+// refused or fails to decode at once, gives an empty picture and is named in the log.
+TEST_F(ImageManager, DamagedOrHostilePicturesGiveEmptyImagesAndAreNamed)
+{
+    juce::MemoryOutputStream encoded;
+    juce::PNGImageFormat().writeImageToStream(juce::Image(juce::Image::ARGB, 16, 16, true), encoded);
+    const auto* png = static_cast<const unsigned char*>(encoded.getData());
+    struct Case
+    {
+        std::string what;
+        Bytes bytes; ///< the file's content, when hostile is not given
+        bool sized;  ///< its header gives a size
+        std::optional<Brivant::Testing::HostileKind> hostile;
+    };
+    juce::MemoryOutputStream jpeg;
+    juce::JPEGImageFormat().writeImageToStream(juce::Image(juce::Image::RGB, 64, 64, true), jpeg);
+    const auto* jpegBytes = static_cast<const unsigned char*>(jpeg.getData());
+    // A header of 100,000 by 100,000 pixels before a few bytes of data; a GIF whose screen is small
+    // and whose image is 65,535 by 65,535 pixels.
+    Bytes hugePng = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                     0, 1, 0x86, 0xA0, 0, 1, 0x86, 0xA0, 8, 6, 0, 0, 0};
+    hugePng.resize(200, 0);
+    Bytes hugeGif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0, 0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0};
+    hugeGif.resize(200, 0);
+    std::vector<Case> cases = {
+        {"an empty file", {}, false, std::nullopt},
+        {"a PNG cut short", Bytes(png, png + encoded.getDataSize() / 2), true, std::nullopt},
+        {"a JPEG cut before its frame header", Bytes(jpegBytes, jpegBytes + jpeg.getDataSize() / 2), false, std::nullopt},
+        {"a PNG of more pixels than any skin", hugePng, true, std::nullopt},
+        {"a GIF of more pixels than any skin", hugeGif, true, std::nullopt},
+        {"zeros", Bytes(4096, 0), false, std::nullopt},
+    };
+    for (const auto& kind : Brivant::Testing::HostileKinds())
+        cases.push_back({kind.what, {}, false, kind.kind});
+    int index = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // A name of its own each time: JUCE's image cache keeps a picture by its path.
+        const std::string name = "bitmap/tree/checkOn" + std::to_string(++index);
+        const std::string bitmap = Write(name + ".png", c.bytes);
+        const std::string drawable = Write(name + ".svg", c.bytes);
+        for (const std::string& path : {bitmap, drawable})
+        {
+            if (c.hostile)
+            {
+                ASSERT_NO_FATAL_FAILURE(Brivant::Testing::MakeHostileFileAt(path, *c.hostile));
+            }
+        }
+        Brivant::Testing::OpenToOtherUsers(boost::filesystem::path(bitmap).parent_path().string());
+        const auto body = [&] {
+            LogCapture log({"gui"});
+            std::string outcome;
+            Brivant::Testing::RunGuarded(
+                c.what,
+                [&] {
+                    BrivantImageManager* images = BrivantImageManager::GetInstance();
+                    outcome += images->LoadImage(name + ".png").isNull() ? "no picture\n" : "a picture\n";
+                    outcome += images->GetDrawable(name + ".svg") == nullptr ? "no drawable\n" : "a drawable\n";
+                    int width = -1;
+                    int height = -1;
+                    outcome += BrivantImageManager::GetImageSize(bitmap, width, height) ? "a size\n" : "no size\n";
+                },
+                std::chrono::seconds(20), std::size_t(512) << 20);
+            for (const std::string& path : {bitmap, drawable})
+            {
+                // The resources count a file without rights as missing, and say so naming it.
+                const bool unreadable = c.hostile == Brivant::Testing::HostileKind::kUnreadable;
+                const std::string reason =
+                    unreadable ? "[CONF] File not found on "
+                               : c.hostile ? "image could not be read : " +
+                                                 Brivant::Testing::HostileRefusal(*c.hostile, path, "16 MiB")
+                                           : "image could not be decoded : " + path;
+                const std::vector<std::string> lines = log.Matching(reason);
+                const bool named = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+                    return line.find(path) != std::string::npos;
+                });
+                outcome += named ? "named\n" : "not named: " + reason + "\n";
+            }
+            return outcome;
+        };
+        const bool asNobody = c.hostile == Brivant::Testing::HostileKind::kUnreadable;
+        const std::optional<std::string> outcome = asNobody ? Brivant::Testing::RunUnprivileged(body) : body();
+        ASSERT_TRUE(outcome) << "the case did not end as the user nobody";
+        EXPECT_EQ(*outcome, std::string("no picture\nno drawable\n") + (c.sized ? "a size" : "no size") + "\nnamed\nnamed\n");
+    }
+}

@@ -5,6 +5,7 @@
 #include "colours/BColour.h"
 #include "images/BrivantImageManager.h"
 #include "widgets/core/Button.h"
+#include "jucetext/JuceText.h"
 
 namespace Brivant
 {
@@ -72,7 +73,7 @@ void TreeViewStyle::LoadImages()
 
 juce::String TreeViewItem::getUniqueName() const
 {
-    return juce::String::fromUTF8(mName.c_str());
+    return ToJuceString(mName);
 }
 
 TreeViewItem* TreeViewItem::GetSubTreeItem(int index) const

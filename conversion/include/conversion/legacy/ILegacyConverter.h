@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
+#include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -70,14 +71,32 @@ public:
     /** Called after a preset was read, before its identity is set and it is saved. */
     virtual void OnPresetParsed();
 
-    /** Reads one preset's parameter file into the working preset; false when it cannot be read. */
+    /** The largest name file read ("NomPreset", "NomBanque", "NomInstrument"). */
+    static constexpr std::size_t kMaxNameFileBytes = std::size_t(4) << 10;
+    /** The largest parameter file read ("Parametres", and the product's own further ones). */
+    static constexpr std::size_t kMaxParameterFileBytes = std::size_t(4) << 20;
+
+    /**
+        Reads one preset's parameter file into the working preset; false when OnParametersRead
+        refuses it. Throws FileRefused when a file of it cannot be read.
+    */
     bool ConvertPreset(const std::string& parametresPath);
 
-    /** Fills the line list from a parameter file. */
+    /** Fills the line list from a parameter file; throws FileRefused, naming the file and why, when it cannot be read. */
     bool ReadParametres(const std::string& parametresPath);
 
-    /** The first line of a name file (one trailing NUL dropped); false when it cannot be opened. */
-    static bool ReadNameFile(const std::string& path, std::string& name);
+    /**
+        The first line of a name file (one trailing NUL dropped) as valid UTF-8 (Latin-1 where it is
+        not). Throws FileRefused, naming the file and why, when it cannot be read: missing, no
+        regular file, past kMaxNameFileBytes, without permission.
+    */
+    static std::string ReadNameFile(const std::string& path);
+
+    /**
+        The text of a parameter file as valid UTF-8 (Latin-1 where it is not); throws FileRefused,
+        naming the file and why, when it cannot be read or lies past kMaxParameterFileBytes.
+    */
+    static std::string ReadParameterFile(const std::string& path);
 
     /** A legacy value brought into 0..1 by its descriptor. */
     static float NormalizeValue(const LegacyParameterDescriptor& descriptor, float value);
@@ -92,7 +111,10 @@ protected:
     ConversionState ConvertEntry(ConversionEntry& entry, const ConversionRun& run) override;
 
     /** Appends the lines of a parameter file's text (header lines dropped) to the line list. */
-    void AppendParametresLines(std::istream& stream);
+    void AppendParametresLines(const std::string& text);
+
+    /** Appends the lines of a text to the line list, each after change (one trailing NUL dropped first). */
+    void AppendLines(const std::string& text, const std::function<void(std::string&)>& change);
 
     /** Turns the line list into the working preset's values. */
     void InterpretLines();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -42,11 +43,15 @@ public:
     */
     virtual void ReadValue(ValueCursor& cursor, int type, int index) = 0;
 
+    /** The largest preset file read. */
+    static constexpr std::size_t kMaxPresetFileBytes = std::size_t(16) << 20;
+
     /**
-        Fills the working preset from the preset file at path (its identity comes from the path),
-        reading readPath instead when it is not empty. Throws when a value cannot be stored.
+        Fills the working preset from the preset file at path, read in place (its identity comes
+        from the path). Throws FileRefused when the file cannot be read (no regular file, past
+        kMaxPresetFileBytes, no permission), and when a value cannot be stored.
     */
-    void LoadPresetFile(const std::string& path, const std::string& readPath);
+    void LoadPresetFile(const std::string& path);
 
     /** Feeds the values of the type's value chunk below chunk (may be none) to ReadValue. */
     void FindSubChunk(const PresetRiffChunk* chunk, int type);
@@ -59,7 +64,7 @@ public:
 
     /** Bytes of a name text: 32 little-endian 16-bit units. */
     static constexpr std::size_t kNameTextSize = 64;
-    /** Reads a name text: the low byte of each unit, up to the first zero byte. */
+    /** Reads a name text: the low byte of each unit, up to the first zero byte, as valid UTF-8 (Latin-1 where it is not). */
     static std::string ReadNameText(ValueCursor& cursor);
 
 protected:

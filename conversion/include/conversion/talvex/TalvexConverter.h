@@ -36,6 +36,8 @@ public:
     static constexpr const char* kDefaultProgramId = "U_1173462144337";
     /** The parameters that the read-back uses: indices 0 to kNbReadBackParameters - 1. */
     static constexpr std::uint32_t kNbReadBackParameters = 1011;
+    /** The largest multi or program file read (its chunk data decompresses to kMaxExpansion times as much at the most). */
+    static constexpr std::size_t kMaxPresetFileBytes = std::size_t(1) << 20;
 
     /** Loads the processor from the development library when there is one, else from libraryPath. */
     TalvexConverter(const std::string& legacyRoot, const std::string& newRoot, const std::string& libraryPath);
@@ -129,7 +131,8 @@ private:
     void IndexPrograms(const std::string& folder, bool listMultis);
     void ScanFile(const std::string& path, bool listMultis);
     OpenedProgram OpenProgram(const std::string& id);
-    ByteVector LoadChunkStream(BrivantPreset& preset);
+    /** The re-framed chunk stream of preset, whose file holds fileSize bytes. */
+    ByteVector LoadChunkStream(BrivantPreset& preset, std::size_t fileSize);
     /** Sets the state, reads every parameter and processes one block; the answer of SetState. */
     bool RunProcessor(const ByteVector& blob);
     /** Logs which slots of a refused state the processor could not read, and marks them. */

@@ -6,6 +6,8 @@
 #include <juce_core/juce_core.h>
 
 #include <map>
+#include <memory>
+#include <optional>
 
 namespace Brivant
 {
@@ -39,6 +41,12 @@ public:
 
     /** Opens the preset file of the given type and reads its XML part. */
     BrivantPreset(BrivantPresetManagerInterface& manager, const juce::File& file, const juce::String& type);
+    /**
+        The preset of the given type whose file's bytes the caller read (within its own bounds):
+        both parts are read from content, file gives the preset's name and folders.
+    */
+    BrivantPreset(BrivantPresetManagerInterface& manager, const juce::File& file, const juce::String& type,
+                  juce::MemoryBlock content);
     /** A new user preset below rootFolder/"User"; nothing is written to disk. */
     BrivantPreset(BrivantPresetManagerInterface& manager, const juce::String& type, const juce::String& extension,
                   const juce::File& rootFolder);
@@ -103,6 +111,11 @@ public:
 
 private:
     void Load(BrivantPresetChunkInterface* chunk, bool withData);
+    /** The file's bytes as a stream: its content when given, else the opened file; null when it does not open. */
+    std::unique_ptr<juce::InputStream> OpenContent() const;
+
+    /** The file's bytes, when the caller read them. */
+    std::optional<juce::MemoryBlock> mContent;
     bool ReadXmlPart(juce::InputStream& stream);
     std::unique_ptr<juce::XmlElement> BuildXml() const;
     template <typename WriteData>

@@ -2,6 +2,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 namespace Brivant::Testing
@@ -52,6 +54,21 @@ public:
 
     /** Moves the pointer to (x, y) of the window and clicks the first button there. */
     void Click(unsigned long window, int x, int y) const;
+
+    /** Moves the pointer to (x, y) of the window, pressing nothing. */
+    void MovePointer(unsigned long window, int x, int y) const;
+
+    /**
+        Clicks (x, y) of the window until its effect is seen, within limit; true once seen() holds.
+        A program on an idle X server may leave events that it read while waiting for another reply
+        in its queue until the next event comes: while the effect is not seen, the pointer is moved
+        now and then, which makes the program read them. The click itself is sent again, every few
+        seconds, only when repeatable: for a click whose effect cannot be doubled, and whose seen()
+        is false exactly while nothing of it has happened (for a button that starts work, seen()
+        looks at the work's first trace, not at its end).
+    */
+    bool ClickUntil(unsigned long window, juce::Point<int> at, const std::function<bool()>& seen,
+                    std::chrono::milliseconds limit, bool repeatable) const;
 
     /** The window's pixels as an RGB image (invalid when the window is gone). */
     juce::Image Capture(unsigned long window) const;

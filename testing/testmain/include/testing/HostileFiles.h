@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,45 @@ struct HostileFile
 */
 std::vector<HostileFile> MakeHostileFiles(const boost::filesystem::path& folder, std::size_t maxBytes,
                                           const std::string& maxBytesText);
+
+/** The kinds of file that a hostile tree puts where a reader expects one of its own. */
+enum class HostileKind
+{
+    kFifo,       ///< a fifo that no one writes
+    kDeviceLink, ///< a link to /dev/zero
+    kSparse,     ///< a sparse file of 2 GB
+    kFolder,     ///< a folder
+    kUnreadable  ///< the file as it was, without rights for anyone (root reads it still)
+};
+
+/** One kind and its description. */
+struct HostileKindCase
+{
+    const char* what;
+    HostileKind kind;
+};
+
+/** Every kind, in the order the tests of readers go through them. */
+const std::vector<HostileKindCase>& HostileKinds();
+
+/**
+    Puts a file of kind at path, in place of what is there (folders on the way made); an unreadable
+    one is the regular file already at path with its rights taken away. Fails the test when it cannot.
+*/
+void MakeHostileFileAt(const std::string& path, HostileKind kind);
+
+/**
+    The refusal that the reader of outside files gives for a file of kind at path, when the reader's
+    bound is maxBytesText as the refusal writes it ("16 MiB").
+*/
+std::string HostileRefusal(HostileKind kind, const std::string& path, const std::string& maxBytesText);
+
+/**
+    Runs body as the user nobody for a file of kind kUnreadable, which root reads all the same, and
+    in this process for any other kind; what body returned, nothing when a child as nobody did not
+    end well (see RunUnprivileged).
+*/
+std::optional<std::string> RunAsReaderOf(HostileKind kind, const std::function<std::string()>& body);
 
 /**
     Runs body on this thread and, should it not have returned within limit or should the process

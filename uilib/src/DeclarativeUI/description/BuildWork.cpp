@@ -15,6 +15,6 @@ void BuildWork::Add(long long steps)
     mSteps += steps;
     if (mSteps > kMaxSteps)
         BRIVANT_THROW("More than " + std::to_string(kMaxSteps) +
-                      " steps of work (components, array copies and includes) in one build, at file " + mFile);
+                      " steps of work (components, array copies, includes and parameters) in one build, at file " + mFile);
 }
 } // namespace Brivant::JuceBrivantLib::DeclarativeUI

@@ -7,8 +7,9 @@ namespace Brivant::JuceBrivantLib::DeclarativeUI
 /**
     The work of one build, counted as a whole: includes and arrays, each within limits of its own,
     would otherwise multiply (an include loaded ten times by each of ten files it includes, an array
-    of copies inside each copy of another). Every component made, every array copy and every
-    include loaded counts against one bound, a step being about what an array copy costs.
+    of copies inside each copy of another). Every component made, every array copy, every include
+    loaded and every parameter that a binding reads (a "multi-param" range reads one for each of its
+    numbers) counts against one bound, a step being about what an array copy costs.
 */
 class BuildWork
 {
@@ -19,6 +20,8 @@ public:
     static constexpr long long kComponentSteps = 1;
     /** One copy of an array, however deep inside other arrays. */
     static constexpr long long kArrayCopySteps = 1;
+    /** One parameter read by a binding: a "multiple_params" child, or a number of a "multi-param" range. */
+    static constexpr long long kParameterSteps = 1;
     /** An include loaded: finding, opening and reading a file, then one step more per kIncludeBytesPerStep of it. */
     static constexpr long long kIncludeSteps = 100;
     static constexpr long long kIncludeBytesPerStep = 256;

@@ -9,6 +9,7 @@
 #include "foundation/Log.h"
 #include "widgets/core/Button.h"
 #include "widgets/core/ButtonControlled.h"
+#include "jucetext/JuceText.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -102,7 +103,7 @@ juce::PopupMenu BrivantToolbarMidiConfig::BuildMidiConfigMenu() const
     const std::vector<std::string> names = mManager->GetConfigNames();
     const std::string current = mManager->GetCurrentConfigName();
     for (size_t i = 0; i < names.size(); ++i)
-        menu.addItem(kFirstConfigItem + static_cast<int>(i), juce::String::fromUTF8(names[i].c_str()), true,
+        menu.addItem(kFirstConfigItem + static_cast<int>(i), ToJuceString(names[i]), true,
                      names[i] == current);
     return menu;
 }

@@ -9,8 +9,10 @@
 
 #include "Preset/files/PresetArchive.h"
 #include "Preset/files/ReplacementFile.h"
+#include "foundation/FileReading.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
+#include "foundation/TextEncoding.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -26,16 +28,65 @@ std::string FolderName(bool factory)
     return factory ? "Factory" : "User";
 }
 
-// The whole content of the file at path; an input stream error when it cannot be read.
-std::string ReadFileContent(const std::string& path)
+// The largest preset file read, and the largest side file.
+constexpr std::size_t kMaxPresetFileBytes = std::size_t(16) << 20;
+constexpr std::size_t kMaxInfoFileBytes = std::size_t(64) << 10;
+
+// The whole content of the regular file at path, at most maxBytes; FileRefused, naming the file and why, otherwise.
+std::string ReadFileContent(const std::string& path, std::size_t maxBytes = kMaxPresetFileBytes)
 {
-    std::ifstream file(path, std::ios::in | std::ios::binary);
-    if (!file.is_open())
-        throw archive_exception(archive_exception::input_stream_error);
-    std::string content(std::istreambuf_iterator<char>(file), {});
-    if (file.bad())
-        throw archive_exception(archive_exception::input_stream_error);
-    return content;
+    return ReadOutsideFile(path, maxBytes);
+}
+
+// Logs the reason why a preset file was refused: it names the file.
+void LogRefusedPreset(const FileRefused& refused)
+{
+    BrivantLog(kChannel, kLogError, "Invalid preset : ", refused.what());
+}
+
+// Logs a preset file that could not be read, after the reason when its file was refused.
+void LogInvalidPreset(const std::string& path, const std::exception& failure)
+{
+    if (const auto* refused = dynamic_cast<const FileRefused*>(&failure))
+        LogRefusedPreset(*refused);
+    const fs::path file(path);
+    BrivantLog(kChannel, kLogError, "Invalid preset : could not read data ", file.parent_path().filename().string(),
+               " ", file.filename().string());
+}
+
+// The identity's texts as valid UTF-8 (a file of another program may hold Latin-1).
+void MakeTextsValid(PresetDataId& id)
+{
+    for (std::string* text : {&id.name, &id.bank, &id.soundDesigner, &id.type, &id.comment, &id.version})
+        *text = ToValidUtf8(*text);
+    for (std::string& characteristic : id.characteristics)
+        characteristic = ToValidUtf8(characteristic);
+}
+
+// Every text of the preset as valid UTF-8: identities and parameter names (string values are data).
+void MakeTextsValid(PresetData& preset)
+{
+    MakeTextsValid(preset.id);
+    for (PresetDataId& child : preset.children)
+        MakeTextsValid(child);
+    for (std::vector<PresetDataId>& group : preset.groups)
+        for (PresetDataId& member : group)
+            MakeTextsValid(member);
+    const auto validNames = [](auto& values) {
+        for (auto value = values.begin(); value != values.end();)
+        {
+            if (IsValidUtf8(value->first))
+            {
+                ++value;
+                continue;
+            }
+            auto node = values.extract(value++);
+            node.key() = ToValidUtf8(node.key());
+            values.insert(std::move(node));
+        }
+    };
+    validNames(preset.values);
+    validNames(preset.stringValues);
 }
 
 // Writes content into the replacement file; an output stream error when that fails.
@@ -257,15 +308,15 @@ bool LoadPresetFile(const std::string& path, PresetData& presetData, bool reconc
             ReconcilePresetIdWithPath(path, presetData.id);
         if (presetData.id.factory)
             ReadPresetInfoFile(path, presetData.id);
+        // After the names were compared with the path's, which holds the file's own bytes.
+        MakeTextsValid(presetData);
         BrivantLog(kChannel, kLogInfo, "+ preset ", presetData.id.name, " in bank ", presetData.id.bank,
                    " from file ", path);
         return true;
     }
-    catch (const std::exception&)
+    catch (const std::exception& failure)
     {
-        const fs::path file(path);
-        BrivantLog(kChannel, kLogError, "Invalid preset : could not read data ",
-                   file.parent_path().filename().string(), " ", file.filename().string());
+        LogInvalidPreset(path, failure);
         return false;
     }
 }
@@ -280,7 +331,14 @@ bool ReadPresetDataId(const std::string& path, PresetDataId& id)
         ReconcilePresetIdWithPath(path, id);
         if (id.factory)
             ReadPresetInfoFile(path, id);
+        MakeTextsValid(id);
         return true;
+    }
+    catch (const FileRefused& refused)
+    {
+        // A file that cannot be read is named with why; an archive that does not read is not.
+        LogRefusedPreset(refused);
+        return false;
     }
     catch (const std::exception&)
     {
@@ -357,12 +415,18 @@ bool ReadPresetInfoFile(const std::string& path, PresetDataId& id)
     try
     {
         const std::string infoPath = InfoFilePath(path, false);
-        if (infoPath.empty())
+        // Most presets have no side file.
+        if (infoPath.empty() || !IsPathTaken(infoPath))
             return false;
         PresetDataFactoryModified record;
-        DecodeFactoryModifiedArchive(record, ReadFileContent(infoPath));
+        DecodeFactoryModifiedArchive(record, ReadFileContent(infoPath, kMaxInfoFileBytes));
         id.favorite = record.favorite;
         return true;
+    }
+    catch (const FileRefused& refused)
+    {
+        BrivantLog(kChannel, kLogError, "Invalid preset side file : ", refused.what());
+        return false;
     }
     catch (const std::exception&)
     {

@@ -7,6 +7,7 @@
 #include "DeclarativeUI/description/PixelMath.h"
 #include "colours/BColour.h"
 #include "drawables/DrawableLine.h"
+#include "jucetext/JuceText.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -67,7 +68,7 @@ void BWindow::DrawComponent(juce::Graphics& g)
     g.fillRect(16.0f, height * mTitleRatio, static_cast<float>(getWidth() - 32), 1.0f);
     g.setColour(TableColour("window-title-text"));
     g.setFont(GetFont());
-    g.drawText(juce::String::fromUTF8(mTitle.c_str()), 0, 0, getWidth(), bar, juce::Justification::centred, false);
+    g.drawText(ToJuceString(mTitle), 0, 0, getWidth(), bar, juce::Justification::centred, false);
 }
 
 void BWindow::onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent& event)

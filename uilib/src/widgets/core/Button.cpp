@@ -13,6 +13,7 @@
 #include "colours/BColour.h"
 #include "fonts/BFont.h"
 #include "images/BrivantImageManager.h"
+#include "jucetext/JuceText.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -260,7 +261,7 @@ void Button::UpdateIconLayout()
         mTextWidth = 1.0f;
         return;
     }
-    const int glyphs = mIcon.iconFont.getStringWidth(juce::String::fromUTF8(mIcon.iconText.c_str()));
+    const int glyphs = mIcon.iconFont.getStringWidth(ToJuceString(mIcon.iconText));
     if (mText.empty())
     {
         mIcon.iconWidth = glyphs;
@@ -314,7 +315,7 @@ void Button::PaintIcon(juce::Graphics& g)
                              !(mHasActiveTextColour && mState);
     g.setColour(hoverColour ? mHoverTextColour : mTextColour);
     g.setFont(mIcon.iconFont);
-    g.drawText(juce::String::fromUTF8(mIcon.iconText.c_str()), mIcon.iconX, mIcon.iconY, mIcon.iconWidth,
+    g.drawText(ToJuceString(mIcon.iconText), mIcon.iconX, mIcon.iconY, mIcon.iconWidth,
                mIcon.iconHeight, juce::Justification::centredRight, false);
 }
 

@@ -4,6 +4,7 @@
 
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/UIBuilder.h"
+#include "jucetext/JuceText.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -106,7 +107,7 @@ void LoggerOutputView::AppendPendingText()
     }
     if (text.empty())
         return;
-    mEditor.insertTextAtCaret(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())));
+    mEditor.insertTextAtCaret(ToJuceString(text));
     // Appended messages are not edits to undo: an undo history would merge every insertion into
     // one ever longer action, copying the whole log at each message.
     mDocument.clearUndoHistory();

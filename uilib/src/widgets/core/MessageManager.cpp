@@ -6,6 +6,7 @@
 #include "DeclarativeUI/ParametersAttributes.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "basictools/CException.h"
+#include "jucetext/JuceText.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -74,7 +75,7 @@ void MessageManager::ShowMessageWindow(const std::string& text)
     if (mParent == nullptr)
         return;
     SetText(text);
-    const int width = juce::jmin(mNotification.GetFont().getStringWidth(juce::String::fromUTF8(text.c_str())) + 40,
+    const int width = juce::jmin(mNotification.GetFont().getStringWidth(ToJuceString(text)) + 40,
                                  mParent->getWidth());
     const int height = static_cast<int>(GetFont().getHeight()) + 46;
     mMessageWindow.centreWithSize(width, height);

@@ -17,6 +17,7 @@
 #include "dialogs/OkCancelDialog.h"
 #include "foundation/Log.h"
 #include "basictools/CheckedNumbers.h"
+#include "jucetext/JuceText.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -29,7 +30,7 @@ const juce::Colour kTransparentBlack(0x00000000u);
 
 juce::String ToJuce(const std::string& text)
 {
-    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
+    return ToJuceString(text);
 }
 
 int DigitValue(char c, int base)

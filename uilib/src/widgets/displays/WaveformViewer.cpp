@@ -9,6 +9,7 @@
 #include "DeclarativeUI/Signals.h"
 #include "DeclarativeUI/UIBuilder.h"
 #include "foundation/Log.h"
+#include "jucetext/JuceText.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -20,7 +21,7 @@ constexpr juce::int64 kMaxVorbisFramesPerByte = 4096;
 
 juce::String ToJuce(const std::string& text)
 {
-    return juce::String::fromUTF8(text.c_str(), static_cast<int>(text.size()));
+    return ToJuceString(text);
 }
 
 /**

@@ -24,6 +24,7 @@
 #include "foundation/Resources.h"
 #include "testing/ChildProcess.h"
 #include "testing/FileSizeLimit.h"
+#include "testing/HostileFiles.h"
 #include "testing/LogCapture.h"
 #include "testing/TempFolder.h"
 #include "testing/Unprivileged.h"
@@ -838,5 +839,113 @@ TEST_F(PresetFiles, AMigrationKilledMidwayAndRunAgainSavesEveryPresetOnce)
         ConvertPresetFolder(sources.folder, sources.types, sources.packs);
         EXPECT_EQ(Snapshot(sources.instrument), expected);
         EXPECT_EQ(ReadAll(sources.ownPath), sources.ownBytes);
+    }
+}
+
+// A preset file of the store that is no regular file, far larger than any preset or closed to its
+// user: each reader ends at once within a preset's memory, reads nothing and names the file with
+// why; the line the store always wrote for an invalid preset follows the reason.
+TEST_F(PresetFiles, HostileFilesAreRefusedByNameAtOnce)
+{
+    for (const auto& kind : Brivant::Testing::HostileKinds())
+    {
+        SCOPED_TRACE(kind.what);
+        const PresetData preset = MakePreset("Lead", "Bass");
+        const std::string path = GetPresetFilePath(preset.id, mFolder);
+        fs::remove_all(path);
+        ASSERT_TRUE(WritePresetFile(path, preset));
+        ASSERT_NO_FATAL_FAILURE(Brivant::Testing::MakeHostileFileAt(path, kind.kind));
+        Brivant::Testing::OpenToOtherUsers(fs::path(path).parent_path().string());
+
+        const auto body = [&] {
+            std::string outcome;
+            mLog.Clear();
+            Brivant::Testing::RunGuarded(
+                kind.what,
+                [&] {
+                    PresetData loaded;
+                    PresetDataId identity;
+                    outcome += LoadPresetFile(path, loaded, true) ? "loaded " + loaded.id.name + "\n" : "not loaded\n";
+                    outcome += ReadPresetDataId(path, identity) ? "identity " + identity.name + "\n" : "no identity\n";
+                },
+                std::chrono::seconds(20), std::size_t(512) << 20);
+            for (const std::string& line : mLog.Messages())
+                if (line.rfind("Invalid preset", 0) == 0)
+                    outcome += line + "\n";
+            return outcome;
+        };
+        const std::optional<std::string> outcome = Brivant::Testing::RunAsReaderOf(kind.kind, body);
+        ASSERT_TRUE(outcome) << "the case did not end as the user nobody";
+        const std::string refusal = "Invalid preset : " + Brivant::Testing::HostileRefusal(kind.kind, path, "16 MiB");
+        EXPECT_EQ(*outcome, "not loaded\nno identity\n" + refusal + "\nInvalid preset : could not read data Bass Lead\n" +
+                                refusal + "\n");
+        fs::remove_all(path);
+    }
+}
+
+// Texts written by another program in Latin-1 are read as their characters in UTF-8: the store and
+// the catalogue hold valid UTF-8 alone.
+TEST_F(PresetFiles, TextsInLatin1AreReadAsTheirCharacters)
+{
+    PresetData preset = MakePreset("Lead", "Bass");
+    preset.id.soundDesigner = "Fran\xe7ois";
+    preset.id.comment = "Cordes \xe0 vide";
+    preset.id.characteristics = {"Sombre", "\xc9pais"};
+    preset.values["Niveau \xe9lev\xe9"] = 0.5f;
+    const std::string path = GetPresetFilePath(preset.id, mFolder);
+    ASSERT_TRUE(WritePresetFile(path, preset));
+
+    PresetData loaded;
+    ASSERT_TRUE(LoadPresetFile(path, loaded, true));
+    EXPECT_EQ(loaded.id.soundDesigner, "Fran\xc3\xa7ois");
+    EXPECT_EQ(loaded.id.comment, "Cordes \xc3\xa0 vide");
+    EXPECT_EQ(loaded.id.characteristics, (std::vector<std::string>{"Sombre", "\xc3\x89pais"}));
+    EXPECT_EQ(loaded.values.count("Niveau \xc3\xa9lev\xc3\xa9"), 1u);
+    EXPECT_EQ(loaded.values.at("Cutoff"), 0.5f);
+    EXPECT_EQ(loaded.stringValues, preset.stringValues);
+    PresetDataId identity;
+    ASSERT_TRUE(ReadPresetDataId(path, identity));
+    EXPECT_EQ(identity.soundDesigner, "Fran\xc3\xa7ois");
+    EXPECT_EQ(identity.characteristics, loaded.id.characteristics);
+}
+
+// A factory preset's side file that is no regular file, far larger than any or closed to its user:
+// the preset reads with the favourite stored in it, and the side file is named with why.
+TEST_F(PresetFiles, AHostileSideFileLeavesTheFavouriteOfThePreset)
+{
+    PresetData preset = MakePreset("Lead", "Bass", true);
+    preset.id.favorite = true;
+    ASSERT_TRUE(SavePresetData(preset, mFolder));
+    const std::string path = GetPresetFilePath(preset.id, mFolder);
+    const std::string info = (mTemp.Path() / "FactoryEdit" / "Castrel V3" / "Factory" / "Bass" / "Lead.info").string();
+    for (const auto& kind : Brivant::Testing::HostileKinds())
+    {
+        SCOPED_TRACE(kind.what);
+        fs::remove_all(info);
+        PresetDataId unmarked = preset.id;
+        unmarked.favorite = false;
+        ASSERT_TRUE(WritePresetInfoFile(path, unmarked));
+        ASSERT_NO_FATAL_FAILURE(Brivant::Testing::MakeHostileFileAt(info, kind.kind));
+        Brivant::Testing::OpenToOtherUsers(fs::path(info).parent_path().string());
+        Brivant::Testing::OpenToOtherUsers(fs::path(path).parent_path().string());
+        const auto body = [&] {
+            std::string outcome;
+            mLog.Clear();
+            Brivant::Testing::RunGuarded(
+                kind.what,
+                [&] {
+                    PresetData loaded;
+                    outcome += LoadPresetFile(path, loaded, false) && loaded.id.favorite ? "favourite\n" : "not\n";
+                },
+                std::chrono::seconds(20), std::size_t(512) << 20);
+            for (const std::string& line : mLog.Messages())
+                if (line.rfind("Invalid preset", 0) == 0)
+                    outcome += line + "\n";
+            return outcome;
+        };
+        const std::optional<std::string> outcome = Brivant::Testing::RunAsReaderOf(kind.kind, body);
+        ASSERT_TRUE(outcome) << "the case did not end as the user nobody";
+        EXPECT_EQ(*outcome, "favourite\nInvalid preset side file : " +
+                                Brivant::Testing::HostileRefusal(kind.kind, info, "64 KiB") + "\n");
     }
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <cstddef>
+#include <string>
+
+namespace Brivant::JuceBrivantLib
+{
+/** The most pixels a picture may have: far beyond a skin's, within the memory of a few. */
+constexpr std::size_t kMaxPicturePixels = std::size_t(1) << 25;
+
+/** True when bytes begin as a PNG, JPEG or GIF file does. */
+bool LooksLikePicture(const std::string& bytes);
+
+/**
+    The picture that bytes hold, a PNG, JPEG or GIF file; a null image for anything else, for a
+    damaged file and for one of more than kMaxPicturePixels pixels. PNG and JPEG files are decoded
+    here with the system's libraries, which JUCE's own decoders let go on after an error of a damaged
+    file, up to a crash.
+*/
+juce::Image DecodePicture(const std::string& bytes);
+} // namespace Brivant::JuceBrivantLib
