@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
@@ -569,9 +570,10 @@ TEST_F(Engine, ManyPresetsOfOneNameConvertAboutAsFastAsPresetsOfDistinctNames)
             converter.mToFind.push_back(TestConverter::Entry(oneName ? "Lead" : "Lead " + std::to_string(n), "A"));
         ConversionEngine engine({&converter});
         RunOnWorker([&] { engine.Scan(); });
-        const auto started = std::chrono::steady_clock::now();
+        // The process's own processor time: what other programs of a busy machine take is not counted.
+        const std::clock_t started = std::clock();
         RunOnWorker([&] { engine.Convert(); });
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+        const double took = static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC;
         EXPECT_EQ(engine.GetNbConvertedPresets(), kPresets);
         const std::string folder = mNewRoot + "/First V3/User/A";
         EXPECT_EQ(FilesBelow(folder).size(), static_cast<std::size_t>(kPresets));
@@ -579,12 +581,12 @@ TEST_F(Engine, ManyPresetsOfOneNameConvertAboutAsFastAsPresetsOfDistinctNames)
         {
             EXPECT_TRUE(fs::exists(folder + "/Lead_1999"));
         }
-        return took.count();
+        return took;
     };
     const double distinct = convert(false);
     const double oneName = convert(true);
     // Each preset looks at about two names, not at every name before its own.
-    EXPECT_LT(oneName, 3 * distinct + 1.0) << "distinct names: " << distinct << " s, one name: " << oneName << " s";
+    EXPECT_LT(oneName, 3 * distinct + 1.0) << "distinct names: " << distinct << " s, one name: " << oneName << " s of processor time";
 }
 
 namespace
