@@ -869,7 +869,7 @@ std::shared_ptr<DownloadMarks::Hold> DownloadMarks::Take(std::string& reason, bo
     const std::string folder = GetFolder().string();
     if (folder.empty())
     {
-        reason = "The updater has no folder for its marks: neither HOME nor XDG_DATA_HOME names an absolute folder";
+        reason = std::string("The updater has no folder for its marks: ") + Platform::kNoDataFolder;
         return nullptr;
     }
     auto hold = std::make_shared<Hold>(folder);

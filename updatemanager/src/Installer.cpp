@@ -12,6 +12,7 @@
 #include "JsonFile.h"
 #include "updatemanager/LogText.h"
 #include "foundation/Log.h"
+#include "platform/DataFolder.h"
 #include "platform/DiskImages.h"
 #include "platform/HelperAuthorizer.h"
 #include "platform/InstallerOpener.h"
@@ -349,7 +350,7 @@ void Installer::Run()
             if (volumes.empty())
             {
                 BrivantLog(kInstall, kLogError, "No folder to mount ", mFile.string(),
-                           " in: neither HOME nor XDG_DATA_HOME names an absolute folder");
+                           " in: ", Platform::kNoDataFolder);
                 mStatus.store(kError);
                 return;
             }
