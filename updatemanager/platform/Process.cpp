@@ -36,7 +36,9 @@ bool IsRunnable(const std::vector<std::string>& argv)
     Forks and executes argv with standard input from /dev/null and standard output to
     outputFd (when not -1) or to outputFile (with standard error, when not empty). The child
     gets SIGKILL when the calling thread ends, starts with no signal blocked and SIGPIPE and
-    SIGXFSZ at their defaults, and writes files of at most maxFileSize bytes (0: no bound). With
+    SIGXFSZ at their defaults, and writes files of at most maxFileSize bytes (0: no bound). It
+    inherits no descriptor but these three: what the tool starts in turn (an installer opened for
+    the user outlives the update program) holds none of the update program's files and locks. With
     ownGroup it leads a process group of its own. Only async-signal-safe calls run between fork
     and exec.
 */
@@ -83,6 +85,7 @@ pid_t StartBoundChild(const std::vector<std::string>& argv, int outputFd, const 
         if (file < 0 || dup2(file, 1) < 0 || dup2(file, 2) < 0)
             _exit(127);
     }
+    closefrom(3);
     execve(args[0], args.data(), environ);
     _exit(127);
 }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -655,6 +657,36 @@ TEST(ToolsRun, DieWithTheThreadThatWaitsForThem)
     while (alive() && std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(alive());
+}
+
+// A descriptor the update program was handed (the lock of the program it starts again) is
+// inheritable; an installer opened for the user must not carry it off.
+TEST(ToolsRun, InheritOnlyTheStandardDescriptors)
+{
+    Brivant::Testing::TempFolder folder;
+    const std::string lockPath = (folder.Path() / "program.lock").string();
+    const int held = ::open(lockPath.c_str(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(held, 3);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    const std::string output = (folder.Path() / "tool.out").string();
+    const auto present = [&](int fd) {
+        const std::string test = "[ -e /proc/self/fd/" + std::to_string(fd) + " ]";
+        return Platform::RunProcess({"/bin/sh", "-c", test}, output) == 0;
+    };
+    EXPECT_FALSE(present(held));
+    EXPECT_TRUE(present(1));
+    EXPECT_TRUE(present(2));
+    // A tool that leaves a process behind leaves the lock free.
+    EXPECT_EQ(Platform::RunProcess({"/bin/sh", "-c", "sleep 30 > /dev/null 2>&1 & echo $! > '" + folder.Path().string() + "/left.pid'"}),
+              0);
+    const int other = ::open(lockPath.c_str(), O_RDONLY);
+    ASSERT_GE(other, 0);
+    ::close(held);
+    EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    ::close(other);
+    const std::string left = Read(folder.Path() / "left.pid");
+    if (!left.empty())
+        kill(static_cast<pid_t>(std::stol(left)), SIGKILL);
 }
 
 TEST_F(InstallerTest, MountPointsLeftByACrashAreRemovedByTheNextRun)

@@ -60,17 +60,6 @@ bool MakeSocket(const std::string& path)
     return bound;
 }
 
-/** A field of /proc/self/status in bytes ("VmRSS", "VmHWM"), or -1. */
-long long StatusBytes(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    const std::string prefix = std::string(field) + ":";
-    for (std::string line; std::getline(status, line);)
-        if (line.compare(0, prefix.size(), prefix) == 0)
-            return std::atoll(line.c_str() + prefix.size()) * 1024;
-    return -1;
-}
-
 #if defined(BRIVANT_HEAP_COUNTED)
 // Under a sanitizer the resident size says little: what is freed stays in its quarantine for a
 // while, and its shadow memory grows with every allocation. What the code holds is counted
@@ -104,6 +93,17 @@ long long HeldBytes()
     return sHeldBytes.load(std::memory_order_relaxed);
 }
 #else
+/** A field of /proc/self/status in bytes ("VmRSS", "VmHWM"), or -1. */
+long long StatusBytes(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    const std::string prefix = std::string(field) + ":";
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return std::atoll(line.c_str() + prefix.size()) * 1024;
+    return -1;
+}
+
 /** The resident bytes of the process. */
 long long HeldBytes()
 {
