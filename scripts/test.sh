@@ -17,14 +17,15 @@ cmake --build "$BUILD" -j "$JOBS"
 # Tests that open windows run each on an X server of its own (testing/scripts/run-on-own-display.sh).
 (cd "$BUILD" && ctest --output-on-failure -j "$JOBS")
 
-# The tests of the foundation, the synthesis engine, the processor library (among them ten thousand whole and
-# damaged state blobs), the UI library, the update manager and the two programs once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer; undefined behaviour fails the test that meets it. The programs' tests
-# need the whole tree (converters, update manager, processor library), so every folder is
-# configured (-U drops a component list that an earlier run left in the cache) and only these test
-# executables (and what they start) are built.
+# The tests of the foundation, the converters and their readers of old files, the synthesis engine, the processor
+# library (among them ten thousand whole and damaged state blobs), the UI library, the update manager and the two
+# programs once more under AddressSanitizer and UndefinedBehaviorSanitizer; undefined behaviour fails the test that
+# meets it. The programs' tests need the whole tree (converters, update manager, processor library), so every folder
+# is configured (-U drops a component list that an earlier run left in the cache) and only these test executables
+# (and what they start) are built.
 SANITIZE_BUILD="${SANITIZE_BUILD_DIR:-$ROOT/build-sanitize}"
-SANITIZE_TESTS=(foundation_tests juce_text_tests engine_tests processor_tests processor_mapper_tests processor_instrument_tests processor_stress_tests
+SANITIZE_TESTS=(foundation_tests juce_text_tests basictools_tests conversion_streams_tests conversion_ziptool_tests
+  conversion_tests engine_tests processor_tests processor_mapper_tests processor_instrument_tests processor_stress_tests
   presetfiles_tests ui_description_tests ui_midimap_tests ui_skin_tests ui_engine_tests ui_dialogs_tests
   ui_widgets_tests ui_presets_tests ui_behaviours_tests ui_library_tests updatemanager_tests apps_tests apps_gui_tests updater_tests)
 cmake -S . -B "$SANITIZE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -UBRIVANT_COMPONENTS -DBRIVANT_BUILD_BENCH=OFF \
@@ -32,7 +33,7 @@ cmake -S . -B "$SANITIZE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -UBRI
 cmake --build "$SANITIZE_BUILD" -j "$JOBS" --target "${SANITIZE_TESTS[@]}"
 (cd "$SANITIZE_BUILD" &&
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$ROOT/scripts/ubsan.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}" \
-  ctest --output-on-failure -j "$JOBS" -L "foundation|engine|processor|uilib|updatemanager|apps")
+  ctest --output-on-failure -j "$JOBS" -L "foundation|conversion|engine|processor|uilib|updatemanager|apps")
 
 # The processor library under a host's threads, with ThreadSanitizer: the library and its stress
 # test (states set and read on two threads while a third renders); any report fails the stage.
