@@ -61,6 +61,18 @@ protected:
     std::string mRoot = mTemp.Path().string();
     std::string mFolder = AppendPath(mRoot, GetInstrumentFullName(2));
     LogCapture mLog{{"preset", "description", "common"}};
+
+    /** What read adds to the outcome of a hostile file's case, run guarded, then the preset refusals logged. */
+    std::string GuardedOutcome(const std::string& what, const std::function<void(std::string&)>& read)
+    {
+        std::string outcome;
+        mLog.Clear();
+        Brivant::Testing::RunGuarded(what, [&] { read(outcome); }, std::chrono::seconds(20));
+        for (const std::string& line : mLog.Messages())
+            if (line.rfind("Invalid preset", 0) == 0)
+                outcome += line + "\n";
+        return outcome;
+    }
 };
 } // namespace
 
@@ -621,7 +633,9 @@ TEST_F(PresetFiles, ANewFileIsPutInPlaceWhereTheFileSystemCanNeitherRenameWithou
         const std::string bank = AppendPath(mFolder, std::string("User/") + c.what);
         const std::string path = AppendPath(bank, "Lead");
         if (c.takenBefore)
+        {
             ASSERT_TRUE(WritePresetFile(path, theirs));
+        }
         FileSystemWithoutLinks layer;
         if (c.takenMeanwhile)
             FileSystemWithoutLinks::BeforeRename(
@@ -858,21 +872,12 @@ TEST_F(PresetFiles, HostileFilesAreRefusedByNameAtOnce)
         Brivant::Testing::OpenToOtherUsers(fs::path(path).parent_path().string());
 
         const auto body = [&] {
-            std::string outcome;
-            mLog.Clear();
-            Brivant::Testing::RunGuarded(
-                kind.what,
-                [&] {
-                    PresetData loaded;
-                    PresetDataId identity;
-                    outcome += LoadPresetFile(path, loaded, true) ? "loaded " + loaded.id.name + "\n" : "not loaded\n";
-                    outcome += ReadPresetDataId(path, identity) ? "identity " + identity.name + "\n" : "no identity\n";
-                },
-                std::chrono::seconds(20), std::size_t(512) << 20);
-            for (const std::string& line : mLog.Messages())
-                if (line.rfind("Invalid preset", 0) == 0)
-                    outcome += line + "\n";
-            return outcome;
+            return GuardedOutcome(kind.what, [&](std::string& outcome) {
+                PresetData loaded;
+                PresetDataId identity;
+                outcome += LoadPresetFile(path, loaded, true) ? "loaded " + loaded.id.name + "\n" : "not loaded\n";
+                outcome += ReadPresetDataId(path, identity) ? "identity " + identity.name + "\n" : "no identity\n";
+            });
         };
         const std::optional<std::string> outcome = Brivant::Testing::RunAsReaderOf(kind.kind, body);
         ASSERT_TRUE(outcome) << "the case did not end as the user nobody";
@@ -929,19 +934,10 @@ TEST_F(PresetFiles, AHostileSideFileLeavesTheFavouriteOfThePreset)
         Brivant::Testing::OpenToOtherUsers(fs::path(info).parent_path().string());
         Brivant::Testing::OpenToOtherUsers(fs::path(path).parent_path().string());
         const auto body = [&] {
-            std::string outcome;
-            mLog.Clear();
-            Brivant::Testing::RunGuarded(
-                kind.what,
-                [&] {
-                    PresetData loaded;
-                    outcome += LoadPresetFile(path, loaded, false) && loaded.id.favorite ? "favourite\n" : "not\n";
-                },
-                std::chrono::seconds(20), std::size_t(512) << 20);
-            for (const std::string& line : mLog.Messages())
-                if (line.rfind("Invalid preset", 0) == 0)
-                    outcome += line + "\n";
-            return outcome;
+            return GuardedOutcome(kind.what, [&](std::string& outcome) {
+                PresetData loaded;
+                outcome += LoadPresetFile(path, loaded, false) && loaded.id.favorite ? "favourite\n" : "not\n";
+            });
         };
         const std::optional<std::string> outcome = Brivant::Testing::RunAsReaderOf(kind.kind, body);
         ASSERT_TRUE(outcome) << "the case did not end as the user nobody";
