@@ -611,7 +611,8 @@ void ReadInto(const std::string& path, xml_tools::XmlDocument& document, std::st
     bool damaged = false;
     try
     {
-        xml_tools::XmlNode* root = xml_tools::LoadXmlDocument(path, document, buffer);
+        xml_tools::XmlNode* root = xml_tools::LoadXmlDocument(path, document, buffer, xml_tools::kMaxXmlFileBytes,
+                                                              xml_tools::WrittenFileNodes());
         if (root == nullptr)
             throw std::runtime_error("no rootnode element");
         firstUnread = ReadPlaylists(root, path, false, false, content, damaged);
@@ -687,7 +688,8 @@ PlaylistFileRead PlaylistFile::ReadStrictly(const std::string& path, std::vector
         }
         xml_tools::XmlDocument document;
         std::string buffer;
-        xml_tools::XmlNode* root = xml_tools::LoadXmlDocument(path, document, buffer);
+        xml_tools::XmlNode* root = xml_tools::LoadXmlDocument(path, document, buffer, xml_tools::kMaxXmlFileBytes,
+                                                              xml_tools::WrittenFileNodes());
         if (root == nullptr)
         {
             LogLocated(__LINE__, "ParseFromFile", " Error on opening playlist XML file : ", path);
