@@ -90,6 +90,8 @@ TEST_F(PresetFile, RoundTripsWithAndWithoutCompression)
         BrivantPreset preset(manager, file, "TalvexProgram");
         preset.setUid("F_42");
         preset.SetName(juce::CharPointer_UTF8("Br\xc3\xbc" "cke"));
+        // Written "&#1;" and "&#27;", which XML refuses: the file reads back all the same.
+        preset.SetAttribute("Comment", "a\x01" "b\x1b", true);
         preset.SetAttribute("Tags", "Warm", true);
         preset.SetAttribute("Tags", "Soft", true);
         preset.SetAttribute("Tags", "Warm", true);
@@ -116,6 +118,8 @@ TEST_F(PresetFile, RoundTripsWithAndWithoutCompression)
         EXPECT_EQ(loaded.mName, juce::String(juce::CharPointer_UTF8("Br\xc3\xbc" "cke")));
         EXPECT_EQ(loaded.mExtension, ".tpr");
         EXPECT_EQ(Values(loaded, "Tags"), juce::StringArray({"Warm", "Soft", "Warm"}));
+        EXPECT_EQ(loaded.GetAttribute("Comment"), "a\x01" "b\x1b");
+        EXPECT_EQ(loaded.GetXmlProblem(), "");
         EXPECT_EQ(loaded.GetAttribute("Fact_User"), "Factory");
         EXPECT_EQ(loaded.GetAttribute("Demo"), "False");
         EXPECT_EQ(loaded.mRootFolder, Root());

@@ -236,6 +236,60 @@ Outcome Read(std::string_view text, const XmlBounds& bounds, const char* encodin
     }
 }
 
+/**
+    Whether code is a control character that XML refuses but the programs' writers write (JUCE's as
+    "&#1;", RapidXML's as it is) and their parsers read like any other.
+*/
+bool IsWrittenControl(unsigned long code)
+{
+    return code >= 1 && code < 32 && code != '\t' && code != '\n' && code != '\r';
+}
+
+/** The value of a digit of a character reference, or -1. */
+int DigitValue(char c, bool hex)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (hex && c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (hex && c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+/**
+    text with its written control characters made dots and its references to them made references
+    to a tab, each as long as before, so that expat reads it as the programs' parsers do, with every
+    place where it was; empty when it holds none.
+*/
+std::string WithoutWrittenControls(std::string_view text)
+{
+    std::string copy;
+    const auto change = [&](std::size_t at, char c) {
+        if (copy.empty())
+            copy.assign(text);
+        copy[at] = c;
+    };
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (IsWrittenControl(static_cast<unsigned char>(text[i])))
+            change(i, '.');
+        if (text.compare(i, 2, "&#") != 0)
+            continue;
+        const bool hex = i + 2 < text.size() && text[i + 2] == 'x';
+        const std::size_t first = i + (hex ? 3 : 2);
+        std::size_t end = first;
+        unsigned long code = 0;
+        for (; end < text.size() && end - first < 8 && DigitValue(text[end], hex) >= 0; ++end)
+            code = code * (hex ? 16 : 10) + static_cast<unsigned long>(DigitValue(text[end], hex));
+        if (end == first || end >= text.size() || text[end] != ';' || !IsWrittenControl(code))
+            continue;
+        for (std::size_t digit = first; digit < end; ++digit)
+            change(digit, digit + 1 == end ? '9' : '0');
+    }
+    return copy;
+}
+
 /** reason, followed by the line and column (in bytes, from 1) of the byte at. */
 std::string Located(std::string_view text, const Outcome& outcome)
 {
@@ -256,13 +310,15 @@ std::string FindXmlProblem(std::string_view text, const XmlBounds& bounds)
     // The programs' parsers end the text at its first NUL byte; expat would take it for UTF-16.
     if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
         return Located(text, {"a NUL byte", nul, true});
-    const Outcome utf8 = Read(text, bounds, "UTF-8");
+    const std::string changed = WithoutWrittenControls(text);
+    const std::string_view read = changed.empty() ? text : std::string_view(changed);
+    const Outcome utf8 = Read(read, bounds, "UTF-8");
     if (utf8.reason.empty())
         return {};
     if (utf8.ownRefusal)
         return Located(text, utf8);
     // A text that is not UTF-8 is read as Latin-1; the read that went further tells what is wrong.
-    const Outcome latin1 = Read(text, bounds, "ISO-8859-1");
+    const Outcome latin1 = Read(read, bounds, "ISO-8859-1");
     if (latin1.reason.empty())
         return {};
     return Located(text, latin1.at > utf8.at ? latin1 : utf8);

@@ -26,21 +26,23 @@ XmlBounds WithNodes(std::size_t maxNodes, bool several = false)
     return bounds;
 }
 
-/** The nodes the check counts in text: the smallest bound it accepts the text within. */
-std::size_t CheckedNodes(const std::string& text)
+/** The nodes the check counts in text: the smallest bound it accepts the text within; -1 when it refuses the text. */
+long CheckedNodes(const std::string& text)
 {
+    if (!FindXmlProblem(text, Several()).empty())
+        return -1;
     std::size_t bound = 0;
     while (!FindXmlProblem(text, WithNodes(bound, true)).empty())
         ++bound;
-    return bound;
+    return static_cast<long>(bound);
 }
 
 /** The nodes RapidXML builds of text, parsed as the programs do: elements, attributes, texts and data sections. */
-std::size_t ParsedNodes(std::string text)
+long ParsedNodes(std::string text)
 {
     rapidxml::xml_document<> document;
     document.parse<0>(&text[0]);
-    std::size_t count = 0;
+    long count = 0;
     std::vector<const rapidxml::xml_node<>*> pending = {&document};
     while (!pending.empty())
     {
@@ -82,6 +84,8 @@ TEST(XmlCheck, AcceptsWellFormedTextsInEveryFormTheFilesTake)
         "<a name=\"caf\xE9\"/>",
         "<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>\xE9</a>",
         "<a>\r\n<b/>\r\n</a>",
+        // Control characters as the writers write them: JUCE's references, RapidXML's own bytes.
+        "<a name=\"x&#1;y&#27;\">&#x1f;&#0031;\x02\x1b</a>",
     };
     for (const char* text : texts)
         EXPECT_EQ(FindXmlProblem(text), "") << text;
@@ -192,6 +196,7 @@ TEST(XmlCheck, CountsEveryNodeRapidXmlBuilds)
         "<a><b/>&#32;<c/>&#9;</a>",
         "<?xml version=\"1.0\"?><!DOCTYPE a SYSTEM \"a.dtd\"><!-- c --><a/>",
         "<x/><y z=\"1\">t</y>",
+        "<a><b/>\x01<c/>&#1;</a>",
     };
     for (const char* text : texts)
         EXPECT_EQ(CheckedNodes(text), ParsedNodes(text)) << text;
