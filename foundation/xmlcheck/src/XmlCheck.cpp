@@ -258,11 +258,13 @@ int DigitValue(char c, bool hex)
 }
 
 /**
-    text with its written control characters made dots and its references to them made references
-    to a tab, each as long as before, so that expat reads it as the programs' parsers do, with every
-    place where it was; empty when it holds none.
+    text as expat must read it to take what the programs' parsers and writers take beyond XML, each
+    change as long as what it replaces, so that every place stays where it was: control characters
+    made dots and references to them references to a tab; a digit that begins an element's name (the
+    descriptions' "3dwavedisplay") made a letter of its own ('3' a 'D'), so that a closing tag still
+    matches its opening one alone. Empty when there is nothing to change.
 */
-std::string WithoutWrittenControls(std::string_view text)
+std::string AsTheProgramsRead(std::string_view text)
 {
     std::string copy;
     const auto change = [&](std::size_t at, char c) {
@@ -274,6 +276,12 @@ std::string WithoutWrittenControls(std::string_view text)
     {
         if (IsWrittenControl(static_cast<unsigned char>(text[i])))
             change(i, '.');
+        if (text[i] == '<')
+        {
+            const std::size_t name = i + 1 < text.size() && text[i + 1] == '/' ? i + 2 : i + 1;
+            if (name < text.size() && text[name] >= '0' && text[name] <= '9')
+                change(name, static_cast<char>('A' + (text[name] - '0')));
+        }
         if (text.compare(i, 2, "&#") != 0)
             continue;
         const bool hex = i + 2 < text.size() && text[i + 2] == 'x';
@@ -310,7 +318,7 @@ std::string FindXmlProblem(std::string_view text, const XmlBounds& bounds)
     // The programs' parsers end the text at its first NUL byte; expat would take it for UTF-16.
     if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
         return Located(text, {"a NUL byte", nul, true});
-    const std::string changed = WithoutWrittenControls(text);
+    const std::string changed = AsTheProgramsRead(text);
     const std::string_view read = changed.empty() ? text : std::string_view(changed);
     const Outcome utf8 = Read(read, bounds, "UTF-8");
     if (utf8.reason.empty())

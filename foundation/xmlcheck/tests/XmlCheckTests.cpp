@@ -86,6 +86,8 @@ TEST(XmlCheck, AcceptsWellFormedTextsInEveryFormTheFilesTake)
         "<a>\r\n<b/>\r\n</a>",
         // Control characters as the writers write them: JUCE's references, RapidXML's own bytes.
         "<a name=\"x&#1;y&#27;\">&#x1f;&#0031;\x02\x1b</a>",
+        // A description's tag that begins with a digit.
+        "<components><3dwavedisplay title=\"w\"></3dwavedisplay></components>",
     };
     for (const char* text : texts)
         EXPECT_EQ(FindXmlProblem(text), "") << text;
@@ -109,6 +111,7 @@ TEST(XmlCheck, RefusesWhatIsNotWellFormedOrWhatTheParsersMishandleSayingWhere)
         {"", "no element found at line 1, column 1"},
         {"  \n ", "no element found at line 2, column 2"},
         {"<a></b>", "mismatched tag at line 1, column 6"},
+        {"<3d></4d>", "mismatched tag at line 1, column 7"},
         {"<a b=\"1\"c=\"2\"/>", "not well-formed (invalid token) at line 1, column 9"},
         {"<a/><b/>", "junk after document element at line 1, column 5"},
         {"<a>&unknown;</a>", "undefined entity at line 1, column 4"},

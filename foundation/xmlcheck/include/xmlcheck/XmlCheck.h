@@ -34,7 +34,8 @@ struct XmlBounds
     Why text is not an XML text that the programs' parsers (RapidXML's and JUCE's) may be handed; empty
     when it is one. The text is read by a strict parser (expat) as UTF-8, or as Latin-1 when it is not
     UTF-8, whatever its declaration says, so that the check sees the bytes as the programs' parsers do;
-    control characters, which XML refuses and the programs' writers write (JUCE's as "&#1;"), as well.
+    so are control characters, which XML refuses and the programs' writers write (JUCE's as "&#1;"), and
+    element names that begin with a digit (the descriptions' "3dwavedisplay").
     Besides what is not well-formed, it refuses: more bytes, a deeper nesting or more nodes than bounds
     allow; a document type with declarations of its own (entities that the parsers would expand), one
     whose file name holds '<' or '>', and a reference to an entity that is not declared; a processing
