@@ -187,9 +187,8 @@ TEST_F(DamagedTree, AFolderWithoutReadPermissionIsSkippedAloneAndNamed)
     for (const std::string& folder : locked)
         fs::permissions(folder, fs::owner_all);
 
-    const std::string library = mLegacyRoot + TalvexConverter::kInstalledLibrary;
-    fs::create_directories(fs::path(library).parent_path());
-    fs::create_symlink(FAKE_PROCESSOR_PATH, library);
+    const std::string library =
+        Brivant::Testing::CopyForOtherUsers(FAKE_PROCESSOR_PATH, mLegacyRoot + TalvexConverter::kInstalledLibrary);
     const std::optional<std::string> output = RunUnprivileged([&] {
         DorvikConverter dorvik(mLegacyRoot, mNewRoot);
         QuintarConverter quintar(mLegacyRoot, mNewRoot);

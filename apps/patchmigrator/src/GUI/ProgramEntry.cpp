@@ -90,9 +90,12 @@ void TellWhyItEnds(const std::string& message)
     std::cerr << message << std::endl;
     if (!FindDisplayProblem().empty())
         return;
-    const juce::ScopedJuceInitialiser_GUI gui;
-    juce::NativeMessageBox::showMessageBox(juce::MessageBoxIconType::WarningIcon, PatchMigrator::kApplicationName,
-                                           message);
+    // Before the application runs, JUCE leaves X errors to Xlib, whose default ends the process.
+    RunIgnoringXErrors([&] {
+        const juce::ScopedJuceInitialiser_GUI gui;
+        juce::NativeMessageBox::showMessageBox(juce::MessageBoxIconType::WarningIcon, PatchMigrator::kApplicationName,
+                                               message);
+    });
 }
 
 void ConfigureResourcesAndLog()

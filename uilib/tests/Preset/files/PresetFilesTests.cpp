@@ -4,6 +4,7 @@
 #include <boost/filesystem/fstream.hpp>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -806,9 +807,11 @@ TEST_F(PresetFiles, MigratingManyPresetsOfOneNameTakesAboutAsLongAsOfDistinctNam
             EXPECT_TRUE(SavePresetData(preset, instrument));
         }
         const PresetAliasTable packs{{"", "One"}};
-        const auto started = std::chrono::steady_clock::now();
+        // The process's own processor time: neither other programs of a busy machine nor waits for
+        // a disk that syncs are counted.
+        const std::clock_t started = std::clock();
         ConvertPresetFolder(AppendPath(instrument, "User"), {}, packs);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+        const double took = static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC;
         const std::string pack = AppendPath(instrument, "Factory/One");
         EXPECT_EQ(FilesBelow(pack).size(), static_cast<std::size_t>(kPresets));
         if (oneName)
@@ -819,12 +822,13 @@ TEST_F(PresetFiles, MigratingManyPresetsOfOneNameTakesAboutAsLongAsOfDistinctNam
             ConvertPresetFolder(AppendPath(instrument, "User"), {}, packs);
             EXPECT_EQ(Snapshot(pack), migrated);
         }
-        return took.count();
+        return took;
     };
     const double distinct = migrate(false);
     const double oneName = migrate(true);
     // Each preset looks at about two names, not at every name before its own.
-    EXPECT_LT(oneName, 3 * distinct + 1.0) << "distinct names: " << distinct << " s, one name: " << oneName << " s";
+    EXPECT_LT(oneName, 3 * distinct + 1.0)
+        << "distinct names: " << distinct << " s, one name: " << oneName << " s of processor time";
 }
 
 TEST_F(PresetFiles, AMigrationKilledMidwayAndRunAgainSavesEveryPresetOnce)
