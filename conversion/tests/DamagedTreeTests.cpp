@@ -184,8 +184,9 @@ TEST_F(DamagedTree, AFolderWithoutReadPermissionIsSkippedAloneAndNamed)
     for (fs::recursive_directory_iterator entry(mTemp.Path()), end; entry != end; ++entry)
         if (fs::is_directory(entry->symlink_status()))
             fs::permissions(entry->path(), fs::add_perms | fs::others_read | fs::others_exe);
+    // Root's folders of mode 0700 are closed to nobody; another user's tests read as themselves.
     for (const std::string& folder : locked)
-        fs::permissions(folder, fs::owner_all);
+        fs::permissions(folder, ::geteuid() == 0 ? fs::owner_all : fs::no_perms);
 
     const std::string library =
         Brivant::Testing::CopyForOtherUsers(FAKE_PROCESSOR_PATH, mLegacyRoot + TalvexConverter::kInstalledLibrary);
