@@ -33,6 +33,12 @@ bool IsGif(const std::string& bytes)
     return StartsWith(bytes, "GIF87a", 6) || StartsWith(bytes, "GIF89a", 6);
 }
 
+/**
+    The memory a JPEG decoder may take: the coefficients of a progressive picture of the largest size
+    (three components, two bytes each) and its rows, with room to spare.
+*/
+constexpr long kMaxJpegDecoderBytes = static_cast<long>(kMaxPicturePixels * 3 * 2 + (std::size_t(64) << 20));
+
 bool IsWithinBound(std::size_t width, std::size_t height)
 {
     return width > 0 && height > 0 && width <= kMaxPicturePixels / height;
@@ -104,7 +110,14 @@ bool DecodeJpegRows(const std::string& bytes, std::vector<unsigned char>& pixels
         return false;
     }
     jpeg_mem_src(&decoder, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    decoder.mem->max_memory_to_use = kMaxJpegDecoderBytes;
     jpeg_read_header(&decoder, TRUE);
+    // The frame header gives the size: a progressive file's decoder holds every coefficient of it.
+    if (!IsWithinBound(decoder.image_width, decoder.image_height))
+    {
+        jpeg_destroy_decompress(&decoder);
+        return false;
+    }
     decoder.out_color_space = JCS_RGB;
     jpeg_start_decompress(&decoder);
     if (decoder.output_components != 3 || !IsWithinBound(decoder.output_width, decoder.output_height))
@@ -135,23 +148,37 @@ juce::Image DecodeJpeg(const std::string& bytes)
     return MakeImage(pixels, width, height, 3, false);
 }
 
-/** The size of a GIF file's first image, which JUCE's decoder allocates before it reads a pixel; false when there is none. */
-bool GifImageSize(const std::string& bytes, std::size_t& width, std::size_t& height)
+/** What JUCE's decoder reads of a GIF file's first image before its pixels: its size and its code size. */
+struct GifImage
+{
+    std::size_t width = 0;
+    std::size_t height = 0;
+    unsigned codeSize = 0;
+};
+
+/** The first image of a GIF file, found as JUCE's decoder finds it; false when there is none. */
+bool FindGifImage(const std::string& bytes, GifImage& image)
 {
     const auto byte = [&](std::size_t at) { return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at])); };
     const auto little16 = [&](std::size_t at) { return byte(at) | (byte(at + 1) << 8); };
+    const auto colourTable = [&](std::size_t flags) { return (flags & 0x80) != 0 ? 3 * (std::size_t(2) << (flags & 7)) : 0; };
     if (bytes.size() < 13)
         return false;
     // The header, then the global colour table when there is one.
-    std::size_t at = 13 + ((byte(10) & 0x80) != 0 ? 3 * (std::size_t(2) << (byte(10) & 7)) : 0);
+    std::size_t at = 13 + colourTable(byte(10));
     while (at < bytes.size())
     {
         if (byte(at) == 0x2C)
         {
-            if (at + 9 > bytes.size())
+            // The image descriptor, its own colour table, then the code size of its pixels.
+            if (at + 10 > bytes.size())
                 return false;
-            width = little16(at + 5);
-            height = little16(at + 7);
+            image.width = little16(at + 5);
+            image.height = little16(at + 7);
+            const std::size_t codeSizeAt = at + 10 + colourTable(byte(at + 9));
+            if (codeSizeAt >= bytes.size())
+                return false;
+            image.codeSize = static_cast<unsigned>(byte(codeSizeAt));
             return true;
         }
         if (byte(at) != 0x21 || at + 2 > bytes.size())
@@ -167,9 +194,9 @@ bool GifImageSize(const std::string& bytes, std::size_t& width, std::size_t& hei
 
 juce::Image DecodeGif(const std::string& bytes)
 {
-    std::size_t width = 0;
-    std::size_t height = 0;
-    if (!GifImageSize(bytes, width, height) || !IsWithinBound(width, height))
+    GifImage image;
+    // JUCE's decoder keeps a table of 4096 codes: a larger code size writes past it.
+    if (!FindGifImage(bytes, image) || !IsWithinBound(image.width, image.height) || image.codeSize > kMaxGifCodeSize)
         return {};
     // JUCE's own decoder, which reads no further than the stream.
     juce::MemoryInputStream stream(bytes.data(), bytes.size(), false);
