@@ -381,8 +381,10 @@ bool ReplaceUses(XmlElement& root, const std::vector<Node>& nodes, const std::ve
 /** A clip path keeps its shapes and texts: JUCE clips the members of a group in it again. */
 void FlattenClipPaths(const std::vector<Node>& nodes)
 {
-    for (const Node& node : nodes)
+    // Innermost first: a group taken out may hold clip paths of its own.
+    for (auto at = nodes.rbegin(); at != nodes.rend(); ++at)
     {
+        const Node& node = *at;
         if (!IsClipPath(*node.element))
             continue;
         std::vector<XmlElement*> groups;

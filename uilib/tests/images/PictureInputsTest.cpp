@@ -132,30 +132,44 @@ protected:
 };
 } // namespace
 
-// A GIF's minimum code size sets the first code past JUCE's table of 4096 from 12 on: the skin's
-// checkOn.png of 43 bytes overflowed the heap before the window opened.
-TEST_F(PictureInputs, GifCodeSizesAboveElevenAreRefusedBeforeDecoding)
+// JUCE's GIF decoder wrote past its tables: from a minimum code size of 12 on (the skin's
+// checkOn.png of 43 bytes overflowed the heap before the window opened), and for codes that loop
+// back on each other (45 bytes found by fuzzing). GIF files are decoded by the system's library.
+TEST_F(PictureInputs, GifFilesThatOverflowedJuceDecoderAreRefused)
 {
+    const unsigned char looping[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00, 0x80, 0x00,
+                                     0x00, 0x00, 0x00, 0x00, 0xff, 0xff, 0xff, 0x21, 0xf9, 0x04, 0x01, 0x00,
+                                     0x00, 0x00, 0x00, 0x2c, 0x3b, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x3b,
+                                     0x01, 0x00, 0x38, 0x39, 0x61, 0x01, 0x00, 0x01, 0x00};
     const struct
     {
-        unsigned char codeSize;
+        const char* what;
+        Bytes bytes;
         bool decoded;
-    } cases[] = {{2, true}, {8, true}, {11, true}, {12, false}, {13, false}, {31, false}, {255, false}};
+    } cases[] = {
+        {"code size 2", OnePixelGif(2), true},
+        {"code size 12", OnePixelGif(12), false},
+        {"code size 13", OnePixelGif(13), false},
+        {"code size 31", OnePixelGif(31), false},
+        {"code size 255", OnePixelGif(255), false},
+        {"codes that loop", Bytes(reinterpret_cast<const char*>(looping), sizeof(looping)), false},
+    };
     int index = 0;
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(static_cast<int>(c.codeSize));
+        SCOPED_TRACE(c.what);
         const std::string name = "bitmap/tree/checkOn" + std::to_string(++index) + ".png";
-        const std::string path = Write(name, OnePixelGif(c.codeSize));
+        const std::string path = Write(name, c.bytes);
         LogCapture log({"gui"});
         const juce::Image image = BrivantImageManager::GetInstance()->LoadImage(name);
         EXPECT_EQ(image.isValid(), c.decoded);
         EXPECT_EQ(log.Matching("image could not be decoded : " + path).size(), c.decoded ? 0u : 1u);
     }
-    // A picture of one pixel, as the file says.
+    // A picture of one pixel, as the file says, transparent as its graphic control says.
     const juce::Image pixel = BrivantImageManager::GetInstance()->LoadImage("bitmap/tree/checkOn1.png");
-    EXPECT_EQ(pixel.getWidth(), 1);
-    EXPECT_EQ(pixel.getHeight(), 1);
+    ASSERT_EQ(pixel.getWidth(), 1);
+    ASSERT_EQ(pixel.getHeight(), 1);
+    EXPECT_EQ(pixel.getPixelAt(0, 0).getAlpha(), 0);
 }
 
 // An 872-byte progressive JPEG claiming 20,000 by 20,000 pixels made the decoder take 2.3 GB for
@@ -307,6 +321,9 @@ TEST_F(PictureInputs, SvgClipPathsDrawNoGroupThatClipsAgain)
          std::string(kSvgOpen) + "<g clip-path=\"url(#c)\"><clipPath id=\"c\"><g><rect width=\"9\" height=\"9\"/></g>"
                                  "</clipPath><rect width=\"12\" height=\"12\"/></g></svg>"},
         {"forty levels of clip paths, each clipping twice with the next", doubling.str()},
+        {"a clip path inside a group of a clip path",
+         std::string(kSvgOpen) + "<clipPath id=\"c\"><g><clipPath id=\"d\"><g><rect width=\"2\" height=\"2\"/></g>"
+                                 "</clipPath></g></clipPath><rect width=\"12\" height=\"12\" clip-path=\"url(#c)\"/></svg>"},
     };
     int index = 0;
     for (const auto& c : cases)
