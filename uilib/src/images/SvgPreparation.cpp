@@ -152,8 +152,11 @@ std::vector<std::size_t> SubtreeSizes(const std::vector<Node>& nodes)
 
 // Embedded pictures ---------------------------------------------------------------------------
 
-/** An embedded picture as JUCE would read it, decoded by this library and encoded again; empty when it does not read. */
-String CheckedPictureLink(const String& link)
+/**
+    An embedded picture as JUCE would read it, decoded by this library and encoded again; empty when
+    it does not read. Its pixels are added to pixels.
+*/
+String CheckedPictureLink(const String& link, std::size_t& pixels)
 {
     if (!link.startsWith("data:"))
         return {};
@@ -174,22 +177,28 @@ String CheckedPictureLink(const String& link)
         DecodePicture(std::string(static_cast<const char*>(decoded.getData()), decoded.getDataSize()));
     if (!picture.isValid())
         return {};
+    pixels += static_cast<std::size_t>(picture.getWidth()) * static_cast<std::size_t>(picture.getHeight());
     juce::MemoryOutputStream encoded;
     if (!juce::PNGImageFormat().writeImageToStream(picture, encoded))
         return {};
     return "data:image/png;base64," + juce::Base64::toBase64(encoded.getData(), encoded.getDataSize());
 }
 
-/** Every picture element keeps only an embedded picture that this library reads. */
+/**
+    Every picture element keeps only an embedded picture that this library reads, as long as the
+    pictures so far have no more pixels than one picture may have.
+*/
 void CheckPictures(const std::vector<Node>& nodes)
 {
+    std::size_t pixels = 0;
     for (const Node& node : nodes)
     {
         XmlElement& element = *node.element;
         if (!TagIs(element, "image") || !element.hasAttribute("xlink:href"))
             continue;
-        const String checked = CheckedPictureLink(element.getStringAttribute("xlink:href"));
-        if (checked.isEmpty())
+        const String checked =
+            pixels <= kMaxPicturePixels ? CheckedPictureLink(element.getStringAttribute("xlink:href"), pixels) : String();
+        if (checked.isEmpty() || pixels > kMaxPicturePixels)
             element.removeAttribute("xlink:href");
         else
             element.setAttribute("xlink:href", checked);
@@ -443,8 +452,8 @@ std::uint64_t Add(std::uint64_t a, std::uint64_t b)
     return a > std::numeric_limits<std::uint64_t>::max() - b ? std::numeric_limits<std::uint64_t>::max() : a + b;
 }
 
-/** The work of JUCE's lookups and sibling additions for the tree as it is now. */
-std::uint64_t DrawingWork(const std::vector<Node>& nodes)
+/** The work of JUCE's lookups and sibling additions for the tree below root as it is now. */
+std::uint64_t DrawingWork(const XmlElement& root, const std::vector<Node>& nodes)
 {
     const std::unordered_map<String, int> ids = IndexIds(nodes);
     const std::uint64_t all = nodes.size();
@@ -486,6 +495,11 @@ std::uint64_t DrawingWork(const std::vector<Node>& nodes)
         return reference.kind == Reference::kNone ? 0 : reference.kind == Reference::kUnknown ? all : position(reference.target);
     };
 
+    // The root's own properties, which its children inherit.
+    std::array<Reference, 3> rootReferences{};
+    for (std::size_t p = 0; p < 3; ++p)
+        own(root, kLookedUp[p], rootReferences[p]);
+
     std::vector<std::uint64_t> base(nodes.size(), 0);
     std::vector<std::uint64_t> childCounts(nodes.size() + 1, 0);
     for (std::size_t place = 0; place < nodes.size(); ++place)
@@ -495,8 +509,8 @@ std::uint64_t DrawingWork(const std::vector<Node>& nodes)
         for (std::size_t p = 0; p < 3; ++p)
         {
             Reference& reference = references[place][p];
-            if (!own(*node.element, kLookedUp[p], reference) && node.parent >= 0)
-                reference = references[static_cast<std::size_t>(node.parent)][p];
+            if (!own(*node.element, kLookedUp[p], reference))
+                reference = node.parent >= 0 ? references[static_cast<std::size_t>(node.parent)][p] : rootReferences[p];
         }
         std::uint64_t cost = 1;
         for (std::size_t p : {kFill, kStroke})
@@ -562,7 +576,7 @@ bool PrepareSvgForDrawing(juce::XmlElement& svg, std::uint64_t* work)
     FlattenClipPaths(nodes);
     if (!Walk(svg, kMaxSvgElements, nodes))
         return false;
-    const std::uint64_t cost = DrawingWork(nodes);
+    const std::uint64_t cost = DrawingWork(svg, nodes);
     if (work != nullptr)
         *work = cost;
     return cost <= kMaxSvgDrawingWork;

@@ -289,6 +289,14 @@ TEST_F(PictureInputs, SvgUsesOfOneElementCostWorkInProportionToTheirNumber)
     for (int k = 0; k < 2; ++k)
         EXPECT_LE(work[k], std::uint64_t(counts[k]) * 60) << counts[k];
 
+    // Lookups that the root passes on to every element count for each.
+    std::string inherited = ManyUsesOfOnePath(20000);
+    inherited.replace(inherited.find("height=\"16\">"), 12, "height=\"16\" clip-path=\"url(#nowhere)\">");
+    const auto clipped = Parse(inherited);
+    std::uint64_t clippedWork = 0;
+    EXPECT_FALSE(PrepareSvgForDrawing(*clipped, &clippedWork));
+    EXPECT_GT(clippedWork, Brivant::JuceBrivantLib::kMaxSvgDrawingWork);
+
     // Uses of a missing element, whose every lookup walked the whole tree, lose their links.
     std::string missing = ManyUsesOfOnePath(20000);
     missing.replace(missing.find("id=\"p\""), 6, "id=\"q\"");
