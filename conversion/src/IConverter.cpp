@@ -32,6 +32,7 @@ using JuceBrivantLib::PresetDataId;
 
 const char* const kDefaultBank = "From KS4";
 const char* const kDefaultComment = "Converted preset from Kestrum 4 installation.";
+const char* const kFallbackPresetName = "Preset";
 
 namespace
 {
@@ -67,12 +68,22 @@ std::string RefusedValueText(const std::string& name, float value)
     return "Trying to set value " + ValueText(value) + " for param " + name + " which is not between 0 and 1";
 }
 
+// text cut to its allowed characters, at most limit; a text that keeps none of its characters
+// takes fallback, where there is one, so that a name or bank of other letters alone still saves.
+std::string CutText(const std::string& text, std::size_t limit, const char* fallback)
+{
+    std::string cut = KeepAllowedCharacters(text, limit, false);
+    if (cut.empty() && !text.empty() && fallback != nullptr)
+        cut = fallback;
+    return cut;
+}
+
 // The identity under which entry's preset is saved, and recorded, unless its name is taken.
 PresetDataId SavedIdentity(const ConversionEntry& entry)
 {
     PresetDataId id;
-    id.bank = KeepAllowedCharacters(entry.mBank.empty() ? std::string(kDefaultBank) : entry.mBank, kBankLimit, false);
-    id.name = KeepAllowedCharacters(entry.mName, kNameLimit, false);
+    id.bank = CutText(entry.mBank.empty() ? std::string(kDefaultBank) : entry.mBank, kBankLimit, kDefaultBank);
+    id.name = CutText(entry.mName, kNameLimit, kFallbackPresetName);
     return id;
 }
 
@@ -175,11 +186,10 @@ std::size_t ContentKey(JuceBrivantLib::PresetData preset)
 // The content key of the preset file at path; none when it does not read as one.
 std::optional<std::size_t> StoredContentKey(const std::string& path)
 {
-    constexpr std::size_t kPresetFileLimit = 16u << 20;
     try
     {
         std::string text;
-        if (!ReadRegularFile(path, kPresetFileLimit, text))
+        if (!ReadRegularFile(path, JuceBrivantLib::kMaxPresetFileBytes, text))
             return std::nullopt;
         JuceBrivantLib::PresetData stored;
         JuceBrivantLib::DecodePresetDataArchive(stored, text);
@@ -198,10 +208,10 @@ ConversionState RefuseUnrecorded(const std::string& path)
     return kFailed;
 }
 
-// Cuts text to its allowed characters; true when that changed it.
-bool Cut(std::string& text, std::size_t limit)
+// Cuts text to its allowed characters (see CutText); true when that changed it.
+bool Cut(std::string& text, std::size_t limit, const char* fallback)
 {
-    std::string cut = KeepAllowedCharacters(text, limit, false);
+    std::string cut = CutText(text, limit, fallback);
     if (cut == text)
         return false;
     text = std::move(cut);
@@ -458,9 +468,17 @@ ConversionState IConverter::SavePreset(const std::string& productFolder, bool ov
         id.bank = kDefaultBank;
 
     ConversionState state = kConverted;
-    for (auto [text, limit] : {std::pair{&id.name, kNameLimit}, std::pair{&id.soundDesigner, kSoundDesignerLimit},
-                               std::pair{&id.type, kTypeLimit}, std::pair{&id.bank, kBankLimit}})
-        if (Cut(*text, limit))
+    const struct
+    {
+        std::string* text;
+        std::size_t limit;
+        const char* fallback;
+    } texts[] = {{&id.name, kNameLimit, kFallbackPresetName},
+                 {&id.soundDesigner, kSoundDesignerLimit, nullptr},
+                 {&id.type, kTypeLimit, nullptr},
+                 {&id.bank, kBankLimit, kDefaultBank}};
+    for (const auto& [text, limit, fallback] : texts)
+        if (Cut(*text, limit, fallback))
             state = kConvertedModified;
 
     // During a run the record file lists the preset before its file is written. A failed save

@@ -71,6 +71,9 @@ extern const char* const kDefaultBank;
 /** The comment of converted presets. */
 extern const char* const kDefaultComment;
 
+/** The name of a converted preset whose name keeps none of its characters once cut to the allowed ones. */
+extern const char* const kFallbackPresetName;
+
 /** The bytes of text allowed in preset names (and ":/\" with allowPathCharacters), at most maxCount. */
 std::string KeepAllowedCharacters(const std::string& text, std::size_t maxCount, bool allowPathCharacters);
 

@@ -11,6 +11,7 @@
 #include "foundation/Resources.h"
 #include "foundation/XmlNesting.h"
 #include "images/PictureDecoding.h"
+#include "images/SvgPreparation.h"
 #include "lookandfeel/BLookAndFeel.h"
 
 namespace Brivant::JuceBrivantLib
@@ -277,7 +278,7 @@ juce::Drawable* BrivantImageManager::GetDrawable(const std::string& name)
             {
                 const std::unique_ptr<juce::XmlElement> svg = juce::parseXMLIfTagMatches(
                     juce::String::createStringFromData(bytes.data(), static_cast<int>(bytes.size())), "svg");
-                if (svg != nullptr)
+                if (svg != nullptr && PrepareSvgForDrawing(*svg))
                     drawable = juce::Drawable::createFromSVG(*svg);
             }
             if (drawable == nullptr)
