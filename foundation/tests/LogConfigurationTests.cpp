@@ -212,13 +212,24 @@ TEST(LogConfiguration, AnOutputFileThatIsNoRegularFileIsRefusedByNameAndTheLogSt
     Brivant::Testing::TempFolder folder;
     const fs::path configuration = folder.WriteFile("log.conf", "ExtendedFilename 0\nconftest error\n");
     // The child ends by its alarm when it hangs (the old log blocked in open() on a fifo).
-    for (const auto& file : Brivant::Testing::MakeHostileFiles(folder.Path(), 1024, "1 KiB"))
+    auto files = Brivant::Testing::MakeHostileFiles(folder.Path(), 1024, "1 KiB");
+    // The log may lie in a folder that other users write: a link there to another user's file is
+    // refused as well, and that file is not emptied.
+    const fs::path victim = folder.WriteFile("victim", "another user's\n");
+    fs::create_symlink(victim, folder.Path() / "victim-link");
+    files.push_back({"a link to another user's file", (folder.Path() / "victim-link").string(), "victim-link",
+                     "Not a regular file (a symbolic link) "});
+    for (const auto& file : files)
     {
         if (file.refusal.rfind("Not a regular file", 0) != 0)
             continue;
+        // A link is refused as one, whatever it leads to.
+        const std::string refusal = fs::is_symlink(fs::symlink_status(file.path))
+                                        ? "Not a regular file (a symbolic link) "
+                                        : file.refusal;
         Brivant::Testing::RunGuarded(file.what, [&] {
             const auto console = RunChild({"configure", configuration.string(), file.path});
-            EXPECT_TRUE(Contains(console, "#### " + file.refusal + file.path)) << file.what;
+            EXPECT_TRUE(Contains(console, "#### " + refusal + file.path)) << file.what;
             EXPECT_TRUE(Contains(console, "#### Output file not open (" + file.path + ")")) << file.what;
             bool logged = false;
             for (const auto& line : console)
@@ -227,6 +238,7 @@ TEST(LogConfiguration, AnOutputFileThatIsNoRegularFileIsRefusedByNameAndTheLogSt
             EXPECT_TRUE(Contains(console, "BACK ON THE CONSOLE")) << file.what;
         });
     }
+    EXPECT_EQ(ReadFile(victim), "another user's\n");
 }
 
 TEST(LogConfiguration, RedirectsStandardOutputToTheCallersFile)
