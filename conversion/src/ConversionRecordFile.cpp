@@ -20,12 +20,12 @@
 #include <utility>
 #include <vector>
 
+#include "Preset/files/PresetFiles.h"
 #include "conversion/IConverter.h"
 #include "foundation/FileDescriptor.h"
 #include "foundation/FileLock.h"
 #include "foundation/FileReading.h"
 #include "foundation/FileReplacement.h"
-#include "Preset/files/PresetFiles.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
 
@@ -298,9 +298,9 @@ void ParseRecord(RecordText& record, const std::string& fileName)
 /** What is at a path of the record, looked at without following a link. */
 enum class FileAt
 {
-    kNothing,     ///< nothing, for certain
-    kEmptyFile,   ///< an empty regular file: the placeholder of a save, or another
-    kSomething    ///< a file, or what cannot be looked at
+    kNothing,   ///< nothing, for certain
+    kEmptyFile, ///< an empty regular file: the placeholder of a save, or another
+    kSomething  ///< a file, or what cannot be looked at
 };
 
 FileAt LookAt(const std::string& path)

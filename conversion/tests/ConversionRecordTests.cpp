@@ -384,7 +384,8 @@ TEST_F(Record, WhatAnotherUserPutsAtTheRecordOrItsLockIsRefusedByNameAndNeverFol
         fs::remove(record);
         fs::remove(lock);
         const auto planted = Brivant::Testing::RunUnprivileged([&] {
-            const int made = c.target.empty() ? ::mkfifo(c.at.c_str(), 0666) : ::symlink(c.target.c_str(), c.at.c_str());
+            const int made =
+                c.target.empty() ? ::mkfifo(c.at.c_str(), 0666) : ::symlink(c.target.c_str(), c.at.c_str());
             return std::string(made == 0 ? "planted" : "not planted");
         });
         if (!planted)

@@ -152,8 +152,9 @@ bool FileLock::Open(const std::string& path, const Options& options)
     if (!S_ISREG(opened.st_mode))
         return refuse(opened.st_mode);
     // Only the owner may change it; another user's file is used as its owner left it.
-    if (options.mode >= 0 && opened.st_uid == ::geteuid() && (opened.st_mode & 07777) != static_cast<mode_t>(options.mode))
-        static_cast<void>(::fchmod(mDescriptor, static_cast<mode_t>(options.mode)));
+    const auto mode = static_cast<mode_t>(options.mode);
+    if (options.mode >= 0 && opened.st_uid == ::geteuid() && (opened.st_mode & 07777) != mode)
+        static_cast<void>(::fchmod(mDescriptor, mode));
     return true;
 }
 

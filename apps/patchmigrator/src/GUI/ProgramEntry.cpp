@@ -65,7 +65,8 @@ std::string InstanceLockPath()
     const Resources* resources = CSingleton<Resources>::getInstance();
     if (!resources->HasProgramDataPath())
         return {};
-    return resources->GetProgramDataPath() + "/Brivant/" + PatchMigrator::kProductName + "/" + PatchMigrator::kInstanceLockFile;
+    return resources->GetProgramDataPath() + "/Brivant/" + PatchMigrator::kProductName + "/" +
+           PatchMigrator::kInstanceLockFile;
 }
 
 /**
