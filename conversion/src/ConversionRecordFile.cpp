@@ -20,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+#include "FreeNamedLines.h"
 #include "Preset/files/PresetFiles.h"
 #include "conversion/IConverter.h"
 #include "foundation/FileDescriptor.h"
@@ -530,14 +531,11 @@ void TakeMergedRecord(const std::vector<LineView>& lines, const std::string& pre
 std::set<std::uint64_t> StampsOfFreeNamedSaves(const ConversionRecord& record, const std::string& path)
 {
     std::set<std::uint64_t> stamps;
-    const std::string prefix = path + "_";
-    for (auto line = record.lower_bound(prefix);
-         line != record.end() && line->first.compare(0, prefix.size(), prefix) == 0; ++line)
-    {
-        const std::string suffix = line->first.substr(prefix.size());
-        if (!suffix.empty() && suffix.find_first_not_of("0123456789") == std::string::npos && !IsGone(line->first))
-            stamps.insert(line->second);
-    }
+    ForEachFreeNamedLine(record, path, [&](const ConversionRecord::value_type& line) {
+        if (!IsGone(line.first))
+            stamps.insert(line.second);
+        return true;
+    });
     return stamps;
 }
 

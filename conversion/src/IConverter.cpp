@@ -18,6 +18,7 @@
 #include "Preset/files/InstrumentTable.h"
 #include "Preset/files/PresetArchive.h"
 #include "Preset/files/PresetFiles.h"
+#include "FreeNamedLines.h"
 #include "conversion/RecordWriteAhead.h"
 #include "foundation/FileReading.h"
 #include "foundation/Log.h"
@@ -116,20 +117,28 @@ FreeNamedSave FindFreeNamedSave(const ConversionRecord& record, const std::strin
                                 const std::vector<std::uint64_t>& stamps)
 {
     FreeNamedSave found = FreeNamedSave::kNone;
-    const std::string prefix = path + "_";
-    for (auto line = record.lower_bound(prefix);
-         line != record.end() && line->first.compare(0, prefix.size(), prefix) == 0; ++line)
-    {
-        const std::string suffix = line->first.substr(prefix.size());
-        if (std::find(stamps.begin(), stamps.end(), line->second) == stamps.end() || suffix.empty() ||
-            suffix.find_first_not_of("0123456789") != std::string::npos)
-            continue;
+    ForEachFreeNamedLine(record, path, [&](const ConversionRecord::value_type& line) {
+        if (std::find(stamps.begin(), stamps.end(), line.second) == stamps.end())
+            return true;
         PresetDataId stored;
-        if (JuceBrivantLib::IsPathTaken(line->first) && JuceBrivantLib::ReadPresetDataId(line->first, stored))
-            return FreeNamedSave::kFound;
-        found = FreeNamedSave::kGone;
-    }
+        if (JuceBrivantLib::IsPathTaken(line.first) && JuceBrivantLib::ReadPresetDataId(line.first, stored))
+            found = FreeNamedSave::kFound;
+        else
+            found = FreeNamedSave::kGone;
+        return found != FreeNamedSave::kFound;
+    });
     return found;
+}
+
+// True when the record has a line of a preset saved under a free name instead of path.
+bool HasFreeNamedLines(const ConversionRecord& record, const std::string& path)
+{
+    bool any = false;
+    ForEachFreeNamedLine(record, path, [&](const ConversionRecord::value_type&) {
+        any = true;
+        return false;
+    });
+    return any;
 }
 
 // The timestamp of the preset file at path; none when it does not read as one.
@@ -274,9 +283,14 @@ struct IConverter::RunState
     /** The stamps that still proved a file at each own-name path when the run first tied a save to it. */
     std::map<std::string, std::vector<std::uint64_t>> proving;
 
-    /** The lines of own once a save of stamp under a free name is tied to it. */
+    /**
+        The lines of own once a file of stamp is tied to it: a save under a free name, or the file
+        at own itself. Those that tie the presets saved under free names before stay.
+    */
     std::vector<std::uint64_t> TiedLines(const std::string& own, std::uint64_t stamp)
     {
+        if (!HasFreeNamedLines(GetConversionRecord(), own))
+            return {stamp};
         auto [lines, added] = proving.try_emplace(own);
         if (added)
             lines->second = GetProvingStamps(own);
@@ -525,7 +539,7 @@ ConversionState IConverter::SavePreset(const std::string& productFolder, bool ov
             const bool saved = JuceBrivantLib::SavePresetData(mWorkingPreset, productFolder);
             if (saved)
             {
-                SetRecordLine(own, id.timestamp);
+                SetRecordStamps(own, run.TiedLines(own, id.timestamp));
                 run.claimed.insert(own);
             }
             writeAhead.AfterSave(own, saved);
@@ -535,7 +549,7 @@ ConversionState IConverter::SavePreset(const std::string& productFolder, bool ov
         // stamp the record gives it: its record lines are written again.
         if (earlier)
         {
-            writeAhead.KeepEarlierConversion(own, own, *earlier, {*earlier});
+            writeAhead.KeepEarlierConversion(own, own, *earlier, run.TiedLines(own, *earlier));
             run.claimed.insert(own);
             return state;
         }

@@ -125,7 +125,7 @@ void RecordWriteAhead::KeepEarlierConversion(const std::string& own, const std::
             break;
         }
     }
-    SetRecordLine(path, timestamp);
+    SetRecordStamps(path, own == path ? ownLines : std::vector<std::uint64_t>{timestamp});
     Keep(path);
     if (own != path)
     {

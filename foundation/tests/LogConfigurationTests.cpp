@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <boost/filesystem.hpp>
 #include <boost/filesystem/fstream.hpp>
 #include <chrono>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
@@ -14,6 +17,7 @@
 #include "testing/HostileFiles.h"
 #include "testing/TempFolder.h"
 #include "testing/TimeBounds.h"
+#include "testing/Unprivileged.h"
 
 // The configuration redirects standard output, so each case runs in the log child process.
 namespace
@@ -213,11 +217,17 @@ TEST(LogConfiguration, AnOutputFileThatIsNoRegularFileIsRefusedByNameAndTheLogSt
     const fs::path configuration = folder.WriteFile("log.conf", "ExtendedFilename 0\nconftest error\n");
     // The child ends by its alarm when it hangs (the old log blocked in open() on a fifo).
     auto files = Brivant::Testing::MakeHostileFiles(folder.Path(), 1024, "1 KiB");
-    // The log may lie in a folder that other users write: a link there to another user's file is
-    // refused as well, and that file is not emptied.
-    const fs::path victim = folder.WriteFile("victim", "another user's\n");
-    fs::create_symlink(victim, folder.Path() / "victim-link");
-    files.push_back({"a link to another user's file", (folder.Path() / "victim-link").string(), "victim-link",
+    // The log may lie in a folder that other users write: a link that one of them puts there, to a
+    // file of this user's alone, is refused as well, and that file is not emptied.
+    const fs::path victim = folder.WriteFile("victim", "this user's alone\n");
+    fs::permissions(victim, fs::perms(0600));
+    fs::permissions(folder.Path(), fs::perms(0777));
+    Brivant::Testing::OpenToOtherUsers(folder.Path().string());
+    const auto planted = Brivant::Testing::RunUnprivileged([&] {
+        return std::to_string(::symlink(victim.c_str(), (folder.Path() / "victim-link").c_str()));
+    });
+    ASSERT_EQ(planted, std::optional<std::string>("0"));
+    files.push_back({"another user's link to a file of this user's", (folder.Path() / "victim-link").string(), "victim-link",
                      "Not a regular file (a symbolic link) "});
     for (const auto& file : files)
     {
@@ -238,7 +248,7 @@ TEST(LogConfiguration, AnOutputFileThatIsNoRegularFileIsRefusedByNameAndTheLogSt
             EXPECT_TRUE(Contains(console, "BACK ON THE CONSOLE")) << file.what;
         });
     }
-    EXPECT_EQ(ReadFile(victim), "another user's\n");
+    EXPECT_EQ(ReadFile(victim), "this user's alone\n");
 }
 
 TEST(LogConfiguration, RedirectsStandardOutputToTheCallersFile)

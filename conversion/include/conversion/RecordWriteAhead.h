@@ -86,8 +86,8 @@ public:
 
     /**
         The preset whose own-name path is own is not saved: the file at path holds its earlier
-        conversion, of timestamp. What was reserved for it is taken back, and the record gives path
-        that timestamp alone and, when path is another, own the lines ownLines.
+        conversion, of timestamp. What was reserved for it is taken back, and the record gives own
+        the lines ownLines and, when path is another, path that timestamp alone.
     */
     void KeepEarlierConversion(const std::string& own, const std::string& path, std::uint64_t timestamp,
                                const std::vector<std::uint64_t>& ownLines);
