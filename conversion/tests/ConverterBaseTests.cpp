@@ -283,7 +283,8 @@ TEST_F(ConverterBase, RecordFileReadsLastValuesAndSkipsForeignLines)
               (ConversionRecord{{"a", 1}, {"b", 3}, {"g", 18446744073709551615ull}, {"kept", 9}}));
 
     WriteConvertedCsv();
-    EXPECT_EQ(ReadAll(mResources + "/converted.csv"), "a;1\nb;3\ng;18446744073709551615\nkept;9\n");
+    // The earlier line of b stays before the one that wins.
+    EXPECT_EQ(ReadAll(mResources + "/converted.csv"), "a;1\nb;2\nb;3\ng;18446744073709551615\nkept;9\n");
     EXPECT_FALSE(fs::exists(mResources + "/" + ConvertedCsvTemporaryName(::getpid())));
 }
 

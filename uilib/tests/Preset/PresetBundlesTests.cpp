@@ -756,3 +756,59 @@ TEST_F(PresetBundles, AnImportRunAgainAfterAKilledOneCompletesItsPack)
             }
         }
 }
+
+// An import is marked as under way until it ends. Killed just after its last save, or between the
+// placeholder that claims a new file's name (where the file system has neither a rename that
+// replaces nothing nor links) and the rename over it, and run again, it completes its pack: no
+// second pack, no empty file, no preset under a free name.
+TEST_F(PresetBundles, AnImportKilledAfterItsLastSaveOrAtAPlaceholderIsCompletedWithoutASecondPack)
+{
+    constexpr int kPresets = 30;
+    std::vector<PresetData> presets;
+    for (int index = 0; index < kPresets; ++index)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "Deep %02d", index);
+        presets.push_back(Preset(name, "Imp"));
+        presets.back().values["Index"] = static_cast<float>(index);
+    }
+    ASSERT_TRUE(WriteExportBundle(Bundle(), presets));
+    const struct
+    {
+        const char* what;
+        const char* moment;
+        int file;
+    } cases[] = {
+        {"just after its last save", "after", kPresets},
+        {"at the placeholder of its first new file", "placeholder", 1},
+        {"at the placeholder of its last new file", "placeholder", kPresets},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempFolder root;
+        const fs::path presetsRoot = root.Path() / "presets";
+        ChildProcess child({PRESET_STORE_CHILD_PATH, "import-killed", presetsRoot.string(), Bundle(),
+                            std::to_string(c.file), c.moment},
+                           {}, (root.Path() / "child.txt").string());
+        ASSERT_TRUE(child.IsStarted());
+        ASSERT_TRUE(child.Wait(std::chrono::minutes(2)));
+        ASSERT_EQ(child.TermSignal(), SIGKILL) << "the import ended before";
+
+        mManager.SetPresetsRoot(presetsRoot.string());
+        const std::vector<PresetData> imported = mManager.ImportPresets(Bundle());
+        EXPECT_EQ(imported.size(), static_cast<std::size_t>(kPresets));
+        std::vector<std::string> expected;
+        for (const PresetData& preset : presets)
+            expected.push_back("Castrel V3/User/Imp/" + preset.id.name);
+        EXPECT_EQ(FilesBelow(presetsRoot), expected);
+        for (const PresetData& preset : presets)
+        {
+            PresetData back;
+            EXPECT_TRUE(LoadPresetFile((presetsRoot / "Castrel V3/User/Imp" / preset.id.name).string(), back, false))
+                << preset.id.name;
+        }
+        // Once it ended, the bundle imported again goes to a pack of its own.
+        EXPECT_EQ(Names(mManager.ImportPresets(Bundle())).front(), "Imp_1/Deep 00");
+    }
+}
