@@ -327,7 +327,7 @@ CatalogueRebuild::~CatalogueRebuild()
 CatalogueRebuild::Start CatalogueRebuild::Begin(bool asynchronous)
 {
     // The rebuild brings the playlists to the user's playlist file: it is set up first.
-    PlaylistComponent::EnsurePlaylistFile();
+    PlaylistComponent::EnsurePlaylistFile(mPlaylists.HoldsUserPlaylists());
     mAsynchronous = asynchronous;
     if (!Claim())
     {

@@ -36,28 +36,6 @@ namespace
 class SharedPlaylists : public CatalogueFiles
 {
 protected:
-    /** The playlists of the current instrument as the controller's catalogue holds them, as Describe tells them. */
-    std::string CatalogueText(PresetBrowserController& controller) const
-    {
-        std::vector<PlaylistFileEntry> playlists;
-        for (const PlaylistInfo& info : controller.listPlaylists())
-        {
-            playlists.push_back({info.name, info.idx, info.factory, {}});
-            for (const PlaylistSlot& slot : controller.getPlaylistContent(info.idx))
-                if (!slot.name.empty())
-                    playlists.back().items.push_back({slot.name, slot.idx});
-        }
-        return Describe(AsStored(playlists, Root()));
-    }
-
-    /** What Describe tells of playlists whose items' paths are full. */
-    std::string Expected(const std::vector<PlaylistFileEntry>& playlists) const
-    {
-        return Describe(AsStored(playlists, Root()));
-    }
-
-    std::string Root() const { return fs::canonical(mRoot).string(); }
-
     /** Pumps the controller's rebuild timer until its own rebuild has ended and been collected. */
     static bool CollectRebuild(PresetBrowserController& controller)
     {
@@ -328,10 +306,7 @@ TEST_F(SharedPlaylists, ADamagedFileWithANewCatalogueIsKeptAndWrittenAgainWithWh
     std::vector<PlaylistFileEntry> expected = read;
     expected.push_back({"Added", 2, false, {}});
     EXPECT_EQ(PlaylistFileText(), Expected(expected));
-    std::vector<fs::path> copies;
-    for (fs::directory_iterator entry(fs::path(mPlaylistFile).parent_path()), end; entry != end; ++entry)
-        if (entry->path().filename().string().rfind("plugin.playlist.xml.damaged-", 0) == 0)
-            copies.push_back(entry->path());
+    const std::vector<fs::path> copies = DamagedCopies();
     ASSERT_EQ(copies.size(), 1u) << "a copy named with the time";
     EXPECT_TRUE(ReadBytes(copies[0].string()) == damaged);
     const std::string told = controller->takePlaylistSaveError();
