@@ -188,11 +188,18 @@ bool ReadCatalogue(Database& database, std::vector<CataloguePlaylist>& playlists
             {row.Integer(0), row.Integer(3), static_cast<int>(row.Integer(2)), path != nullptr ? path : ""});
         return 0;
     };
-    return database.executeColumns("SELECT pp.key_id, pp.playlist_key, pp.idx, pp.preset_key, pi.file_path FROM "
-                                   "Preset_Playlists pp INNER JOIN Playlists pl ON pl.key_id = pp.playlist_key LEFT "
-                                   "OUTER JOIN Preset_Id pi ON pi.key_id = pp.preset_key WHERE pl.instrument_id = ? "
-                                   "ORDER BY pp.idx, pp.key_id",
-                                   {InstrumentNumber()}, slot, &context) == 0;
+    // Every slot in one query through the indexes, each playlist's slots put in order here: sorting
+    // all of them in the query would cost more than the query itself.
+    if (database.executeColumns("SELECT pp.key_id, pp.playlist_key, pp.idx, pp.preset_key, pi.file_path FROM "
+                                "Preset_Playlists pp INNER JOIN Playlists pl ON pl.key_id = pp.playlist_key LEFT "
+                                "OUTER JOIN Preset_Id pi ON pi.key_id = pp.preset_key WHERE pl.instrument_id = ?",
+                                {InstrumentNumber()}, slot, &context) != 0)
+        return false;
+    for (CataloguePlaylist& held : playlists)
+        std::sort(held.slots.begin(), held.slots.end(), [](const CatalogueSlot& left, const CatalogueSlot& right) {
+            return left.idx != right.idx ? left.idx < right.idx : left.key < right.key;
+        });
+    return true;
 }
 
 /**

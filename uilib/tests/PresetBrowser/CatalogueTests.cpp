@@ -145,8 +145,8 @@ TEST(CatalogueSchema, EveryOpenGivesTheFileItsIndexesAndKeepsItsVersion)
     const std::string path = (folder.Path() / "indexed.db").string();
     const std::string indexes = "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%' "
                                 "ORDER BY name";
-    const std::vector<std::string> expected = {"Preset_Characteristics_characteristic_key", "Preset_Id_pack",
-                                               "Preset_Id_type", "Preset_Playlists_playlist_key",
+    const std::vector<std::string> expected = {"Playlists_instrument_idx", "Preset_Characteristics_characteristic_key",
+                                               "Preset_Id_pack", "Preset_Id_type", "Preset_Playlists_playlist_key",
                                                "Preset_Playlists_preset_key"};
     {
         StdoutCapture capture;
