@@ -357,7 +357,9 @@ TEST_F(UpdateManagerTest, FilesOfTheUsersAreNeverTouchedAndTheDownloadTakesAFree
         EXPECT_EQ(manager->GetProduct(kKey).mInstaller.GetFile(), ours);
         ASSERT_TRUE(manager->LaunchDownload(kKey, true));
         ASSERT_TRUE(PollUntil(*manager, kDownloadPaused));
-        EXPECT_EQ(ReadFile(ours), content.substr(0, 4000));
+        // Kept where the user's files are not, and under no name of the download folder.
+        EXPECT_EQ(ReadFile(DownloadMarks::PartialFileOf(ours)), content.substr(0, 4000));
+        EXPECT_FALSE(fs::exists(ours));
         untouched();
     }
 
@@ -371,6 +373,7 @@ TEST_F(UpdateManagerTest, FilesOfTheUsersAreNeverTouchedAndTheDownloadTakesAFree
     ASSERT_TRUE(PollUntil(*manager, kInstallerAvailable));
     EXPECT_EQ(service.Requests().back().mRange, "bytes=4000-");
     EXPECT_EQ(ReadFile(ours), content);
+    EXPECT_FALSE(fs::exists(DownloadMarks::PartialFileOf(ours)));
     untouched();
 
     // Cancelling deletes what the updater wrote, and only that.
@@ -395,7 +398,9 @@ TEST_F(UpdateManagerTest, AFailedDownloadIsCancelledBeforeItStartsAgain)
     manager->AddProduct(kKey, "1.0");
     ASSERT_TRUE(manager->LaunchDownload(kKey, false));
     ASSERT_TRUE(PollUntil(*manager, kDownloadError));
-    EXPECT_TRUE(fs::exists(Downloads() / "Setup.tar"));
+    // A download that fails its checks is not kept, under its name or elsewhere.
+    EXPECT_FALSE(fs::exists(Downloads() / "Setup.tar"));
+    EXPECT_FALSE(fs::exists(DownloadMarks::PartialFileOf(Downloads() / "Setup.tar")));
 
     service.SetRoute("/dl/Setup.tar", Route{content});
     ASSERT_TRUE(manager->LaunchDownload(kKey, false));
@@ -797,7 +802,8 @@ protected:
         manager->AddProduct(kKey, "1.0");
         ASSERT_TRUE(manager->LaunchDownload(kKey, false));
         ASSERT_TRUE(PollUntil(*manager, kDownloadPaused));
-        ASSERT_EQ(fs::file_size(Downloads() / name), static_cast<uintmax_t>(cut));
+        ASSERT_EQ(fs::file_size(DownloadMarks::PartialFileOf(Downloads() / name)), static_cast<uintmax_t>(cut));
+        ASSERT_FALSE(fs::exists(Downloads() / name));
     }
 
     /** A whole update of the release named name: downloaded, installed (opened for the user) and cancelled. */
@@ -1051,7 +1057,8 @@ TEST_F(OwnFilesTest, AHomeWrittenWithTrailingSlashesNamesTheSameDownload)
         EXPECT_EQ(service.Requests().back().mRange, run == 0 ? "" : "bytes=" + std::to_string(5000 * run) + "-")
             << homes[run];
     }
-    EXPECT_EQ(Names(home / "Downloads"), std::vector<std::string>{"Setup.tar"});
+    EXPECT_EQ(Names(home / "Downloads"), std::vector<std::string>{DownloadMarks::kPartialFolderName});
+    EXPECT_EQ(Names(home / "Downloads" / DownloadMarks::kPartialFolderName), std::vector<std::string>{"Setup.tar"});
 }
 
 // A partial download is taken up while the service names its file, and goes once it names another.
@@ -1065,7 +1072,7 @@ TEST_F(OwnFilesTest, APartialDownloadGoesWhenTheServiceNamesAnotherFile)
         auto manager = Manager(service.Url(""));
         manager->AddProduct(kKey, "1.0");
         EXPECT_EQ(manager->GetProduct(kKey).mInstaller.GetStatus(), kDownloadPaused);
-        EXPECT_TRUE(fs::exists(Downloads() / "Setup-2.0.tar"));
+        EXPECT_TRUE(fs::exists(DownloadMarks::PartialFileOf(Downloads() / "Setup-2.0.tar")));
     }
     LogCapture log;
     log.SetLevel("update_manager", kLogNotice);
