@@ -3,9 +3,12 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <Poco/Crypto/DigestEngine.h>
+#include <Poco/HMACEngine.h>
+#include <Poco/SHA1Engine.h>
 #include <boost/filesystem.hpp>
 #include <cstdlib>
 #include <fstream>
@@ -244,6 +247,14 @@ TEST_F(UpdateManagerTest, InstallerFilesAreTheLastSegmentOfTheAddressMadeSafeInT
         manager->AddProduct(sku, "soft", "1.0");
         EXPECT_EQ(manager->GetProduct(sku, "soft").mInstaller.GetFile(), fs::path(cases[i].second)) << cases[i].first;
         EXPECT_EQ(manager->GetProduct(sku, "soft").mDescription.mVersion, "2.0");
+        // An address that names no file is refused as such.
+        if (cases[i].second == folder)
+        {
+            EXPECT_FALSE(manager->LaunchDownload(ProductKey(sku, "soft"), true)) << cases[i].first;
+            EXPECT_EQ(manager->GetFailureReason(ProductKey(sku, "soft")),
+                      "The download address " + cases[i].first + " names no file")
+                << cases[i].first;
+        }
     }
 }
 
@@ -1081,6 +1092,105 @@ TEST_F(OwnFilesTest, APartialDownloadGoesWhenTheServiceNamesAnotherFile)
                                                    "\" of soft/" + kSku + ": the update service names another file"));
     ExpectOnlyTheUsersFiles("after the update of another name");
 }
+// The secret of the seals proves nothing unless it is a regular file of the user's, mode 0600, in
+// the checked marks folder: one that others could read or write (or that another user wrote, of a
+// value that user knows) is made anew with a warning that says why, so that no seal made with it
+// makes a file of the user's the updater's; and nothing in its place blocks an update.
+TEST_F(OwnFilesTest, TheSecretIsTrustedOnlyAsAFileOfTheUsersThatNoOtherCanRead)
+{
+    TestHttpsServer service;
+    const std::string content(12000, 's');
+    service.SetRoute(ResourcePath(kSku), Route{Reply(kSku, "2.0", service.Url("/dl/KS5.pkg"), content)});
+    service.SetRoute("/dl/KS5.pkg", Route{content});
+    const std::string known(64, 'a');
+    const fs::path secret = Marks() / "secret";
+    // A seal of the user's file under the known secret, as the updater writes one.
+    const auto forgeSeal = [&](const fs::path& file) {
+        FileIdentity identity;
+        ASSERT_TRUE(DownloadMarks::Identify(file, identity));
+        Poco::HMACEngine<Poco::SHA1Engine> engine(known);
+        engine.update(DownloadMarks::KeyOf(file) + "\n" + std::to_string(identity.mDevice) + "\n" +
+                      std::to_string(identity.mInode) + "\n" + std::to_string(identity.mSize) + "\n" +
+                      std::to_string(identity.mModified));
+        const std::string seal = Poco::DigestEngine::digestToHex(engine.digest());
+        ASSERT_EQ(::setxattr(file.c_str(), "user.brivant.mark", seal.data(), seal.size(), 0), 0);
+    };
+    struct Case
+    {
+        const char* mName;
+        std::function<void()> mMake;
+        std::string mWhy;
+    };
+    std::vector<Case> cases = {
+        {"readable by others", [&] {
+             std::ofstream(secret.string()) << known;
+             fs::permissions(secret, fs::owner_read | fs::owner_write | fs::group_read | fs::others_read);
+         },
+         "its mode is 0644, not 0600"},
+        {"a folder holding a file", [&] {
+             fs::create_directories(secret / "inner");
+             std::ofstream((secret / "inner" / "file").string()) << known;
+         },
+         "it is a folder"},
+        {"a link to a secret elsewhere", [&] {
+             std::ofstream((DataHome() / "elsewhere").string()) << known;
+             fs::permissions(DataHome() / "elsewhere", fs::owner_read | fs::owner_write);
+             fs::create_symlink(DataHome() / "elsewhere", secret);
+         },
+         "it is a symbolic link"},
+        {"a fifo", [&] { ASSERT_EQ(::mkfifo(secret.c_str(), 0600), 0); }, "it is no regular file"},
+        {"no secret in it", [&] {
+             std::ofstream(secret.string()) << "hello";
+             fs::permissions(secret, fs::owner_read | fs::owner_write);
+         },
+         "it holds no secret"},
+    };
+    if (::geteuid() == 0)
+        cases.push_back({"another user's", [&] {
+                             std::ofstream(secret.string()) << known;
+                             fs::permissions(secret, fs::owner_read | fs::owner_write);
+                             ASSERT_EQ(::chown(secret.c_str(), 65534, 65534), 0);
+                         },
+                         "it belongs to another user (user id 65534)"});
+    for (const Case& c : cases)
+    {
+        fs::remove_all(DataHome());
+        fs::create_directories(Marks());
+        fs::permissions(Marks(), fs::owner_all);
+        WriteUsersFiles("KS5.pkg");
+        forgeSeal(Downloads() / "KS5.pkg");
+        c.mMake();
+
+        LogCapture log;
+        {
+            Testing::FakeOpener opener;
+            auto manager = Manager(service.Url(""));
+            Events events(*manager);
+            manager->AddProduct(kKey, "1.0");
+            EXPECT_EQ(manager->GetProduct(kKey).mInstaller.GetFile(), Downloads() / "KS5-1.pkg") << c.mName;
+            ASSERT_TRUE(manager->LaunchDownload(kKey, true)) << c.mName << ": " << manager->GetFailureReason(kKey);
+            ASSERT_TRUE(PollUntil(*manager, kInstallerAvailable)) << c.mName;
+            ASSERT_TRUE(manager->LaunchInstall(kKey, false)) << c.mName;
+            ASSERT_TRUE(PollUntilInstalled(*manager, events)) << c.mName;
+            EXPECT_TRUE(manager->CancelDownload(kKey)) << c.mName;
+        }
+        EXPECT_TRUE(log.Contains("update_manager", "The secret of the updater's marks \"" + secret.string() +
+                                                       "\" is made anew (" + c.mWhy +
+                                                       "): files sealed before are known as the updater's by their "
+                                                       "records alone"))
+            << c.mName;
+        struct stat made {};
+        ASSERT_EQ(::lstat(secret.c_str(), &made), 0) << c.mName;
+        EXPECT_TRUE(S_ISREG(made.st_mode)) << c.mName;
+        EXPECT_EQ(made.st_uid, ::geteuid()) << c.mName;
+        EXPECT_EQ(made.st_mode & 07777, 0600u) << c.mName;
+        const std::string now = ReadFile(secret);
+        EXPECT_EQ(now.size(), 64u) << c.mName;
+        EXPECT_NE(now, known) << c.mName;
+        ExpectOnlyTheUsersFiles(c.mName);
+    }
+}
+
 // A user without an absolute folder of his own (no HOME, a relative XDG_DATA_HOME, no home of his
 // in the user database) has no marks: none are made below the working folder.
 TEST(DownloadMarksWithoutAHome, AreRefusedAndNothingIsMadeInTheWorkingFolder)
