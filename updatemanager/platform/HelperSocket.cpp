@@ -102,7 +102,8 @@ bool WriteAll(int fd, const char* data, size_t size, int attached)
 {
     while (size > 0)
     {
-        const ssize_t written = attached >= 0 ? SendWithDescriptor(fd, data, size, attached) : send(fd, data, size, MSG_NOSIGNAL);
+        const ssize_t written =
+            attached >= 0 ? SendWithDescriptor(fd, data, size, attached) : send(fd, data, size, MSG_NOSIGNAL);
         if (written > 0)
             attached = -1;
         if (written < 0 && errno == EINTR)

@@ -154,7 +154,8 @@ bool FromStatx(const struct statx& info, Seen& seen)
     return true;
 }
 
-constexpr unsigned kStatxMask = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_NLINK | STATX_BTIME;
+constexpr unsigned kStatxMask =
+    STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_NLINK | STATX_BTIME;
 
 bool LookAt(int folder, const std::string& name, Seen& seen)
 {
@@ -570,7 +571,8 @@ std::string LoadSecret(int folder, const std::string& folderPath, bool create)
     if (!damage.empty())
     {
         BrivantLog(kCategory, kLogWarning, "The secret of the updater's marks ", PathForLog(path), " is made anew (",
-                   TextForLog(damage, 1024), "): files sealed before are known as the updater's by their records alone");
+                   TextForLog(damage, 1024),
+                   "): files sealed before are known as the updater's by their records alone");
         std::string reason;
         if (!Platform::RemoveTree(folder, kSecretName, reason))
         {
@@ -1181,7 +1183,8 @@ bool DownloadMarks::KeepPartialFile(const fs::path& file, int fd, std::string& e
     const auto hold = Writer();
     if (!hold || !LookAt(fd, seen) || seen.mSize == 0)
     {
-        error = hold ? "Nothing of " + PathForLog(key) + " is kept" : "The marks of the updater's files cannot be changed";
+        error = hold ? "Nothing of " + PathForLog(key) + " is kept"
+                     : std::string("The marks of the updater's files cannot be changed");
         DiscardPartialFile(file, fd);
         return false;
     }
@@ -1320,7 +1323,8 @@ bool DownloadMarks::IsPartialFree(const fs::path& file)
         return errno == ENOENT || errno == ENOTDIR;
     const Record record = ReadRecord(view.mFd, view.mPath, key);
     // The updater's own, kept or being written (which the next start clears away).
-    return Proves(view, partialKey, seen, record.mPartial) || (record.mPartial.mWriting && record.mPartial.IsFile(seen)) ||
+    return Proves(view, partialKey, seen, record.mPartial) ||
+           (record.mPartial.mWriting && record.mPartial.IsFile(seen)) ||
            std::find(record.mPending.begin(), record.mPending.end(), partialKey) != record.mPending.end();
 }
 

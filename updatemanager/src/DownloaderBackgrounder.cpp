@@ -258,7 +258,8 @@ void DownloaderBackgrounder::Transfer(const std::shared_ptr<Data>& data, const b
         return;
     }
     std::string error;
-    AppendFile out(fresh ? DownloadMarks::CreatePartialFile(file, mName, error) : DownloadMarks::OpenPartialFile(file, error));
+    AppendFile out(fresh ? DownloadMarks::CreatePartialFile(file, mName, error)
+                         : DownloadMarks::OpenPartialFile(file, error));
     if (!out.IsOpened())
     {
         mClient.StopReading();

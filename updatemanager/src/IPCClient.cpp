@@ -203,8 +203,8 @@ IPCErrorCode IPCClient::AsyncSendWithReply(const std::string& message)
     impl.mPending = impl.mPromise.get_future();
     impl.mReplyText.clear();
     if (impl.mCancelled || impl.mFd < 0 ||
-        !UpdateManager::Platform::WriteHelperMessage(impl.mFd, {{kPropertySource, mClientName}, {kPropertyMessage, message}},
-                                                     impl.mAttached))
+        !UpdateManager::Platform::WriteHelperMessage(
+            impl.mFd, {{kPropertySource, mClientName}, {kPropertyMessage, message}}, impl.mAttached))
     {
         impl.mConnected.exchange(false);
         impl.mPromise.set_value(IPCErrorCode(kConnectionFailed));

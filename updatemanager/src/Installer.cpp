@@ -512,7 +512,8 @@ void Installer::Run()
             const std::string volumesPath = Platform::GetVolumesFolder();
             if (volumesPath.empty())
             {
-                BrivantLog(kInstall, kLogError, "No folder to mount ", mFile.string(), " in: ", Platform::kNoDataFolder);
+                BrivantLog(kInstall, kLogError, "No folder to mount ", mFile.string(), " in: ",
+                           Platform::kNoDataFolder);
                 mStatus.store(kError);
                 return;
             }
@@ -521,8 +522,7 @@ void Installer::Run()
             const Platform::PrivateFolder volumes(volumesPath, true);
             if (!volumes.IsOpen())
             {
-                BrivantLog(kInstall, kLogError,
-                           FolderRefusal("folder of the mount points", volumes));
+                BrivantLog(kInstall, kLogError, FolderRefusal("folder of the mount points", volumes));
                 failed();
                 return;
             }
@@ -544,7 +544,8 @@ void Installer::Run()
                 installerPath.clear();
                 if (!name.empty())
                 {
-                    packageFile.emplace(::openat(mountFolder->fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+                    packageFile.emplace(
+                        ::openat(mountFolder->fd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
                     struct stat info {};
                     if (packageFile->fd >= 0 && ::fstat(packageFile->fd, &info) == 0 && S_ISREG(info.st_mode))
                         installerPath = (mountPoint / name).string();
@@ -612,7 +613,8 @@ void Installer::RemoveStaleVolumes(int volumes, const fs::path& volumesPath)
             continue; // in use by a running install
         if (Exists(volumes, name))
         {
-            BrivantLog(kInstall, kLogNotice, "Removing the mount point ", volumesPath / name, " left by an earlier run");
+            BrivantLog(kInstall, kLogNotice, "Removing the mount point ", volumesPath / name,
+                       " left by an earlier run");
             Unmount(volumes, name, volumesPath / name);
         }
         probe.Release(!Exists(volumes, name));

@@ -848,7 +848,8 @@ std::string PlantedRecordFor(const fs::path& path)
     EXPECT_NE(identity.mBirth, 0) << "the planted record binds by birth time";
     return "{\"file\": \"" + DownloadMarks::KeyOf(path) + "\", \"product\": \"soft/" + kSku +
            "\", \"installer\": {\"device\": \"" + std::to_string(identity.mDevice) + "\", \"inode\": \"" +
-           std::to_string(identity.mInode) + "\", \"birth\": \"" + std::to_string(identity.mBirth) + "\"}}";
+           std::to_string(identity.mInode) + "\", \"birth\": \"" + std::to_string(identity.mBirth) + "\", \"size\": \"" +
+           std::to_string(identity.mSize) + "\", \"modified\": \"" + std::to_string(identity.mModified) + "\"}}";
 }
 
 std::string RecordNameOf(const fs::path& path)
@@ -871,7 +872,7 @@ TEST_F(OwnFilesTest, TheMarksAreTrustedOnlyInAFolderOfTheUsersThatNoOtherCanWrit
     // Records in folder that make the user's two files the updater's downloads.
     const auto plant = [&](const fs::path& folder) {
         fs::create_directories(folder);
-        for (const std::string& name : {"KS5.pkg", "thesis.pdf"})
+        for (const char* name : {"KS5.pkg", "thesis.pdf"})
             std::ofstream((folder / RecordNameOf(Downloads() / name)).string()) << PlantedRecordFor(Downloads() / name);
     };
     struct Case

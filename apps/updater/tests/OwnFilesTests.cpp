@@ -546,5 +546,59 @@ TEST_F(UpdaterOwnFilesTest, ASignalToQuitMidDownloadEndsTheUpdateAndLeavesNothin
         }
     }
 }
+// A partial download that a quit left, written over in place by the user (cp, curl -o and a
+// shell's redirection keep the inode, and here the size): the user's from then on. The next run
+// neither resumes nor deletes it, and downloads under the next free name.
+TEST_F(UpdaterOwnFilesTest, APartialDownloadWrittenOverInPlaceIsTheUsersFromThenOn)
+{
+    const std::string package = mScenario.StubPackage();
+    ASSERT_TRUE(mScenario.StartHelper("ok"));
+    const fs::path partialFolder = Downloads() / UM::DownloadMarks::kPartialFolderName;
+    const fs::path partial = partialFolder / "KS5-Installer-1.pkg";
+    for (const std::string& fileSystem : {std::string(), std::string("no-birth-times,no-extended-attributes")})
+    {
+        mScenario.Publish("2.0", package);
+        UM::Testing::Route stalling{package};
+        stalling.mStallAfter = 8192;
+        mScenario.Service().SetRoute("/dl/KS5-Installer.pkg", stalling);
+        const fs::path log = mScenario.Folder() / "steps.txt";
+        fs::remove(log);
+        auto quit = StartUpdate({{"BRIVANT_TEST_STEP_LOG", log.string()}, {"BRIVANT_TEST_HTTP_TIMEOUT_MS", "600000"}},
+                                fileSystem);
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (Testing::ReadFile(log).find("download under way\n") == std::string::npos &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(20ms);
+        quit->Signal(SIGINT);
+        ASSERT_TRUE(quit->Wait(30s)) << fileSystem;
+        ASSERT_EQ(fs::file_size(partial), 8192u) << fileSystem;
+
+        // Written over in place a second after the updater's last write.
+        struct stat before {};
+        ASSERT_EQ(::stat(partial.c_str(), &before), 0);
+        const std::string mine(8192, 'm');
+        std::ofstream(partial.string(), std::ios::binary | std::ios::in | std::ios::trunc) << mine;
+        const timespec later[2] = {{before.st_mtim.tv_sec + 1, 0}, {before.st_mtim.tv_sec + 1, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, partial.c_str(), later, 0), 0);
+        struct stat after {};
+        ASSERT_EQ(::stat(partial.c_str(), &after), 0);
+        ASSERT_EQ(after.st_ino, before.st_ino);
+
+        mScenario.Publish("2.0", package);
+        ASSERT_TRUE(UpdateCompletes(fileSystem)) << fileSystem;
+        EXPECT_EQ(Testing::ReadFile(partial), mine) << fileSystem;
+        EXPECT_EQ(Names(partialFolder), std::vector<std::string>{"KS5-Installer-1.pkg"}) << fileSystem;
+        EXPECT_EQ(mScenario.HelperRequests().back(), "updater\trun /usr/sbin/installer -verboseR -target / -pkg " +
+                                                         (Downloads() / "KS5-Installer-2.pkg").string())
+            << fileSystem;
+        for (const auto& [name, content] : mUsers)
+            EXPECT_EQ(Testing::ReadFile(Downloads() / name), content) << name << ", " << fileSystem;
+        EXPECT_FALSE(fs::exists(Downloads() / "KS5-Installer-2.pkg")) << fileSystem;
+        // The user takes the file away.
+        fs::remove_all(partialFolder);
+        ExpectOnlyTheUsersFiles(fileSystem);
+        fs::remove(mScenario.Record());
+    }
+}
 } // namespace
 } // namespace Brivant::Updater

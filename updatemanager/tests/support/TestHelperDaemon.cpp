@@ -33,8 +33,9 @@ std::string Install(const std::string& request, int package, const std::string& 
     struct stat info {};
     if (path.empty() || path[0] != '/' || package < 0 || fstat(package, &info) != 0 || !S_ISREG(info.st_mode))
         return "refused: no package";
-    const int status = Platform::RunProcess({"/usr/bin/tar", "-x", "--no-same-owner", "-f", "/dev/fd/0", "-C", targetRoot},
-                                            std::string(), 0, nullptr, Platform::ToolFiles{package, -1, false});
+    const int status =
+        Platform::RunProcess({"/usr/bin/tar", "-x", "--no-same-owner", "-f", "/dev/fd/0", "-C", targetRoot},
+                             std::string(), 0, nullptr, Platform::ToolFiles{package, -1, false});
     return status == 0 ? "ok" : "install failed";
 }
 

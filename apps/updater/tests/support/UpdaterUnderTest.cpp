@@ -31,7 +31,8 @@ void SetUpSteps()
         return;
     const std::string logFile = log != nullptr ? log : "";
     const std::string killAt = kill != nullptr ? kill : "";
-    const long killAtNumber = killAt.find_first_not_of("0123456789") == std::string::npos ? std::atol(killAt.c_str()) : 0;
+    const bool byNumber = killAt.find_first_not_of("0123456789") == std::string::npos;
+    const long killAtNumber = byNumber ? std::atol(killAt.c_str()) : 0;
     UM::DownloadMarks::SetStepHookForTesting([logFile, killAt, killAtNumber, count = 0L](const std::string& step) mutable {
         if (!logFile.empty())
             std::ofstream(logFile, std::ios::app) << step << "\n";
