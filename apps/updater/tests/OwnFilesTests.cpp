@@ -209,14 +209,26 @@ protected:
         return Lines(Testing::ReadFile(log));
     }
 
-    /** An update whose download pauses six times, which leaves it partial for a later run. */
-    void PauseSixTimes(const std::string& package, const std::string& fileSystem)
+    /**
+        An update of package whose download stops after its first 8192 bytes, the connection open,
+        for as long as the test waits: underWay says whether it got there.
+    */
+    std::unique_ptr<ChildProcess> StartStalledUpdate(const std::string& package, const std::string& fileSystem,
+                                                     bool& underWay)
     {
-        mScenario.Publish("2.0", package, static_cast<long>(package.size() / 8));
-        auto paused = StartUpdate({}, fileSystem);
-        ASSERT_TRUE(paused->Wait(60s));
-        EXPECT_EQ(paused->ExitCode(), 1);
         mScenario.Publish("2.0", package);
+        UM::Testing::Route stalling{package};
+        stalling.mStallAfter = 8192;
+        mScenario.Service().SetRoute("/dl/KS5-Installer.pkg", stalling);
+        const fs::path log = mScenario.Folder() / "steps.txt";
+        fs::remove(log);
+        auto updater =
+            StartUpdate({{"BRIVANT_TEST_STEP_LOG", log.string()}, {"BRIVANT_TEST_HTTP_TIMEOUT_MS", "600000"}}, fileSystem);
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (!(underWay = Testing::ReadFile(log).find("download under way\n") != std::string::npos) &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(20ms);
+        return updater;
     }
 
     /** Kills an update at each of its writes in turn; after each, the next update completes and leaves only the user's files. */
@@ -510,19 +522,9 @@ TEST_F(UpdaterOwnFilesTest, ASignalToQuitMidDownloadEndsTheUpdateAndLeavesNothin
         for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         {
             const std::string when = std::string(strsignal(signal)) + (fileSystem.empty() ? "" : ", " + fileSystem);
-            mScenario.Publish("2.0", package);
-            UM::Testing::Route stalling{package};
-            stalling.mStallAfter = 8192;
-            mScenario.Service().SetRoute("/dl/KS5-Installer.pkg", stalling);
-            const fs::path log = mScenario.Folder() / "steps.txt";
-            fs::remove(log);
-            auto updater = StartUpdate({{"BRIVANT_TEST_STEP_LOG", log.string()}, {"BRIVANT_TEST_HTTP_TIMEOUT_MS", "600000"}},
-                                       fileSystem);
-            const auto end = std::chrono::steady_clock::now() + 30s;
-            while (Testing::ReadFile(log).find("download under way\n") == std::string::npos &&
-                   std::chrono::steady_clock::now() < end)
-                std::this_thread::sleep_for(20ms);
-            ASSERT_NE(Testing::ReadFile(log).find("download under way\n"), std::string::npos) << when;
+            bool underWay = false;
+            auto updater = StartStalledUpdate(package, fileSystem, underWay);
+            ASSERT_TRUE(underWay) << when;
             updater->Signal(signal);
             ASSERT_TRUE(updater->Wait(30s)) << when;
             EXPECT_EQ(updater->TermSignal(), 0) << when;
@@ -557,18 +559,9 @@ TEST_F(UpdaterOwnFilesTest, APartialDownloadWrittenOverInPlaceIsTheUsersFromThen
     const fs::path partial = partialFolder / "KS5-Installer-1.pkg";
     for (const std::string& fileSystem : {std::string(), std::string("no-birth-times,no-extended-attributes")})
     {
-        mScenario.Publish("2.0", package);
-        UM::Testing::Route stalling{package};
-        stalling.mStallAfter = 8192;
-        mScenario.Service().SetRoute("/dl/KS5-Installer.pkg", stalling);
-        const fs::path log = mScenario.Folder() / "steps.txt";
-        fs::remove(log);
-        auto quit = StartUpdate({{"BRIVANT_TEST_STEP_LOG", log.string()}, {"BRIVANT_TEST_HTTP_TIMEOUT_MS", "600000"}},
-                                fileSystem);
-        const auto end = std::chrono::steady_clock::now() + 30s;
-        while (Testing::ReadFile(log).find("download under way\n") == std::string::npos &&
-               std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(20ms);
+        bool underWay = false;
+        auto quit = StartStalledUpdate(package, fileSystem, underWay);
+        ASSERT_TRUE(underWay) << fileSystem;
         quit->Signal(SIGINT);
         ASSERT_TRUE(quit->Wait(30s)) << fileSystem;
         ASSERT_EQ(fs::file_size(partial), 8192u) << fileSystem;
