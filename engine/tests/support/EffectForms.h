@@ -15,6 +15,11 @@
 #include <utility>
 #include <vector>
 
+namespace talvexsynth
+{
+class SoftwareKernelProgram;
+}
+
 namespace talvexsynth::testing
 {
 
@@ -52,6 +57,13 @@ const std::vector<EffectForm>& Forms();
 
 /** Chunk words 3 ... length - 1 of a form. */
 std::vector<std::int16_t> WordsOf(const EffectForm& form);
+
+/**
+    Brings an insert form's module into effect line `line` of part 1 through the control side (0:
+    mixer to filter 1, 1: filter 2 to VCA), with the form's words; with carrierOnLfo the first
+    modulation fader (the LFO's) also moves a ring modulator's carrier.
+*/
+void InsertIntoLine(SoftwareKernelProgram& state, const EffectForm& form, int line, bool carrierOnLfo = false);
 
 /**
     One effect module taken from the kernel's pools and run through the kind dispatch, with its
