@@ -18,6 +18,8 @@ constexpr int kNumKernelPrograms = 4;
 /** The sample rates the engine runs at, in Hz: its filters, oscillators and lines are made for these. */
 constexpr double kMinSampleRate = 8000.0;
 constexpr double kMaxSampleRate = 192000.0;
+/** The rate that the modules' constants counted per sample were made for, in Hz. */
+constexpr double kReferenceSampleRate = 44100.0;
 
 /** Per-slot component spread (slots 0-40) and per-voice spread (voices 0-31). */
 extern const float kSlotSpreadTable[41];
@@ -66,6 +68,11 @@ struct KernelGlobals
     float blockLength = 32.0f;
     float inverseBlockLength = 0.03125f;
     float blockDuration = 32.0f / 44100.0f; ///< seconds per block
+    /**
+        kReferenceSampleRate / sampleRate: a constant counted per sample at the reference rate
+        times this counts the same per second at this rate. Exactly 1 at the reference rate.
+    */
+    double referenceRatio = 1.0;
     SharedFloat detuneGain = 0.0f;          ///< linear gain of the global detune
     const float* slotSpread = kSlotSpreadTable;
     const float* voiceSpread = kVoiceSpreadTable;

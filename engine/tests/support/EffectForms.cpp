@@ -44,10 +44,12 @@ const std::vector<EffectForm>& Forms()
     return forms;
 }
 
-PooledEffect::PooledEffect(const EffectForm& form, const std::vector<std::int16_t>& words, KernelPools& pools)
+PooledEffect::PooledEffect(const EffectForm& form, const std::vector<std::int16_t>& words, KernelPools& pools,
+                           double sampleRate)
     : mForm(form), mPools(pools)
 {
     globals.blockPool = &blockPool;
+    globals.SetSampleRate(sampleRate);
     mRecordStorage = std::make_unique<Record>();
     record = ConstructRecord(form.kind, mRecordStorage->bytes);
     record->kind = std::uint8_t(form.kind);

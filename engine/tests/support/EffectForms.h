@@ -67,12 +67,13 @@ void InsertIntoLine(SoftwareKernelProgram& state, const EffectForm& form, int li
 
 /**
     One effect module taken from the kernel's pools and run through the kind dispatch, with its
-    audio inputs and outputs wired as a voice or an effect slot wires them.
+    audio inputs and outputs wired as a voice or an effect slot wires them, at a sample rate.
 */
 class PooledEffect
 {
 public:
-    PooledEffect(const EffectForm& form, const std::vector<std::int16_t>& words, KernelPools& pools);
+    PooledEffect(const EffectForm& form, const std::vector<std::int16_t>& words, KernelPools& pools,
+                 double sampleRate = 44100.0);
     ~PooledEffect();
     PooledEffect(const PooledEffect&) = delete;
     PooledEffect& operator=(const PooledEffect&) = delete;
@@ -84,6 +85,8 @@ public:
     /** The module with its connection walk, for ModuleBase::ProcessGroup. */
     GroupMember Member() const { return {module, mDescriptors.data(), mBuffers.data(), mCounts}; }
 
+    /** The samples of the k-th output read. */
+    const float* Output(std::size_t k) const { return mOutputs[k]; }
     bool OutputsFinite() const;
     bool OutputsSilent() const;
     double OutputPeak() const;
