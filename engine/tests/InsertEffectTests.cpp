@@ -265,7 +265,8 @@ TEST(ParamEQ, PeakGainAtTheCentreFollowsTheDesign)
         {2, 9000, 0x4000, 0x4000, 44100.0}, // about 5200 Hz, +20 dB, Q 20
         {2, 3277, 12000, 3277, 44100.0},  // 100 Hz, about +14 dB, Q 2
         {1, 4915, 0, 9830, 44100.0},      // 500 Hz, -20 dB, Q 8
-        {1, 6554, 10923, 6554, 48000.0},  // at 48 kHz the band sits 48000 / 44100 higher
+        {1, 6554, 10923, 6554, 48000.0},  // at 48 kHz the band sits where it sits at 44.1 kHz
+        {1, 6554, 10923, 6554, 8000.0},
     };
     for (const Case& c : cases)
     {
@@ -274,7 +275,7 @@ TEST(ParamEQ, PeakGainAtTheCentreFollowsTheDesign)
                                {c.band == 1 ? 18 : 19, 1}}),
                   c.rate);
         const int frequency = c.band == 1 ? kEqPeak1Frequency : kEqPeak2Frequency;
-        const double centre = double(rig.record.bands[frequency]) * c.rate / 44100.0;
+        const double centre = double(rig.record.bands[frequency]);
         const double design = double(rig.record.bands[frequency + 1]);
         EXPECT_NEAR(MeasuredGainDb(rig, centre, c.rate), design, 0.1)
             << "band " << c.band << " at " << centre << " Hz, " << design << " dB";

@@ -810,6 +810,35 @@ TEST(AmbientNoise, SourcesLevelsAndTables)
     rig.globals.SetSampleRate(96000.0);
     rig.Process();
     EXPECT_FLOAT_EQ(white[0], float(gTableNoiseTalvexWhite96000[64]) / 32768.0f);
+    // Other rates play the set of the nearer pair of rates.
+    rig.globals.SetSampleRate(8000.0);
+    rig.Process();
+    EXPECT_FLOAT_EQ(white[0], float(gTableNoiseTalvexWhite44100[96]) / 32768.0f);
+    rig.globals.SetSampleRate(192000.0);
+    rig.Process();
+    EXPECT_FLOAT_EQ(white[0], float(gTableNoiseTalvexWhite96000[128]) / 32768.0f);
+}
+
+TEST(AmbientNoise, ARateOutsideTheRecordingsPlaysTheNearerSet)
+{
+    // Started at 8 kHz, the table sources found no recording and kept silent.
+    for (double rate : {8000.0, 22050.0, 192000.0})
+    {
+        ModuleRig<CAmbientNoise, AmbientNoiseParameters> rig(kKindAmbientNoise, 26);
+        rig.globals.SetSampleRate(rate);
+        rig.Chunk(AmbientNoisePresetChunk, {8, 0, 0, 0, 16384, 16384, 0, 0, 0, 0, 1, 2, 2, 2});
+        rig.Configure();
+        float* white = rig.Connect(0);
+        float* pink = rig.Connect(1);
+        rig.Process();
+        const std::int16_t* whiteTable = rate < 66150.0 ? gTableNoiseTalvexWhite44100 : gTableNoiseTalvexWhite96000;
+        const std::int16_t* pinkTable = rate < 66150.0 ? gTableNoiseTalvexPink44100 : gTableNoiseTalvexPink96000;
+        for (int k = 0; k < kBlockLength; ++k)
+        {
+            EXPECT_FLOAT_EQ(white[k], float(whiteTable[k]) / 32768.0f) << rate;
+            EXPECT_FLOAT_EQ(pink[k], float(pinkTable[k]) / 32768.0f) << rate;
+        }
+    }
 }
 
 TEST(GeneratedTables, NoiseRecordingsPeakNearPointSevenAndAverageZero)

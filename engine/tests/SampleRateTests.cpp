@@ -6,11 +6,15 @@
 #include "KernelFixture.h"
 #include "OscillatorRig.h"
 
+#include <Common/SynthModules/CChorus.h>
+#include <Common/SynthModules/CParamEQ.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -400,6 +404,239 @@ TEST(SampleRates, AModuleConfiguredAtOneRateRunsAtAnotherAsIfConfiguredThere)
         {
             EXPECT_EQ(WaveAt192kHz(wave, 8000.0), WaveAt192kHz(wave, 192000.0)) << wave.name;
         }
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+/**
+    Noise of the same spectrum in hertz and the same level at every rate: white noise through two
+    one-pole low-passes at 1.5 kHz, scaled by the square root of the rate.
+*/
+class ProbeNoise
+{
+public:
+    explicit ProbeNoise(double rate) : mPole(std::exp(-2.0 * kPi * 1500.0 / rate)), mScale(std::sqrt(rate / 44100.0)) {}
+
+    float Next(int channel)
+    {
+        const double x = double(mNoise.Next()) * mScale;
+        mFirst[channel] += (1.0 - mPole) * (x - mFirst[channel]);
+        mSecond[channel] += (1.0 - mPole) * (mFirst[channel] - mSecond[channel]);
+        return float(mSecond[channel]);
+    }
+
+private:
+    TestNoise mNoise;
+    double mPole;
+    double mScale;
+    double mFirst[2] = {};
+    double mSecond[2] = {};
+};
+
+/** The gain (dB) of an effect form over four seconds of probe noise, after the first second. */
+double EffectGainDb(const EffectForm& form, double rate)
+{
+    KernelPools pools;
+    pools.CreatePools();
+    PooledEffect effect(form, WordsOf(form), pools, rate);
+    ProbeNoise probe(rate);
+    double in = 0.0, out = 0.0;
+    const int blocks = BlocksOf(4.0, rate);
+    for (int b = 0; b < blocks; ++b)
+    {
+        float first[kBlockLength];
+        effect.Fill([&](int port, int i) {
+            const float x = probe.Next(port);
+            if (port == 0)
+                first[i] = x;
+            return x;
+        });
+        effect.Process();
+        if (b < blocks / 4)
+            continue;
+        for (int i = 0; i < kBlockLength; ++i)
+        {
+            in += double(first[i]) * first[i];
+            out += double(effect.Output(0)[i]) * effect.Output(0)[i];
+        }
+    }
+    return 10.0 * std::log10(out / in);
+}
+
+TEST(SampleRates, EachEffectKeepsItsGainAtEveryRate)
+{
+    // The equaliser's bands were placed for 44.1 kHz (a band of 1 kHz sat at 181 Hz at 8 kHz), the
+    // reverb's low cut too, the delay's damping ran as if at 88.2 kHz, and the phasers' top corner
+    // lay past the rate at its lower end.
+    for (const EffectForm& form : Forms())
+    {
+        const double reference = EffectGainDb(form, kReferenceRate);
+        for (double rate : kRates)
+            EXPECT_NEAR(EffectGainDb(form, rate), reference, kToleranceDb) << form.name << " at " << rate << " Hz";
+    }
+}
+
+/** The response of an effect form's output to a unit impulse on its first input, for seconds. */
+std::vector<float> ImpulseResponse(const EffectForm& form, double rate, double seconds, std::size_t output)
+{
+    KernelPools pools;
+    pools.CreatePools();
+    PooledEffect effect(form, WordsOf(form), pools, rate);
+    std::vector<float> response;
+    for (int b = 0; b < BlocksOf(seconds, rate); ++b)
+    {
+        effect.Fill([b](int port, int i) { return port == 0 && b == 0 && i == 0 ? 1.0f : 0.0f; });
+        effect.Process();
+        response.insert(response.end(), effect.Output(output), effect.Output(output) + kBlockLength);
+    }
+    return response;
+}
+
+/** The time (s) of the largest magnitude from a time on. */
+double PeakTime(const std::vector<float>& response, double rate, double from)
+{
+    std::size_t at = std::size_t(from * rate);
+    for (std::size_t n = at; n < response.size(); ++n)
+        if (std::fabs(response[n]) > std::fabs(response[at]))
+            at = n;
+    return double(at) / rate;
+}
+
+/** Mean square of a response over 20 ms from a time (s). */
+double EnergyAt(const std::vector<float>& response, double rate, double time)
+{
+    const std::size_t from = std::size_t(time * rate), count = std::size_t(0.02 * rate);
+    double sum = 0.0;
+    for (std::size_t n = from; n < from + count && n < response.size(); ++n)
+        sum += double(response[n]) * response[n];
+    return sum / double(count);
+}
+
+/** The time (s) from 50 ms on that a response's energy takes to fall by 30 dB. */
+double DecayTime(const std::vector<float>& response, double rate)
+{
+    const double start = EnergyAt(response, rate, 0.05);
+    double t = 0.05;
+    while (t < double(response.size()) / rate && EnergyAt(response, rate, t) > 1e-3 * start)
+        t += 0.005;
+    return t - 0.05;
+}
+
+const EffectForm& FormNamed(const std::string& name)
+{
+    for (const EffectForm& form : Forms())
+        if (form.name == name)
+            return form;
+    return Forms().front();
+}
+
+TEST(SampleRates, DelaysAndTailsTakeTheSameTimeAtEveryRate)
+{
+    // The delay's times, the chorus's distances and the reverb's lines were counted in samples:
+    // at 192 kHz the echo came 4.35 times sooner and the reverb's tail died 4.35 times faster,
+    // at 8 kHz 5.5 times later and slower.
+    const EffectForm& delay = FormNamed("delay");
+    const EffectForm& chorus = FormNamed("mono chorus");
+    const EffectForm& reverb = FormNamed("reverb");
+    const double echo = PeakTime(ImpulseResponse(delay, kReferenceRate, 1.0, 1), kReferenceRate, 0.01);
+    const double voice = PeakTime(ImpulseResponse(chorus, kReferenceRate, 0.1, 0), kReferenceRate, 0.001);
+    const double tail = DecayTime(ImpulseResponse(reverb, kReferenceRate, 3.0, 0), kReferenceRate);
+    EXPECT_NEAR(echo, 34000.0 / 44100.0, 0.0002);
+    for (double rate : kRates)
+    {
+        EXPECT_NEAR(PeakTime(ImpulseResponse(delay, rate, 1.0, 1), rate, 0.01), echo, 0.00005) << rate << " Hz";
+        EXPECT_NEAR(PeakTime(ImpulseResponse(chorus, rate, 0.1, 0), rate, 0.001), voice, 0.05 * voice)
+            << rate << " Hz";
+        EXPECT_NEAR(DecayTime(ImpulseResponse(reverb, rate, 3.0, 0), rate), tail, 0.1 * tail) << rate << " Hz";
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+/** The share of a step in a smoothed value covered after a time, from its value before and after. */
+double Covered(double from, double to, double now)
+{
+    return (now - from) / (to - from);
+}
+
+/** The share that a glide of step k per block at 44.1 kHz covers in the time of blocks at rate. */
+double ReferenceGlide(double k, int blocks, double rate)
+{
+    return 1.0 - std::pow(1.0 - k, double(blocks) * kReferenceRate / rate);
+}
+
+/** The pulse width's glide: its share covered in blocks after the width word moved. */
+double WidthGlide(double rate, int blocks)
+{
+    OscSettings settings;
+    settings.codes[0] = 1;
+    OscillatorRig rig(settings);
+    AtRate(rig, rate);
+    rig.Connect(0);
+    rig.Process();
+    const double from = rig.Module().smoothedWidth;
+    rig.record.width = 0.9f;
+    for (int b = 0; b < blocks; ++b)
+        rig.Process();
+    return Covered(from, 0.9, rig.Module().smoothedWidth);
+}
+
+/**
+    An effect form's glide: the share of a parameter's move to target that its smoothed value
+    covers in blocks.
+*/
+double EffectGlide(const char* name, double rate, int blocks, float target,
+                   const std::function<float&(ModuleParameters&)>& parameter,
+                   const std::function<float(const ModuleBase&)>& smoothed)
+{
+    KernelPools pools;
+    pools.CreatePools();
+    const EffectForm& form = FormNamed(name);
+    PooledEffect effect(form, WordsOf(form), pools, rate);
+    effect.Block(nullptr);
+    const double from = smoothed(*effect.module);
+    parameter(*effect.record) = target;
+    for (int b = 0; b < blocks; ++b)
+        effect.Block(nullptr);
+    return Covered(from, target, smoothed(*effect.module));
+}
+
+double ChorusDepthGlide(double rate, int blocks)
+{
+    return EffectGlide(
+        "mono chorus", rate, blocks, 1.0f,
+        [](ModuleParameters& record) -> float& { return static_cast<ChorusParameters&>(record).depth; },
+        [](const ModuleBase& module) { return static_cast<const CChorus&>(module).smoothedDepth; });
+}
+
+double EqualiserGlide(double rate, int blocks)
+{
+    return EffectGlide(
+        "equaliser", rate, blocks, 2000.0f,
+        [](ModuleParameters& record) -> float& {
+            return static_cast<ParamEQParameters&>(record).bands[kEqPeak1Frequency];
+        },
+        [](const ModuleBase& module) { return static_cast<const CParamEQ&>(module).current[kEqPeak1Frequency]; });
+}
+
+TEST(SampleRates, ParameterGlidesTakeTheSameTimeAtEveryRate)
+{
+    // The one-pole glides step once per block, so at 192 kHz they ran 4.35 times faster and at
+    // 8 kHz 5.5 times slower: their step is that of the same time at every rate.
+    for (double rate : kRates)
+    {
+        const int shortTime = BlocksOf(0.02, rate), longTime = BlocksOf(0.5, rate);
+        EXPECT_NEAR(WidthGlide(rate, shortTime), ReferenceGlide(0.05, shortTime, rate), 1e-3) << rate << " Hz";
+        EXPECT_NEAR(ChorusDepthGlide(rate, longTime), ReferenceGlide(0.001, longTime, rate), 1e-3) << rate << " Hz";
+        EXPECT_NEAR(EqualiserGlide(rate, shortTime), ReferenceGlide(0.0436965, shortTime, rate), 1e-3)
+            << rate << " Hz";
     }
 }
 

@@ -4,6 +4,7 @@
 #include "BufferPool.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
 namespace talvexsynth
@@ -92,6 +93,15 @@ struct KernelGlobals
 
     /** Current time of the host clock (0 without one). */
     std::uint64_t CurrentHostTime() const;
+
+    /**
+        The step of a one-pole glide taken once per block that moves as fast in seconds as the
+        step k does at the reference rate: k itself there, 1 - (1 - k)^(44100 / rate) elsewhere.
+    */
+    float BlockGlide(float k) const
+    {
+        return referenceRatio == 1.0 ? k : float(1.0 - std::pow(1.0 - double(k), referenceRatio));
+    }
 };
 
 } // namespace talvexsynth

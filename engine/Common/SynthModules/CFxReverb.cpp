@@ -15,7 +15,7 @@ namespace
 {
 constexpr double kPi = 3.14159265358979323846;
 
-// Per-line constants of the network; the lengths are counted in samples at every sample rate.
+// Per-line constants of the network, counted in samples at 44.1 kHz.
 constexpr std::int64_t delayTimeStore[CFxReverb::kNumLines] = {2473, 2767, 3217, 3557, 3907, 4127, 2143, 1933};
 constexpr float randomVariationDelay[CFxReverb::kNumLines] = {44.1f, 48.51f, 74.97f, 26.46f,
                                                               44.1f, 48.51f, 74.97f, 26.46f};
@@ -71,9 +71,27 @@ void CFxReverb::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGloba
     }
 }
 
+void CFxReverb::SetRate(float rate)
+{
+    // The network's times are the same at every rate: the lengths, the wandering and its pace
+    // count the samples of the reference rate's times, the lengths odd as the loop gain's bound
+    // at half the rate wants them (at 192 kHz the tail rang 4.4 times shorter, at 8 kHz 5.5 longer).
+    const double samples = 1.0 / (globals ? globals->referenceRatio : 1.0);
+    for (int j = 0; j < kNumLines; ++j)
+    {
+        lineDelay[j] = std::int64_t(double(delayTimeStore[j]) * samples) | 1;
+        variationDepth[j] = float(double(randomVariationDelay[j]) * samples);
+        variationInterval[j] = std::max<std::uint64_t>(1, std::uint64_t(double(radomVariationFrequency[j]) * samples));
+    }
+    offsetGlide = 0.00004 / samples;
+    predelayGlide = globals ? globals->BlockGlide(0.01f) : 0.01f;
+    constantsRate = rate;
+}
+
 void CFxReverb::ClearState()
 {
     const double rate = globals ? double(globals->sampleRate) : 44100.0;
+    SetRate(float(rate));
     smoothedPredelay = float(double(Params().predelayMs) * (rate / 1000.0));
     for (int k = 0; k < 2; ++k)
     {
@@ -86,8 +104,8 @@ void CFxReverb::ClearState()
         interpolated[j] = 0.0;
         damping[j] = 0.0;
         lowCutIn[j][0] = lowCutIn[j][1] = lowCutOut[j][0] = lowCutOut[j][1] = 0.0;
-        offset[j] = kInitialOffset[j];
-        offsetTarget[j] = kInitialOffset[j];
+        offset[j] = kInitialOffset[j] * (double(variationDepth[j]) / double(randomVariationDelay[j]));
+        offsetTarget[j] = offset[j];
     }
     ClearDelayBuffers();
     sampleCounter = 0;
@@ -132,6 +150,11 @@ void CFxReverb::DoProcess(const ConnectionDescriptor* connections, ConnectionBuf
     ModulationSums(connections, buffers, counts, 2, 4, m);
     const ReverbParameters& p = Params();
     const double sampleRate = globals->sampleRate;
+    // The lines hold the samples of the rate before, which stand for other times at this one: read
+    // at the new lengths they would come back, and with every change again, into a loop that
+    // grows on them. The network starts afresh.
+    if (globals->sampleRate != constantsRate)
+        ClearState();
 
     // High damping, 107 semitones per unit of modulation on input 4.
     const double highCut = double(p.highDamping) * double(SemitonePower(107.0f * m[2]));
@@ -141,8 +164,8 @@ void CFxReverb::DoProcess(const ConnectionDescriptor* connections, ConnectionBuf
     const double size = std::clamp(double(p.size), -1.0, 1.0);
     const float k = BoundedDampingPole(float(double(b) - std::sqrt(double(b * b - 1.0f))), size);
 
-    // Low cut: second-order Butterworth high-pass, bilinear transform at a fixed 44100 Hz.
-    const double K = float(std::tan(kPi * double(p.lowDamping) / 44100.0));
+    // Low cut: second-order Butterworth high-pass, bilinear transform at the rate.
+    const double K = float(std::tan(kPi * double(p.lowDamping) / sampleRate));
     const double norm = 1.0 + std::sqrt(2.0) * K + K * K;
     const double b0 = float(1.0 / norm);
     const double b1 = float(-2.0 / norm);
@@ -152,7 +175,7 @@ void CFxReverb::DoProcess(const ConnectionDescriptor* connections, ConnectionBuf
 
     const double wet = p.bypass == 1 ? 0.0 : double(p.dryWet);
     const double gain = p.outputGain;
-    smoothedPredelay += 0.01f * (p.predelayMs * float(sampleRate / 1000.0) - smoothedPredelay);
+    smoothedPredelay += predelayGlide * (p.predelayMs * float(sampleRate / 1000.0) - smoothedPredelay);
     const std::int64_t predelaySamples =
         std::clamp<std::int64_t>(std::int64_t(SafeDistance(smoothedPredelay)), 0, kPredelayLength - 1);
 
@@ -182,20 +205,20 @@ void CFxReverb::DoProcess(const ConnectionDescriptor* connections, ConnectionBuf
         double y[kNumLines];
         for (int j = 0; j < kNumLines; ++j)
         {
-            if (sampleCounter % radomVariationFrequency[j] == 0)
+            if (sampleCounter % variationInterval[j] == 0)
             {
                 generator = generator * 296314169u + 970633518u;
-                offsetTarget[j] = float((double(generator) * (1.0 / 2147483648.0) + 1.0) * 0.5 *
-                                        double(randomVariationDelay[j]));
+                offsetTarget[j] =
+                    float((double(generator) * (1.0 / 2147483648.0) + 1.0) * 0.5 * double(variationDepth[j]));
             }
-            offset[j] += 0.00004 * (offsetTarget[j] - offset[j]);
+            offset[j] += offsetGlide * (offsetTarget[j] - offset[j]);
             double* line = lines[j];
             const int w = writeIndex[j];
-            const int fixedTap = Wrap<kLineLength>(w - delayTimeStore[j]);
+            const int fixedTap = Wrap<kLineLength>(w - lineDelay[j]);
             int whole;
             const LineExtent& written = linesWritten[j];
             y[j] = Flush(
-                AllpassRead<kLineLength>(line, written, w, double(delayTimeStore[j]) + offset[j], interpolated[j], whole));
+                AllpassRead<kLineLength>(line, written, w, double(lineDelay[j]) + offset[j], interpolated[j], whole));
             interpolated[j] = y[j];
             const double u = size * written.Read(line, fixedTap);
             double* in = lowCutIn[j];

@@ -13,7 +13,8 @@ namespace talvexsynth
 struct CFxReverb : ModuleBase
 {
     static constexpr int kPredelayLength = 96000;
-    static constexpr int kLineLength = 8192;
+    /** Holds the longest line of the network (4127 samples at 44.1 kHz, and its wandering) at 192 kHz. */
+    static constexpr int kLineLength = 32768;
     static constexpr int kNumLines = 8;
     /** Marker value once the random generator of this storage has been seeded. */
     static constexpr std::uint32_t kGeneratorSeeded = 0x52765244u;
@@ -29,6 +30,14 @@ struct CFxReverb : ModuleBase
     double lowCutIn[kNumLines][2];  ///< the low-cut biquad's two previous inputs
     double lowCutOut[kNumLines][2]; ///< and two previous outputs
     double damping[kNumLines];
+    // The network's constants in samples at the rate they were made for: at 44.1 kHz those of the
+    // network's design, at another rate the same times.
+    float constantsRate;
+    std::int64_t lineDelay[kNumLines];           ///< fixed tap distance, odd
+    float variationDepth[kNumLines];              ///< largest wandering of the read distance
+    std::uint64_t variationInterval[kNumLines];  ///< samples between new wandering targets
+    double offsetGlide;                           ///< the wandering's one-pole step per sample
+    float predelayGlide;                          ///< the pre-delay's smoothing step per block
     std::uint64_t sampleCounter;
     std::uint32_t generator;        ///< carries over from one configure to the next
     std::uint32_t generatorMarker;
@@ -54,6 +63,8 @@ struct CFxReverb : ModuleBase
 private:
     /** Empty lines and filters, offsets and pre-delay as a configure leaves them (the generator runs on). */
     void ClearState();
+    /** The network's constants for rate. */
+    void SetRate(float rate);
     const ReverbParameters& Params() const { return *static_cast<const ReverbParameters*>(parameters); }
 };
 

@@ -98,6 +98,7 @@ void COscillator::SetRate(float rate)
 {
     dcCoefficient = DirectCurrentPole(rate);
     dcComplement = 1.0f - dcCoefficient;
+    widthGlide = globals ? globals->BlockGlide(0.05f) : 0.05f;
     stateRate = rate;
 }
 
@@ -238,7 +239,7 @@ void COscillator::DoProcess(const ConnectionDescriptor* connections, ConnectionB
         smoothedWidth = targetWidth;
         previousFrequency = blockFrequency;
     }
-    smoothedWidth += 0.05f * (targetWidth - smoothedWidth);
+    smoothedWidth += widthGlide * (targetWidth - smoothedWidth);
 
     // Sync source.
     syncSamples = nullptr;

@@ -25,6 +25,7 @@ struct COscillator : ModuleBase
     float previousFrequency;
     float targetWidth;
     float smoothedWidth;
+    float widthGlide; ///< the smoothed width's step per block at the state's rate
     const float* syncSamples;
     std::int32_t marker;
 

@@ -80,6 +80,17 @@ public:
 
     /** One block with every audio input filled with scale x noise (silence without noise). */
     void Block(TestNoise* noise, float scale = 1.0f);
+    /** Fills every audio input with source(port index, sample index). */
+    template <typename Source>
+    void Fill(Source source)
+    {
+        for (std::size_t k = 0; k < mSources.size(); ++k)
+        {
+            float* samples = mSources[k]->GetData();
+            for (int i = 0; i < kBlockLength; ++i)
+                samples[i] = source(int(k), i);
+        }
+    }
     /** One block on the samples the inputs already hold. */
     void Process() { module->Process(mDescriptors.data(), mBuffers.data(), mCounts); }
     /** The module with its connection walk, for ModuleBase::ProcessGroup. */
