@@ -200,13 +200,14 @@ inline double ReadVoices(const double* line, const LineExtent& written, int w, i
     }
     return sum;
 }
-} // namespace
 
-double CChorus::FeedbackTap(int side) const
+/** The feedback tap of a line at distance (samples at this rate) behind the write index w. */
+inline double FeedbackTap(const double* line, const LineExtent& written, int w, float distance, int mask)
 {
-    const std::int64_t tap = std::int64_t(SafeDistance(double(float(writeIndex) - smoothedDistance * distanceScale)));
-    return written.Read(lines[side], int(tap & lineMask));
+    const std::int64_t tap = std::int64_t(SafeDistance(double(float(w) - distance)));
+    return written.Read(line, int(tap & mask));
 }
+} // namespace
 
 void CChorus::ProcessMono(const float* in, float gain, double spreadFactor)
 {
@@ -218,6 +219,8 @@ void CChorus::ProcessMono(const float* in, float gain, double spreadFactor)
     const double g = smoothedFeedback;
     const double mix = p.bypass != 0 ? 0.0 : double(p.dryWet);
     const int heard = std::clamp(int(p.type), 0, 3); // chunk data outside 0-3 is held at the nearest
+    const float tapDistance = TapDistance();
+    const int mask = lineMask;
     float* out = outputs[0].GetData();
     double* line = lines[0];
     double states[kNumVoices];
@@ -231,11 +234,11 @@ void CChorus::ProcessMono(const float* in, float gain, double spreadFactor)
         const double distances[kNumVoices] = {base + depth * u1, base + step + depth * spreadFactor * u2,
                                               base + 2.0 * step + depth * u1,
                                               base + 3.0 * step + depth * spreadFactor * u2};
-        const double wet = ReadVoices(line, written, writeIndex, lineMask, distances, states, heard);
-        const double gf = Flush(g * FeedbackTap(0));
+        const double wet = ReadVoices(line, written, writeIndex, mask, distances, states, heard);
+        const double gf = Flush(g * FeedbackTap(line, written, writeIndex, tapDistance, mask));
         line[writeIndex] = x - g * gf;
         written.Wrote(writeIndex);
-        writeIndex = (writeIndex + 1) & lineMask;
+        writeIndex = (writeIndex + 1) & mask;
         if (out)
             out[n] = float((x * (1.0 - mix) + wet * mix) * double(p.outputGain));
     }
@@ -253,6 +256,8 @@ void CChorus::ProcessStereo(const float* inLeft, float gainLeft, const float* in
     const double g = smoothedFeedback;
     const double mix = p.bypass != 0 ? 0.0 : double(p.dryWet);
     float* out[2] = {outputs[0].GetData(), outputs[1].GetData()};
+    const float tapDistance = TapDistance();
+    const int mask = lineMask;
     double states[2][kNumVoices];
     for (int side = 0; side < 2; ++side)
         std::copy(std::begin(interpolated[side]), std::end(interpolated[side]), states[side]);
@@ -270,9 +275,9 @@ void CChorus::ProcessStereo(const float* inLeft, float gainLeft, const float* in
         double wet[2];
         for (int side = 0; side < 2; ++side)
         {
-            wet[side] = Flush(0.5 * ReadVoices(lines[side], written, writeIndex, lineMask, distances[side],
-                                               states[side], kNumVoices - 1));
-            const double f = FeedbackTap(side);
+            wet[side] = Flush(
+                0.5 * ReadVoices(lines[side], written, writeIndex, mask, distances[side], states[side], kNumVoices - 1));
+            const double f = FeedbackTap(lines[side], written, writeIndex, tapDistance, mask);
             const double z = Flush(0.5 * (f + previousTap[side]) - 0.7 * filtered[side]);
             previousTap[side] = f;
             filtered[side] = z;
@@ -280,7 +285,7 @@ void CChorus::ProcessStereo(const float* inLeft, float gainLeft, const float* in
             lines[side][writeIndex] = x[side] - term;
         }
         written.Wrote(writeIndex);
-        writeIndex = (writeIndex + 1) & lineMask;
+        writeIndex = (writeIndex + 1) & mask;
         for (int side = 0; side < 2; ++side)
             if (out[side])
                 out[side][n] = float((x[side] * (1.0 - mix) + wet[side] * mix) * double(p.outputGain));

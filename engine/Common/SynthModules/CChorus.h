@@ -67,8 +67,8 @@ private:
     void RunLfo(int k, double rate);
     void ProcessMono(const float* in, float gain, double spreadFactor);
     void ProcessStereo(const float* inLeft, float gainLeft, const float* inRight, float gainRight, double spreadFactor);
-    /** The feedback tap of channel side at the smoothed distance. */
-    double FeedbackTap(int side) const;
+    /** The smoothed feedback-tap distance in samples at this rate. */
+    float TapDistance() const { return smoothedDistance * distanceScale; }
 };
 
 } // namespace talvexsynth

@@ -120,6 +120,7 @@ void CDelay::DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer
     // state-variable filter strays from its corner and its damping as the corner nears its rate
     // (at 11.025 kHz the echoes of a 4.9 kHz damping died 2.7 dB sooner).
     const int steps = std::max(2, int(std::ceil(88200.0 / sampleRate)));
+    const double perStep = 1.0 / double(steps);
     const double a = std::min(kPi * double(p.dampingHz) / (double(steps) * sampleRate), kPi / 4.0);
     const double m = float(2.0 * std::sin(a));
     const double q = std::min(2.0 / m - m / 2.0, 1.0);
@@ -138,17 +139,24 @@ void CDelay::DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer
             y[k] = Flush(AllpassRead<kLineLength>(line, written[k], w, distance, interpolated[k], whole));
             interpolated[k] = y[k];
             const double c = x[k] + double(float(feedback[k]) * float(written[k].Read(line, whole)));
-            double lows = 0.0;
-            for (int s = 0; s < steps; ++s)
+            low[k] += m * band[k];
+            high[k] = c - low[k] - q * band[k];
+            band[k] += m * high[k];
+            const double firstLow = low[k];
+            low[k] += m * band[k];
+            high[k] = c - low[k] - q * band[k];
+            band[k] += m * high[k];
+            double lows = firstLow + low[k];
+            for (int s = 2; s < steps; ++s)
             {
                 low[k] += m * band[k];
                 high[k] = c - low[k] - q * band[k];
                 band[k] += m * high[k];
-                lows = s == 0 ? low[k] : lows + low[k];
+                lows += low[k];
             }
             FlushPair(low[k], band[k]); // the filter's two states, flushed together
             high[k] = Flush(high[k]);
-            const double filteredLoop = Flush(lows / double(steps));
+            const double filteredLoop = Flush(perStep * lows);
             const double s = Flush(3.0 * TanhSeries6(0.3 * filteredLoop));
             crossSent[k] = double(p.cross[k]) * s;
             // Line 0 receives what line 1 sent one sample earlier, line 1 what line 0 just sent.
