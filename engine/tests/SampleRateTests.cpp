@@ -506,24 +506,30 @@ double PeakTime(const std::vector<float>& response, double rate, double from)
     return double(at) / rate;
 }
 
-/** Mean square of a response over 20 ms from a time (s). */
-double EnergyAt(const std::vector<float>& response, double rate, double time)
+/** Mean square (dB) of a response over 100 ms from a time (s). */
+double EnergyDbAt(const std::vector<float>& response, double rate, double time)
 {
-    const std::size_t from = std::size_t(time * rate), count = std::size_t(0.02 * rate);
-    double sum = 0.0;
+    const std::size_t from = std::size_t(time * rate), count = std::size_t(0.1 * rate);
+    double sum = 1e-30;
     for (std::size_t n = from; n < from + count && n < response.size(); ++n)
         sum += double(response[n]) * response[n];
-    return sum / double(count);
+    return 10.0 * std::log10(sum / double(count));
 }
 
-/** The time (s) from 50 ms on that a response's energy takes to fall by 30 dB. */
-double DecayTime(const std::vector<float>& response, double rate)
+/** How fast (dB a second) a response's energy falls from 0.3 s to 1.5 s: its least-squares slope. */
+double DecayRate(const std::vector<float>& response, double rate)
 {
-    const double start = EnergyAt(response, rate, 0.05);
-    double t = 0.05;
-    while (t < double(response.size()) / rate && EnergyAt(response, rate, t) > 1e-3 * start)
-        t += 0.005;
-    return t - 0.05;
+    double n = 0.0, t = 0.0, e = 0.0, tt = 0.0, te = 0.0;
+    for (double time = 0.3; time < 1.45; time += 0.1)
+    {
+        const double energy = EnergyDbAt(response, rate, time);
+        n += 1.0;
+        t += time;
+        e += energy;
+        tt += time * time;
+        te += time * energy;
+    }
+    return -(n * te - t * e) / (n * tt - t * t);
 }
 
 const EffectForm& FormNamed(const std::string& name)
@@ -538,20 +544,24 @@ TEST(SampleRates, DelaysAndTailsTakeTheSameTimeAtEveryRate)
 {
     // The delay's times, the chorus's distances and the reverb's lines were counted in samples:
     // at 192 kHz the echo came 4.35 times sooner and the reverb's tail died 4.35 times faster,
-    // at 8 kHz 5.5 times later and slower.
+    // at 8 kHz 5.5 times later and slower. The reverb's feedback sum lagged the lines by a sample,
+    // whose phase at a given frequency grows as the rate falls: with the lines' times alone its
+    // tail still fell by 25 dB a second at 8 and 11.025 kHz, against 33.5 at 44.1 kHz.
     const EffectForm& delay = FormNamed("delay");
     const EffectForm& chorus = FormNamed("mono chorus");
     const EffectForm& reverb = FormNamed("reverb");
     const double echo = PeakTime(ImpulseResponse(delay, kReferenceRate, 1.0, 1), kReferenceRate, 0.01);
     const double voice = PeakTime(ImpulseResponse(chorus, kReferenceRate, 0.1, 0), kReferenceRate, 0.001);
-    const double tail = DecayTime(ImpulseResponse(reverb, kReferenceRate, 3.0, 0), kReferenceRate);
+    const double tail = DecayRate(ImpulseResponse(reverb, kReferenceRate, 1.6, 0), kReferenceRate);
     EXPECT_NEAR(echo, 34000.0 / 44100.0, 0.0002);
+    EXPECT_GT(tail, 10.0);
+    EXPECT_LT(tail, 100.0);
     for (double rate : kRates)
     {
         EXPECT_NEAR(PeakTime(ImpulseResponse(delay, rate, 1.0, 1), rate, 0.01), echo, 0.00005) << rate << " Hz";
         EXPECT_NEAR(PeakTime(ImpulseResponse(chorus, rate, 0.1, 0), rate, 0.001), voice, 0.05 * voice)
             << rate << " Hz";
-        EXPECT_NEAR(DecayTime(ImpulseResponse(reverb, rate, 3.0, 0), rate), tail, 0.1 * tail) << rate << " Hz";
+        EXPECT_NEAR(DecayRate(ImpulseResponse(reverb, rate, 1.6, 0), rate), tail, 0.1 * tail) << rate << " Hz";
     }
 }
 

@@ -34,12 +34,13 @@ constexpr std::uint32_t kGeneratorSeed = 0;
 
 /**
     The damping pole k, raised where the network's loop gain at half the sample rate would pass
-    kMaxLoopGain. The feedback sum takes the damping values of the previous sample, so the
-    feedback matrix gains 3 there on the common mode, which every line (all are of odd length)
-    keeps; the low cut passes that frequency whole and the damping filter gains (1 - k) / (1 + k):
-    the loop gain there is 3 |size| (1 - k) / (1 + k). Below it the matrix gains less and the
-    damping filter more, but their product stays between 1 and that value, so no frequency loops
-    above the larger of |size| and it. At 44.1 kHz and above the highest high-damping cut-off
+    kMaxLoopGain. The feedback sum takes the damping values of the previous sample (below
+    44.1 kHz of the same time before, between this sample's and the previous one's, which gains
+    less at every frequency), so the feedback matrix gains 3 there on the common mode, which
+    every line (all are of odd length) keeps; the low cut passes that frequency whole and the
+    damping filter gains (1 - k) / (1 + k): the loop gain there is 3 |size| (1 - k) / (1 + k).
+    Below it the matrix gains less and the damping filter more, but their product stays between 1
+    and that value, so no frequency loops above the larger of |size| and it. At 44.1 kHz and above the highest high-damping cut-off
     gives 0.8 |size|, and the bound acts only at lower rates or with the cut-off modulated up.
 */
 float BoundedDampingPole(float k, double size)
@@ -84,6 +85,7 @@ void CFxReverb::SetRate(float rate)
         variationInterval[j] = std::max<std::uint64_t>(1, std::uint64_t(double(radomVariationFrequency[j]) * samples));
     }
     offsetGlide = 0.00004 / samples;
+    sumLag = std::min(samples, 1.0);
     predelayGlide = globals ? globals->BlockGlide(0.01f) : 0.01f;
     constantsRate = rate;
 }
@@ -98,6 +100,7 @@ void CFxReverb::ClearState()
         predelayWrite[k] = 0;
         predelayTap[k] = 0.0;
     }
+    previousSum = 0.0;
     for (int j = 0; j < kNumLines; ++j)
     {
         writeIndex[j] = 0;
@@ -132,6 +135,108 @@ void CFxReverb::DoCleanUp()
 {
     CleanUpAll(outputs);
     header = 0;
+}
+
+template <bool Lagged>
+void CFxReverb::Render(const Block& block)
+{
+    // Locals: the stores into the lines could alias the block's values, which would then be read again.
+    const double size = block.size;
+    const float k = block.k;
+    const double b0 = block.b0, b1 = block.b1, b2 = block.b2, a1 = block.a1, a2 = block.a2;
+    const double wet = block.wet, gain = block.gain;
+    const std::int64_t predelaySamples = block.predelaySamples;
+    const float* const inLeft = block.inLeft;
+    const float* const inRight = block.inRight;
+    const float gainLeft = block.gainLeft, gainRight = block.gainRight;
+    float* const outLeft = block.outLeft;
+    float* const outRight = block.outRight;
+    const bool stereo = block.stereo;
+    for (int n = 0; n < kBlockLength; ++n)
+    {
+        for (int c = 0; c < 2; ++c)
+            predelayTap[c] =
+                predelayWritten[c].Read(predelay[c], Wrap<kPredelayLength>(predelayWrite[c] - predelaySamples));
+        const float xLeft = inLeft[n] * gainLeft;
+        const float xRight = inRight[n] * gainRight;
+        predelay[0][predelayWrite[0]] = xLeft;
+        predelay[1][predelayWrite[1]] = xRight;
+        for (int c = 0; c < 2; ++c)
+        {
+            predelayWritten[c].Wrote(predelayWrite[c]);
+            predelayWrite[c] = predelayWrite[c] + 1 < kPredelayLength ? predelayWrite[c] + 1 : 0;
+        }
+
+        double feedback = 0.0;
+        if constexpr (!Lagged)
+        {
+            double dampingSum = 0.0;
+            for (int j = 0; j < kNumLines; ++j)
+                dampingSum += damping[j];
+            feedback = Flush(float(0.25 * dampingSum));
+        }
+
+        double y[kNumLines];
+        for (int j = 0; j < kNumLines; ++j)
+        {
+            if (sampleCounter % variationInterval[j] == 0)
+            {
+                generator = generator * 296314169u + 970633518u;
+                offsetTarget[j] =
+                    float((double(generator) * (1.0 / 2147483648.0) + 1.0) * 0.5 * double(variationDepth[j]));
+            }
+            offset[j] += offsetGlide * (offsetTarget[j] - offset[j]);
+            double* line = lines[j];
+            const int w = writeIndex[j];
+            const int fixedTap = Wrap<kLineLength>(w - lineDelay[j]);
+            int whole;
+            const LineExtent& written = linesWritten[j];
+            y[j] = Flush(
+                AllpassRead<kLineLength>(line, written, w, double(lineDelay[j]) + offset[j], interpolated[j], whole));
+            interpolated[j] = y[j];
+            const double u = size * written.Read(line, fixedTap);
+            double* in = lowCutIn[j];
+            double* out = lowCutOut[j];
+            double v = b0 * u + b1 * in[0] + b2 * in[1] - a1 * out[0] - a2 * out[1];
+            FlushPair(v, out[0]);
+            in[1] = in[0];
+            in[0] = u;
+            out[1] = out[0];
+            out[0] = v;
+            damping[j] = Flush(v + double(k) * (damping[j] - v));
+            if constexpr (!Lagged)
+            {
+                line[w] = predelayTap[j < 4 ? 0 : 1] + feedback - damping[j];
+                linesWritten[j].Wrote(w);
+                writeIndex[j] = (w + 1) & (kLineLength - 1);
+            }
+        }
+        if constexpr (Lagged)
+        {
+            double dampingSum = 0.0;
+            for (int j = 0; j < kNumLines; ++j)
+                dampingSum += damping[j];
+            feedback = Flush(float(0.25 * ((1.0 - sumLag) * dampingSum + sumLag * previousSum)));
+            previousSum = dampingSum;
+            for (int j = 0; j < kNumLines; ++j)
+            {
+                const int w = writeIndex[j];
+                lines[j][w] = predelayTap[j < 4 ? 0 : 1] + feedback - damping[j];
+                linesWritten[j].Wrote(w);
+                writeIndex[j] = (w + 1) & (kLineLength - 1);
+            }
+        }
+        ++sampleCounter;
+
+        double sumLeft = y[0] + y[1] + y[2] + y[3];
+        double sumRight = y[4] + y[5] + y[6] + y[7];
+        if (!stereo)
+            sumLeft = sumRight = sumLeft + sumRight;
+        if (outLeft)
+            outLeft[n] = float((sumLeft * wet + double(xLeft) * (1.0 - wet)) * gain);
+        if (outRight)
+            outRight[n] = float((sumRight * wet + double(xRight) * (1.0 - wet)) * gain);
+    }
 }
 
 void CFxReverb::DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer const* buffers,
@@ -179,72 +284,16 @@ void CFxReverb::DoProcess(const ConnectionDescriptor* connections, ConnectionBuf
     const std::int64_t predelaySamples =
         std::clamp<std::int64_t>(std::int64_t(SafeDistance(smoothedPredelay)), 0, kPredelayLength - 1);
 
-    const float* inLeft = left.samples ? left.samples : kSilentBlock;
-    const float* inRight = right.samples ? right.samples : kSilentBlock;
-
-    for (int n = 0; n < kBlockLength; ++n)
-    {
-        for (int c = 0; c < 2; ++c)
-            predelayTap[c] =
-                predelayWritten[c].Read(predelay[c], Wrap<kPredelayLength>(predelayWrite[c] - predelaySamples));
-        const float xLeft = inLeft[n] * left.gain;
-        const float xRight = inRight[n] * right.gain;
-        predelay[0][predelayWrite[0]] = xLeft;
-        predelay[1][predelayWrite[1]] = xRight;
-        for (int c = 0; c < 2; ++c)
-        {
-            predelayWritten[c].Wrote(predelayWrite[c]);
-            predelayWrite[c] = predelayWrite[c] + 1 < kPredelayLength ? predelayWrite[c] + 1 : 0;
-        }
-
-        double dampingSum = 0.0;
-        for (int j = 0; j < kNumLines; ++j)
-            dampingSum += damping[j];
-        const double feedback = Flush(float(0.25 * dampingSum));
-
-        double y[kNumLines];
-        for (int j = 0; j < kNumLines; ++j)
-        {
-            if (sampleCounter % variationInterval[j] == 0)
-            {
-                generator = generator * 296314169u + 970633518u;
-                offsetTarget[j] =
-                    float((double(generator) * (1.0 / 2147483648.0) + 1.0) * 0.5 * double(variationDepth[j]));
-            }
-            offset[j] += offsetGlide * (offsetTarget[j] - offset[j]);
-            double* line = lines[j];
-            const int w = writeIndex[j];
-            const int fixedTap = Wrap<kLineLength>(w - lineDelay[j]);
-            int whole;
-            const LineExtent& written = linesWritten[j];
-            y[j] = Flush(
-                AllpassRead<kLineLength>(line, written, w, double(lineDelay[j]) + offset[j], interpolated[j], whole));
-            interpolated[j] = y[j];
-            const double u = size * written.Read(line, fixedTap);
-            double* in = lowCutIn[j];
-            double* out = lowCutOut[j];
-            double v = b0 * u + b1 * in[0] + b2 * in[1] - a1 * out[0] - a2 * out[1];
-            FlushPair(v, out[0]);
-            in[1] = in[0];
-            in[0] = u;
-            out[1] = out[0];
-            out[0] = v;
-            damping[j] = Flush(v + double(k) * (damping[j] - v));
-            line[w] = predelayTap[j < 4 ? 0 : 1] + feedback - damping[j];
-            linesWritten[j].Wrote(w);
-            writeIndex[j] = (w + 1) & (kLineLength - 1);
-        }
-        ++sampleCounter;
-
-        double sumLeft = y[0] + y[1] + y[2] + y[3];
-        double sumRight = y[4] + y[5] + y[6] + y[7];
-        if (p.stereo == 0)
-            sumLeft = sumRight = sumLeft + sumRight;
-        if (outLeft)
-            outLeft[n] = float((sumLeft * wet + double(xLeft) * (1.0 - wet)) * gain);
-        if (outRight)
-            outRight[n] = float((sumRight * wet + double(xRight) * (1.0 - wet)) * gain);
-    }
+    const Block block = {left.samples ? left.samples : kSilentBlock,
+                         right.samples ? right.samples : kSilentBlock,
+                         left.gain, right.gain, outLeft, outRight, size, k, b0, b1, b2, a1, a2, wet, gain,
+                         predelaySamples, p.stereo != 0};
+    // At 44.1 kHz and above each line is written as soon as it is read, with the sum of the sample
+    // before; below, once every line is read, with the sum between this one and that.
+    if (sumLag == 1.0)
+        Render<false>(block);
+    else
+        Render<true>(block);
 }
 
 } // namespace talvexsynth
