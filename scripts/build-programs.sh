@@ -10,15 +10,33 @@ configure_build() {
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "${CACHE_OPTIONS[@]}" >/dev/null
 }
 
-# Builds the targets given; before a long build, one line says so and roughly how long it takes.
-build_targets() {
+# The number of build steps that the targets given still need, by ninja's dry run. The build's globs
+# (JUCE's modules are globbed with CONFIGURE_DEPENDS) are checked at every build, which a dry run
+# takes for a change of build.ninja, and it stops there; a manifest that only includes build.ninja
+# is produced by no step, so the dry run goes on to count the targets' own steps.
+pending_steps() {
+  local manifest steps
+  manifest="$(mktemp)"
+  printf 'include build.ninja\n' >"$manifest"
+  steps="$(ninja -C "$BUILD" -f "$manifest" -n "$@" 2>/dev/null | grep -c '^\[' || true)"
+  rm -f "$manifest"
+  echo "${steps:-0}"
+}
+
+# Before a long build of the targets given, one line says so and roughly how long it takes.
+announce_build() {
   local steps
-  steps="$(cmake --build "$BUILD" --target "$@" -- -n 2>/dev/null | grep -c '^\[' || true)"
+  steps="$(pending_steps "$@")"
   if [ "${steps:-0}" -gt 50 ]; then
     # About twelve seconds of a processor a step, most of them JUCE's and the UI library's sources.
     local minutes=$(( steps * 12 / $(nproc) / 60 + 1 ))
     echo "Building $* in $BUILD: $steps steps, roughly $minutes minutes (less where the compiler cache holds them; later runs build only what changed)"
   fi
+}
+
+# Builds the targets given, after the line of announce_build.
+build_targets() {
+  announce_build "$@"
   cmake --build "$BUILD" -j "$(nproc)" --target "$@"
 }
 

@@ -10,6 +10,7 @@ PACKAGES=(
   librapidxml-dev libexpat1-dev
   libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev ccache
+  libgif-dev
   libfreetype-dev libfontconfig1-dev libx11-dev libxext-dev libxrandr-dev libxinerama-dev
   libxcursor-dev libasound2-dev libgl-dev libxtst-dev libvorbis-dev libogg-dev
   xvfb xauth fonts-dejavu-core fonts-font-awesome sox zip unzip

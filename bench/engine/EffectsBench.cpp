@@ -158,23 +158,10 @@ struct Instrument
             Render();
     }
 
-    /** Brings the form's module into effect line `line` (0: mixer to filter 1, 1: filter 2 to VCA). */
     void Insert(const EffectForm* form, int line)
     {
-        if (!form)
-            return;
-        const unsigned from = line == 0 ? 9 : 5;
-        const unsigned to = line == 0 ? 4 : 8;
-        const unsigned slot = unsigned(form->slot + line);
-        state->removeConnection(1, from, 0, 0, to, 0);
-        state->addConnection(1, from, 0, 0, slot, form->kind == kKindRingMod ? 1 : 0, 16384, 0, 0);
-        state->addConnection(1, slot, 0, 0, to, 0, 16384, 0, 0);
-        if (form->kind == kKindRingMod)
-            state->addConnection(1, 0, 0, 0, slot, 0, 16384, 0, 0); // the key trigger
-        if (form->kind == kKindRingMod && mCarriersOnLfo)
-            state->addConnection(1, 29, 0, 0, slot, 3, 16384, 0, 0); // the LFO on the carrier's frequency
-        for (const auto& [word, value] : form->words)
-            state->setParameter(1, int(slot), word, value);
+        if (form)
+            InsertIntoLine(*state, *form, line, mCarriersOnLfo);
     }
 
     void Render()

@@ -16,6 +16,9 @@
 // - PlaylistsFirstStart, PlaylistsUnchangedStart: a program start beside a playlist file of 256 or
 //   1,024 playlists of 128 items over 10,000 presets, on a new catalogue and on one recorded with
 //   nothing changed since; "us_per_item" and the ratios printed at the end tell how they grow.
+// - PlaylistsDamagedSave: the first change of the user's (a rename) beside a playlist file of 1,024
+//   playlists of 128 items cut short: the file is kept as a copy and written again with every
+//   playlist and item of the catalogue that it lacks; the time the message thread is held.
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -796,17 +799,35 @@ public:
     /** A program start and end on the catalogue (its rebuild at once, the playlists brought to the file); its ms. */
     double Start() const
     {
-        PlaylistComponent::sPlaylistConfFile = PlaylistFile();
-        PlaylistComponent::sPlaylistPresetsRoot = mTree.root.string();
+        UseFiles();
         QuietStdout quiet;
         const double ms = TimeMs([&] {
-            PresetBrowserController controller(mTree.root.string() + "/playlists.db", ServedInstruments(), "", true,
-                                               false);
+            PresetBrowserController controller(CataloguePath(), ServedInstruments(), "", true, false);
             benchmark::DoNotOptimize(controller.listPlaylists());
         });
+        ForgetFiles();
+        return ms;
+    }
+
+    std::string CataloguePath() const { return mTree.root.string() + "/playlists.db"; }
+    /** The playlist file and presets root of this start become the program's. */
+    void UseFiles() const
+    {
+        PlaylistComponent::sPlaylistConfFile = PlaylistFile();
+        PlaylistComponent::sPlaylistPresetsRoot = mTree.root.string();
+    }
+    static void ForgetFiles()
+    {
         PlaylistComponent::sPlaylistConfFile.clear();
         PlaylistComponent::sPlaylistPresetsRoot.clear();
-        return ms;
+    }
+    /** Removes the copies that saves kept of damaged playlist files. */
+    void RemoveKeptCopies() const
+    {
+        boost::system::error_code ignored;
+        for (fs::directory_iterator entry(mFolder), end; entry != end; ++entry)
+            if (entry->path().filename().string().rfind("plugin.playlist.xml.damaged-", 0) == 0)
+                fs::remove(entry->path(), ignored);
     }
 
 private:
@@ -859,6 +880,50 @@ void BM_PlaylistsUnchangedStart(benchmark::State& state)
     SetPlaylistCounters(state, "unchanged start", total);
 }
 
+/** The first save beside a playlist file cut short, on a catalogue that holds every playlist of it. */
+void BM_PlaylistsDamagedSave(benchmark::State& state)
+{
+    const PlaylistStart start(kPlaylistBenchPresets, static_cast<int>(state.range(0)));
+    start.RemoveCatalogue();
+    start.Start();
+    std::string whole;
+    {
+        std::ifstream file(start.PlaylistFile(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        whole = bytes.str();
+    }
+    start.UseFiles();
+    double total = 0.0;
+    double cpu = 0.0;
+    int round = 0;
+    {
+        QuietStdout quiet;
+        PresetBrowserController controller(start.CataloguePath(), ServedInstruments(), "", false, false);
+        for (auto _ : state)
+        {
+            // Cut in the middle of its items, as a disk that filled up or a copy that stopped leaves it; a new
+            // file each round, which no save has kept a copy of.
+            const std::string cut = start.PlaylistFile() + ".cut";
+            std::ofstream(cut, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() / 2);
+            fs::rename(cut, start.PlaylistFile());
+            const double before = ThreadCpuMs();
+            const double ms =
+                TimeMs([&] { controller.savePlaylist("Renamed " + std::to_string(++round), 0, false); });
+            cpu += ThreadCpuMs() - before;
+            if (controller.takePlaylistSaveError().find("could not be read whole") == std::string::npos)
+                state.SkipWithError("the save did not keep the damaged file");
+            total += ms;
+            state.SetIterationTime(ms / 1000.0);
+            start.RemoveKeptCopies();
+        }
+    }
+    std::ofstream(start.PlaylistFile(), std::ios::binary | std::ios::trunc) << whole;
+    PlaylistStart::ForgetFiles();
+    state.counters["items"] = static_cast<double>(state.range(0)) * 128.0;
+    state.counters["cpu_ms"] = cpu / static_cast<double>(state.iterations());
+}
+
 /** How the starts grow with four times the items: the time at 1,024 playlists over that at 256. */
 void PrintPlaylistRatios()
 {
@@ -886,6 +951,11 @@ void RegisterAll()
                 ->Iterations(3)
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_PlaylistsDamagedSave", BM_PlaylistsDamagedSave)
+        ->Arg(1024)
+        ->Iterations(3)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     const std::pair<const char*, void (*)(benchmark::State&)> benchmarks[] = {
         {"BM_Record", BM_Record},         {"BM_RebuildUnchanged", BM_RebuildUnchanged},
         {"BM_FilterChange", BM_FilterChange}, {"BM_TextSearch", BM_TextSearch},

@@ -1,5 +1,6 @@
 #include "conversion/ConversionEngine.h"
 
+#include <boost/filesystem.hpp>
 #include <functional>
 #include <iostream>
 
@@ -28,6 +29,15 @@ const char* StateText(ConversionState state)
     default:
         return "Not converted";
     }
+}
+
+// The folder at path named without links, "." or ".." (as far as it exists; the rest as given): one
+// folder named two ways is one folder of the record.
+std::string CanonicalFolder(const std::string& path)
+{
+    boost::system::error_code error;
+    const boost::filesystem::path canonical = boost::filesystem::weakly_canonical(path, error);
+    return error || canonical.empty() ? path : canonical.string();
 }
 
 // Sets the done flag when a body ends, however it ends.
@@ -65,19 +75,22 @@ bool RunLogged(const std::string& what, Step step)
 } // namespace
 
 ConversionEngine::ConversionEngine(const std::string& legacyRoot, const std::string& newRoot)
-    : mRoster(std::make_unique<ConverterRoster>(legacyRoot, newRoot)), mRecordScope(newRoot),
-      mConverters(mRoster->GetConverters())
+    : mRoster(std::make_unique<ConverterRoster>(CanonicalFolder(legacyRoot), CanonicalFolder(newRoot))),
+      mRecordScope(CanonicalFolder(newRoot)), mConverters(mRoster->GetConverters())
 {
     // What saves of an earlier run left when it was killed.
-    JuceBrivantLib::RemoveStaleTemporaryFilesBelow(newRoot);
+    JuceBrivantLib::RemoveStaleTemporaryFilesBelow(mRecordScope);
     // Lines that such a run listed ahead of saves that did not happen go as well.
-    ReadConvertedCsvAtStart(newRoot);
+    ReadConvertedCsvAtStart(mRecordScope);
 }
 
-ConversionEngine::ConversionEngine(std::vector<IConverter*> converters) : mConverters(std::move(converters))
+ConversionEngine::ConversionEngine(std::vector<IConverter*> converters, const std::string& newRoot)
+    : mRecordScope(newRoot.empty() ? newRoot : CanonicalFolder(newRoot)), mConverters(std::move(converters))
 {
-    // Read whole, as at a start, whatever the process read before.
-    ReadConvertedCsvAtStart(std::string());
+    if (!mRecordScope.empty())
+        JuceBrivantLib::RemoveStaleTemporaryFilesBelow(mRecordScope);
+    // Read as at a start, whatever the process read before.
+    ReadConvertedCsvAtStart(mRecordScope);
 }
 
 ConversionEngine::~ConversionEngine() = default;
@@ -87,7 +100,10 @@ void ConversionEngine::Scan()
     DoneOnExit done(mDone);
     // What other programs of the installation converted since counts as well.
     if (!mStop.load())
+    {
+        RestartRecordLockWait();
         ReadConvertedCsv(mRecordScope);
+    }
     for (IConverter* converter : mConverters)
     {
         if (mStop.load())

@@ -1,6 +1,9 @@
 // The conversion record and its file, "converted.csv", which every program of one installation
 // keeps: a program changes the file only under an exclusive lock, by reading it again and applying
-// its own changes since its last write, so that no line of another program is ever lost.
+// its own changes since its last write, so that no line of another program is ever lost. A path may
+// have several lines: the last one wins, and the earlier ones still prove what a file of that
+// stamp is (a replacement on its way keeps the replaced file's line until the new file is in
+// place). The file lies in a folder that other users write: no link there is followed.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +12,7 @@
 #include <boost/filesystem.hpp>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstring>
 #include <optional>
 #include <set>
@@ -16,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "FreeNamedLines.h"
+#include "Preset/files/PresetFiles.h"
 #include "conversion/IConverter.h"
 #include "foundation/FileDescriptor.h"
 #include "foundation/FileLock.h"
@@ -34,10 +40,34 @@ const char* const kRecordFile = "converted.csv";
 const char* const kLockFile = "converted.csv.lock";
 const char* const kTemporaryPrefix = "converted-temp-";
 const char* const kTemporarySuffix = ".csv";
+/** The mode of the record and of its lock, whatever the umask: every user of the installation reads them. */
+constexpr mode_t kSharedFileMode = 0644;
+
 /** How long a write or a read waits for another program's write of the file. */
-constexpr std::chrono::seconds kLockWait{30};
+std::chrono::milliseconds& LockWait()
+{
+    static std::chrono::milliseconds wait = std::chrono::seconds(30);
+    return wait;
+}
+
+/**
+    True once a wait for the lock ran out and no lock was taken since: a program that holds the
+    lock so long is stopped or stuck, and a run waits for it once, not at every write.
+*/
+bool& LockWaitRanOut()
+{
+    static bool ranOut = false;
+    return ranOut;
+}
 /** Damaged lines logged one by one; the others are counted. */
 constexpr std::size_t kDamagedLinesLogged = 10;
+
+/** The earlier lines of the record's paths that have several, stamps in order, the winning one left out. */
+std::map<std::string, std::vector<std::uint64_t>>& EarlierStamps()
+{
+    static std::map<std::string, std::vector<std::uint64_t>> stamps;
+    return stamps;
+}
 
 /** The paths whose lines this program changed since its last write: the record holds their lines, or none. */
 std::set<std::string>& OwnChanges()
@@ -70,11 +100,11 @@ struct FileIdentity
     }
 };
 
-/** The identity of the regular file at path (a link followed); none for anything else. */
+/** The identity of the regular file at path (a link is not followed); none for anything else. */
 std::optional<FileIdentity> IdentityOf(const std::string& path)
 {
     struct stat named{};
-    if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+    if (::lstat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
         return std::nullopt;
     return FileIdentity{named.st_dev, named.st_ino, named.st_size, named.st_mtim, named.st_ctim};
 }
@@ -113,7 +143,10 @@ fs::filesystem_error SystemError(const std::string& what, const std::string& pat
     return fs::filesystem_error(what, path, boost::system::error_code(error, boost::system::system_category()));
 }
 
-/** The lock of the record file, beside it; where no lock file can be made, its folder. */
+/**
+    The lock of the record file, beside it; where no lock file can be made, its folder. A link
+    there is refused, and the file's mode is set, as the record's.
+*/
 class RecordLock
 {
 public:
@@ -121,8 +154,16 @@ public:
     {
         FileLock::Options options;
         options.lockFolderWhereNoFile = true;
-        options.wait = kLockWait;
+        options.refuseLinks = true;
+        options.mode = kSharedFileMode;
+        options.wait = LockWaitRanOut() ? std::chrono::milliseconds(0) : LockWait();
         mLock = std::make_unique<FileLock>(ResourcesFolder() + "/" + kLockFile, options);
+        if (mLock->GetState() == FileLock::State::kHeldElsewhere && options.wait.count() > 0)
+            BrivantLog("preset", kLogWarning, "Another program holds the conversion record (its lock ",
+                       mLock->GetLockedPath(), ") for more than ", options.wait.count(),
+                       " ms: the record is not waited for again until its lock is free");
+        if (mLock->GetState() != FileLock::State::kFailed)
+            LockWaitRanOut() = !IsHeld();
     }
 
     bool IsHeld() const { return mLock->GetState() == FileLock::State::kHeld; }
@@ -133,6 +174,18 @@ public:
         return mLock->GetState() == FileLock::State::kHeldElsewhere
                    ? "another program holds the lock of the conversion record " + mLock->GetLockedPath()
                    : mLock->GetError();
+    }
+
+    /** Throws why it is not held: another program holds it, it is refused by name, or the system's error. */
+    [[noreturn]] void ThrowWhyNotHeld() const
+    {
+        if (mLock->GetState() == FileLock::State::kHeldElsewhere)
+            throw RecordHeldElsewhere("Another program holds the conversion record (its lock " +
+                                      mLock->GetLockedPath() + ")");
+        if (mLock->IsRefused())
+            throw FileRefused(mLock->GetError());
+        throw SystemError("could not lock the conversion record: " + mLock->GetError(),
+                          ResourcesFolder() + "/" + kLockFile, mLock->GetErrorNumber());
     }
 
 private:
@@ -163,16 +216,28 @@ struct RecordText
 {
     bool exists = false;
     std::string text;
-    /** Sorted by path, one a path. */
+    /** Sorted by path, the lines of one path in the file's order, each stamp of a path once. */
     std::vector<LineView> lines;
     /** The text is the lines in order, each whole and once, as a write makes it. */
     bool canonical = true;
 };
 
+using LineIterator = std::vector<LineView>::const_iterator;
+
+/** The end of the lines of line's path, from line on. */
+LineIterator EndOfPath(LineIterator line, LineIterator end)
+{
+    const std::string_view path = line->path;
+    while (line != end && line->path == path)
+        ++line;
+    return line;
+}
+
 /**
-    The whole lines of record.text, sorted by path, one a path (the last one of a path wins). A line
-    is whole when it ends in a line feed, holds a path and its timestamp is in the record's form;
-    damaged lines are logged and left out.
+    The whole lines of record.text, sorted by path; the lines of one path keep their order, and of
+    a stamp given twice the later line stays. A line is whole when it ends in a line feed, holds a
+    path and its timestamp, after the last ";", is in the record's form; damaged lines are logged
+    and left out.
 */
 void ParseRecord(RecordText& record, const std::string& fileName)
 {
@@ -189,7 +254,8 @@ void ParseRecord(RecordText& record, const std::string& fileName)
         const std::size_t end = text.find('\n', position);
         const std::string_view line(text.data() + position, (end == std::string::npos ? text.size() : end) - position);
         position = end == std::string::npos ? text.size() : end + 1;
-        const std::size_t separator = line.find(';');
+        // A path may hold ";" (a data folder named so); a timestamp never does.
+        const std::size_t separator = line.rfind(';');
         const auto timestamp = separator == std::string_view::npos || separator == 0
                                    ? std::nullopt
                                    : ParseTimestamp(line.substr(separator + 1));
@@ -201,45 +267,67 @@ void ParseRecord(RecordText& record, const std::string& fileName)
             continue;
         }
         const LineView view{line.substr(0, separator), *timestamp};
-        if (!lines.empty() && !(lines.back().path < view.path))
+        if (!lines.empty() && view.path < lines.back().path)
             sorted = false;
         lines.push_back(view);
     }
     if (damaged > kDamagedLinesLogged)
         BrivantLog("preset", kLogWarning, damaged - kDamagedLinesLogged, " more damaged lines of ", fileName,
                    " ignored");
-    record.canonical = damaged == 0 && sorted;
     if (!sorted)
     {
-        // Not as this program writes it: the later line of a path wins.
+        // Not as this program writes it: the lines of a path in their order.
         std::stable_sort(lines.begin(), lines.end(),
                          [](const LineView& a, const LineView& b) { return a.path < b.path; });
-        std::vector<LineView> unique;
-        unique.reserve(lines.size());
-        for (const LineView& line : lines)
-        {
-            if (!unique.empty() && unique.back().path == line.path)
-                unique.back() = line;
-            else
-                unique.push_back(line);
-        }
-        lines.swap(unique);
     }
+    // A stamp given twice for a path counts where it is given last.
+    std::vector<LineView> unique;
+    unique.reserve(lines.size());
+    for (auto line = lines.cbegin(); line != lines.cend();)
+    {
+        const auto pathEnd = EndOfPath(line, lines.cend());
+        for (auto stamp = line; stamp != pathEnd; ++stamp)
+            if (std::none_of(stamp + 1, pathEnd,
+                             [&](const LineView& later) { return later.timestamp == stamp->timestamp; }))
+                unique.push_back(*stamp);
+        line = pathEnd;
+    }
+    record.canonical = damaged == 0 && sorted && unique.size() == lines.size();
+    lines.swap(unique);
+}
+
+/** What is at a path of the record, looked at without following a link. */
+enum class FileAt
+{
+    kNothing,   ///< nothing, for certain
+    kEmptyFile, ///< an empty regular file: the placeholder of a save, or another
+    kSomething  ///< a file, or what cannot be looked at
+};
+
+FileAt LookAt(const std::string& path)
+{
+    struct stat named{};
+    if (::lstat(path.c_str(), &named) != 0)
+        return errno == ENOENT ? FileAt::kNothing : FileAt::kSomething;
+    return S_ISREG(named.st_mode) && named.st_size == 0 ? FileAt::kEmptyFile : FileAt::kSomething;
 }
 
 /** True when nothing is at path, for certain. */
 bool IsGone(const std::string& path)
 {
-    struct stat named{};
-    return ::lstat(path.c_str(), &named) != 0 && errno == ENOENT;
+    return LookAt(path) == FileAt::kNothing;
 }
 
+/**
+    Reads the record file at path: a link there is refused by name, as a fifo, a device or a
+    folder is, and never followed.
+*/
 void ReadRecordFile(const std::string& path, RecordText& record)
 {
     record.lines.clear();
     try
     {
-        record.exists = ReadRegularFile(path, kMaxConvertedCsvBytes, record.text);
+        record.exists = ReadRegularFileAt(AT_FDCWD, path, path, kMaxConvertedCsvBytes, record.text);
         if (!record.exists)
         {
             // Nothing opens at path (errno tells why): no record yet, or none that can be read.
@@ -250,33 +338,41 @@ void ReadRecordFile(const std::string& path, RecordText& record)
     }
     catch (const FileRefused& refused)
     {
-        // Refused by name, which the refusal is the reason of: a fifo, a device or a socket there,
-        // or a record beyond its bound. A folder fails as a write over it would.
+        // Refused by name, which the refusal is the reason of: a link, a fifo, a device or a
+        // socket there, or a record beyond its bound. A folder fails as a write over it would.
         struct stat named{};
-        if (::stat(path.c_str(), &named) == 0 && S_ISDIR(named.st_mode))
+        if (::lstat(path.c_str(), &named) == 0 && S_ISDIR(named.st_mode))
             throw SystemError(refused.what(), path, EISDIR);
         throw;
     }
     ParseRecord(record, path);
 }
 
-using LineIterator = std::vector<LineView>::const_iterator;
+/** Calls each(stamp) for the record's lines of path in their order, the winning one last. */
+template <typename Each>
+void ForEachRecordStamp(const std::string& path, Each each)
+{
+    const ConversionRecord& record = GetConversionRecord();
+    const auto winner = record.find(path);
+    if (winner == record.end())
+        return;
+    const auto& earlier = EarlierStamps();
+    const auto found = earlier.find(path);
+    if (found != earlier.end())
+        for (const std::uint64_t stamp : found->second)
+            each(stamp);
+    each(winner->second);
+}
 
 /**
     Calls each(path, timestamp) for the lines [line, end) of the file with this program's changes
-    applied, in path order: a changed path has the line the record holds for it, or none.
+    applied, in path order: a changed path has the lines the record holds for it, or none.
 */
 template <typename Each>
 void ForEachMergedLine(LineIterator line, LineIterator end, Each each)
 {
-    const ConversionRecord& record = GetConversionRecord();
     const std::set<std::string>& changes = OwnChanges();
     auto change = changes.begin();
-    const auto emitChange = [&](const std::string& path) {
-        const auto held = record.find(path);
-        if (held != record.end())
-            each(std::string_view(path), held->second);
-    };
     while (line != end || change != changes.end())
     {
         if (change == changes.end() || (line != end && line->path < std::string_view(*change)))
@@ -287,48 +383,35 @@ void ForEachMergedLine(LineIterator line, LineIterator end, Each each)
         else
         {
             if (line != end && line->path == std::string_view(*change))
-                ++line;
-            emitChange(*change);
+                line = EndOfPath(line, end);
+            const std::string& path = *change;
+            ForEachRecordStamp(path, [&](std::uint64_t stamp) { each(std::string_view(path), stamp); });
             ++change;
         }
     }
 }
 
 /**
-    The file that a write of the record replaces: the record file, or the regular file that the
-    link there leads to; a link that leads nowhere, or to anything else, is refused by name.
+    Writes the merged record into a new file of this program's own beside target, of the record's
+    mode whatever the umask, and puts it in place: the rename replaces whatever is at target (a
+    link planted since it was read included) without following it.
 */
-std::string ReplacedFile(const std::string& recordPath)
-{
-    struct stat named{};
-    if (::lstat(recordPath.c_str(), &named) != 0 || !S_ISLNK(named.st_mode))
-        return recordPath;
-    boost::system::error_code error;
-    const fs::path target = fs::canonical(recordPath, error);
-    struct stat led{};
-    if (error || ::stat(target.c_str(), &led) != 0 || !S_ISREG(led.st_mode))
-        throw SystemError("the conversion record is a link that leads to no regular file", recordPath,
-                          error ? error.value() : EINVAL);
-    return target.string();
-}
-
-/** Writes the merged record into a new file of this program's own beside target and puts it in place. */
 void ReplaceRecordFile(const std::string& target, const std::vector<LineView>& lines)
 {
     const std::string folder = fs::path(target).parent_path().string();
     const std::string temporary = folder + "/" + ConvertedCsvTemporaryName(::getpid());
     constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    FileDescriptor file(::open(temporary.c_str(), kFlags, 0666));
+    FileDescriptor file(::open(temporary.c_str(), kFlags, kSharedFileMode));
     if (file.fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0)
     {
         // Left by a program of this number that ended while it wrote (under the lock, nobody else
         // writes it), or something planted there: the name, not what it leads to, goes.
-        file.fd = ::open(temporary.c_str(), kFlags, 0666);
+        file.fd = ::open(temporary.c_str(), kFlags, kSharedFileMode);
     }
     if (file.fd < 0)
         throw SystemError("could not create the record", temporary, errno);
 
-    int failure = 0;
+    int failure = ::fchmod(file.fd, kSharedFileMode) == 0 ? 0 : errno;
     std::string buffer;
     constexpr std::size_t kChunk = 1 << 20;
     buffer.reserve(kChunk + 4096);
@@ -376,6 +459,17 @@ void ReplaceRecordFile(const std::string& target, const std::vector<LineView>& l
     WrittenFile() = IdentityOf(target);
 }
 
+/** The lines of path in the file, in their order. */
+std::pair<LineIterator, LineIterator> LinesOf(const RecordText& file, std::string_view path)
+{
+    const auto begin = std::lower_bound(file.lines.begin(), file.lines.end(), path,
+                                        [](const LineView& line, std::string_view text) { return line.path < text; });
+    auto end = begin;
+    while (end != file.lines.end() && end->path == path)
+        ++end;
+    return {begin, end};
+}
+
 /**
     True when writing the record would change the file: it lacks a change of this program's, or
     is not as a write makes it.
@@ -384,14 +478,16 @@ bool WouldChangeFile(const RecordText& file)
 {
     if (!file.exists || !file.canonical)
         return true;
-    const ConversionRecord& record = GetConversionRecord();
-    const auto byPath = [](const LineView& line, std::string_view path) { return line.path < path; };
     for (const std::string& path : OwnChanges())
     {
-        const auto line = std::lower_bound(file.lines.begin(), file.lines.end(), std::string_view(path), byPath);
-        const bool inFile = line != file.lines.end() && line->path == path;
-        const auto held = record.find(path);
-        if (inFile != (held != record.end()) || (inFile && line->timestamp != held->second))
+        auto [line, end] = LinesOf(file, path);
+        bool same = true;
+        ForEachRecordStamp(path, [&](std::uint64_t stamp) {
+            same = same && line != end && line->timestamp == stamp;
+            if (line != end)
+                ++line;
+        });
+        if (!same || line != end)
             return true;
     }
     return false;
@@ -412,29 +508,54 @@ void TakeMergedRecord(const std::vector<LineView>& lines, const std::string& pre
     while (end != lines.end() && end->path.compare(0, prefix.size(), prefix) == 0)
         ++end;
     ConversionRecord merged;
+    std::map<std::string, std::vector<std::uint64_t>> earlier;
     ForEachMergedLine(begin, end, [&](std::string_view path, std::uint64_t timestamp) {
+        if (!merged.empty() && std::prev(merged.end())->first == path)
+        {
+            auto& winner = *std::prev(merged.end());
+            earlier[winner.first].push_back(winner.second);
+            winner.second = timestamp;
+            return;
+        }
         merged.emplace_hint(merged.end(), std::string(path), timestamp);
     });
     GetConversionRecord().swap(merged);
+    EarlierStamps().swap(earlier);
     FileLineCount() = lines.size();
 }
 
 /**
-    True when the line of path is the own-name line of a preset saved under a free name whose file
-    is still there: a line of path + "_" + a number with the same timestamp.
+    The stamps of the record's lines of free-named saves of the own-name path path (the lines of
+    path + "_" + a number) whose file is still there.
 */
-bool KeptByFreeNamedSave(const ConversionRecord& record, const std::string& path, std::uint64_t timestamp)
+std::set<std::uint64_t> StampsOfFreeNamedSaves(const ConversionRecord& record, const std::string& path)
 {
-    const std::string prefix = path + "_";
-    for (auto line = record.lower_bound(prefix);
-         line != record.end() && line->first.compare(0, prefix.size(), prefix) == 0; ++line)
-    {
-        const std::string suffix = line->first.substr(prefix.size());
-        if (line->second == timestamp && !suffix.empty() &&
-            suffix.find_first_not_of("0123456789") == std::string::npos && !IsGone(line->first))
-            return true;
-    }
-    return false;
+    std::set<std::uint64_t> stamps;
+    ForEachFreeNamedLine(record, path, [&](const ConversionRecord::value_type& line) {
+        if (!IsGone(line.first))
+            stamps.insert(line.second);
+        return true;
+    });
+    return stamps;
+}
+
+/**
+    The lines that path needs at a start, of stamps (in order, the winning one last): where nothing
+    is, those that tie a free-named save still there to its own name; where a preset of the
+    program's is (the record proves its stamp) and the path has several lines, those that still
+    prove a file; any other file keeps its lines.
+*/
+std::vector<std::uint64_t> LinesNeeded(const std::string& path, const std::vector<std::uint64_t>& stamps)
+{
+    if (IsGone(path))
+        return GetProvingStamps(path);
+    if (stamps.size() < 2)
+        return stamps;
+    std::vector<std::uint64_t> proving = GetProvingStamps(path);
+    JuceBrivantLib::PresetDataId id;
+    const bool filed = !proving.empty() && JuceBrivantLib::ReadStoredPresetDataId(path, id) &&
+                       proving.back() == id.timestamp;
+    return filed ? proving : stamps;
 }
 
 /** Removes what writers of the record that ended while they wrote left in its folder. */
@@ -471,21 +592,72 @@ bool HasUnwrittenRecordChanges()
     return !OwnChanges().empty();
 }
 
+std::vector<std::uint64_t> GetRecordStamps(const std::string& path)
+{
+    std::vector<std::uint64_t> stamps;
+    ForEachRecordStamp(path, [&](std::uint64_t stamp) { stamps.push_back(stamp); });
+    return stamps;
+}
+
+bool RecordProves(const std::string& path, std::uint64_t timestamp)
+{
+    bool proves = false;
+    ForEachRecordStamp(path, [&](std::uint64_t stamp) { proves = proves || stamp == timestamp; });
+    return proves;
+}
+
+std::vector<std::uint64_t> GetProvingStamps(const std::string& path)
+{
+    const std::vector<std::uint64_t> stamps = GetRecordStamps(path);
+    if (stamps.empty())
+        return stamps;
+    const std::set<std::uint64_t> freeNamed = StampsOfFreeNamedSaves(GetConversionRecord(), path);
+    std::optional<std::uint64_t> stored;
+    JuceBrivantLib::PresetDataId id;
+    if (!IsGone(path) && JuceBrivantLib::ReadStoredPresetDataId(path, id) &&
+        std::find(stamps.begin(), stamps.end(), id.timestamp) != stamps.end())
+        stored = id.timestamp;
+    std::vector<std::uint64_t> proving;
+    for (const std::uint64_t stamp : stamps)
+        if (freeNamed.count(stamp) != 0 && stamp != stored)
+            proving.push_back(stamp);
+    if (stored)
+        proving.push_back(*stored);
+    return proving;
+}
+
+void SetRecordStamps(const std::string& path, const std::vector<std::uint64_t>& stamps)
+{
+    // Lines that the record holds already are a change only when they are one of this program's
+    // since its last write: else they are the file's lines as last read or written.
+    if (GetRecordStamps(path) == stamps)
+        return;
+    OwnChanges().insert(path);
+    auto& earlier = EarlierStamps();
+    earlier.erase(path);
+    if (stamps.empty())
+    {
+        GetConversionRecord().erase(path);
+        return;
+    }
+    // Each stamp once, where it is given last.
+    std::vector<std::uint64_t> before;
+    for (auto stamp = stamps.begin(); stamp + 1 != stamps.end(); ++stamp)
+        if (std::find(stamp + 1, stamps.end(), *stamp) == stamps.end())
+            before.push_back(*stamp);
+    if (!before.empty())
+        earlier.emplace(path, std::move(before));
+    GetConversionRecord()[path] = stamps.back();
+}
+
 void SetRecordLine(const std::string& path, std::uint64_t timestamp)
 {
-    // A line that the record holds already is a change only when it is one of this program's
-    // since its last write: else it is the file's line as last read or written.
-    const auto [line, added] = GetConversionRecord().try_emplace(path, timestamp);
-    if (!added && line->second == timestamp)
-        return;
-    line->second = timestamp;
-    OwnChanges().insert(path);
+    SetRecordStamps(path, {timestamp});
 }
 
 void EraseRecordLine(const std::string& path)
 {
-    GetConversionRecord().erase(path);
-    OwnChanges().insert(path);
+    SetRecordStamps(path, {});
 }
 
 std::string ConvertedCsvTemporaryName(long processId)
@@ -496,6 +668,16 @@ std::string ConvertedCsvTemporaryName(long processId)
 std::string GetConvertedCsvPath()
 {
     return ResourcesFolder() + "/" + kRecordFile;
+}
+
+void SetRecordLockWait(std::chrono::milliseconds wait)
+{
+    LockWait() = wait;
+}
+
+void RestartRecordLockWait()
+{
+    LockWaitRanOut() = false;
 }
 
 namespace
@@ -552,24 +734,42 @@ void ReadConvertedCsvAtStart(const std::string& ownRoot)
     if (!ReadUnderLock(lock, ownRoot, false, file) || ownRoot.empty() || !lock.IsHeld())
         return;
 
-    // Lines of this program's presets whose save did not happen (a conversion that ended abruptly
-    // listed them ahead of their saves), or whose file is gone since.
     RemoveStaleTemporaryRecords(ResourcesFolder());
     const ConversionRecord& record = GetConversionRecord();
     const std::string prefix = ScopePrefix(ownRoot);
-    std::vector<std::string> gone;
-    for (auto line = record.lower_bound(prefix);
-         line != record.end() && line->first.compare(0, prefix.size(), prefix) == 0; ++line)
-        if (IsGone(line->first) && !KeptByFreeNamedSave(record, line->first, line->second))
-            gone.push_back(line->first);
-    if (gone.empty())
+    const auto own = [&](auto each) {
+        for (auto line = record.lower_bound(prefix);
+             line != record.end() && line->first.compare(0, prefix.size(), prefix) == 0; ++line)
+            each(line->first);
+    };
+    // The empty placeholder of a save that a kill cut short, which the line written before it was
+    // made names: the preset is offered again, and saved in its place.
+    own([&](const std::string& path) {
+        if (LookAt(path) == FileAt::kEmptyFile && RemoveAbandonedPlaceholder(path))
+            BrivantLog("preset", kLogNotice, "Conversion record : removed the placeholder of a save cut short : ",
+                       path);
+    });
+    // Lines of this program's presets whose save did not happen (a conversion that ended abruptly
+    // listed them ahead of their saves), whose file is gone since, or of a replacement that did
+    // not happen.
+    std::vector<std::pair<std::string, std::vector<std::uint64_t>>> changes;
+    std::size_t gone = 0;
+    own([&](const std::string& path) {
+        const std::vector<std::uint64_t> stamps = GetRecordStamps(path);
+        std::vector<std::uint64_t> needed = LinesNeeded(path, stamps);
+        if (needed == stamps)
+            return;
+        gone += needed.empty() ? 1 : 0;
+        changes.emplace_back(path, std::move(needed));
+    });
+    if (changes.empty())
         return;
-    for (const std::string& line : gone)
-        EraseRecordLine(line);
+    for (const auto& [path, stamps] : changes)
+        SetRecordStamps(path, stamps);
     try
     {
-        ReplaceRecordFile(ReplacedFile(GetConvertedCsvPath()), file.lines);
-        BrivantLog("preset", kLogNotice, "Conversion record : ", gone.size(),
+        ReplaceRecordFile(GetConvertedCsvPath(), file.lines);
+        BrivantLog("preset", kLogNotice, "Conversion record : ", gone,
                    " lines of presets that were not saved taken out");
     }
     catch (const std::exception& error)
@@ -583,7 +783,7 @@ void WriteConvertedCsv()
     const std::string path = GetConvertedCsvPath();
     const RecordLock lock;
     if (!lock.IsHeld())
-        throw SystemError("could not lock the conversion record: " + lock.Reason(), path, EWOULDBLOCK);
+        lock.ThrowWhyNotHeld();
     const auto identity = IdentityOf(path);
     if (!HasUnwrittenRecordChanges() && identity && identity == WrittenFile())
         return;
@@ -591,7 +791,7 @@ void WriteConvertedCsv()
     ReadRecordFile(path, file);
     if (WouldChangeFile(file))
     {
-        ReplaceRecordFile(ReplacedFile(path), file.lines);
+        ReplaceRecordFile(path, file.lines);
         return;
     }
     // The file holds every change of this program's, as a write would make it.

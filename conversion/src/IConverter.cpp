@@ -18,6 +18,7 @@
 #include "Preset/files/InstrumentTable.h"
 #include "Preset/files/PresetArchive.h"
 #include "Preset/files/PresetFiles.h"
+#include "FreeNamedLines.h"
 #include "conversion/RecordWriteAhead.h"
 #include "foundation/FileReading.h"
 #include "foundation/Log.h"
@@ -32,6 +33,7 @@ using JuceBrivantLib::PresetDataId;
 
 const char* const kDefaultBank = "From KS4";
 const char* const kDefaultComment = "Converted preset from Kestrum 4 installation.";
+const char* const kFallbackPresetName = "Preset";
 
 namespace
 {
@@ -67,12 +69,22 @@ std::string RefusedValueText(const std::string& name, float value)
     return "Trying to set value " + ValueText(value) + " for param " + name + " which is not between 0 and 1";
 }
 
+// text cut to its allowed characters, at most limit; a text that keeps none of its characters
+// takes fallback, where there is one, so that a name or bank of other letters alone still saves.
+std::string CutText(const std::string& text, std::size_t limit, const char* fallback)
+{
+    std::string cut = KeepAllowedCharacters(text, limit, false);
+    if (cut.empty() && !text.empty() && fallback != nullptr)
+        cut = fallback;
+    return cut;
+}
+
 // The identity under which entry's preset is saved, and recorded, unless its name is taken.
 PresetDataId SavedIdentity(const ConversionEntry& entry)
 {
     PresetDataId id;
-    id.bank = KeepAllowedCharacters(entry.mBank.empty() ? std::string(kDefaultBank) : entry.mBank, kBankLimit, false);
-    id.name = KeepAllowedCharacters(entry.mName, kNameLimit, false);
+    id.bank = CutText(entry.mBank.empty() ? std::string(kDefaultBank) : entry.mBank, kBankLimit, kDefaultBank);
+    id.name = CutText(entry.mName, kNameLimit, kFallbackPresetName);
     return id;
 }
 
@@ -103,8 +115,8 @@ std::string MakeNameFree(PresetDataId& id, const std::string& productFolder, Juc
 }
 
 // What the record says of the presets saved under a free name instead of the record path path,
-// whose line holds timestamp (their saves wrote that line beside theirs): none of them (no line of
-// path + "_" + a number holds timestamp), or whether one of them is still there.
+// whose lines hold stamps (their saves wrote a line of theirs beside): none of them (no line of
+// path + "_" + a number holds one of stamps), or whether one of them is still there.
 enum class FreeNamedSave
 {
     kNone,
@@ -112,22 +124,32 @@ enum class FreeNamedSave
     kFound
 };
 
-FreeNamedSave FindFreeNamedSave(const ConversionRecord& record, const std::string& path, std::uint64_t timestamp)
+FreeNamedSave FindFreeNamedSave(const ConversionRecord& record, const std::string& path,
+                                const std::vector<std::uint64_t>& stamps)
 {
     FreeNamedSave found = FreeNamedSave::kNone;
-    const std::string prefix = path + "_";
-    for (auto line = record.lower_bound(prefix);
-         line != record.end() && line->first.compare(0, prefix.size(), prefix) == 0; ++line)
-    {
-        const std::string suffix = line->first.substr(prefix.size());
-        if (line->second != timestamp || suffix.empty() || suffix.find_first_not_of("0123456789") != std::string::npos)
-            continue;
+    ForEachFreeNamedLine(record, path, [&](const ConversionRecord::value_type& line) {
+        if (std::find(stamps.begin(), stamps.end(), line.second) == stamps.end())
+            return true;
         PresetDataId stored;
-        if (JuceBrivantLib::IsPathTaken(line->first) && JuceBrivantLib::ReadPresetDataId(line->first, stored))
-            return FreeNamedSave::kFound;
-        found = FreeNamedSave::kGone;
-    }
+        if (JuceBrivantLib::IsPathTaken(line.first) && JuceBrivantLib::ReadPresetDataId(line.first, stored))
+            found = FreeNamedSave::kFound;
+        else
+            found = FreeNamedSave::kGone;
+        return found != FreeNamedSave::kFound;
+    });
     return found;
+}
+
+// True when the record has a line of a preset saved under a free name instead of path.
+bool HasFreeNamedLines(const ConversionRecord& record, const std::string& path)
+{
+    bool any = false;
+    ForEachFreeNamedLine(record, path, [&](const ConversionRecord::value_type&) {
+        any = true;
+        return false;
+    });
+    return any;
 }
 
 // The timestamp of the preset file at path; none when it does not read as one.
@@ -175,11 +197,10 @@ std::size_t ContentKey(JuceBrivantLib::PresetData preset)
 // The content key of the preset file at path; none when it does not read as one.
 std::optional<std::size_t> StoredContentKey(const std::string& path)
 {
-    constexpr std::size_t kPresetFileLimit = 16u << 20;
     try
     {
         std::string text;
-        if (!ReadRegularFile(path, kPresetFileLimit, text))
+        if (!ReadRegularFile(path, JuceBrivantLib::kMaxPresetFileBytes, text))
             return std::nullopt;
         JuceBrivantLib::PresetData stored;
         JuceBrivantLib::DecodePresetDataArchive(stored, text);
@@ -198,10 +219,10 @@ ConversionState RefuseUnrecorded(const std::string& path)
     return kFailed;
 }
 
-// Cuts text to its allowed characters; true when that changed it.
-bool Cut(std::string& text, std::size_t limit)
+// Cuts text to its allowed characters (see CutText); true when that changed it.
+bool Cut(std::string& text, std::size_t limit, const char* fallback)
 {
-    std::string cut = KeepAllowedCharacters(text, limit, false);
+    std::string cut = CutText(text, limit, fallback);
     if (cut == text)
         return false;
     text = std::move(cut);
@@ -230,6 +251,10 @@ std::string KeepAllowedCharacters(const std::string& text, bool allowPathCharact
 
 std::string GetSystemReason(const std::exception& error)
 {
+    // A file that the user may not use is named: another user's, or one made with a narrow mode.
+    if (const auto* file = dynamic_cast<const fs::filesystem_error*>(&error))
+        if ((file->code().value() == EACCES || file->code().value() == EPERM) && !file->path1().empty())
+            return file->code().message() + " (" + file->path1().string() + ")";
     if (const auto* system = dynamic_cast<const boost::system::system_error*>(&error))
         return system->code().message();
     if (const auto* system = dynamic_cast<const std::system_error*>(&error))
@@ -247,15 +272,42 @@ std::string IConverter::GetProductFolder() const
     return AppendPath(mNewRoot, GetNewProductName());
 }
 
-// The files under one preset's names (name, name_1, ...) as far as they were read, by what they hold.
-struct IConverter::NameChains
+// What a conversion run knows of its product folder.
+struct IConverter::RunState
 {
+    /** The files under one preset's names (name, name_1, ...) as far as they were read, by what they hold. */
     struct Chain
     {
         unsigned int read = 0;                               ///< the names read: the suffixes below it
         std::multimap<std::size_t, unsigned int> byContent; ///< suffixes by content key, in name order
     };
+
+    /** The free names of the run, found without trying every name from the first for each preset. */
+    JuceBrivantLib::FreeNameSearch names;
+    /** Each file under a preset's names is read once a run, not once for each later preset of the name. */
     std::map<std::string, Chain> chains; ///< by the preset's own path
+    /** The files that the run saved a preset to or kept as a preset's conversion: no other preset's. */
+    std::set<std::string> claimed;
+    /** The own-name paths of two entries or more of the list: its file is only the conversion of one. */
+    std::set<std::string> shared;
+    /** The stamps that still proved a file at each own-name path when the run first tied a save to it. */
+    std::map<std::string, std::vector<std::uint64_t>> proving;
+
+    /**
+        The lines of own once a file of stamp is tied to it: a save under a free name, or the file
+        at own itself. Those that tie the presets saved under free names before stay.
+    */
+    std::vector<std::uint64_t> TiedLines(const std::string& own, std::uint64_t stamp)
+    {
+        if (!HasFreeNamedLines(GetConversionRecord(), own))
+            return {stamp};
+        auto [lines, added] = proving.try_emplace(own);
+        if (added)
+            lines->second = GetProvingStamps(own);
+        std::vector<std::uint64_t> tied = lines->second;
+        tied.push_back(stamp);
+        return tied;
+    }
 };
 
 bool IConverter::ConvertEntries()
@@ -264,24 +316,23 @@ bool IConverter::ConvertEntries()
     run.productFolder = GetProductFolder();
     if (!SourceExists(run.productFolder))
         return false;
-    run.time = JuceBrivantLib::GetCurrentTimeInSeconds();
+    run.time = RunTime();
     run.version = std::to_string(
         JuceBrivantLib::GetInstrumentVersion(static_cast<JuceBrivantLib::InstrumentIndex>(GetProductId())));
 
-    // The free names of the run, found without trying every name from the first for each preset.
-    JuceBrivantLib::FreeNameSearch names;
-    mRunNames = &names;
-    // Each file under a preset's names is read once a run, not once for each later preset of the name.
-    NameChains chains;
-    mRunChains = &chains;
+    RunState state;
+    std::set<std::string> ownPaths;
+    for (const ConversionEntry& entry : mPresets)
+    {
+        const PresetDataId id = SavedIdentity(entry);
+        if (IsSavable(id) && !ownPaths.insert(GetPresetFilePath(id, run.productFolder)).second)
+            state.shared.insert(GetPresetFilePath(id, run.productFolder));
+    }
+    mRun = &state;
     const struct RunEnd
     {
         IConverter* converter;
-        ~RunEnd()
-        {
-            converter->mRunNames = nullptr;
-            converter->mRunChains = nullptr;
-        }
+        ~RunEnd() { converter->mRun = nullptr; }
     } runEnd{this};
 
     const RecordWriteAhead& writeAhead = GetRecordWriteAhead();
@@ -320,7 +371,10 @@ std::size_t IConverter::ReserveAhead(std::size_t first, const ConversionRun& run
     const std::size_t batch = writeAhead.GetBatchSize();
     std::set<std::string> paths;
     // Names found ahead of the saves leave the run's search as it is.
-    JuceBrivantLib::FreeNameSearch ahead(mRunNames);
+    JuceBrivantLib::FreeNameSearch ahead(mRun != nullptr ? &mRun->names : nullptr);
+    const auto claimed = [&](const std::string& path) {
+        return paths.count(path) != 0 || (mRun != nullptr && mRun->claimed.count(path) != 0);
+    };
     std::vector<RecordWriteAhead::Save> saves;
     std::size_t index = first;
     for (; index < mPresets.size() && saves.size() < batch; ++index)
@@ -333,10 +387,10 @@ std::size_t IConverter::ReserveAhead(std::size_t first, const ConversionRun& run
         {
             const std::string own = GetPresetFilePath(id, run.productFolder);
             RecordWriteAhead::Save save{own, {}};
-            if (!entry.mOverwrite)
+            // A file that another preset of the list may hold is not planned for replacement.
+            if (!entry.mOverwrite || claimed(own) || (mRun != nullptr && mRun->shared.count(own) != 0))
             {
-                save.path = MakeNameFree(id, run.productFolder, ahead,
-                                         [&](const std::string& path) { return paths.count(path) != 0; });
+                save.path = MakeNameFree(id, run.productFolder, ahead, claimed);
                 if (save.path != own)
                     save.scanPath = own;
             }
@@ -361,6 +415,11 @@ bool IConverter::SourceExists(const std::string& sourcePath) const
 {
     boost::system::error_code error;
     return fs::exists(sourcePath, error);
+}
+
+std::uint64_t IConverter::RunTime() const
+{
+    return JuceBrivantLib::GetCurrentTimeInSeconds();
 }
 
 void IConverter::LogConversionError(const ConversionEntry& entry, const std::exception& error) const
@@ -400,13 +459,12 @@ void IConverter::AddPreset(const ConversionEntry& entry)
     ConversionEntry added = entry;
     const std::string path = GetPresetFilePath(SavedIdentity(entry), GetProductFolder());
 
-    const ConversionRecord& record = GetConversionRecord();
-    const auto recorded = record.find(path);
-    if (recorded != record.end())
+    const std::vector<std::uint64_t> stamps = GetRecordStamps(path);
+    if (!stamps.empty())
     {
         // Saved under a free name, because another preset held the path: the file at the path is
-        // not read (nor rewritten), and is never replaced by a conversion of this entry.
-        const FreeNamedSave freeNamed = FindFreeNamedSave(record, path, recorded->second);
+        // not read (nor rewritten), and is not replaced by a conversion of this entry.
+        const FreeNamedSave freeNamed = FindFreeNamedSave(GetConversionRecord(), path, stamps);
         PresetDataId stored;
         if (freeNamed == FreeNamedSave::kFound)
         {
@@ -414,12 +472,16 @@ void IConverter::AddPreset(const ConversionEntry& entry)
             added.mOverwrite = false;
         }
         else if (freeNamed == FreeNamedSave::kNone && fs::exists(path) &&
-                 JuceBrivantLib::ReadPresetDataId(path, stored) && stored.timestamp >= recorded->second)
+                 JuceBrivantLib::ReadPresetDataId(path, stored))
         {
-            // Only the file that carries the line's stamp is this conversion's, and may be replaced;
-            // one saved again since is kept. A file of an earlier time is another preset.
-            added.mSelected = false;
-            added.mOverwrite = stored.timestamp == recorded->second;
+            // Only a file that carries a stamp of its lines is this conversion's, and may be
+            // replaced; one saved again since is kept. A file of an earlier time is another preset.
+            const bool proved = std::find(stamps.begin(), stamps.end(), stored.timestamp) != stamps.end();
+            if (proved || stored.timestamp > *std::max_element(stamps.begin(), stamps.end()))
+            {
+                added.mSelected = false;
+                added.mOverwrite = proved;
+            }
         }
     }
 
@@ -458,29 +520,63 @@ ConversionState IConverter::SavePreset(const std::string& productFolder, bool ov
         id.bank = kDefaultBank;
 
     ConversionState state = kConverted;
-    for (auto [text, limit] : {std::pair{&id.name, kNameLimit}, std::pair{&id.soundDesigner, kSoundDesignerLimit},
-                               std::pair{&id.type, kTypeLimit}, std::pair{&id.bank, kBankLimit}})
-        if (Cut(*text, limit))
+    const struct
+    {
+        std::string* text;
+        std::size_t limit;
+        const char* fallback;
+    } texts[] = {{&id.name, kNameLimit, kFallbackPresetName},
+                 {&id.soundDesigner, kSoundDesignerLimit, nullptr},
+                 {&id.type, kTypeLimit, nullptr},
+                 {&id.bank, kBankLimit, kDefaultBank}};
+    for (const auto& [text, limit, fallback] : texts)
+        if (Cut(*text, limit, fallback))
             state = kConvertedModified;
 
     // During a run the record file lists the preset before its file is written. A failed save
     // leaves whatever lay at the preset's path before untouched.
     RecordWriteAhead& writeAhead = GetRecordWriteAhead();
     const std::string own = GetPresetFilePath(id, productFolder);
-    // Only a file that carries its record line's stamp is replaced: another one gets a free name.
-    if (overwrite && IsSavable(id) && JuceBrivantLib::IsPathTaken(own))
+    RunState alone;
+    RunState& run = mRun != nullptr ? *mRun : alone;
+    // Without a valid name or bank the save is refused (and logged); no free name is sought for it.
+    if (!IsSavable(id))
+        return JuceBrivantLib::SavePresetData(mWorkingPreset, productFolder) ? state : kFailed;
+
+    if (run.claimed.count(own) == 0 && JuceBrivantLib::IsPathTaken(own))
     {
-        const auto recorded = writeAhead.RecordedBefore(own);
-        const auto stored = StoredTimestamp(own);
-        overwrite = stored && recorded && *recorded == *stored;
+        // A file is replaced only by a conversion of the preset it holds: one that the record proves
+        // the program's (its stamp is of the path's lines) and that no other preset of the list may
+        // hold, or one that holds this very conversion but for its time.
+        const auto earlier = EarlierConversionAt(own, mWorkingPreset);
+        const auto stored = overwrite ? StoredTimestamp(own) : std::nullopt;
+        if (stored && writeAhead.ProvedBefore(own, *stored) && (run.shared.count(own) == 0 || earlier))
+        {
+            if (!writeAhead.BeforeSave({own, {}}, id.timestamp))
+                return RefuseUnrecorded(own);
+            const bool saved = JuceBrivantLib::SavePresetData(mWorkingPreset, productFolder);
+            if (saved)
+            {
+                SetRecordStamps(own, run.TiedLines(own, id.timestamp));
+                run.claimed.insert(own);
+            }
+            writeAhead.AfterSave(own, saved);
+            return saved ? state : kFailed;
+        }
+        // A target that holds this conversion already is not saved again under a free name, whatever
+        // stamp the record gives it: its record lines are written again.
+        if (earlier)
+        {
+            writeAhead.KeepEarlierConversion(own, own, *earlier, run.TiedLines(own, *earlier));
+            run.claimed.insert(own);
+            return state;
+        }
     }
-    // A target that holds this conversion of the preset already (the same preset but for its
-    // time) is not saved again under a free name: its record lines are written again.
-    if (!overwrite && IsSavable(id))
+
+    // The same under the names that an earlier run gave it in turn (name_1, name_2, ...).
+    const std::string name = id.name;
     {
-        NameChains alone;
-        NameChains::Chain& chain = (mRunChains != nullptr ? *mRunChains : alone).chains[own];
-        const std::string name = id.name;
+        RunState::Chain& chain = run.chains[own];
         const auto nameAt = [&](unsigned int suffix) { return suffix == 0 ? name : name + "_" + std::to_string(suffix); };
         // The names read before are read no more; the chain goes on from its first free name.
         for (;; ++chain.read)
@@ -497,40 +593,27 @@ ConversionState IConverter::SavePreset(const std::string& productFolder, bool ov
         {
             id.name = nameAt(candidate->second);
             const std::string path = GetPresetFilePath(id, productFolder);
-            // One that the record lists with another stamp was saved again since: it is the user's.
-            const auto earlier = EarlierConversionAt(path, mWorkingPreset);
-            const auto recorded = earlier ? writeAhead.RecordedBefore(path) : std::nullopt;
-            if (earlier && (!recorded || *recorded == *earlier))
+            if (run.claimed.count(path) != 0)
+                continue;
+            if (const auto earlier = EarlierConversionAt(path, mWorkingPreset))
             {
-                writeAhead.KeepEarlierConversion(own, path, *earlier);
+                writeAhead.KeepEarlierConversion(own, path, *earlier, run.TiedLines(own, *earlier));
+                run.claimed.insert(path);
                 id.name = name;
                 return state;
             }
         }
         id.name = name;
     }
-    // Without a valid name or bank the save is refused (and logged); no free name is sought for it.
-    if (overwrite || !IsSavable(id))
-    {
-        if (IsSavable(id) && !writeAhead.BeforeSave({own, {}}, id.timestamp))
-            return RefuseUnrecorded(own);
-        const bool saved = JuceBrivantLib::SavePresetData(mWorkingPreset, productFolder);
-        if (saved)
-            SetRecordLine(own, id.timestamp);
-        writeAhead.AfterSave(own, saved);
-        return saved ? state : kFailed;
-    }
 
     // A new file, which replaces nothing: a name that another program took since it was found free
     // gives way to the next.
-    const std::string name = id.name;
-    JuceBrivantLib::FreeNameSearch alone;
-    JuceBrivantLib::FreeNameSearch& names = mRunNames != nullptr ? *mRunNames : alone;
+    const auto claimed = [&](const std::string& path) { return run.claimed.count(path) != 0; };
     for (;;)
     {
         id.name = name;
         const RecordWriteAhead::Save save = [&] {
-            const std::string path = MakeNameFree(id, productFolder, names, [](const std::string&) { return false; });
+            const std::string path = MakeNameFree(id, productFolder, run.names, claimed);
             return RecordWriteAhead::Save{path, path != own ? own : std::string()};
         }();
         if (!writeAhead.BeforeSave(save, id.timestamp))
@@ -540,15 +623,16 @@ ConversionState IConverter::SavePreset(const std::string& productFolder, bool ov
         if (saved)
         {
             SetRecordLine(save.path, id.timestamp);
+            // The own name's lines keep proving what its file is, and the earlier free-named saves.
             if (!save.scanPath.empty())
-                SetRecordLine(save.scanPath, id.timestamp);
+                SetRecordStamps(save.scanPath, run.TiedLines(save.scanPath, id.timestamp));
+            run.claimed.insert(save.path);
         }
         writeAhead.AfterSave(save.path, saved);
         if (created != JuceBrivantLib::PresetCreation::kTaken)
             return saved ? state : kFailed;
     }
 }
-
 
 int IConverter::GetNbSelectedPresets() const
 {

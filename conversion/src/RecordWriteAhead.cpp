@@ -30,6 +30,7 @@ RecordWriteAhead::Run::Run()
     writeAhead.mFailureLogged = false;
     writeAhead.mBroken = false;
     writeAhead.mFailureReason.clear();
+    RestartRecordLockWait();
 }
 
 RecordWriteAhead::Run::~Run()
@@ -104,20 +105,17 @@ void RecordWriteAhead::AfterSave(const std::string& path, bool saved)
     }
 }
 
-std::optional<std::uint64_t> RecordWriteAhead::RecordedBefore(const std::string& path) const
+bool RecordWriteAhead::ProvedBefore(const std::string& path, std::uint64_t timestamp) const
 {
     const auto held = mLines.find(path);
-    if (held != mLines.end())
-        return held->second.previous;
-    const ConversionRecord& record = GetConversionRecord();
-    const auto line = record.find(path);
-    if (line == record.end())
-        return std::nullopt;
-    return line->second;
+    if (held == mLines.end())
+        return RecordProves(path, timestamp);
+    const std::vector<std::uint64_t>& previous = held->second.previous;
+    return std::find(previous.begin(), previous.end(), timestamp) != previous.end();
 }
 
 void RecordWriteAhead::KeepEarlierConversion(const std::string& own, const std::string& path,
-                                             std::uint64_t timestamp)
+                                             std::uint64_t timestamp, const std::vector<std::uint64_t>& ownLines)
 {
     for (auto reservation = mReservations.begin(); reservation != mReservations.end(); ++reservation)
     {
@@ -127,10 +125,12 @@ void RecordWriteAhead::KeepEarlierConversion(const std::string& own, const std::
             break;
         }
     }
-    for (const std::string& line : {path, own})
+    SetRecordStamps(path, own == path ? ownLines : std::vector<std::uint64_t>{timestamp});
+    Keep(path);
+    if (own != path)
     {
-        SetRecordLine(line, timestamp);
-        Keep(line);
+        SetRecordStamps(own, ownLines);
+        Keep(own);
     }
     mFileCurrent = false;
 }
@@ -146,15 +146,12 @@ void RecordWriteAhead::EndProduct()
 
 void RecordWriteAhead::Hold(const std::string& path, std::uint64_t timestamp)
 {
-    const ConversionRecord& record = GetConversionRecord();
     const auto [line, added] = mLines.try_emplace(path);
     if (added)
-    {
-        const auto recorded = record.find(path);
-        if (recorded != record.end())
-            line->second.previous = recorded->second;
-    }
-    SetRecordLine(path, timestamp);
+        line->second.previous = GetRecordStamps(path);
+    std::vector<std::uint64_t> stamps = line->second.previous;
+    stamps.push_back(timestamp);
+    SetRecordStamps(path, stamps);
     ++line->second.holders;
 }
 
@@ -164,10 +161,7 @@ void RecordWriteAhead::Release(const std::string& path)
     if (line == mLines.end() || --line->second.holders > 0)
         return;
     mFileCurrent = false;
-    if (line->second.previous)
-        SetRecordLine(path, *line->second.previous);
-    else
-        EraseRecordLine(path);
+    SetRecordStamps(path, line->second.previous);
     mLines.erase(line);
 }
 

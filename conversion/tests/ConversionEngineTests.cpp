@@ -20,6 +20,7 @@
 #include "ConversionTestSupport.h"
 #include "FileSystemWithoutLinks.h"
 #include "conversion/ConversionEngine.h"
+#include "foundation/FileReading.h"
 #include "testing/ChildProcess.h"
 #include "testing/FileSizeLimit.h"
 #include "testing/HostileFiles.h"
@@ -681,51 +682,47 @@ TEST_F(Engine, TheRecordIsNeverWrittenThroughALinkAtItsTemporaryName)
     EXPECT_EQ(Brivant::Testing::ReadLines(GetConvertedCsvPath()).size(), 2u);
 }
 
-TEST_F(Engine, ARecordThatIsALinkIsWrittenThroughOrRefusedByName)
+TEST_F(Engine, ARecordThatIsALinkIsRefusedByNameAndNeverFollowed)
 {
+    // The record's folder is one that other users write: a link there may lead to any file.
     const std::string record = GetConvertedCsvPath();
+    const std::string victim = (mTemp.Path() / "elsewhere" / "victim").string();
+    const std::string nowhere = (mTemp.Path() / "nowhere").string();
     struct Case
     {
         const char* name;
         std::string target; ///< what the link at the record leads to
-        bool regular;       ///< a regular file there: written through
     };
     const Case cases[] = {
-        {"a link to a regular file", (mTemp.Path() / "elsewhere" / "kept.csv").string(), true},
-        {"a link that leads nowhere", (mTemp.Path() / "nowhere" / "kept.csv").string(), false},
-        {"a link to a folder", (mTemp.Path() / "elsewhere").string(), false},
+        {"a link to another user's file", victim},
+        {"a link that leads nowhere", nowhere},
+        {"a link to a folder", (mTemp.Path() / "elsewhere").string()},
     };
-    fs::create_directories(mTemp.Path() / "elsewhere");
+    const std::string refusal = "Not a regular file (a symbolic link) " + record;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         fs::remove(record);
-        fs::remove(mTemp.Path() / "elsewhere" / "kept.csv");
-        if (c.regular)
-            mTemp.WriteFile("elsewhere/kept.csv", "/other/User/B/Kept;5\n");
+        mTemp.WriteFile("elsewhere/victim", "/other/User/B/Kept;5\n");
         fs::create_symlink(c.target, record);
         GetConversionRecord().clear();
+        mLog.Clear();
+        ReadConvertedCsv();
+        EXPECT_TRUE(mLog.Contains("Cannot read the conversion record : " + refusal));
         SetRecordLine("/mine/User/A/Lead", 9);
-        if (c.regular)
+        try
         {
-            EXPECT_NO_THROW(WriteConvertedCsv());
-            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(record)));
-            EXPECT_EQ(ReadAll(c.target), "/mine/User/A/Lead;9\n/other/User/B/Kept;5\n");
+            WriteConvertedCsv();
+            ADD_FAILURE() << "written";
         }
-        else
+        catch (const FileRefused& error)
         {
-            try
-            {
-                WriteConvertedCsv();
-                ADD_FAILURE() << "written";
-            }
-            catch (const fs::filesystem_error& error)
-            {
-                EXPECT_NE(std::string(error.what()).find(record), std::string::npos) << error.what();
-            }
-            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(record)));
+            EXPECT_EQ(error.what(), refusal);
         }
+        EXPECT_EQ(fs::read_symlink(record).string(), c.target);
+        EXPECT_EQ(ReadAll(victim), "/other/User/B/Kept;5\n");
     }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(nowhere))) << "made through the link";
 }
 
 TEST_F(Engine, LinesOfSavesThatDidNotHappenGoAtTheNextStart)
@@ -757,6 +754,7 @@ TEST_F(Engine, OnlyWholeLinesOfTheRecordAreTrusted)
         const char* name;
         std::string text;
         ConversionRecord expected;
+        std::string written = {}; ///< what a write makes of it, when not the expected lines one a path
     };
     const Case cases[] = {
         {"whole lines", "/a;1\n/b;18446744073709551615\n/c;0\n", {{"/a", 1}, {"/b", 18446744073709551615ull}, {"/c", 0}}},
@@ -766,7 +764,13 @@ TEST_F(Engine, OnlyWholeLinesOfTheRecordAreTrusted)
         {"stamps not of the record's form", "/a; 1\n/b;+2\n/c;03\n/d;4x\n/e;-5\n/f;6 \n/g;7\n", {{"/g", 7}}},
         {"a stamp beyond 64 bits", "/a;18446744073709551616\n/b;2\n", {{"/b", 2}}},
         {"a line without a path", ";1\n/b;2\n", {{"/b", 2}}},
-        {"lines out of order, a path twice: the later wins", "/b;2\n/a;1\n/b;3\n", {{"/a", 1}, {"/b", 3}}},
+        // Each line of a path stays, in its order: a later line wins, the earlier ones still prove a file.
+        {"lines out of order, a path twice: the later wins", "/b;2\n/a;1\n/b;3\n", {{"/a", 1}, {"/b", 3}},
+         "/a;1\n/b;2\n/b;3\n"},
+        {"a stamp of a path given twice: where it is given last", "/b;3\n/b;2\n/b;3\n", {{"/b", 3}},
+         "/b;2\n/b;3\n"},
+        // A path may hold ";" (a data folder named so); a stamp never does.
+        {"a path with separators", "/a;b/c;d;1\n/e;;2\n", {{"/a;b/c;d", 1}, {"/e;", 2}}},
     };
     for (const Case& c : cases)
     {
@@ -777,9 +781,10 @@ TEST_F(Engine, OnlyWholeLinesOfTheRecordAreTrusted)
         EXPECT_EQ(GetConversionRecord(), c.expected);
         // A write keeps the whole lines, in order, and drops the damaged ones.
         WriteConvertedCsv();
-        std::string written;
-        for (const auto& [path, timestamp] : c.expected)
-            written += path + ";" + std::to_string(timestamp) + "\n";
+        std::string written = c.written;
+        if (written.empty())
+            for (const auto& [path, timestamp] : c.expected)
+                written += path + ";" + std::to_string(timestamp) + "\n";
         EXPECT_EQ(ReadAll(GetConvertedCsvPath()), written);
     }
     EXPECT_TRUE(mLog.Has("Damaged line 2 of " + GetConvertedCsvPath() + " ignored : /b;12"));
@@ -787,29 +792,28 @@ TEST_F(Engine, OnlyWholeLinesOfTheRecordAreTrusted)
 
 TEST_F(Engine, ARecordThatIsNoRegularFileIsRefusedAtOnceAndNothingIsSavedBesideIt)
 {
-    // What the record's name leads to: a device, a fifo, a socket, a folder or a file past the
-    // record's bound, each through a link, and a fifo of that name itself.
+    // At the record's name: a fifo, a socket, a folder, a file past the record's bound, or a link
+    // (to a device, a fifo, anything), which is never followed.
     const std::string record = GetConvertedCsvPath();
-    auto files = Brivant::Testing::MakeHostileFiles(mTemp.Path() / "hostile", kMaxConvertedCsvBytes, "1024 MiB");
-    files.push_back({"a fifo as the record", "", "", "Not a regular file (a fifo) "});
+    const fs::path hostile = mTemp.Path() / "hostile";
+    const auto files = Brivant::Testing::MakeHostileFiles(hostile, kMaxConvertedCsvBytes, "1024 MiB");
     for (const auto& file : files)
     {
         SCOPED_TRACE(file.what);
-        fs::remove(record);
-        if (file.path.empty())
-        {
-            ASSERT_EQ(::mkfifo(record.c_str(), 0600), 0);
-        }
+        // What was made in the hostile folder is moved to the record's name; the devices are linked there.
+        const bool moved = fs::path(file.path).parent_path() == hostile;
+        if (moved)
+            fs::rename(file.path, record);
         else
-        {
             fs::create_symlink(file.path, record);
-        }
-        const auto linked = fs::symlink_status(record).type();
+        const bool link = fs::is_symlink(fs::symlink_status(record));
+        const std::string refusal = link ? "Not a regular file (a symbolic link) " : file.refusal;
+        const auto type = fs::symlink_status(record).type();
         GetConversionRecord().clear();
         mLog.Clear();
         Brivant::Testing::RunGuarded(file.what, [&] {
             ConversionEngine engine({&mFirst});
-            EXPECT_TRUE(mLog.Contains("Cannot read the conversion record : " + file.refusal + record));
+            EXPECT_TRUE(mLog.Contains("Cannot read the conversion record : " + refusal + record));
             RunOnWorker([&] { engine.Scan(); });
             RunOnWorker([&] { engine.Convert(); });
             // No preset is saved that the record cannot list, and the reason is told: the refusal
@@ -817,16 +821,16 @@ TEST_F(Engine, ARecordThatIsNoRegularFileIsRefusedAtOnceAndNothingIsSavedBesideI
             EXPECT_EQ(engine.GetNbFailedPresets(), 2);
             EXPECT_TRUE(engine.RecordWriteFailed());
             EXPECT_EQ(engine.GetRecordWriteError(),
-                      file.what == std::string("a folder") ? "Is a directory" : file.refusal + record);
-            EXPECT_TRUE(mLog.Contains("Failed to write CSV with error : " + file.refusal + record));
+                      file.what == std::string("a folder") ? "Is a directory" : refusal + record);
+            EXPECT_TRUE(mLog.Contains("Failed to write CSV with error : " + refusal + record));
         });
         EXPECT_EQ(FilesBelow(mNewRoot), std::vector<std::string>{});
-        // The record's name still leads where it did.
-        EXPECT_EQ(fs::symlink_status(record).type(), linked);
-        if (!file.path.empty())
-        {
-            EXPECT_EQ(fs::read_symlink(record).string(), file.path);
-        }
+        // What is at the record's name stays as it was.
+        EXPECT_EQ(fs::symlink_status(record).type(), type);
+        if (moved)
+            fs::rename(record, file.path);
+        else
+            fs::remove(record);
     }
 }
 

@@ -135,8 +135,11 @@ TEST_F(ConverterBase, SaveCutsTextsToThePresetStoreLimits)
         {"Bass (old) & co's", "Bank", "", "", kConverted, "Bass (old) & co's", "Bank", "", ""},
         {"Lead", "Bank", thirty, thirty, kConvertedModified, "Lead", "Bank", thirty.substr(0, 21), thirty.substr(0, 16)},
         {"Name\r", "Bank", "", "", kConvertedModified, "Name", "Bank", "", ""},
-        {accented, "Bank", "", "", kFailed, "", "", "", ""},
-        {"Lead", accented, "", "", kFailed, "", "", "", ""},
+        // Texts that keep none of their characters: a name becomes "Preset", a bank the default one.
+        {accented, "Bank", "", "", kConvertedModified, "Preset", "Bank", "", ""},
+        {"Lead", accented, "", "", kConvertedModified, "Lead", "From KS4", "", ""},
+        {"Lead", std::string(255, '\xE9'), "", "", kConvertedModified, "Lead", "From KS4", "", ""},
+        {"Lead", "Bank", accented, accented, kConvertedModified, "Lead", "Bank", "", ""},
         {"..", "Bank", "", "", kFailed, "", "", "", ""},
     };
     for (const auto& c : cases)
@@ -280,7 +283,8 @@ TEST_F(ConverterBase, RecordFileReadsLastValuesAndSkipsForeignLines)
               (ConversionRecord{{"a", 1}, {"b", 3}, {"g", 18446744073709551615ull}, {"kept", 9}}));
 
     WriteConvertedCsv();
-    EXPECT_EQ(ReadAll(mResources + "/converted.csv"), "a;1\nb;3\ng;18446744073709551615\nkept;9\n");
+    // The earlier line of b stays before the one that wins.
+    EXPECT_EQ(ReadAll(mResources + "/converted.csv"), "a;1\nb;2\nb;3\ng;18446744073709551615\nkept;9\n");
     EXPECT_FALSE(fs::exists(mResources + "/" + ConvertedCsvTemporaryName(::getpid())));
 }
 

@@ -8,6 +8,7 @@
 #include "conversion/ConversionEngine.h"
 #include "conversion/ConverterRoster.h"
 #include "legacyfixtures/RiffPresetBytes.h"
+#include "testing/ChildProcess.h"
 
 using namespace Brivant;
 using namespace ConversionTesting;
@@ -186,4 +187,53 @@ TEST_F(ConverterRosterTest, AStopDuringTheSynthesizerScanLeavesTheLaterProductsU
     const std::vector<IConverter*>& converters = engine.GetConverters();
     for (auto later = converters.begin() + 3; later != converters.end(); ++later)
         EXPECT_TRUE((*later)->GetPresets().empty()) << (*later)->GetOldProductName();
+}
+
+// The record knows a data folder however it is named: through a link, with "." in its path, or
+// with ";" in its name (a record line is split at its last ";"). A second start under the other
+// name offers nothing again, and the record gets no second line.
+TEST_F(ConverterRosterTest, ADataFolderNamedAnotherWayOrHoldingASeparatorIsTheSameFolderOfTheRecord)
+{
+    const fs::path real = mTemp.Path() / "real";
+    fs::create_directories(real);
+    fs::create_symlink(real, mTemp.Path() / "link");
+    fs::create_directories(mTemp.Path() / "data;folder");
+    const struct
+    {
+        const char* what;
+        std::string first;  ///< the data folder of the first start
+        std::string second; ///< the same folder at the second start
+    } cases[] = {
+        {"a name with separators", (mTemp.Path() / "data;folder").string(), (mTemp.Path() / "data;folder").string()},
+        {"through a link", (mTemp.Path() / "link").string(), real.string()},
+        {"with a \".\" in its path", (real / ".").string() + "/", real.string()},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fs::remove(GetConvertedCsvPath());
+        GetConversionRecord().clear();
+        const auto presetsOf = [](const std::string& data) { return data + "/Brivant/Presets"; };
+        fs::remove_all(presetsOf(c.second));
+        LegacyTreeWriter(c.second + "/Brivant/Dorvik V2/save")
+            .Preset("Set", "Bank", "Sound", {"Mine", "Keys", "One"}, "SOME_LEVEL 0.5\n");
+        int selected[2] = {};
+        for (int start = 0; start < 2; ++start)
+        {
+            const std::string data = start == 0 ? c.first : c.second;
+            ConversionEngine engine(data + "/Brivant", presetsOf(data));
+            CreateProductFolders(engine);
+            OnWorkerThread([&] { engine.Scan(); });
+            selected[start] = engine.GetNbSelectedPresets();
+            testing::internal::CaptureStdout();
+            OnWorkerThread([&] { engine.Convert(); });
+            testing::internal::GetCapturedStdout();
+        }
+        EXPECT_EQ(selected[0], 1);
+        EXPECT_EQ(selected[1], 0) << "offered again";
+        const auto lines = Brivant::Testing::ReadLines(GetConvertedCsvPath());
+        ASSERT_EQ(lines.size(), 1u);
+        const std::string canonical = fs::canonical(c.second).string();
+        EXPECT_EQ(lines[0].rfind(canonical + "/Brivant/Presets/Dorvik V3/User/Mine/One;", 0), 0u) << lines[0];
+    }
 }

@@ -184,12 +184,12 @@ TEST_F(DamagedTree, AFolderWithoutReadPermissionIsSkippedAloneAndNamed)
     for (fs::recursive_directory_iterator entry(mTemp.Path()), end; entry != end; ++entry)
         if (fs::is_directory(entry->symlink_status()))
             fs::permissions(entry->path(), fs::add_perms | fs::others_read | fs::others_exe);
+    // Root's folders of mode 0700 are closed to nobody; another user's tests read as themselves.
     for (const std::string& folder : locked)
-        fs::permissions(folder, fs::owner_all);
+        fs::permissions(folder, ::geteuid() == 0 ? fs::owner_all : fs::no_perms);
 
-    const std::string library = mLegacyRoot + TalvexConverter::kInstalledLibrary;
-    fs::create_directories(fs::path(library).parent_path());
-    fs::create_symlink(FAKE_PROCESSOR_PATH, library);
+    const std::string library =
+        Brivant::Testing::CopyForOtherUsers(FAKE_PROCESSOR_PATH, mLegacyRoot + TalvexConverter::kInstalledLibrary);
     const std::optional<std::string> output = RunUnprivileged([&] {
         DorvikConverter dorvik(mLegacyRoot, mNewRoot);
         QuintarConverter quintar(mLegacyRoot, mNewRoot);

@@ -77,10 +77,10 @@ protected:
         return ScanAndConvert(converter);
     }
 
-    static std::map<std::string, ConversionState> RunTalvex(HostileLegacyFiles&, const std::string& legacy,
+    static std::map<std::string, ConversionState> RunTalvex(HostileLegacyFiles& fixture, const std::string& legacy,
                                                             const std::string& presets)
     {
-        TalvexConverter converter(legacy, presets, FAKE_PROCESSOR_PATH);
+        TalvexConverter converter(legacy, presets, fixture.mLibrary);
         return ScanAndConvert(converter);
     }
 
@@ -226,11 +226,16 @@ protected:
         };
         return places;
     }
+
+    /** The test processor library that the synthesizer's converter loads. */
+    std::string mLibrary = FAKE_PROCESSOR_PATH;
 };
 } // namespace
 
 TEST_F(HostileLegacyFiles, EndAtOnceAreNamedAndLeaveTheOtherPresetsToConvert)
 {
+    // A copy of the library of its own: the user nobody may not reach the build tree.
+    mLibrary = Brivant::Testing::CopyForOtherUsers(FAKE_PROCESSOR_PATH, (mTemp.Path() / "library" / "libfake.so").string());
     int index = 0;
     for (const Place& place : Places())
         for (const HostileKindCase& kind : Brivant::Testing::HostileKinds())

@@ -343,3 +343,33 @@ TEST_F(LegacyConverter, NamesAndParametersInLatin1AreReadAsTheirCharacters)
     EXPECT_EQ(saved.values, (std::map<std::string, float>{{"LEVEL", 0.5f}, {"NIVEAU_\xc3\x89", 0.25f}}));
     EXPECT_EQ(saved.id.type, "Cordes franaises");
 }
+
+// A set or a sound named in other letters alone kept nothing once cut to the allowed characters, and
+// its preset failed ("can not save a preset that has no pack nor preset name"): the bank takes the
+// default bank, the name "Preset", and the preset converts, counted as modified.
+TEST_F(LegacyConverter, NamesOfOtherLettersAloneTakeAFallback)
+{
+    const std::string latin1(255, '\xe9');
+    mTree.Preset("Set", "Bank", "Sound", {latin1, "Type", "Lead"}, "LEVEL 0.5\n");
+    mTree.Preset("Set2", "Bank", "Sound", {"Pads", "Type", latin1}, "LEVEL 0.5\n");
+    ConversionEngine engine({&mConverter});
+    engine.Scan();
+    engine.Convert();
+    auto& presets = mConverter.GetPresets();
+    std::sort(presets.begin(), presets.end(),
+              [](const ConversionEntry& a, const ConversionEntry& b) { return a.mSourcePath < b.mSourcePath; });
+    ASSERT_EQ(presets.size(), 2u);
+    EXPECT_EQ(presets[0].mState, kConvertedModified);
+    EXPECT_EQ(presets[1].mState, kConvertedModified);
+    PresetData saved;
+    ASSERT_TRUE(JuceBrivantLib::LoadPresetFile(mNewRoot + "/Castrel V3/User/From KS4/Lead", saved, false));
+    EXPECT_EQ(saved.id.bank, "From KS4");
+    ASSERT_TRUE(JuceBrivantLib::LoadPresetFile(mNewRoot + "/Castrel V3/User/Pads/Preset", saved, false));
+    EXPECT_EQ(saved.id.name, "Preset");
+
+    // The record holds them under the paths the scan finds for them: they are not offered again.
+    engine.Scan();
+    ASSERT_EQ(mConverter.GetPresets().size(), 2u);
+    for (const ConversionEntry& entry : mConverter.GetPresets())
+        EXPECT_FALSE(entry.mSelected) << entry.mSourcePath;
+}

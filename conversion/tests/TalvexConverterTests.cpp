@@ -403,6 +403,23 @@ TEST_F(TalvexConversion, NamesAreMadeUniqueWithinAndAcrossRuns)
         EXPECT_TRUE(fs::exists(mNewRoot + "/Talvex V3/User/Set/" + name)) << name;
 }
 
+// A multi named in other letters alone kept nothing of its name and failed to save: it takes the
+// name "Preset", counted as modified, as does a program of such a name among its children.
+TEST_F(TalvexConversion, NamesOfOtherLettersAloneTakeAFallback)
+{
+    std::string accented;
+    for (int i = 0; i < 255; ++i)
+        accented += "\xC3\xA9";
+    Program("User", "Pad", "U_PAD", accented.c_str(), {{1, 0.5f}});
+    Multi("One", accented.c_str(), "Pad", "Pad", {{185, 0.5f}}, {{"Project", "Set"}});
+    Run();
+    ASSERT_EQ(mConverter->GetPresets().size(), 1u);
+    EXPECT_EQ(mConverter->GetPresets()[0].mState, kConvertedModified);
+    const PresetData multi = Load(mNewRoot + "/Talvex V3/User/Set/Preset");
+    ASSERT_EQ(multi.children.size(), 2u);
+    EXPECT_EQ(multi.children[0].name, "PROG__Preset");
+}
+
 TEST_F(TalvexConversion, ProgramsAreReadOncePerIdAndNeverMergedWithoutOne)
 {
     Program("User", "Shared", "U_SHARED", "Shared", {{0, 0.61f}, {300, 0.62f}});

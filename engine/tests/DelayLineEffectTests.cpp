@@ -261,13 +261,13 @@ TEST(Delay, SyncAtOneHundredTwentyBeatsGivesHalfASecond)
 
 TEST(Delay, SyncedTimesLongerThanTheLineAreHeldInsideIt)
 {
-    // Division -8 at 10 bpm asks for 48 s (2116800 samples), far beyond the 16 s line: the time
-    // glides towards the longest distance the line holds instead.
+    // Division -8 at 10 bpm asks for 48 s (2116800 samples), far beyond the 16 s the line holds at
+    // 44.1 kHz: the time glides towards the longest distance instead.
     DelayRig rig(DelayWords(0, 0, {{18, 1}, {9, 0x3000}}));
     rig.globals.tempo = 10.0f;
     EffectRun run(rig, rig.inputs, rig.outputs);
     run.Silence(20000 / kBlockLength);
-    const double top = CDelay::kLineLength - 2;
+    const double top = 705598.0;
     const double expected = top + (400.0 - top) * std::pow(1.0 - 0.0001, double(run.Sample()));
     EXPECT_NEAR(rig.Module().smoothedTime[0], expected, 1.0);
 }

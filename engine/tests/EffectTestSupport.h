@@ -4,6 +4,8 @@
 #include "EffectForms.h"
 #include "ModuleRig.h"
 
+#include <Common/SynthModules/CRingMod.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -101,6 +103,33 @@ constexpr double kPi = 3.14159265358979323846;
 inline float SineAt(double amplitude, double frequency, long n, double rate = kTestRate)
 {
     return float(amplitude * std::sin(2.0 * kPi * frequency * double(n) / rate));
+}
+
+constexpr int kRingModSlot = 10;
+
+/** The ring modulator from chunk words at a rate: the key trigger held, audio on input 1 (and 2 when external). */
+struct RingModRig : ModuleRig<CRingMod, RingModParameters>
+{
+    explicit RingModRig(std::vector<std::int16_t> words, bool external = false, double rate = kTestRate)
+        : ModuleRig(kKindRingMod, kRingModSlot)
+    {
+        globals.SetSampleRate(rate);
+        Chunk(&RingModPresetChunk, std::move(words));
+        Configure();
+        AddTrigger(0, kTriggerHeld);
+        inputs.push_back(AddAudio(1));
+        if (external)
+            inputs.push_back(AddAudio(2));
+        output = Connect(0);
+    }
+    std::vector<float*> inputs;
+    float* output;
+};
+
+/** Pure ring modulation (amount 0.2 centres the carrier), fully wet at unity level. */
+inline std::vector<std::int16_t> RingWords(int frequencyWord, std::initializer_list<std::pair<int, int>> more = {})
+{
+    return Override(ChunkWords(18, {{7, frequencyWord}, {8, 13107}, {15, 0x4000}, {16, 12288}}), more);
 }
 
 /**

@@ -25,32 +25,6 @@ namespace
 // ---------------------------------------------------------------------------------------------
 // Ring modulator
 
-constexpr int kRingModSlot = 10;
-
-struct RingModRig : ModuleRig<CRingMod, RingModParameters>
-{
-    explicit RingModRig(std::vector<std::int16_t> words, bool external = false, double rate = kTestRate)
-        : ModuleRig(kKindRingMod, kRingModSlot)
-    {
-        globals.SetSampleRate(rate);
-        Chunk(&RingModPresetChunk, std::move(words));
-        Configure();
-        AddTrigger(0, kTriggerHeld);
-        inputs.push_back(AddAudio(1));
-        if (external)
-            inputs.push_back(AddAudio(2));
-        output = Connect(0);
-    }
-    std::vector<float*> inputs;
-    float* output;
-};
-
-/** Pure ring modulation (amount 0.2 centres the carrier), fully wet at unity level. */
-std::vector<std::int16_t> RingWords(int frequencyWord, std::initializer_list<std::pair<int, int>> more = {})
-{
-    return Override(ChunkWords(18, {{7, frequencyWord}, {8, 13107}, {15, 0x4000}, {16, 12288}}), more);
-}
-
 TEST(RingMod, CarrierRunsAtItsFrequencyAndAQuarterOnInputThreeIsAnOctave)
 {
     struct Case
@@ -108,8 +82,19 @@ struct SweptRun
 {
     std::vector<float> peaks;
     bool finite = true;
-    double carrierForm = 0.0; ///< c^2 + s^2 - k c s for the last block's step: 1 on the carrier's circle
+    double carrierForm = 0.0; ///< c^2 + s^2 - k c s for the last block's step, over its value at its start
 };
+
+/**
+    The radius of a carrier at frequency, of step k = 2 sin(pi f / rate): the square root of
+    c^2 + s^2 - k c s that gives it the swing it has at 44.1 kHz, cos(pi f / rate) / cos(pi f / 44100).
+*/
+double CarrierRadiusAt(double k, double frequency, double rate)
+{
+    if (rate == 44100.0)
+        return 1.0;
+    return std::sqrt(1.0 - 0.25 * k * k) / std::cos(kPi * frequency / 44100.0);
+}
 
 /**
     A full-scale 330 Hz sine through the ring modulator at 600 Hz, fully wet, its carrier swept by
@@ -143,8 +128,11 @@ SweptRun SweptCarrier(const std::function<double(long)>& rateOf, double seconds)
         lfoPhase += (20.0 - 19.0 * time / seconds) * kBlockLength / rate;
     }
     const CRingMod& m = rig.Module();
+    const double rate = rig.globals.sampleRate;
+    const double radius = CarrierRadiusAt(m.carrierStep, std::asin(0.5 * m.carrierStep) * rate / kPi, rate);
     run.carrierForm =
-        m.carrierCos * m.carrierCos + m.carrierSin * m.carrierSin - m.carrierStep * m.carrierCos * m.carrierSin;
+        (m.carrierCos * m.carrierCos + m.carrierSin * m.carrierSin - m.carrierStep * m.carrierCos * m.carrierSin) /
+        (radius * radius);
     return run;
 }
 
@@ -192,7 +180,8 @@ TEST(RingMod, CarrierAtAConstantFrequencyRunsThePlainPairBitForBit)
             const float amount = p.amount;
             const double w = double(p.dryWet), level = p.level;
             const double a = double(rig.Module().pole), oneMinusA = double(rig.Module().oneMinusPole);
-            double c = 1.0, s = 0.0, h = 0.0;
+            // The pair starts at (1, 0) scaled to the swing the carrier has at 44.1 kHz.
+            double c = CarrierRadiusAt(k, double(p.frequency), rate), s = 0.0, h = 0.0;
             long mismatches = 0;
             long n = 0;
             for (int b = 0; b < int(20.0 * rate / kBlockLength); ++b)
@@ -276,7 +265,8 @@ TEST(ParamEQ, PeakGainAtTheCentreFollowsTheDesign)
         {2, 9000, 0x4000, 0x4000, 44100.0}, // about 5200 Hz, +20 dB, Q 20
         {2, 3277, 12000, 3277, 44100.0},  // 100 Hz, about +14 dB, Q 2
         {1, 4915, 0, 9830, 44100.0},      // 500 Hz, -20 dB, Q 8
-        {1, 6554, 10923, 6554, 48000.0},  // at 48 kHz the band sits 48000 / 44100 higher
+        {1, 6554, 10923, 6554, 48000.0},  // at 48 kHz the band sits where it sits at 44.1 kHz
+        {1, 6554, 10923, 6554, 8000.0},
     };
     for (const Case& c : cases)
     {
@@ -285,7 +275,7 @@ TEST(ParamEQ, PeakGainAtTheCentreFollowsTheDesign)
                                {c.band == 1 ? 18 : 19, 1}}),
                   c.rate);
         const int frequency = c.band == 1 ? kEqPeak1Frequency : kEqPeak2Frequency;
-        const double centre = double(rig.record.bands[frequency]) * c.rate / 44100.0;
+        const double centre = double(rig.record.bands[frequency]);
         const double design = double(rig.record.bands[frequency + 1]);
         EXPECT_NEAR(MeasuredGainDb(rig, centre, c.rate), design, 0.1)
             << "band " << c.band << " at " << centre << " Hz, " << design << " dB";

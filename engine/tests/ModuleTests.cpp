@@ -546,8 +546,9 @@ std::vector<std::int16_t> LfoWords(std::int16_t rate, std::int16_t sync, int wav
 
 struct LfoRig : ModuleRig<CLfo, LfoParameters>
 {
-    explicit LfoRig(std::vector<std::int16_t> words) : ModuleRig(kKindLfo, 23)
+    explicit LfoRig(std::vector<std::int16_t> words, double rate = 44100.0) : ModuleRig(kKindLfo, 23)
     {
+        globals.SetSampleRate(rate);
         Chunk(LfoPresetChunk, std::move(words));
         Configure();
         for (int j = 0; j < 3; ++j)
@@ -577,6 +578,38 @@ TEST(Lfo, SyncedRateFollowsTheTempo)
     LfoRig slow(LfoWords(6400, 1, kLfoWaveSine)); // division -2: a cycle every two beats, 1 s at 120 bpm
     EXPECT_EQ(slow.record.division, -2);
     EXPECT_NEAR(ZeroCrossingFrequency(slow.Run(12000), blocksPerSecond), 1.0, 0.005);
+}
+
+TEST(Lfo, RateDelayAndFadeInTakeTheSameTimeAtEveryRate)
+{
+    // The LFO counts its phase, its delay and its fade-in in seconds (32 / rate a block): at every
+    // rate as at 44.1 kHz.
+    for (double rate : {8000.0, 22050.0, 44100.0, 96000.0, 192000.0})
+    {
+        const double blocksPerSecond = rate / 32.0;
+        std::vector<std::int16_t> words = LfoWords(12000, 0, kLfoWaveSine);
+        words[13 - 3] = 6000; // delay about 160 ms
+        words[14 - 3] = 5000; // fade-in about 125 ms
+        LfoRig rig(words, rate);
+        const auto values = rig.Run(int(2.0 * blocksPerSecond));
+        EXPECT_NEAR(ZeroCrossingFrequency(values, blocksPerSecond), double(rig.record.freeRate),
+                    0.01 * rig.record.freeRate)
+            << rate << " Hz";
+        // The level rises once the delay has passed and is full once it has passed again.
+        LfoRig fading(words, rate);
+        double started = -1.0, full = -1.0;
+        for (int b = 0; b < int(blocksPerSecond); ++b)
+        {
+            fading.Process();
+            const double time = double(b + 1) / blocksPerSecond;
+            if (started < 0.0 && fading.Module().level > 0.0f)
+                started = time;
+            if (full < 0.0 && fading.Module().level >= 1.0f)
+                full = time;
+        }
+        EXPECT_NEAR(started, fading.record.delayMs / 1000.0, 1.5 / blocksPerSecond + 0.0001) << rate << " Hz";
+        EXPECT_NEAR(full, 2.0 * fading.record.delayMs / 1000.0, 2.5 / blocksPerSecond + 0.0001) << rate << " Hz";
+    }
 }
 
 TEST(Lfo, RateTableAndModulationLimit)
@@ -810,6 +843,35 @@ TEST(AmbientNoise, SourcesLevelsAndTables)
     rig.globals.SetSampleRate(96000.0);
     rig.Process();
     EXPECT_FLOAT_EQ(white[0], float(gTableNoiseTalvexWhite96000[64]) / 32768.0f);
+    // Other rates play the set of the nearer pair of rates.
+    rig.globals.SetSampleRate(8000.0);
+    rig.Process();
+    EXPECT_FLOAT_EQ(white[0], float(gTableNoiseTalvexWhite44100[96]) / 32768.0f);
+    rig.globals.SetSampleRate(192000.0);
+    rig.Process();
+    EXPECT_FLOAT_EQ(white[0], float(gTableNoiseTalvexWhite96000[128]) / 32768.0f);
+}
+
+TEST(AmbientNoise, ARateOutsideTheRecordingsPlaysTheNearerSet)
+{
+    // Started at 8 kHz, the table sources found no recording and kept silent.
+    for (double rate : {8000.0, 22050.0, 192000.0})
+    {
+        ModuleRig<CAmbientNoise, AmbientNoiseParameters> rig(kKindAmbientNoise, 26);
+        rig.globals.SetSampleRate(rate);
+        rig.Chunk(AmbientNoisePresetChunk, {8, 0, 0, 0, 16384, 16384, 0, 0, 0, 0, 1, 2, 2, 2});
+        rig.Configure();
+        float* white = rig.Connect(0);
+        float* pink = rig.Connect(1);
+        rig.Process();
+        const std::int16_t* whiteTable = rate < 66150.0 ? gTableNoiseTalvexWhite44100 : gTableNoiseTalvexWhite96000;
+        const std::int16_t* pinkTable = rate < 66150.0 ? gTableNoiseTalvexPink44100 : gTableNoiseTalvexPink96000;
+        for (int k = 0; k < kBlockLength; ++k)
+        {
+            EXPECT_FLOAT_EQ(white[k], float(whiteTable[k]) / 32768.0f) << rate;
+            EXPECT_FLOAT_EQ(pink[k], float(pinkTable[k]) / 32768.0f) << rate;
+        }
+    }
 }
 
 TEST(GeneratedTables, NoiseRecordingsPeakNearPointSevenAndAverageZero)

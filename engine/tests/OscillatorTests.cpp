@@ -1,4 +1,4 @@
-#include "ModuleRig.h"
+#include "OscillatorRig.h"
 
 #include <Common/SynthModules/COscillator.h>
 #include <Common/SynthModules/SemitoneTable.h>
@@ -18,52 +18,6 @@ using namespace talvexsynth::testing;
 
 namespace
 {
-
-struct OscSettings
-{
-    int type = 8;
-    int octave = 0;
-    std::int16_t coarse = 5461; // v = 1/3: no transposition
-    std::int16_t fine = 8192;   // v = 0.5: ratio 1
-    std::int16_t width = 8000;
-    int sync = 0;
-    int codes[4] = {0, 1, 2, 3};
-    int syncCode = 1;
-    int lowFrequency = 0;
-};
-
-class OscillatorRig : public ModuleRig<COscillator, OscillatorParameters>
-{
-public:
-    explicit OscillatorRig(const OscSettings& s = {}, int voice = 0) : ModuleRig(kKindOscillator, 2, voice)
-    {
-        globals.SetHostClock(&clock);
-        Apply(s);
-        Configure();
-    }
-
-    void Apply(const OscSettings& s)
-    {
-        Chunk(OscillatorPresetChunk,
-              {std::int16_t(s.type), 0, 0, 0, std::int16_t(s.octave), s.width, s.fine, s.coarse, std::int16_t(s.sync),
-               std::int16_t(s.codes[0]), std::int16_t(s.codes[1]), std::int16_t(s.codes[2]), std::int16_t(s.codes[3]),
-               std::int16_t(s.syncCode), std::int16_t(s.lowFrequency), 0, 0});
-    }
-
-    /** Renders blocks and returns the samples of output port. */
-    std::vector<float> Render(float* out, int blocks)
-    {
-        std::vector<float> samples;
-        for (int b = 0; b < blocks; ++b)
-        {
-            Process();
-            samples.insert(samples.end(), out, out + kBlockLength);
-        }
-        return samples;
-    }
-
-    ManualHostClock clock{12345};
-};
 
 TEST(Oscillator, ReferenceTuningGivesMiddleC)
 {
@@ -147,13 +101,6 @@ TEST(Oscillator, Type0CoarseFractionAndTypeLaws)
     EXPECT_FLOAT_EQ(SemitonePower(12.0f), 2.0f);
     EXPECT_FLOAT_EQ(SemitonePower(300.0f), gTablePuissanceRacineDeux[312]);
     EXPECT_FLOAT_EQ(SemitonePower(-300.0f), gTablePuissanceRacineDeux[0]);
-}
-
-/** A saw at f Hz: tune chosen so that the base factor gives exactly f. */
-OscillatorRig& TuneTo(OscillatorRig& rig, double hz)
-{
-    rig.globals.tuningReference = float(hz / double(rig.record.baseFactor));
-    return rig;
 }
 
 TEST(Oscillator, Saw441WrapsEveryHundredSamples)
@@ -331,20 +278,13 @@ TEST(Oscillator, HardSyncResetsTheSlaveAtTheMastersPeriod)
     EXPECT_LT(error, 0.1);
 }
 
-/** The oscillator configured again at rate. */
-OscillatorRig& AtRate(OscillatorRig& rig, double rate)
-{
-    rig.globals.SetSampleRate(rate);
-    rig.Configure();
-    return rig;
-}
-
 TEST(Oscillator, TriangleUnderAMovingPitchKeepsItsIntegratorNearTheMiddle)
 {
     // The triangle integrates a square, and a pitch that moves while a half-wave runs leaves the
     // integrator off the middle of its swing. Those offsets added up without bound (6500 after a
     // minute of a 20 Hz vibrato of an octave at 44.1 kHz, 29000 at 192 kHz), and the float
-    // integrator kept ever fewer bits for the wave. Its swing is 0.3 x rate / 520 whatever the pitch.
+    // integrator kept ever fewer bits for the wave. Its swing is 0.3 x 44100 / 520 whatever the
+    // pitch and the rate.
     for (double rate : {8000.0, 44100.0, 192000.0})
     {
         OscSettings s;
@@ -353,7 +293,7 @@ TEST(Oscillator, TriangleUnderAMovingPitchKeepsItsIntegratorNearTheMiddle)
         AtRate(rig, rate);
         float* out = rig.Connect(0);
         AnalogBuffer& pitch = rig.AddControl(0, 0.0f);
-        const double swing = 0.3 * rate / 520.0;
+        const double swing = 0.3 * 44100.0 / 520.0;
         float firstPeak = 0.0f, loudest = 0.0f, farthest = 0.0f;
         double t = 0.0;
         while (t < 60.0)

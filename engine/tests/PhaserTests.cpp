@@ -258,9 +258,9 @@ TEST(AnalogPhaser, GroupOfVoicesMatchesEachPhaserAlone)
 
 TEST(AnalogPhaser, RingsOutAtEveryRateWithTheCornerAtTheTop)
 {
-    // The corner held at its 16 kHz top (square LFO at its slowest rate, full depth), no feedback:
-    // after a burst of noise the stages fall silent at every rate, also where the corner lies
-    // past a third of the rate and the stage coefficient is held.
+    // The corner held at its top (square LFO at its slowest rate, full depth), no feedback: after a
+    // burst of noise the stages fall silent at every rate. The top is 16 kHz, below 44.1 kHz the
+    // same share of the rate: 36 %, where the stage coefficient is 1.66 and not yet held.
     for (double rate : {8000.0, 16000.0, 22050.0, 32000.0, 44100.0, 96000.0})
     {
         PhaserRig rig(PhaserWords({{8, 0}, {9, 0x4000}, {10, 0x4000}, {11, 0}, {14, 1}}), rate);
@@ -275,7 +275,7 @@ TEST(AnalogPhaser, RingsOutAtEveryRateWithTheCornerAtTheTop)
             double& kept = b < blocks / 2 ? early : late;
             kept = std::max(kept, PeakFrom(std::vector<float>(rig.output, rig.output + kBlockLength), 0));
         }
-        EXPECT_EQ(rig.Module().corner, 16000.0f) << rate;
+        EXPECT_NEAR(rig.Module().corner, 16000.0 * std::min(1.0, rate / 44100.0), 0.01) << rate;
         EXPECT_GT(early, 0.01) << rate;
         EXPECT_LT(late, 1e-6) << rate;
     }

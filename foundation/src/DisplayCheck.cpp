@@ -23,6 +23,17 @@ using XCloseDisplayFunction = int (*)(void*);
 using XDefaultScreenFunction = int (*)(Display*);
 using XGetVisualInfoFunction = XVisualInfo* (*)(Display*, long, XVisualInfo*, int*);
 using XFreeFunction = int (*)(void*);
+using XErrorHandlerFunction = int (*)(Display*, XErrorEvent*);
+using XSetErrorHandlerFunction = XErrorHandlerFunction (*)(XErrorHandlerFunction);
+
+/** The X errors ignored while RunIgnoringXErrors runs; Xlib calls its handler on the thread that met the error. */
+int gIgnoredXErrors = 0;
+
+int IgnoreXError(Display*, XErrorEvent*)
+{
+    ++gIgnoredXErrors;
+    return 0;
+}
 
 std::string Environment(const char* name)
 {
@@ -110,6 +121,32 @@ std::string FindDisplayProblem()
             problem = NamedDisplay() + " named by DISPLAY cannot be opened";
     }
     return problem;
+}
+
+int RunIgnoringXErrors(const std::function<void()>& show)
+{
+    SharedLibrary xlib;
+    const auto setErrorHandler = xlib.LoadLibrary(kXlibFile, false, SharedLibrary::Binding::kNow)
+                                     ? reinterpret_cast<XSetErrorHandlerFunction>(xlib.FindSymbol("XSetErrorHandler"))
+                                     : nullptr;
+    if (setErrorHandler == nullptr)
+    {
+        show();
+        return 0;
+    }
+    gIgnoredXErrors = 0;
+    const XErrorHandlerFunction previous = setErrorHandler(&IgnoreXError);
+    try
+    {
+        show();
+    }
+    catch (...)
+    {
+        setErrorHandler(previous);
+        throw;
+    }
+    setErrorHandler(previous);
+    return gIgnoredXErrors;
 }
 
 std::string FindWindowProblem(bool hasNativeWindow, bool hasScreenArea)

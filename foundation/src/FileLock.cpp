@@ -10,6 +10,7 @@
 #include <cstring>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "foundation/FileReading.h"
 
@@ -69,7 +70,7 @@ FileLock::FileLock(const std::string& path, const Options& options)
 {
     if (options.handOverVariable != nullptr && TakeOver(path, options.handOverVariable))
         return;
-    if (!Open(path, options.lockFolderWhereNoFile) || !Lock(mDescriptor, options.wait))
+    if (!Open(path, options) || !Lock(mDescriptor, options.wait))
     {
         Close(mDescriptor);
         return;
@@ -94,35 +95,45 @@ FileLock::~FileLock()
     Close(mDescriptor);
 }
 
-bool FileLock::Open(const std::string& path, bool lockFolderWhereNoFile)
+bool FileLock::Fail(std::string text, int error)
 {
+    mError = std::move(text);
+    mErrorNumber = error;
+    return false;
+}
+
+bool FileLock::Open(const std::string& path, const Options& options)
+{
+    const int noFollow = options.refuseLinks ? O_NOFOLLOW : 0;
+    const auto look = [&](struct stat& named) {
+        return (options.refuseLinks ? ::lstat(path.c_str(), &named) : ::stat(path.c_str(), &named)) == 0;
+    };
+    const auto refuse = [&](mode_t mode) {
+        mRefused = true;
+        return Fail(NotRegularFileText(path, mode), S_ISLNK(mode) ? ELOOP : S_ISDIR(mode) ? EISDIR : EINVAL);
+    };
     // A look first, so that a device is not even opened; the opened file is checked again below.
     struct stat named{};
-    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode))
-    {
-        mError = NotRegularFileText(path, named.st_mode);
-        mRefused = true;
-        return false;
-    }
+    if (look(named) && !S_ISREG(named.st_mode))
+        return refuse(named.st_mode);
     mLockedPath = path;
     mWritable = true;
-    mDescriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | kOpenFlags, 0666);
+    mDescriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | kOpenFlags | noFollow, 0666);
     int error = errno;
     if (mDescriptor < 0 && (error == EACCES || error == EPERM || error == EROFS || error == ETXTBSY))
     {
         // flock needs no write permission.
         mWritable = false;
-        mDescriptor = ::open(path.c_str(), O_RDONLY | kOpenFlags);
+        mDescriptor = ::open(path.c_str(), O_RDONLY | kOpenFlags | noFollow);
         const int readError = errno;
-        if (mDescriptor < 0 && readError == ENOENT && lockFolderWhereNoFile)
+        if (mDescriptor < 0 && readError == ENOENT && options.lockFolderWhereNoFile)
         {
             // No file can be made here: the folder stands for it.
             mLockedPath = FolderOf(path);
             mDescriptor = ::open(mLockedPath.c_str(), O_RDONLY | O_DIRECTORY | kOpenFlags);
             if (mDescriptor >= 0)
                 return true;
-            mError = "Cannot open " + mLockedPath + " : " + SystemText(errno);
-            return false;
+            return Fail("Cannot open " + mLockedPath + " : " + SystemText(errno), errno);
         }
         // A file that is missing keeps the reason it could not be made.
         if (mDescriptor < 0 && readError != ENOENT)
@@ -130,26 +141,20 @@ bool FileLock::Open(const std::string& path, bool lockFolderWhereNoFile)
     }
     if (mDescriptor < 0)
     {
-        // A fifo or a socket put there since the look.
-        mRefused = ::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode);
-        if (mRefused)
-            mError = NotRegularFileText(path, named.st_mode);
-        else
-            mError = "Cannot open " + path + " : " + SystemText(error);
-        return false;
+        // A fifo, a socket or a link put there since the look.
+        if (look(named) && !S_ISREG(named.st_mode))
+            return refuse(named.st_mode);
+        return Fail("Cannot open " + path + " : " + SystemText(error), error);
     }
     struct stat opened{};
     if (::fstat(mDescriptor, &opened) != 0)
-    {
-        mError = "Cannot open " + path + " : " + SystemText(errno);
-        return false;
-    }
+        return Fail("Cannot open " + path + " : " + SystemText(errno), errno);
     if (!S_ISREG(opened.st_mode))
-    {
-        mError = NotRegularFileText(path, opened.st_mode);
-        mRefused = true;
-        return false;
-    }
+        return refuse(opened.st_mode);
+    // Only the owner may change it; another user's file is used as its owner left it.
+    const auto mode = static_cast<mode_t>(options.mode);
+    if (options.mode >= 0 && opened.st_uid == ::geteuid() && (opened.st_mode & 07777) != mode)
+        static_cast<void>(::fchmod(mDescriptor, mode));
     return true;
 }
 
@@ -167,8 +172,7 @@ bool FileLock::Lock(int descriptor, std::chrono::milliseconds wait)
         if (error != EWOULDBLOCK)
         {
             mState = State::kFailed;
-            mError = "Cannot lock " + mLockedPath + " : " + SystemText(error);
-            return false;
+            return Fail("Cannot lock " + mLockedPath + " : " + SystemText(error), error);
         }
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline)

@@ -43,6 +43,7 @@ int SystemLink(const char* from, const char* to)
 
 std::atomic<decltype(NoReplaceCalls::renameNoReplace)> sRenameNoReplace{SystemRenameNoReplace};
 std::atomic<decltype(NoReplaceCalls::link)> sLink{SystemLink};
+std::atomic<decltype(NoReplaceCalls::renameOverPlaceholder)> sRenameOverPlaceholder{SystemRename};
 
 // The errors of a rename without replacing that the file system does not make.
 bool RenameUnsupported(int error)
@@ -102,7 +103,10 @@ bool TemporaryNames::Matches(const std::string& name) const
     return true;
 }
 
-bool RemoveAbandonedFile(const std::string& path, AbandonedOwners owners)
+namespace
+{
+// Removes the regular file at path (of owners, empty with emptyOnly) that no writer holds locked.
+bool RemoveUnlockedFile(const std::string& path, AbandonedOwners owners, bool emptyOnly)
 {
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (file.fd < 0)
@@ -110,10 +114,27 @@ bool RemoveAbandonedFile(const std::string& path, AbandonedOwners owners)
     struct stat opened{};
     struct stat named{};
     // The lock is free only once its writer is gone; the name must still be the file that was locked.
-    return ::fstat(file.fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+    return ::fstat(file.fd, &opened) == 0 && S_ISREG(opened.st_mode) && (!emptyOnly || opened.st_size == 0) &&
            (owners == AbandonedOwners::kAnyUser || opened.st_uid == ::geteuid()) &&
            ::flock(file.fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
-           SameFile(opened, named) && ::unlink(path.c_str()) == 0;
+           SameFile(opened, named) && (!emptyOnly || named.st_size == 0) && ::unlink(path.c_str()) == 0;
+}
+} // namespace
+
+bool RemoveAbandonedFile(const std::string& path, AbandonedOwners owners)
+{
+    return RemoveUnlockedFile(path, owners, false);
+}
+
+bool IsEmptyRegularFile(const std::string& path)
+{
+    struct stat named{};
+    return ::lstat(path.c_str(), &named) == 0 && S_ISREG(named.st_mode) && named.st_size == 0;
+}
+
+bool RemoveAbandonedPlaceholder(const std::string& path)
+{
+    return RemoveUnlockedFile(path, AbandonedOwners::kThisUser, true);
 }
 
 AbandonedLook RemoveAbandonedFiles(const std::string& folder, const TemporaryNames& names, AbandonedOwners owners,
@@ -139,14 +160,20 @@ AbandonedLook RemoveAbandonedFiles(const std::string& folder, const TemporaryNam
     return look;
 }
 
+int SystemRename(const char* from, const char* to)
+{
+    return ::rename(from, to);
+}
+
 NoReplaceCalls SystemNoReplaceCalls()
 {
-    return {SystemRenameNoReplace, SystemLink};
+    return {SystemRenameNoReplace, SystemLink, SystemRename};
 }
 
 NoReplaceCalls SetNoReplaceCalls(const NoReplaceCalls& calls)
 {
-    return {sRenameNoReplace.exchange(calls.renameNoReplace), sLink.exchange(calls.link)};
+    return {sRenameNoReplace.exchange(calls.renameNoReplace), sLink.exchange(calls.link),
+            sRenameOverPlaceholder.exchange(calls.renameOverPlaceholder)};
 }
 
 FileReplacement::FileReplacement(const std::string& target, const TemporaryNames& names, bool keepOwner)
@@ -274,6 +301,10 @@ bool FileReplacement::CommitOverPlaceholder()
         mError = errno;
         return false;
     }
+    // Locked while it stands: a placeholder that nobody holds locked was left by a writer that died.
+    while (::flock(placeholder.fd, LOCK_EX) != 0 && errno == EINTR)
+    {
+    }
     struct stat claimed{};
     struct stat named{};
     bool placed = false;
@@ -281,7 +312,7 @@ bool FileReplacement::CommitOverPlaceholder()
         mError = errno;
     else if (::lstat(mTarget.c_str(), &named) != 0 || !SameFile(claimed, named))
         mError = EEXIST; // replaced by another program in the meantime: its file stays
-    else if (::rename(mTemporary.c_str(), mTarget.c_str()) != 0)
+    else if (sRenameOverPlaceholder.load()(mTemporary.c_str(), mTarget.c_str()) != 0)
         mError = errno;
     else
         placed = true;

@@ -337,8 +337,11 @@ void CLog::OpenOutputFile()
 {
     // Only one process writes the file: a second one empties nothing. A file that cannot be locked
     // (a file system without locks) is still written. A fifo or another special file there is
-    // refused by name, without blocking on it: the log stays on standard output.
-    mOutputFileLock = std::make_unique<Brivant::FileLock>(mOutputFilePath);
+    // refused by name, without blocking on it: the log stays on standard output. So is a link: the
+    // log may lie in a folder that other users write, and is emptied when opened.
+    Brivant::FileLock::Options options;
+    options.refuseLinks = true;
+    mOutputFileLock = std::make_unique<Brivant::FileLock>(mOutputFilePath, options);
     if (mOutputFileLock->GetState() == Brivant::FileLock::State::kHeldElsewhere)
     {
         mOutputFileLock.reset();
@@ -349,7 +352,8 @@ void CLog::OpenOutputFile()
     int own = -1;
     if (descriptor < 0 && !mOutputFileLock->IsRefused())
     {
-        own = ::open(mOutputFilePath.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+        own = ::open(mOutputFilePath.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                     0666);
         struct stat opened{};
         if (own >= 0 && (::fstat(own, &opened) != 0 || !S_ISREG(opened.st_mode)))
         {

@@ -45,7 +45,11 @@ std::string ProgramDataFolder()
 {
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (IsAbsolute(xdg))
-        return WithoutTrailingSlashes(xdg) + "/";
+    {
+        // The root folder is a data folder like any other.
+        const std::string folder = WithoutTrailingSlashes(xdg);
+        return folder == "/" ? folder : folder + "/";
+    }
     const std::string home = HomeFolder();
     if (home.empty())
         return {};

@@ -34,6 +34,7 @@ bool EndsWith(const std::string& text, const std::string& suffix)
 Resources::Resources()
 {
     mProgramDataPath = Platform::ProgramDataFolder();
+    mHasProgramDataPath = !mProgramDataPath.empty();
     BrivantLog("description", kLogInfo, "[CONF] ProgramData Path : ", mProgramDataPath);
 
     const auto last = mProgramDataPath.find_last_not_of("/\\");

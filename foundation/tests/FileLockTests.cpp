@@ -10,7 +10,9 @@
 #include <boost/filesystem.hpp>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <future>
 #include <memory>
 #include <thread>
@@ -242,4 +244,89 @@ TEST_F(FileLockTest, AHandedOverLockSurvivesTheProgramThatReplacesTheProcess)
 
     lock.WithdrawHandOver(variable);
     EXPECT_FALSE(inherited());
+}
+
+// In a folder that other users write, a lock follows no link that one of them put at its name: it
+// neither opens the file a link leads to nor makes the file a dangling link names.
+TEST_F(FileLockTest, ALockThatRefusesLinksNeverFollowsOne)
+{
+    FileLock::Options options = FolderWhereNoFile();
+    options.refuseLinks = true;
+    const std::string victim = Path("victim");
+    mTemp.WriteFile("victim", "another user's");
+    const std::string made = Path("made elsewhere");
+    const std::string fifo = Path("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    struct Case
+    {
+        const char* name;
+        std::string target;
+    };
+    const Case cases[] = {
+        {"a link to another user's file", victim},
+        {"a link that leads nowhere", made},
+        {"a link to a fifo", fifo},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string link = Path("shared.lock");
+        fs::remove(link);
+        fs::create_symlink(c.target, link);
+        EXPECT_EQ(AttemptWithoutBlocking(link, options), "failed refused: Not a regular file (a symbolic link) " + link)
+            << c.name;
+        const FileLock lock(link, options);
+        EXPECT_EQ(lock.GetErrorNumber(), ELOOP) << c.name;
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link))) << c.name;
+    }
+    EXPECT_FALSE(fs::exists(fs::symlink_status(made)));
+    std::ifstream file(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "another user's");
+    // Without the option a link to a regular file is locked as that file.
+    fs::remove(Path("shared.lock"));
+    fs::create_symlink(victim, Path("shared.lock"));
+    EXPECT_EQ(Attempt(Path("shared.lock"), FolderWhereNoFile()), "held");
+}
+
+// A lock file that every user of an installation takes gets its mode whatever the umask of the
+// user who makes it; a user who still cannot open it is told why, with the system's reason.
+TEST_F(FileLockTest, ALockFileOfAGivenModeKeepsItWhateverTheUmask)
+{
+    FileLock::Options options;
+    options.mode = 0644;
+    const mode_t umask = ::umask(077);
+    const std::string made = Path("made.lock");
+    {
+        const FileLock lock(made, options);
+        EXPECT_EQ(lock.GetState(), FileLock::State::kHeld) << lock.GetError();
+    }
+    // One of this user's own made before with a narrower mode is widened.
+    const std::string own = Path("own.lock");
+    mTemp.WriteFile("own.lock", "");
+    fs::permissions(own, fs::perms(0600));
+    {
+        const FileLock lock(own, options);
+        EXPECT_EQ(lock.GetState(), FileLock::State::kHeld) << lock.GetError();
+    }
+    ::umask(umask);
+    for (const std::string& path : {made, own})
+    {
+        struct stat named{};
+        ASSERT_EQ(::stat(path.c_str(), &named), 0);
+        EXPECT_EQ(named.st_mode & 07777, 0644u) << path;
+    }
+
+    // Another user's lock file that others may not open: the reason, and its number.
+    Brivant::Testing::OpenToOtherUsers(mTemp.Path().string());
+    fs::permissions(mTemp.Path(), fs::perms(0777));
+    const std::string closed = Path("closed.lock");
+    mTemp.WriteFile("closed.lock", "");
+    fs::permissions(closed, fs::perms(0600));
+    const auto attempt = Brivant::Testing::RunUnprivileged([&] {
+        const FileLock lock(closed, options);
+        return Attempt(closed, options) + " " + std::to_string(lock.GetErrorNumber());
+    });
+    if (!attempt)
+        GTEST_SKIP() << "cannot run a process as another user";
+    if (::geteuid() == 0)
+        EXPECT_EQ(*attempt, "failed: Cannot open " + closed + " : Permission denied " + std::to_string(EACCES));
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <boost/filesystem.hpp>
@@ -239,6 +241,88 @@ TEST(FileReplacement, ANewFileReplacesNothingOnEveryFileSystem)
             }
             EXPECT_EQ(NamesIn(folder.Path()), std::set<std::string>{"target"});
         }
+}
+
+// The placeholder that claims a new file's name where the file system has neither a rename that
+// replaces nothing nor links is its writer's own while it stands: held locked until the finished
+// file is renamed over it. One that a killed writer left is empty, unlocked, and may go.
+namespace
+{
+/** A file system with neither a rename that replaces nothing nor links, seen at the rename over a placeholder. */
+struct Neither
+{
+    static int Rename(const char*, const char*)
+    {
+        errno = EINVAL;
+        return -1;
+    }
+    static int Link(const char*, const char*)
+    {
+        errno = EPERM;
+        return -1;
+    }
+    // At the moment between the placeholder and the rename over it.
+    static int RenameOver(const char* from, const char* to)
+    {
+        sSeen = Brivant::IsEmptyRegularFile(to) && !Brivant::RemoveAbandonedPlaceholder(to);
+        if (sKill)
+            ::kill(::getpid(), SIGKILL);
+        return Brivant::SystemRename(from, to);
+    }
+    inline static bool sSeen = false;
+    inline static bool sKill = false;
+};
+} // namespace
+
+TEST(FileReplacement, APlaceholderIsHeldUntilItsFileReplacesItAndALeftOneMayGo)
+{
+    const Brivant::NoReplaceCalls before =
+        Brivant::SetNoReplaceCalls({&Neither::Rename, &Neither::Link, &Neither::RenameOver});
+    Brivant::Testing::TempFolder folder;
+    const fs::path target = folder.Path() / "target";
+    {
+        FileReplacement file(target.string(), kNames);
+        ASSERT_TRUE(file.Write("mine"));
+        EXPECT_TRUE(file.CommitNew());
+    }
+    EXPECT_TRUE(Neither::sSeen) << "the placeholder stood, empty and locked, as the file was renamed over it";
+    EXPECT_EQ(ReadAll(target), "mine");
+    // A placeholder holds no preset file of its writer's: a file with content is never one.
+    EXPECT_FALSE(Brivant::RemoveAbandonedPlaceholder(target.string()));
+    EXPECT_EQ(ReadAll(target), "mine");
+
+    // A writer killed between the two: its placeholder is left, empty and locked by nobody.
+    const fs::path killed = folder.Path() / "killed";
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        Neither::sKill = true;
+        FileReplacement file(killed.string(), kNames);
+        file.Write("lost");
+        file.CommitNew();
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    Brivant::SetNoReplaceCalls(before);
+    EXPECT_TRUE(Brivant::IsEmptyRegularFile(killed.string()));
+    EXPECT_TRUE(Brivant::RemoveAbandonedPlaceholder(killed.string()));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(killed)));
+
+    // Only an empty regular file goes, not a link to one or a folder.
+    const fs::path empty = folder.Path() / "empty";
+    std::ofstream(empty.string()).close();
+    const fs::path link = folder.Path() / "link";
+    fs::create_symlink(empty, link);
+    fs::create_directory(folder.Path() / "folder");
+    for (const fs::path& path : {link, folder.Path() / "folder"})
+    {
+        EXPECT_FALSE(Brivant::IsEmptyRegularFile(path.string())) << path;
+        EXPECT_FALSE(Brivant::RemoveAbandonedPlaceholder(path.string())) << path;
+        EXPECT_TRUE(fs::exists(fs::symlink_status(path))) << path;
+    }
+    EXPECT_TRUE(fs::exists(empty));
 }
 
 // Only the temporary files that no writer holds locked go: a live writer's, another file's, a

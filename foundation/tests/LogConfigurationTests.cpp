@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <boost/filesystem.hpp>
 #include <boost/filesystem/fstream.hpp>
 #include <chrono>
+#include <optional>
 #include <cstdio>
 #include <cstdlib>
 #include <regex>
@@ -14,6 +17,7 @@
 #include "testing/HostileFiles.h"
 #include "testing/TempFolder.h"
 #include "testing/TimeBounds.h"
+#include "testing/Unprivileged.h"
 
 // The configuration redirects standard output, so each case runs in the log child process.
 namespace
@@ -212,13 +216,30 @@ TEST(LogConfiguration, AnOutputFileThatIsNoRegularFileIsRefusedByNameAndTheLogSt
     Brivant::Testing::TempFolder folder;
     const fs::path configuration = folder.WriteFile("log.conf", "ExtendedFilename 0\nconftest error\n");
     // The child ends by its alarm when it hangs (the old log blocked in open() on a fifo).
-    for (const auto& file : Brivant::Testing::MakeHostileFiles(folder.Path(), 1024, "1 KiB"))
+    auto files = Brivant::Testing::MakeHostileFiles(folder.Path(), 1024, "1 KiB");
+    // The log may lie in a folder that other users write: a link that one of them puts there, to a
+    // file of this user's alone, is refused as well, and that file is not emptied.
+    const fs::path victim = folder.WriteFile("victim", "this user's alone\n");
+    fs::permissions(victim, fs::perms(0600));
+    fs::permissions(folder.Path(), fs::perms(0777));
+    Brivant::Testing::OpenToOtherUsers(folder.Path().string());
+    const auto planted = Brivant::Testing::RunUnprivileged([&] {
+        return std::to_string(::symlink(victim.c_str(), (folder.Path() / "victim-link").c_str()));
+    });
+    ASSERT_EQ(planted, std::optional<std::string>("0"));
+    files.push_back({"another user's link to a file of this user's", (folder.Path() / "victim-link").string(), "victim-link",
+                     "Not a regular file (a symbolic link) "});
+    for (const auto& file : files)
     {
         if (file.refusal.rfind("Not a regular file", 0) != 0)
             continue;
+        // A link is refused as one, whatever it leads to.
+        const std::string refusal = fs::is_symlink(fs::symlink_status(file.path))
+                                        ? "Not a regular file (a symbolic link) "
+                                        : file.refusal;
         Brivant::Testing::RunGuarded(file.what, [&] {
             const auto console = RunChild({"configure", configuration.string(), file.path});
-            EXPECT_TRUE(Contains(console, "#### " + file.refusal + file.path)) << file.what;
+            EXPECT_TRUE(Contains(console, "#### " + refusal + file.path)) << file.what;
             EXPECT_TRUE(Contains(console, "#### Output file not open (" + file.path + ")")) << file.what;
             bool logged = false;
             for (const auto& line : console)
@@ -227,6 +248,7 @@ TEST(LogConfiguration, AnOutputFileThatIsNoRegularFileIsRefusedByNameAndTheLogSt
             EXPECT_TRUE(Contains(console, "BACK ON THE CONSOLE")) << file.what;
         });
     }
+    EXPECT_EQ(ReadFile(victim), "this user's alone\n");
 }
 
 TEST(LogConfiguration, RedirectsStandardOutputToTheCallersFile)

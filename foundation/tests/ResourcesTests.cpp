@@ -63,6 +63,8 @@ TEST(ResourcesObject, ProgramDataFollowsTheXdgRulesAndIsNeverRelative)
         {"HOME unset: the password database", std::nullopt, std::nullopt, databaseHome + "/.local/share/"},
         {"a relative HOME: the password database", "./xdg", "~", databaseHome + "/.local/share/"},
         {"HOME the root folder", std::nullopt, "/", "/.local/share/"},
+        {"XDG_DATA_HOME the root folder", "/", "/home/user", "/"},
+        {"XDG_DATA_HOME the root folder, named with more slashes", "///", "/home/user", "/"},
     };
     const std::string savedXdg = std::getenv("XDG_DATA_HOME");
     const std::string savedHome = std::getenv("HOME");
@@ -76,6 +78,11 @@ TEST(ResourcesObject, ProgramDataFollowsTheXdgRulesAndIsNeverRelative)
                 unsetenv(variable);
         }
         EXPECT_EQ(Brivant::Platform::ProgramDataFolder(), c.expected) << c.name;
+        // The resources' data folder, to which every path adds "/" and its names: empty for the
+        // root folder, which is a data folder all the same.
+        const Brivant::Resources resources;
+        EXPECT_TRUE(resources.HasProgramDataPath()) << c.name;
+        EXPECT_EQ(resources.GetProgramDataPath() + "/", c.expected) << c.name;
     }
     setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
     setenv("HOME", savedHome.c_str(), 1);

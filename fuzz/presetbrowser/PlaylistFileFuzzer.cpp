@@ -62,11 +62,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (read == PlaylistComponent::FileRead::Cut && entries.empty())
         __builtin_trap();
     CheckBounds(entries, size);
-    // A file that reads whole reads the same for the catalogue.
+    // What the catalogue takes for whole (every element understood) reads whole strictly too, the same.
     const auto content = PlaylistFile::Read(PlaylistComponent::sPlaylistConfFile);
     CheckBounds(content.entries, size);
-    if (read == PlaylistFileRead::Whole &&
-        (content.read != PlaylistFileRead::Whole || content.entries.size() != entries.size()))
+    if (content.read == PlaylistFileRead::Whole &&
+        (read != PlaylistFileRead::Whole || content.entries.size() != entries.size()))
         __builtin_trap();
     PlaylistComponent::ParseFromFile(entries, true);
     if (entries.size() > 1 || (!entries.empty() && entries.front().items.size() > 1))

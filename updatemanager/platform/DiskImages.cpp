@@ -30,15 +30,19 @@ std::string gVolumesFolder;
 // What one entry takes on disk at the least, however small it is.
 constexpr uint64_t kBlockSize = 4096;
 
-std::vector<std::string> AttachArguments(const std::string& image, const std::string& mountPoint)
+// The image is the tool's standard input, which it opens afresh by this name (as a regular
+// file, so that it recognises a compression); it extracts into its working folder.
+const char* const kImageInput = "/dev/fd/0";
+
+std::vector<std::string> AttachArguments(const std::string& image)
 {
-    return {kTar, "-x", "--no-same-owner", "--no-same-permissions", "-f", image, "-C", mountPoint};
+    return {kTar, "-x", "--no-same-owner", "--no-same-permissions", "-f", image};
 }
 
-uint64_t FreeSpace(const std::string& folder)
+uint64_t FreeSpace(int folder)
 {
     struct statvfs info {};
-    if (statvfs(folder.c_str(), &info) != 0)
+    if (fstatvfs(folder, &info) != 0)
         return 0;
     const uint64_t blocks = info.f_bavail;
     const uint64_t size = info.f_frsize;
@@ -117,38 +121,22 @@ int OpenFolderToEmpty(int parent, const std::string& name)
         ::fchmod(fd, 0700);
     return fd;
 }
+} // namespace
 
-/**
-    Removes the tree at path whatever the modes in it (an image may hold read-only folders):
-    every folder is given to the user before it is emptied; links are removed, never followed.
-    Works down and up again by names, not by held descriptors, so any depth is removed. True when
-    nothing is left, else the reason in error.
-*/
-bool RemoveTree(const std::string& path, std::string& error)
+bool RemoveTree(int root, const std::string& rootName, std::string& error)
 {
-    const boost::filesystem::path full(path);
-    const std::string parentPath = full.parent_path().empty() ? "." : full.parent_path().string();
-    const int root = ::open(parentPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (root < 0)
-    {
-        const int code = errno;
-        error = std::strerror(code);
-        return code == ENOENT;
-    }
+    // Works down and up again by names, not by held descriptors, so any depth is removed.
     struct stat info {};
-    const std::string rootName = full.filename().string();
     if (::fstatat(root, rootName.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
     {
         const bool gone = errno == ENOENT;
         error = std::strerror(gone ? ENOENT : errno);
-        ::close(root);
         return gone;
     }
     if (!S_ISDIR(info.st_mode))
     {
         const bool removed = ::unlinkat(root, rootName.c_str(), 0) == 0;
         error = removed ? std::string() : std::strerror(errno);
-        ::close(root);
         return removed;
     }
     // One level a step: the folder open now, and at each level above, its folders still to remove.
@@ -224,20 +212,31 @@ bool RemoveTree(const std::string& path, std::string& error)
         names.push_back(next);
         listed = false;
     }
-    ::close(root);
     return !failed;
+}
+
+namespace
+{
+/** Where the file open as fd lies, for the log. */
+boost::filesystem::path ImagePath(int fd)
+{
+    char target[4096];
+    const std::string link = "/proc/self/fd/" + std::to_string(fd);
+    const ssize_t length = ::readlink(link.c_str(), target, sizeof target);
+    return length > 0 ? boost::filesystem::path(std::string(target, static_cast<size_t>(length)))
+                      : boost::filesystem::path(link);
 }
 
 // Whether the image's listing holds only files, folders and links and keeps within limit bytes
 // (every entry rounded up to whole blocks) and the entry bound; the tool is stopped at the first
 // entry beyond them.
-bool ExpandsWithin(const std::string& image, uint64_t limit, ToolStop* stop)
+bool ExpandsWithin(int image, uint64_t limit, ToolStop* stop)
 {
     uint64_t total = 0;
     uint64_t entries = 0;
     std::string refusal;
     const int status = RunProcessReadingLines(
-        {kTar, "-t", "-v", "--numeric-owner", "-f", image}, [&](const std::string& line) {
+        {kTar, "-t", "-v", "--numeric-owner", "-f", kImageInput}, [&](const std::string& line) {
             uint64_t size = 0;
             if (!ListedSize(line, size))
             {
@@ -260,9 +259,9 @@ bool ExpandsWithin(const std::string& image, uint64_t limit, ToolStop* stop)
                 refusal = "it expands to more than " + std::to_string(limit) + " bytes";
             return refusal.empty();
         },
-        stop);
+        stop, ToolFiles{image, -1, false});
     if (!refusal.empty())
-        BrivantLog("install", kLogError, "The image ", boost::filesystem::path(image), " is not mounted: ", refusal);
+        BrivantLog("install", kLogError, "The image ", ImagePath(image), " is not mounted: ", refusal);
     return refusal.empty() && status == 0;
 }
 } // namespace
@@ -276,44 +275,34 @@ uint64_t TarDiskImages::ExpansionLimit(uint64_t imageSize, uint64_t freeSpace)
     return std::min(std::max(bySize, kMinExpansion), room);
 }
 
-int TarDiskImages::Attach(const std::string& image, const std::string& mountPoint, ToolStop* stop)
+int TarDiskImages::Attach(int image, int folder, ToolStop* stop)
 {
-    boost::system::error_code error;
-    const boost::filesystem::path parent = boost::filesystem::path(mountPoint).parent_path();
-    if (!parent.empty())
-        boost::filesystem::create_directories(parent, error);
-    const uint64_t imageSize = boost::filesystem::file_size(image, error);
-    if (error)
+    struct stat info {};
+    if (::fstat(image, &info) != 0 || !S_ISREG(info.st_mode))
         return -1;
-    const uint64_t limit = ExpansionLimit(imageSize, FreeSpace(parent.empty() ? "." : parent.string()));
+    const uint64_t limit = ExpansionLimit(static_cast<uint64_t>(info.st_size), FreeSpace(folder));
     if (!ExpandsWithin(image, limit, stop) || (stop != nullptr && stop->IsStopped()))
         return -1;
-    if (!boost::filesystem::create_directory(mountPoint, error) || error)
-        return -1;
     // The listing bounds the whole; the file size limit holds each file to it even so.
-    const int status =
-        RunProcess(AttachArguments(image, mountPoint), std::string(), std::max<uint64_t>(limit, 1), stop);
-    std::string reason;
-    if (status != 0 && !RemoveTree(mountPoint, reason))
-        BrivantLog("install", kLogError, "Could not remove ", boost::filesystem::path(mountPoint), ": ", reason);
-    return status;
+    return RunProcess(AttachArguments(kImageInput), std::string(), std::max<uint64_t>(limit, 1), stop,
+                      ToolFiles{image, folder, true});
 }
 
-int TarDiskImages::Detach(const std::string& mountPoint)
+int TarDiskImages::Detach(int parent, const std::string& name)
 {
     std::string reason;
-    if (RemoveTree(mountPoint, reason))
+    if (RemoveTree(parent, name, reason))
         return 0;
-    BrivantLog("install", kLogError, "Could not remove ", boost::filesystem::path(mountPoint), ": ", reason);
+    BrivantLog("install", kLogError, "Could not remove ", boost::filesystem::path(name), ": ", reason);
     return -1;
 }
 
 std::string TarDiskImages::AttachCommand(const std::string& image, const std::string& mountPoint) const
 {
     std::string command;
-    for (const auto& argument : AttachArguments(image, mountPoint))
+    for (const auto& argument : AttachArguments(image))
         command += (command.empty() ? "" : " ") + argument;
-    return command;
+    return command + " -C " + mountPoint;
 }
 
 Replaceable<IDiskImages>& DiskImages()

@@ -43,11 +43,69 @@ bool ReadString(const std::string& data, size_t& pos, std::string& text)
     return true;
 }
 
-bool WriteAll(int fd, const char* data, size_t size)
+/** One socket message of bytes with room for one descriptor beside them. */
+struct RightsMessage
+{
+    RightsMessage(char* data, size_t size)
+        : mPart{data, size}
+    {
+        mHeader.msg_iov = &mPart;
+        mHeader.msg_iovlen = 1;
+        mHeader.msg_control = mControl;
+        mHeader.msg_controllen = sizeof mControl;
+    }
+    RightsMessage(const RightsMessage&) = delete;
+    RightsMessage& operator=(const RightsMessage&) = delete;
+
+    iovec mPart;
+    alignas(cmsghdr) char mControl[CMSG_SPACE(sizeof(int))] = {};
+    msghdr mHeader{};
+};
+
+// Sends the first bytes of data with attached as ancillary data.
+ssize_t SendWithDescriptor(int fd, const char* data, size_t size, int attached)
+{
+    RightsMessage message(const_cast<char*>(data), size);
+    cmsghdr* rights = CMSG_FIRSTHDR(&message.mHeader);
+    rights->cmsg_level = SOL_SOCKET;
+    rights->cmsg_type = SCM_RIGHTS;
+    rights->cmsg_len = CMSG_LEN(sizeof(int));
+    std::memcpy(CMSG_DATA(rights), &attached, sizeof(int));
+    return sendmsg(fd, &message.mHeader, MSG_NOSIGNAL);
+}
+
+// Receives the first bytes of a frame, keeping a descriptor that came with them (and closing any other).
+ssize_t ReceiveWithDescriptor(int fd, char* data, size_t size, int& attached)
+{
+    RightsMessage message(data, size);
+    const ssize_t received = recvmsg(fd, &message.mHeader, MSG_CMSG_CLOEXEC);
+    for (cmsghdr* item = CMSG_FIRSTHDR(&message.mHeader); received > 0 && item != nullptr;
+         item = CMSG_NXTHDR(&message.mHeader, item))
+    {
+        if (item->cmsg_level != SOL_SOCKET || item->cmsg_type != SCM_RIGHTS)
+            continue;
+        const size_t count = (item->cmsg_len - CMSG_LEN(0)) / sizeof(int);
+        for (size_t i = 0; i < count; ++i)
+        {
+            int descriptor = -1;
+            std::memcpy(&descriptor, CMSG_DATA(item) + i * sizeof(int), sizeof(int));
+            if (attached < 0)
+                attached = descriptor;
+            else
+                close(descriptor);
+        }
+    }
+    return received;
+}
+
+bool WriteAll(int fd, const char* data, size_t size, int attached)
 {
     while (size > 0)
     {
-        const ssize_t written = send(fd, data, size, MSG_NOSIGNAL);
+        const ssize_t written =
+            attached >= 0 ? SendWithDescriptor(fd, data, size, attached) : send(fd, data, size, MSG_NOSIGNAL);
+        if (written > 0)
+            attached = -1;
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)
@@ -58,12 +116,18 @@ bool WriteAll(int fd, const char* data, size_t size)
     return true;
 }
 
-bool ReadAll(int fd, char* data, size_t size)
+bool ReadAll(int fd, char* data, size_t size, int* attached)
 {
     while (size > 0)
     {
-        const ssize_t received = recv(fd, data, size, 0);
-        if (received < 0 && errno == EINTR)
+        int descriptor = attached != nullptr ? *attached : -1;
+        const ssize_t received = ReceiveWithDescriptor(fd, data, size, descriptor);
+        const int receiveErrno = errno;
+        if (attached != nullptr)
+            *attached = descriptor;
+        else if (descriptor >= 0)
+            close(descriptor);
+        if (received < 0 && receiveErrno == EINTR)
             continue;
         if (received <= 0)
             return false;
@@ -120,7 +184,7 @@ int ConnectToHelper(const std::string& serviceName, bool privileged)
     return fd;
 }
 
-bool WriteHelperMessage(int fd, const HelperMessage& message)
+bool WriteHelperMessage(int fd, const HelperMessage& message, int attached)
 {
     std::string body;
     for (const auto& [key, value] : message)
@@ -135,29 +199,39 @@ bool WriteHelperMessage(int fd, const HelperMessage& message)
     std::string frame;
     AppendLength(frame, body.size());
     frame += body;
-    return WriteAll(fd, frame.data(), frame.size());
+    return WriteAll(fd, frame.data(), frame.size(), attached);
 }
 
-bool ReadHelperMessage(int fd, HelperMessage& message)
+bool ReadHelperMessage(int fd, HelperMessage& message, int* attached)
 {
-    char header[4];
-    if (!ReadAll(fd, header, sizeof(header)))
+    if (attached != nullptr)
+        *attached = -1;
+    const auto fail = [attached] {
+        if (attached != nullptr && *attached >= 0)
+        {
+            close(*attached);
+            *attached = -1;
+        }
         return false;
+    };
+    char header[4];
+    if (!ReadAll(fd, header, sizeof(header), attached))
+        return fail();
     size_t pos = 0;
     uint32_t size = 0;
     ReadLength(std::string(header, sizeof(header)), pos, size);
     if (size > kMaxHelperMessageSize)
-        return false;
+        return fail();
     std::string body(size, '\0');
-    if (size > 0 && !ReadAll(fd, body.data(), size))
-        return false;
+    if (size > 0 && !ReadAll(fd, body.data(), size, attached))
+        return fail();
     message.clear();
     for (pos = 0; pos < body.size();)
     {
         std::string key;
         std::string value;
         if (!ReadString(body, pos, key) || !ReadString(body, pos, value))
-            return false;
+            return fail();
         message[key] = value;
     }
     return true;

@@ -25,9 +25,17 @@ std::string HelperSocketPath(const std::string& serviceName);
 */
 int ConnectToHelper(const std::string& serviceName, bool privileged);
 
-/** Writes one frame: a 4-byte big-endian length, then per entry the key and the value, each length-prefixed. */
-bool WriteHelperMessage(int fd, const HelperMessage& message);
+/**
+    Writes one frame: a 4-byte big-endian length, then per entry the key and the value, each
+    length-prefixed. A descriptor attached (not -1) goes with the frame's first byte: the
+    receiver reads that very file, whatever its path names meanwhile.
+*/
+bool WriteHelperMessage(int fd, const HelperMessage& message, int attached = -1);
 
-/** Reads one frame written by WriteHelperMessage; false at the end of the stream, on an error or a malformed frame. */
-bool ReadHelperMessage(int fd, HelperMessage& message);
+/**
+    Reads one frame written by WriteHelperMessage; false at the end of the stream, on an error or
+    a malformed frame. The descriptor that came with it goes to attached (-1 when none came); one
+    that came with no place for it is closed.
+*/
+bool ReadHelperMessage(int fd, HelperMessage& message, int* attached = nullptr);
 } // namespace Brivant::UpdateManager::Platform

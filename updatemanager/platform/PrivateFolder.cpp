@@ -21,15 +21,25 @@ std::string ModeText(mode_t mode)
 }
 } // namespace
 
+bool MakePrivateFolders(const std::string& path)
+{
+    boost::filesystem::path made;
+    for (const auto& part : boost::filesystem::path(path))
+    {
+        made /= part;
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    return true;
+}
+
 PrivateFolder::PrivateFolder(const std::string& path, bool create)
     : mPath(path)
 {
     const boost::filesystem::path full(path);
     const std::string parent = full.parent_path().empty() ? "." : full.parent_path().string();
-    const std::string name = full.filename().string();
-    boost::system::error_code ignored;
     if (create)
-        boost::filesystem::create_directories(parent, ignored);
+        MakePrivateFolders(parent);
     const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (parentFd < 0)
     {
@@ -39,8 +49,20 @@ PrivateFolder::PrivateFolder(const std::string& path, bool create)
             mError = std::string("its folder cannot be opened: ") + std::strerror(errno);
         return;
     }
-    if (create)
-        ::mkdirat(parentFd, name.c_str(), 0700);
+    Open(parentFd, full.filename().string(), create);
+    ::close(parentFd);
+}
+
+PrivateFolder::PrivateFolder(int parent, const std::string& name, const std::string& shownPath, bool create)
+    : mPath(shownPath)
+{
+    Open(parent, name, create);
+}
+
+void PrivateFolder::Open(int parentFd, const std::string& name, bool create)
+{
+    // The mode asked is 0700: a umask only takes bits away.
+    mMade = create && ::mkdirat(parentFd, name.c_str(), 0700) == 0;
 
     struct stat seen {};
     if (::fstatat(parentFd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0)
@@ -49,14 +71,12 @@ PrivateFolder::PrivateFolder(const std::string& path, bool create)
             mMissing = true;
         else
             mError = std::string("it cannot be examined: ") + std::strerror(errno);
-        ::close(parentFd);
         return;
     }
     const int fd = S_ISDIR(seen.st_mode)
                        ? ::openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)
                        : -1;
     const int openError = errno;
-    ::close(parentFd);
     struct stat opened {};
     if (S_ISLNK(seen.st_mode) || (fd < 0 && openError == ELOOP))
         mError = "it is a symbolic link";

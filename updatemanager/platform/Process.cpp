@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -33,8 +34,9 @@ bool IsRunnable(const std::vector<std::string>& argv)
 }
 
 /**
-    Forks and executes argv with standard input from /dev/null and standard output to
-    outputFd (when not -1) or to outputFile (with standard error, when not empty). The child
+    Forks and executes argv with standard input from files.mInput (or /dev/null), in the folder
+    files.mFolder (when not -1), and standard output to outputFd (when not -1) or to outputFile
+    (with standard error, when not empty). The child
     gets SIGKILL when the calling thread ends, starts with no signal blocked and SIGPIPE and
     SIGXFSZ at their defaults, and writes files of at most maxFileSize bytes (0: no bound). It
     inherits no descriptor but these three: what the tool starts in turn (an installer opened for
@@ -43,7 +45,7 @@ bool IsRunnable(const std::vector<std::string>& argv)
     and exec.
 */
 pid_t StartBoundChild(const std::vector<std::string>& argv, int outputFd, const std::string& outputFile,
-                      uint64_t maxFileSize, bool ownGroup)
+                      uint64_t maxFileSize, bool ownGroup, const ToolFiles& files)
 {
     if (!IsRunnable(argv))
         return -1;
@@ -74,9 +76,13 @@ pid_t StartBoundChild(const std::vector<std::string>& argv, int outputFd, const 
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
             _exit(127);
     }
-    const int input = open("/dev/null", O_RDONLY);
+    const int input = files.mInput >= 0 ? files.mInput : open("/dev/null", O_RDONLY);
     if (input < 0 || dup2(input, 0) < 0)
         _exit(127);
+    if (files.mFolder >= 0 && fchdir(files.mFolder) != 0)
+        _exit(127);
+    if (files.mPrivateFiles)
+        umask(077);
     if (outputFd >= 0 && dup2(outputFd, 1) < 0)
         _exit(127);
     if (output != nullptr)
@@ -100,17 +106,18 @@ public:
     {
     }
 
-    pid_t Start(const std::vector<std::string>& argv, int outputFd, const std::string& outputFile, uint64_t maxFileSize)
+    pid_t Start(const std::vector<std::string>& argv, int outputFd, const std::string& outputFile, uint64_t maxFileSize,
+                const ToolFiles& files)
     {
         if (mStop == nullptr)
         {
-            mPid = StartBoundChild(argv, outputFd, outputFile, maxFileSize, false);
+            mPid = StartBoundChild(argv, outputFd, outputFile, maxFileSize, false, files);
             return mPid;
         }
         std::lock_guard<std::mutex> lock(mStop->mMutex);
         if (mStop->mStopped)
             return -1;
-        mPid = StartBoundChild(argv, outputFd, outputFile, maxFileSize, true);
+        mPid = StartBoundChild(argv, outputFd, outputFile, maxFileSize, true, files);
         mStop->mRunning = mPid;
         return mPid;
     }
@@ -192,21 +199,21 @@ int WaitProcess(pid_t pid)
 }
 
 int RunProcess(const std::vector<std::string>& argv, const std::string& outputFile, uint64_t maxFileSize,
-               ToolStop* stop)
+               ToolStop* stop, const ToolFiles& files)
 {
     ToolRun run(stop);
-    const pid_t pid = run.Start(argv, -1, outputFile, maxFileSize);
+    const pid_t pid = run.Start(argv, -1, outputFile, maxFileSize, files);
     return pid < 0 ? -1 : run.Wait();
 }
 
 int RunProcessReadingLines(const std::vector<std::string>& argv, const std::function<bool(const std::string&)>& onLine,
-                           ToolStop* stop)
+                           ToolStop* stop, const ToolFiles& files)
 {
     int pipeFds[2];
     if (pipe2(pipeFds, O_CLOEXEC) != 0)
         return -1;
     ToolRun run(stop);
-    const pid_t pid = run.Start(argv, pipeFds[1], std::string(), 0);
+    const pid_t pid = run.Start(argv, pipeFds[1], std::string(), 0, files);
     close(pipeFds[1]);
     if (pid < 0)
     {

@@ -33,6 +33,18 @@ private:
     pid_t mRunning = -1;
 };
 
+/**
+    What a tool run starts with besides its output: its standard input (a descriptor of the
+    caller's, /dev/null when -1), the folder it works in (a descriptor, the caller's folder when
+    -1), and whether the files it makes are its user's alone (a umask of 077).
+*/
+struct ToolFiles
+{
+    int mInput = -1;
+    int mFolder = -1;
+    bool mPrivateFiles = false;
+};
+
 /** Starts argv[0], a full path, with argv (no shell); output to outputFile, or inherited when empty. -1 on failure. */
 pid_t StartProcess(const std::vector<std::string>& argv, const std::string& outputFile = std::string());
 
@@ -45,10 +57,10 @@ int WaitProcess(pid_t pid);
     by the system when the calling thread ends (a program killed while it waits leaves no tool
     running on); with maxFileSize, no file it writes grows beyond that many bytes (the system
     ends it with SIGXFSZ). With stop, the run is refused (-1) once stop was told, and ended when
-    it is told meanwhile.
+    it is told meanwhile. files says what else it starts with.
 */
 int RunProcess(const std::vector<std::string>& argv, const std::string& outputFile = std::string(),
-               uint64_t maxFileSize = 0, ToolStop* stop = nullptr);
+               uint64_t maxFileSize = 0, ToolStop* stop = nullptr, const ToolFiles& files = ToolFiles());
 
 /**
     Runs argv as RunProcess does and hands each line of its standard output (without the line
@@ -56,5 +68,5 @@ int RunProcess(const std::vector<std::string>& argv, const std::string& outputFi
     killed and the result is -1; so is it when stop is told.
 */
 int RunProcessReadingLines(const std::vector<std::string>& argv, const std::function<bool(const std::string&)>& onLine,
-                           ToolStop* stop = nullptr);
+                           ToolStop* stop = nullptr, const ToolFiles& files = ToolFiles());
 } // namespace Brivant::UpdateManager::Platform

@@ -11,21 +11,26 @@
 #include <Poco/Crypto/DigestEngine.h>
 #include <Poco/HMACEngine.h>
 #include <Poco/SHA1Engine.h>
+#include <algorithm>
 #include <boost/filesystem.hpp>
 #include <boost/property_tree/json_parser.hpp>
 #include <boost/property_tree/ptree.hpp>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <sstream>
 #include <vector>
 
-#include "foundation/FileReading.h"
+#include "foundation/FileDescriptor.h"
 #include "foundation/FileReplacement.h"
+#include "foundation/FileReading.h"
 #include "foundation/Log.h"
 #include "platform/DataFolder.h"
+#include "platform/DiskImages.h"
 #include "platform/FolderListing.h"
 #include "platform/PrivateFolder.h"
 #include "updatemanager/LogText.h"
@@ -46,6 +51,8 @@ public:
     std::string mSecret;
 };
 
+const std::string DownloadMarks::kPartialFolderName = ".brivant-updater";
+
 namespace
 {
 namespace fs = boost::filesystem;
@@ -64,23 +71,10 @@ std::recursive_mutex gMutex;
 std::weak_ptr<DownloadMarks::Hold> gHold;
 DownloadMarks::FileSystemFeatures gFeatures;
 std::function<void(const std::string&)> gStepHook;
-
-/** A file this process made, held open: while it is, no other file can take its inode. */
-struct HeldFile
-{
-    int mFd = -1;
-    /** The key of the record that holds it. */
-    std::string mRecord;
-    /** Whether a later run can prove it the updater's (a seal or a birth time binds it). */
-    bool mDurable = false;
-};
-std::map<std::string, HeldFile> gHeld;
-
-void Step(const std::string& step)
-{
-    if (gStepHook)
-        gStepHook(step);
-}
+// Partial downloads being written in this process: their partial folder stays while there are any.
+int gOpenPartials = 0;
+// The product of each download this process started, by key, for its record once the file is bound.
+std::map<std::string, std::string> gProducts;
 
 /** Logs text once in the process: a refusal that every look at the marks meets. */
 void ReportOnce(const std::string& text)
@@ -124,6 +118,13 @@ std::string RandomHex(size_t bytes)
     return Hex(buffer.data(), bytes);
 }
 
+std::string ModeText(mode_t mode)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+    return text;
+}
+
 /** What a look at a file saw. */
 struct Seen
 {
@@ -131,24 +132,30 @@ struct Seen
     uint64_t mInode = 0;
     int64_t mBirth = 0;
     uint64_t mSize = 0;
+    int64_t mModified = 0;
+    uint64_t mLinks = 0;
     mode_t mMode = 0;
 };
 
 bool FromStatx(const struct statx& info, Seen& seen)
 {
-    if ((info.stx_mask & (STATX_TYPE | STATX_INO)) != (STATX_TYPE | STATX_INO))
+    constexpr unsigned kNeeded = STATX_TYPE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_NLINK;
+    if ((info.stx_mask & kNeeded) != kNeeded)
         return false;
     seen.mDevice = makedev(info.stx_dev_major, info.stx_dev_minor);
     seen.mInode = info.stx_ino;
     seen.mSize = info.stx_size;
     seen.mMode = info.stx_mode;
+    seen.mLinks = info.stx_nlink;
+    seen.mModified = static_cast<int64_t>(info.stx_mtime.tv_sec) * 1000000000 + info.stx_mtime.tv_nsec;
     seen.mBirth = gFeatures.mBirthTimes && (info.stx_mask & STATX_BTIME) != 0
                       ? static_cast<int64_t>(info.stx_btime.tv_sec) * 1000000000 + info.stx_btime.tv_nsec
                       : 0;
     return true;
 }
 
-constexpr unsigned kStatxMask = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_BTIME;
+constexpr unsigned kStatxMask =
+    STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_NLINK | STATX_BTIME;
 
 bool LookAt(int folder, const std::string& name, Seen& seen)
 {
@@ -167,11 +174,15 @@ bool LookAt(const std::string& path, Seen& seen)
     return LookAt(AT_FDCWD, path, seen);
 }
 
-/** The seal of the file at key with the inode seen: what only the holder of the secret can write. */
+/**
+    The seal of the file at key as seen: what only the holder of the secret can write. It names
+    the file's state as the updater last wrote it: another size or modification time breaks it.
+*/
 std::string Seal(const std::string& secret, const std::string& key, const Seen& seen)
 {
     Poco::HMACEngine<Poco::SHA1Engine> engine(secret);
-    engine.update(key + "\n" + std::to_string(seen.mDevice) + "\n" + std::to_string(seen.mInode));
+    engine.update(key + "\n" + std::to_string(seen.mDevice) + "\n" + std::to_string(seen.mInode) + "\n" +
+                  std::to_string(seen.mSize) + "\n" + std::to_string(seen.mModified));
     return Poco::DigestEngine::digestToHex(engine.digest());
 }
 
@@ -194,48 +205,89 @@ std::string SealOf(int fd)
     return length > 0 ? std::string(value, static_cast<size_t>(length)) : std::string();
 }
 
-bool SetSeal(int fd, const std::string& seal)
+void SetSeal(int fd, const std::string& seal)
 {
-    return gFeatures.mExtendedAttributes && ::fsetxattr(fd, kSealName, seal.data(), seal.size(), 0) == 0;
+    if (gFeatures.mExtendedAttributes)
+        ::fsetxattr(fd, kSealName, seal.data(), seal.size(), 0);
 }
 
-/** Where a file of the updater's is bound by its record: its inode and its birth. */
+/**
+    Where a file of the updater's is bound by its record: its inode and birth, and its size and
+    modification time as the updater last wrote it. A partial download being written is bound by
+    its inode alone.
+*/
 struct Binding
 {
     bool mPresent = false;
     uint64_t mDevice = 0;
     uint64_t mInode = 0;
     int64_t mBirth = 0;
+    uint64_t mSize = 0;
+    int64_t mModified = 0;
+    bool mWriting = false;
 
-    static Binding Of(const Seen& seen) { return Binding{true, seen.mDevice, seen.mInode, seen.mBirth}; }
+    static Binding Of(const Seen& seen, bool writing = false)
+    {
+        return Binding{true, seen.mDevice, seen.mInode, seen.mBirth, seen.mSize, seen.mModified, writing};
+    }
+    /** Whether seen is the file bound (whatever its content). */
+    bool IsFile(const Seen& seen) const
+    {
+        return mPresent && seen.mDevice == mDevice && seen.mInode == mInode && (mBirth == 0 || seen.mBirth == mBirth);
+    }
+    /** Whether seen is the file bound, as the updater last wrote it. */
     bool Binds(const Seen& seen) const
     {
-        return mPresent && mBirth != 0 && seen.mBirth == mBirth && seen.mDevice == mDevice && seen.mInode == mInode;
+        return IsFile(seen) && !mWriting && seen.mSize == mSize && seen.mModified == mModified;
     }
 };
 
-/** A file whose name appears before it is bound (where no unnamed file can be made), and the key it is sealed for. */
-struct Pending
-{
-    std::string mPath;
-    std::string mSealedAs;
-};
-
-/** One installer file's record. */
+/** One installer file's record: the installer file, its confirm file, its partial download and the names of files being made in the partial folder. */
 struct Record
 {
     std::string mFile;
     std::string mProduct;
     Binding mInstaller;
     Binding mConfirm;
-    std::vector<Pending> mPending;
+    Binding mPartial;
+    std::vector<std::string> mPending;
 
-    bool IsEmpty() const { return !mInstaller.mPresent && !mConfirm.mPresent && mPending.empty(); }
+    bool IsEmpty() const
+    {
+        return !mInstaller.mPresent && !mConfirm.mPresent && !mPartial.mPresent && mPending.empty();
+    }
+    void Unpend(const std::string& path)
+    {
+        mPending.erase(std::remove(mPending.begin(), mPending.end(), path), mPending.end());
+    }
 };
+
+/** The folder and the name of path. */
+struct Place
+{
+    std::string mFolder;
+    std::string mName;
+};
+
+Place PlaceOf(const std::string& path)
+{
+    const fs::path full(path);
+    return Place{full.parent_path().empty() ? "." : full.parent_path().string(), full.filename().string()};
+}
 
 std::string ConfirmKeyOf(const std::string& key)
 {
     return key + ".confirm";
+}
+
+std::string PartialFolderOf(const std::string& key)
+{
+    return PlaceOf(key).mFolder + "/" + DownloadMarks::kPartialFolderName;
+}
+
+std::string PartialKeyOf(const std::string& key)
+{
+    return PartialFolderOf(key) + "/" + PlaceOf(key).mName;
 }
 
 std::string RecordName(const std::string& key)
@@ -251,6 +303,10 @@ ptree ToTree(const Binding& binding)
     tree.put("device", std::to_string(binding.mDevice));
     tree.put("inode", std::to_string(binding.mInode));
     tree.put("birth", std::to_string(binding.mBirth));
+    tree.put("size", std::to_string(binding.mSize));
+    tree.put("modified", std::to_string(binding.mModified));
+    if (binding.mWriting)
+        tree.put("writing", "true");
     return tree;
 }
 
@@ -262,9 +318,11 @@ bool FromTree(const ptree& record, const char* key, Binding& binding)
     const auto device = tree->get_optional<uint64_t>("device");
     const auto inode = tree->get_optional<uint64_t>("inode");
     const auto birth = tree->get_optional<int64_t>("birth");
-    if (!device || !inode || !birth)
+    const auto size = tree->get_optional<uint64_t>("size");
+    const auto modified = tree->get_optional<int64_t>("modified");
+    if (!device || !inode || !birth || !size || !modified)
         return false;
-    binding = Binding{true, *device, *inode, *birth};
+    binding = Binding{true, *device, *inode, *birth, *size, *modified, tree->get<std::string>("writing", "") == "true"};
     return true;
 }
 
@@ -277,14 +335,15 @@ std::string ToText(const Record& record)
         tree.put_child("installer", ToTree(record.mInstaller));
     if (record.mConfirm.mPresent)
         tree.put_child("confirm", ToTree(record.mConfirm));
+    if (record.mPartial.mPresent)
+        tree.put_child("partial", ToTree(record.mPartial));
     if (!record.mPending.empty())
     {
         ptree pending;
-        for (const Pending& entry : record.mPending)
+        for (const std::string& path : record.mPending)
         {
             ptree item;
-            item.put("path", entry.mPath);
-            item.put("sealed", entry.mSealedAs);
+            item.put("path", path);
             pending.push_back({"", item});
         }
         tree.put_child("pending", pending);
@@ -306,14 +365,15 @@ bool FromText(const std::string& text, Record& record, std::string& reason)
         boost::property_tree::read_json(input, tree);
         record.mFile = tree.get<std::string>("file", "");
         record.mProduct = tree.get<std::string>("product", "");
-        if (!FromTree(tree, "installer", record.mInstaller) || !FromTree(tree, "confirm", record.mConfirm))
+        if (!FromTree(tree, "installer", record.mInstaller) || !FromTree(tree, "confirm", record.mConfirm) ||
+            !FromTree(tree, "partial", record.mPartial))
         {
-            reason = "a binding without device, inode or birth";
+            reason = "a binding without device, inode, birth, size or modification time";
             return false;
         }
         if (const auto pending = tree.get_child_optional("pending"))
             for (const auto& item : *pending)
-                record.mPending.push_back({item.second.get<std::string>("path", ""), item.second.get<std::string>("sealed", "")});
+                record.mPending.push_back(item.second.get<std::string>("path", ""));
     }
     catch (const std::exception& error)
     {
@@ -325,6 +385,13 @@ bool FromText(const std::string& text, Record& record, std::string& reason)
         reason = "it names no file";
         return false;
     }
+    // Only names in the record's own partial folder are ever pending.
+    for (const std::string& path : record.mPending)
+        if (PlaceOf(path).mFolder != PartialFolderOf(record.mFile))
+        {
+            reason = "it names a file outside its partial folder as being made";
+            return false;
+        }
     return true;
 }
 
@@ -380,9 +447,9 @@ bool SyncFolder(int folder)
 }
 
 /**
-    Writes text as name in the private folder open as folder: to a temporary file of its own,
-    flushed, then renamed into place and the folder flushed, so that a kill leaves the old file
-    or the new one (and at worst a temporary file that the next start removes).
+    Writes text as name in the private folder open as folder: to a temporary file of its own
+    (0600), flushed, then renamed into place and the folder flushed, so that a kill leaves the old
+    file or the new one (and at worst a temporary file that the next start removes).
 */
 bool ReplaceInFolder(int folder, const std::string& name, const std::string& text, const std::string& step,
                      std::string& error)
@@ -394,11 +461,11 @@ bool ReplaceInFolder(int folder, const std::string& name, const std::string& tex
         error = std::strerror(errno);
         return false;
     }
-    const bool stored = WriteWhole(fd, text) == 0 && ::fsync(fd) == 0;
+    const bool stored = ::fchmod(fd, 0600) == 0 && WriteWhole(fd, text) == 0 && ::fsync(fd) == 0;
     const int storeErrno = errno;
     const bool closed = ::close(fd) == 0;
     if (stored && closed)
-        Step(step);
+        DownloadMarks::Step(step);
     if (!stored || !closed || ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0)
     {
         error = std::strerror(stored && closed ? errno : storeErrno);
@@ -423,7 +490,7 @@ bool WriteRecord(DownloadMarks::Hold& hold, const Record& record, std::string& e
             return false;
         }
         SyncFolder(folder);
-        Step("record written");
+        DownloadMarks::Step("record written");
         return true;
     }
     if (!ReplaceInFolder(folder, name, ToText(record), "record temporary written", error))
@@ -432,37 +499,89 @@ bool WriteRecord(DownloadMarks::Hold& hold, const Record& record, std::string& e
                 PathForLog(hold.mFolder.GetPath()) + ": " + error;
         return false;
     }
-    Step("record written");
+    DownloadMarks::Step("record written");
     return true;
 }
 
-/** The secret of the seals in the marks folder; made when create and there is none that reads. */
+/** Writes record, logging a failure: for the steps whose failure leaves only a file that proves nothing. */
+void Rewrite(DownloadMarks::Hold& hold, const Record& record)
+{
+    std::string error;
+    if (!WriteRecord(hold, record, error))
+        BrivantLog(kCategory, kLogError, error);
+}
+
+/** Why the secret in the marks folder open as folder cannot be trusted; empty when it can, with it in secret. */
+std::string ReadSecret(int folder, std::string& secret, bool& present)
+{
+    present = true;
+    const FileDescriptor fd(::openat(folder, kSecretName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (fd.fd < 0)
+    {
+        if (errno == ENOENT)
+        {
+            present = false;
+            return {};
+        }
+        return errno == ELOOP ? "it is a symbolic link" : std::string("it does not open: ") + std::strerror(errno);
+    }
+    struct stat info {};
+    if (::fstat(fd.fd, &info) != 0)
+        return std::string("it cannot be examined: ") + std::strerror(errno);
+    if (S_ISDIR(info.st_mode))
+        return "it is a folder";
+    if (!S_ISREG(info.st_mode))
+        return "it is no regular file";
+    if (info.st_uid != ::geteuid())
+        return "it belongs to another user (user id " + std::to_string(info.st_uid) + ")";
+    if ((info.st_mode & 07777) != 0600)
+        return "its mode is " + ModeText(info.st_mode) + ", not 0600";
+    char text[2 * kSecretBytes + 1];
+    ssize_t count = 0;
+    while ((count = ::read(fd.fd, text, sizeof text)) < 0 && errno == EINTR)
+    {
+    }
+    const std::string read = count > 0 ? std::string(text, static_cast<size_t>(count)) : std::string();
+    if (read.size() != 2 * kSecretBytes || read.find_first_not_of("0123456789abcdef") != std::string::npos)
+        return "it holds no secret";
+    secret = read;
+    return {};
+}
+
+/**
+    The secret of the seals in the marks folder: a regular file of the user's, mode 0600. One that
+    is anything else proves nothing; when create, it is replaced (a folder in its way goes too),
+    and a missing one is made.
+*/
 std::string LoadSecret(int folder, const std::string& folderPath, bool create)
 {
-    std::string text;
-    std::string damage;
-    try
-    {
-        if (ReadRegularFileAt(folder, kSecretName, folderPath + "/" + kSecretName, 4 * kSecretBytes, text) &&
-            text.size() == 2 * kSecretBytes && text.find_first_not_of("0123456789abcdef") == std::string::npos)
-            return text;
-        if (!text.empty())
-            damage = "it holds no secret";
-    }
-    catch (const FileRefused& refused)
-    {
-        damage = refused.what();
-    }
+    const std::string path = folderPath + "/" + kSecretName;
+    std::string secret;
+    bool present = false;
+    const std::string damage = ReadSecret(folder, secret, present);
+    if (damage.empty() && present)
+        return secret;
     if (!create)
+    {
+        if (!damage.empty())
+            ReportOnce("The secret of the updater's marks " + PathForLog(path) + " is not used: " + damage +
+                       "; no seal proves a file the updater's");
         return {};
+    }
     if (!damage.empty())
     {
-        BrivantLog(kCategory, kLogWarning, "The secret of the updater's marks is made anew (", TextForLog(damage, 1024),
-                   "): files sealed before are no longer known as the updater's");
-        ::unlinkat(folder, kSecretName, 0);
-        ::unlinkat(folder, kSecretName, AT_REMOVEDIR);
+        BrivantLog(kCategory, kLogWarning, "The secret of the updater's marks ", PathForLog(path), " is made anew (",
+                   TextForLog(damage, 1024),
+                   "): files sealed before are known as the updater's by their records alone");
+        std::string reason;
+        if (!Platform::RemoveTree(folder, kSecretName, reason))
+        {
+            BrivantLog(kCategory, kLogError, "The secret of the updater's marks ", PathForLog(path),
+                       " cannot be removed: ", reason);
+            return {};
+        }
     }
-    const std::string secret = RandomHex(kSecretBytes);
+    secret = RandomHex(kSecretBytes);
     std::string error;
     if (!ReplaceInFolder(folder, kSecretName, secret, "secret temporary written", error))
     {
@@ -519,117 +638,104 @@ std::shared_ptr<DownloadMarks::Hold> Writer()
     return hold;
 }
 
-/** Whether this process made the file at path, as seen, and holds it still. */
-bool IsHeld(const std::string& path, const Seen& seen)
-{
-    const auto held = gHeld.find(path);
-    Seen open;
-    return held != gHeld.end() && LookAt(held->second.mFd, open) && open.mDevice == seen.mDevice &&
-           open.mInode == seen.mInode;
-}
-
 /** Whether seal is the updater's for the file at sealedAs, as seen. */
 bool IsSealed(const View& view, const std::string& seal, const std::string& sealedAs, const Seen& seen)
 {
     return !view.mSecret.empty() && !seal.empty() && seal == Seal(view.mSecret, sealedAs, seen);
 }
 
-/** Whether the file at path, as seen, is one the updater made: held open by this process, sealed, or bound by its record. */
-bool Proves(const View& view, const std::string& path, const std::string& sealedAs, const Seen& seen,
-            const Binding& recorded)
+/** Whether the file at path, as seen, is one the updater made, as it made it: sealed, or bound by its record. */
+bool Proves(const View& view, const std::string& path, const Seen& seen, const Binding& recorded)
 {
-    return S_ISREG(seen.mMode) &&
-           (IsHeld(path, seen) || IsSealed(view, SealOf(path), sealedAs, seen) || recorded.Binds(seen));
+    return S_ISREG(seen.mMode) && (recorded.Binds(seen) || IsSealed(view, SealOf(path), path, seen));
 }
 
 /** The same for the file at path open as fd. */
 bool ProvesOpen(const View& view, const std::string& path, int fd, const Binding& recorded)
 {
     Seen seen;
-    return LookAt(fd, seen) && S_ISREG(seen.mMode) &&
-           (IsHeld(path, seen) || IsSealed(view, SealOf(fd), path, seen) || recorded.Binds(seen));
+    return LookAt(fd, seen) && S_ISREG(seen.mMode) && (recorded.Binds(seen) || IsSealed(view, SealOf(fd), path, seen));
 }
 
-void Release(const std::string& path)
+/** The folder that holds path, opened by its path; -1 when it does not open. */
+int OpenFolderOf(const std::string& path)
 {
-    const auto held = gHeld.find(path);
-    if (held == gHeld.end())
-        return;
-    ::close(held->second.mFd);
-    gHeld.erase(held);
+    return ::open(PlaceOf(path).mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
-
-void KeepOpen(const std::string& path, int fd, const std::string& record, bool durable)
-{
-    Release(path);
-    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (copy >= 0)
-        gHeld[path] = HeldFile{copy, record, durable};
-}
-
-/** The folder and the name of path. */
-struct Place
-{
-    std::string mFolder;
-    std::string mName;
-};
-
-Place PlaceOf(const std::string& path)
-{
-    const fs::path full(path);
-    return Place{full.parent_path().empty() ? "." : full.parent_path().string(), full.filename().string()};
-}
-
-/** Closes the descriptor when it goes. */
-struct Descriptor
-{
-    explicit Descriptor(int value)
-        : mFd(value)
-    {
-    }
-    ~Descriptor()
-    {
-        if (mFd >= 0)
-            ::close(mFd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int mFd;
-};
 
 /**
-    Deletes the file at path where it is the updater's (sealed as sealedAs, or bound as recorded);
-    true when nothing of the updater's is left there, with the reason in error otherwise.
+    Deletes the file at path where it is the updater's (bound as recorded); true when nothing of
+    the updater's is left there, with the reason in error otherwise.
 */
-bool RemoveOwn(const View& view, const std::string& path, const std::string& sealedAs, const Binding& recorded,
-               std::string& error)
+bool RemoveOwn(const View& view, const std::string& path, const Binding& recorded, std::string& error)
 {
-    const Place place = PlaceOf(path);
-    const Descriptor folder(::open(place.mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor folder(OpenFolderOf(path));
+    const std::string name = PlaceOf(path).mName;
     Seen seen;
-    if (folder.mFd < 0 || !LookAt(folder.mFd, place.mName, seen))
+    if (folder.fd < 0 || !LookAt(folder.fd, name, seen))
     {
         if (errno != ENOENT)
         {
             error = "Could not look at " + PathForLog(path) + ": " + std::strerror(errno);
             return false;
         }
-        Release(path);
         return true;
     }
-    if (!Proves(view, path, sealedAs, seen, recorded))
+    if (!Proves(view, path, seen, recorded))
     {
         error = PathForLog(path) + " is not the updater's";
         return false;
     }
-    if (::unlinkat(folder.mFd, place.mName.c_str(), 0) != 0 && errno != ENOENT)
+    if (::unlinkat(folder.fd, name.c_str(), 0) != 0 && errno != ENOENT)
     {
         error = "Could not remove " + PathForLog(path) + ": " + std::strerror(errno);
         return false;
     }
-    Release(path);
-    Step("file removed");
+    DownloadMarks::Step("file removed");
     return true;
+}
+
+/** The partial folder of key, checked as the updater's own; when create, made where it is missing. */
+std::unique_ptr<Platform::PrivateFolder> OpenPartialFolder(const std::string& key, bool create, std::string& error)
+{
+    auto folder = std::make_unique<Platform::PrivateFolder>(PartialFolderOf(key), create);
+    if (!folder->IsOpen() && !folder->IsMissing())
+        error = "The folder of the updater's partial downloads " + PathForLog(folder->GetPath()) +
+                " is refused: " + folder->GetError();
+    else if (!folder->IsOpen())
+        error = "The folder of the updater's partial downloads " + PathForLog(folder->GetPath()) + " cannot be made";
+    return folder;
+}
+
+/**
+    Removes the regular file name of the partial folder of key, where only the updater makes files:
+    what a run that ended while it made or wrote it left (logged), or a download given up. When
+    only, the file must be the one bound there.
+*/
+void RemoveInPartialFolder(const std::string& key, const std::string& name, const Binding* only, bool left)
+{
+    std::string error;
+    const auto folder = OpenPartialFolder(key, false, error);
+    Seen seen;
+    if (!folder->IsOpen() || !LookAt(folder->Descriptor(), name, seen) || !S_ISREG(seen.mMode) ||
+        (only != nullptr && !only->IsFile(seen)))
+        return;
+    if (::unlinkat(folder->Descriptor(), name.c_str(), 0) != 0)
+        return;
+    if (left)
+        BrivantLog(kCategory, kLogNotice, "Removed ", PathForLog(folder->GetPath() + "/" + name),
+                   ", which a run of the updater left half-written");
+    DownloadMarks::Step("file removed");
+}
+
+/** Removes the partial folder of key when it is empty and no download of this process writes in it. */
+void RemovePartialFolderIfUnused(const std::string& key)
+{
+    if (gOpenPartials > 0)
+        return;
+    const FileDescriptor folder(OpenFolderOf(key));
+    if (folder.fd >= 0)
+        ::unlinkat(folder.fd, DownloadMarks::kPartialFolderName.c_str(), AT_REMOVEDIR);
 }
 
 /** Deletes the file at path, bound in the role of key's record, where it is the updater's; true when none of the updater's is left there. */
@@ -641,7 +747,7 @@ bool RemoveRecorded(const std::string& key, const std::string& path, Binding Rec
     const View view = OpenView();
     Record record = ReadRecord(view.mFd, view.mPath, key);
     std::string error;
-    if (!RemoveOwn(view, path, path, record.*role, error))
+    if (!RemoveOwn(view, path, record.*role, error))
     {
         BrivantLog(kCategory, kLogError, "Not removed: ", error);
         return false;
@@ -649,127 +755,168 @@ bool RemoveRecorded(const std::string& key, const std::string& path, Binding Rec
     if ((record.*role).mPresent)
     {
         record.*role = Binding();
-        if (!WriteRecord(*hold, record, error))
-            BrivantLog(kCategory, kLogError, error);
+        Rewrite(*hold, record);
     }
     return true;
 }
 
-/**
-    Makes the file at path, of the record, as the updater's with content: unnamed, sealed and
-    recorded (into the binding role) before it is linked in under its name, never over a file that
-    is there; where no unnamed file can be made, its name is recorded as pending first. The open
-    descriptor for appending, or -1 with the reason.
-*/
-int MakeOwnFile(DownloadMarks::Hold& hold, Record& record, Binding Record::*role, const std::string& path,
-                const std::string& content, const std::string& made, std::string& error, bool unnamed = true)
+/** Links the file open as fd (named name in partial, or unnamed when name is empty) in as target's name in the folder open as folder. */
+bool LinkIn(int fd, int partial, const std::string& name, int folder, const std::string& target, int& linkErrno)
 {
-    const Place place = PlaceOf(path);
-    const Descriptor folder(::open(place.mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.mFd < 0)
+    bool linked = false;
+    if (name.empty())
     {
-        error = "Could not open " + PathForLog(place.mFolder) + ": " + std::strerror(errno);
-        return -1;
+        // Through its descriptor's entry; where there is none to see (no /proc), by the
+        // descriptor itself (which needs a right a user seldom has).
+        const std::string self = "/proc/self/fd/" + std::to_string(fd);
+        linked = ::linkat(AT_FDCWD, self.c_str(), folder, target.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+                 (errno == ENOENT && ::linkat(fd, "", folder, target.c_str(), AT_EMPTY_PATH) == 0);
     }
+    else
+    {
+        linked = ::linkat(partial, name.c_str(), folder, target.c_str(), 0) == 0;
+    }
+    linkErrno = linked ? 0 : errno;
+    if (linked)
+        SyncFolder(folder);
+    return linked;
+}
+
+/**
+    A fresh file of the updater's in the partial folder of key, open for reading and appending: an
+    unnamed one, or where none can be made, the file name of the partial folder, recorded as
+    pending before it is made and as bound (being written) once it is. -1 with the reason.
+*/
+int MakeInPartialFolder(DownloadMarks::Hold& hold, Record& record, const std::string& name,
+                        Platform::PrivateFolder& partial, bool& named, std::string& error)
+{
+    named = false;
     int fd = -1;
-    bool named = false;
-    unnamed = unnamed && gFeatures.mUnnamedFiles;
-    if (unnamed)
-        fd = ::openat(folder.mFd, ".", O_TMPFILE | O_WRONLY | O_APPEND | O_CLOEXEC, 0666);
-    if (fd < 0 && (!unnamed || errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL))
+    if (gFeatures.mUnnamedFiles)
+        fd = ::openat(partial.Descriptor(), ".", O_TMPFILE | O_RDWR | O_APPEND | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        return fd;
+    if (gFeatures.mUnnamedFiles && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
     {
-        named = true;
-        record.mPending.push_back({path, path});
-        if (!WriteRecord(hold, record, error))
-        {
-            record.mPending.pop_back();
-            return -1;
-        }
-        fd = ::openat(folder.mFd, place.mName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                      0666);
-    }
-    const int openErrno = errno;
-    const auto unpend = [&] {
-        if (!named)
-            return;
-        record.mPending.pop_back();
-        std::string ignored;
-        WriteRecord(hold, record, ignored);
-    };
-    if (fd < 0)
-    {
-        error = "Could not create " + PathForLog(path) + ": " + std::strerror(openErrno);
-        unpend();
+        error = "Could not create a file in " + PathForLog(partial.GetPath()) + ": " + std::strerror(errno);
         return -1;
     }
-    Seen seen;
-    const bool looked = LookAt(fd, seen);
-    const bool sealed = looked && SetSeal(fd, Seal(hold.mSecret, path, seen));
-    const bool stored = looked && WriteWhole(fd, content) == 0 && (content.empty() || ::fsync(fd) == 0);
-    if (!stored)
-    {
-        error = "Could not write " + PathForLog(path) + ": " + std::strerror(errno);
-        if (named)
-            ::unlinkat(folder.mFd, place.mName.c_str(), 0);
-        ::close(fd);
-        unpend();
-        return -1;
-    }
-    if (named)
-        record.mPending.pop_back();
-    record.*role = Binding::Of(seen);
+    named = true;
+    const std::string path = partial.GetPath() + "/" + name;
+    record.mPending.push_back(path);
     if (!WriteRecord(hold, record, error))
     {
-        record.*role = Binding();
-        if (named)
-            ::unlinkat(folder.mFd, place.mName.c_str(), 0);
-        ::close(fd);
+        record.Unpend(path);
         return -1;
     }
-    if (!named)
+    fd = ::openat(partial.Descriptor(), name.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                  0600);
+    const int openErrno = errno;
+    Seen seen;
+    if (fd < 0 || !LookAt(fd, seen))
     {
-        // Linked in through its descriptor's entry; where there is none to see (no /proc), by the
-        // descriptor itself (which needs a right a user seldom has), else it is made by name.
-        const std::string self = "/proc/self/fd/" + std::to_string(fd);
-        const bool linked =
-            ::linkat(AT_FDCWD, self.c_str(), folder.mFd, place.mName.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
-            (errno == ENOENT && ::linkat(fd, "", folder.mFd, place.mName.c_str(), AT_EMPTY_PATH) == 0);
-        const int linkErrno = errno;
-        if (!linked)
+        error = "Could not create " + PathForLog(path) + ": " + std::strerror(openErrno);
+        if (fd >= 0)
         {
             ::close(fd);
-            record.*role = Binding();
-            std::string ignored;
-            if (linkErrno != EEXIST)
-                return MakeOwnFile(hold, record, role, path, content, made, error, false);
-            error = "Could not create " + PathForLog(path) + ": " + std::strerror(linkErrno);
-            WriteRecord(hold, record, ignored);
-            return -1;
+            ::unlinkat(partial.Descriptor(), name.c_str(), 0);
         }
-        SyncFolder(folder.mFd);
+        record.Unpend(path);
+        Rewrite(hold, record);
+        return -1;
     }
-    Step(made);
-    KeepOpen(path, fd, record.mFile, sealed || seen.mBirth != 0);
     return fd;
 }
 
 /**
-    Brings a record read at a start in line with the files: its half-made files go, and so do its
-    bindings to files that are missing or no longer the updater's; a confirm file whose installer
-    file is gone goes too. Whether the record changed.
+    Makes target, a file of key's record, as the updater's with content: made in the partial
+    folder, sealed and recorded (into the binding role), then linked in under its name, never over
+    a file that is there. The open descriptor, or -1 with the reason.
+*/
+int MakeOwnFile(DownloadMarks::Hold& hold, Record& record, Binding Record::*role, const std::string& target,
+                const std::string& content, const std::string& made, std::string& error)
+{
+    const Place place = PlaceOf(target);
+    const FileDescriptor folder(::open(place.mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.fd < 0)
+    {
+        error = "Could not open " + PathForLog(place.mFolder) + ": " + std::strerror(errno);
+        return -1;
+    }
+    const auto partial = OpenPartialFolder(record.mFile, true, error);
+    if (!partial->IsOpen())
+        return -1;
+    // A half-made file of an earlier run under the name goes first.
+    RemoveInPartialFolder(record.mFile, place.mName, nullptr, true);
+    bool named = false;
+    const int fd = MakeInPartialFolder(hold, record, place.mName, *partial, named, error);
+    if (fd < 0)
+        return -1;
+    const std::string pendingPath = partial->GetPath() + "/" + place.mName;
+    const auto undo = [&] {
+        record.*role = Binding();
+        if (named)
+            ::unlinkat(partial->Descriptor(), place.mName.c_str(), 0);
+        record.Unpend(pendingPath);
+        Rewrite(hold, record);
+        ::close(fd);
+        RemovePartialFolderIfUnused(record.mFile);
+    };
+    Seen seen;
+    if (WriteWhole(fd, content) != 0 || (!content.empty() && ::fsync(fd) != 0) || !LookAt(fd, seen))
+    {
+        error = "Could not write " + PathForLog(target) + ": " + std::strerror(errno);
+        undo();
+        return -1;
+    }
+    SetSeal(fd, Seal(hold.mSecret, target, seen));
+    record.*role = Binding::Of(seen);
+    if (!WriteRecord(hold, record, error))
+    {
+        undo();
+        return -1;
+    }
+    int linkErrno = 0;
+    if (!LinkIn(fd, partial->Descriptor(), named ? place.mName : std::string(), folder.fd, place.mName, linkErrno))
+    {
+        error = "Could not create " + PathForLog(target) + ": " + std::strerror(linkErrno);
+        undo();
+        return -1;
+    }
+    if (named)
+    {
+        ::unlinkat(partial->Descriptor(), place.mName.c_str(), 0);
+        record.Unpend(pendingPath);
+        Rewrite(hold, record);
+    }
+    DownloadMarks::Step(made);
+    RemovePartialFolderIfUnused(record.mFile);
+    return fd;
+}
+
+/**
+    Brings a record read at a start in line with the files: what a run that ended while it wrote
+    left goes (files being made or written in the partial folder, an installer file without its
+    confirm file, a confirm file without its installer file); bindings to files that are missing
+    or no longer as the updater wrote them are dropped. Whether the record changed.
 */
 bool Tidy(const View& view, Record& record)
 {
-    bool changed = false;
-    std::string ignored;
-    for (const Pending& pending : record.mPending)
-        RemoveOwn(view, pending.mPath, pending.mSealedAs, Binding(), ignored);
-    changed = !record.mPending.empty();
+    bool changed = !record.mPending.empty();
+    for (const std::string& pending : record.mPending)
+        RemoveInPartialFolder(record.mFile, PlaceOf(pending).mName, nullptr, true);
     record.mPending.clear();
 
+    const std::string partial = PartialKeyOf(record.mFile);
+    if (record.mPartial.mPresent && record.mPartial.mWriting)
+    {
+        RemoveInPartialFolder(record.mFile, PlaceOf(partial).mName, &record.mPartial, true);
+        record.mPartial = Binding();
+        changed = true;
+    }
     const auto check = [&](Binding& binding, const std::string& path) {
         Seen seen;
-        if (binding.mPresent && (!LookAt(path, seen) || !Proves(view, path, path, seen, binding)))
+        if (binding.mPresent && (!LookAt(path, seen) || !Proves(view, path, seen, binding)))
         {
             binding = Binding();
             changed = true;
@@ -777,11 +924,16 @@ bool Tidy(const View& view, Record& record)
     };
     check(record.mInstaller, record.mFile);
     check(record.mConfirm, ConfirmKeyOf(record.mFile));
-    if (!record.mInstaller.mPresent && record.mConfirm.mPresent)
+    check(record.mPartial, partial);
+    std::string ignored;
+    if (record.mInstaller.mPresent != record.mConfirm.mPresent)
     {
-        if (RemoveOwn(view, ConfirmKeyOf(record.mFile), ConfirmKeyOf(record.mFile), record.mConfirm, ignored))
+        // A whole download that its run could not confirm, or a confirm file whose download went.
+        Binding& single = record.mInstaller.mPresent ? record.mInstaller : record.mConfirm;
+        const std::string path = record.mInstaller.mPresent ? record.mFile : ConfirmKeyOf(record.mFile);
+        if (RemoveOwn(view, path, single, ignored))
         {
-            record.mConfirm = Binding();
+            single = Binding();
             changed = true;
         }
     }
@@ -835,25 +987,21 @@ std::vector<Record> ReadAllRecords(DownloadMarks::Hold& hold, bool removeDamaged
 }
 
 /** Removes the updater's sealed files in folder that no record holds (their record was lost or damaged). */
-void RemoveUnrecorded(const View& view, const fs::path& downloadFolder, const std::set<std::string>& recorded)
+void RemoveUnrecorded(const View& view, const std::string& folderPath, const std::set<std::string>& recorded)
 {
-    if (view.mSecret.empty() || !gFeatures.mExtendedAttributes || downloadFolder.empty())
-        return;
-    const std::string folderKey = DownloadMarks::KeyOf(downloadFolder / "x");
-    const std::string folderPath = PlaceOf(folderKey).mFolder;
-    const Descriptor folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const FileDescriptor folder(::open(folderPath.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     std::vector<std::string> names;
-    if (folder.mFd < 0 || !Platform::ListFolder(folder.mFd, names))
+    if (folder.fd < 0 || !Platform::ListFolder(folder.fd, names))
         return;
     for (const std::string& name : names)
     {
         const std::string path = (fs::path(folderPath) / name).string();
         Seen seen;
-        if (recorded.count(path) != 0 || !LookAt(folder.mFd, name, seen) || !S_ISREG(seen.mMode))
+        if (recorded.count(path) != 0 || !LookAt(folder.fd, name, seen) || !S_ISREG(seen.mMode))
             continue;
         if (!IsSealed(view, SealOf(path), path, seen))
             continue;
-        if (::unlinkat(folder.mFd, name.c_str(), 0) == 0)
+        if (::unlinkat(folder.fd, name.c_str(), 0) == 0)
             BrivantLog(kCategory, kLogNotice, "Removed ", PathForLog(path), ", which an earlier run of the updater left");
     }
 }
@@ -914,13 +1062,18 @@ std::string DownloadMarks::KeyOf(const fs::path& file)
     return (folder / file.filename()).string();
 }
 
+fs::path DownloadMarks::PartialFileOf(const fs::path& file)
+{
+    return fs::path(PartialKeyOf(KeyOf(file)));
+}
+
 bool DownloadMarks::Identify(const fs::path& path, FileIdentity& identity)
 {
     std::lock_guard<std::recursive_mutex> lock(gMutex);
     Seen seen;
     if (!LookAt(path.string(), seen) || !S_ISREG(seen.mMode))
         return false;
-    identity = FileIdentity{seen.mDevice, seen.mInode, seen.mBirth, seen.mSize};
+    identity = FileIdentity{seen.mDevice, seen.mInode, seen.mBirth, seen.mSize, seen.mModified};
     return true;
 }
 
@@ -930,11 +1083,11 @@ bool DownloadMarks::Identify(int fd, FileIdentity& identity)
     Seen seen;
     if (!LookAt(fd, seen) || !S_ISREG(seen.mMode))
         return false;
-    identity = FileIdentity{seen.mDevice, seen.mInode, seen.mBirth, seen.mSize};
+    identity = FileIdentity{seen.mDevice, seen.mInode, seen.mBirth, seen.mSize, seen.mModified};
     return true;
 }
 
-int DownloadMarks::CreateInstallerFile(const fs::path& file, const std::string& product, std::string& error)
+int DownloadMarks::CreatePartialFile(const fs::path& file, const std::string& product, std::string& error)
 {
     std::lock_guard<std::recursive_mutex> lock(gMutex);
     std::string reason;
@@ -945,38 +1098,234 @@ int DownloadMarks::CreateInstallerFile(const fs::path& file, const std::string& 
         return -1;
     }
     const std::string key = KeyOf(file);
+    const std::string partialKey = PartialKeyOf(key);
     Record record = ReadRecord(hold->mFolder.Descriptor(), hold->mFolder.GetPath(), key);
     record.mProduct = product;
-    record.mInstaller = Binding();
-    return MakeOwnFile(*hold, record, &Record::mInstaller, key, std::string(), "installer file made", error);
+    gProducts[key] = product;
+    const auto partial = OpenPartialFolder(key, true, error);
+    if (!partial->IsOpen())
+        return -1;
+    Seen seen;
+    if (LookAt(partial->Descriptor(), PlaceOf(partialKey).mName, seen))
+    {
+        error = "Could not start the download: " + PathForLog(partialKey) + " is in the way";
+        return -1;
+    }
+    bool named = false;
+    ++gOpenPartials;
+    const int fd = MakeInPartialFolder(*hold, record, PlaceOf(partialKey).mName, *partial, named, error);
+    if (fd < 0)
+    {
+        --gOpenPartials;
+        RemovePartialFolderIfUnused(key);
+        return -1;
+    }
+    if (named)
+    {
+        // Named before it is whole: bound as being written, which the next start clears away.
+        LookAt(fd, seen);
+        record.mPartial = Binding::Of(seen, true);
+        record.Unpend(partialKey);
+        Rewrite(*hold, record);
+        Step("partial file made");
+    }
+    return fd;
 }
 
-int DownloadMarks::OpenInstallerFile(const fs::path& file, std::string& error)
+int DownloadMarks::OpenPartialFile(const fs::path& file, std::string& error)
+{
+    std::lock_guard<std::recursive_mutex> lock(gMutex);
+    const auto hold = Writer();
+    if (!hold)
+    {
+        error = "The marks of the updater's files cannot be changed";
+        return -1;
+    }
+    const View view = OpenView();
+    const std::string key = KeyOf(file);
+    const std::string partialKey = PartialKeyOf(key);
+    const auto partial = OpenPartialFolder(key, false, error);
+    if (!partial->IsOpen())
+        return -1;
+    const int fd = ::openat(partial->Descriptor(), PlaceOf(partialKey).mName.c_str(),
+                            O_RDWR | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+    {
+        error = "Could not open " + PathForLog(partialKey) + ": " + std::strerror(errno);
+        return -1;
+    }
+    Record record = ReadRecord(view.mFd, view.mPath, key);
+    Seen seen;
+    if (!ProvesOpen(view, partialKey, fd, record.mPartial) || !LookAt(fd, seen))
+    {
+        ::close(fd);
+        error = PathForLog(partialKey) + " is not the updater's as it wrote it";
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, O_APPEND);
+    // Appended to from now on: until it is sealed again, it is bound as being written.
+    record.mPartial = Binding::Of(seen, true);
+    if (!WriteRecord(*hold, record, error))
+    {
+        ::close(fd);
+        return -1;
+    }
+    ++gOpenPartials;
+    return fd;
+}
+
+bool DownloadMarks::KeepPartialFile(const fs::path& file, int fd, std::string& error)
+{
+    std::lock_guard<std::recursive_mutex> lock(gMutex);
+    const std::string key = KeyOf(file);
+    const std::string partialKey = PartialKeyOf(key);
+    Seen seen;
+    const auto hold = Writer();
+    if (!hold || !LookAt(fd, seen) || seen.mSize == 0)
+    {
+        error = hold ? "Nothing of " + PathForLog(key) + " is kept"
+                     : std::string("The marks of the updater's files cannot be changed");
+        DiscardPartialFile(file, fd);
+        return false;
+    }
+    Record record = ReadRecord(hold->mFolder.Descriptor(), hold->mFolder.GetPath(), key);
+    if (record.mProduct.empty())
+        record.mProduct = gProducts[key];
+    SetSeal(fd, Seal(hold->mSecret, partialKey, seen));
+    record.mPartial = Binding::Of(seen);
+    if (!WriteRecord(*hold, record, error))
+    {
+        DiscardPartialFile(file, fd);
+        return false;
+    }
+    if (seen.mLinks == 0)
+    {
+        const auto partial = OpenPartialFolder(key, false, error);
+        int linkErrno = 0;
+        if (!partial->IsOpen() ||
+            !LinkIn(fd, -1, std::string(), partial->Descriptor(), PlaceOf(partialKey).mName, linkErrno))
+        {
+            if (partial->IsOpen())
+                error = "Could not keep " + PathForLog(partialKey) + ": " + std::strerror(linkErrno);
+            DiscardPartialFile(file, fd);
+            return false;
+        }
+    }
+    Step("partial file kept");
+    --gOpenPartials;
+    return true;
+}
+
+bool DownloadMarks::CompleteDownload(const fs::path& file, int fd, std::string& error)
+{
+    std::lock_guard<std::recursive_mutex> lock(gMutex);
+    const auto hold = Writer();
+    const View view = OpenView();
+    const std::string key = KeyOf(file);
+    const std::string partialKey = PartialKeyOf(key);
+    const Place place = PlaceOf(key);
+    const FileDescriptor folder(::open(place.mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    Seen seen;
+    if (!hold || folder.fd < 0 || !LookAt(fd, seen))
+    {
+        error = !hold ? "The marks of the updater's files cannot be changed"
+                      : "Could not open " + PathForLog(place.mFolder) + ": " + std::strerror(errno);
+        DiscardPartialFile(file, fd);
+        return false;
+    }
+    Record record = ReadRecord(view.mFd, view.mPath, key);
+    if (record.mProduct.empty())
+        record.mProduct = gProducts[key];
+    // An earlier download of the updater's under the name gives way; any other file keeps it.
+    if (!RemoveOwn(view, key, record.mInstaller, error))
+    {
+        error = "The download is not put in place: " + error;
+        DiscardPartialFile(file, fd);
+        return false;
+    }
+    SetSeal(fd, Seal(hold->mSecret, key, seen));
+    record.mInstaller = Binding::Of(seen);
+    if (!WriteRecord(*hold, record, error))
+    {
+        DiscardPartialFile(file, fd);
+        return false;
+    }
+    const auto partial = OpenPartialFolder(key, false, error);
+    int linkErrno = 0;
+    const std::string partialName = seen.mLinks == 0 ? std::string() : place.mName;
+    if (!partial->IsOpen() || !LinkIn(fd, partial->Descriptor(), partialName, folder.fd, place.mName, linkErrno))
+    {
+        if (partial->IsOpen())
+            error = "Could not create " + PathForLog(key) + ": " + std::strerror(linkErrno);
+        record.mInstaller = Binding();
+        Rewrite(*hold, record);
+        DiscardPartialFile(file, fd);
+        return false;
+    }
+    if (!partialName.empty())
+    {
+        ::unlinkat(partial->Descriptor(), partialName.c_str(), 0);
+        record.mPartial = Binding();
+        Rewrite(*hold, record);
+    }
+    Step("installer file made");
+    --gOpenPartials;
+    RemovePartialFolderIfUnused(key);
+    return true;
+}
+
+void DownloadMarks::DiscardPartialFile(const fs::path& file, int fd)
+{
+    std::lock_guard<std::recursive_mutex> lock(gMutex);
+    const std::string key = KeyOf(file);
+    const std::string partialKey = PartialKeyOf(key);
+    Seen open;
+    if (LookAt(fd, open) && open.mLinks > 0)
+    {
+        // Named in the partial folder: the name goes where it still names this file.
+        const Binding thisFile = Binding::Of(open);
+        RemoveInPartialFolder(key, PlaceOf(partialKey).mName, &thisFile, false);
+    }
+    if (const auto hold = Writer())
+    {
+        Record record = ReadRecord(hold->mFolder.Descriptor(), hold->mFolder.GetPath(), key);
+        if (record.mPartial.mPresent || !record.mPending.empty())
+        {
+            record.mPartial = Binding();
+            record.mPending.clear();
+            Rewrite(*hold, record);
+        }
+    }
+    --gOpenPartials;
+    RemovePartialFolderIfUnused(key);
+}
+
+int64_t DownloadMarks::PartialSize(const fs::path& file)
 {
     std::lock_guard<std::recursive_mutex> lock(gMutex);
     const View view = OpenView();
     const std::string key = KeyOf(file);
+    const std::string partialKey = PartialKeyOf(key);
     Seen seen;
-    if (!LookAt(key, seen) || !S_ISREG(seen.mMode))
-    {
-        error = PathForLog(key) + " is missing";
+    if (!LookAt(partialKey, seen) || !Proves(view, partialKey, seen, ReadRecord(view.mFd, view.mPath, key).mPartial))
         return -1;
-    }
-    const int fd = ::open(key.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-    {
-        error = "Could not open " + PathForLog(key) + ": " + std::strerror(errno);
-        return -1;
-    }
+    return static_cast<int64_t>(seen.mSize);
+}
+
+bool DownloadMarks::IsPartialFree(const fs::path& file)
+{
+    std::lock_guard<std::recursive_mutex> lock(gMutex);
+    const View view = OpenView();
+    const std::string key = KeyOf(file);
+    const std::string partialKey = PartialKeyOf(key);
+    Seen seen;
+    if (!LookAt(partialKey, seen))
+        return errno == ENOENT || errno == ENOTDIR;
     const Record record = ReadRecord(view.mFd, view.mPath, key);
-    if (!ProvesOpen(view, key, fd, record.mInstaller))
-    {
-        ::close(fd);
-        error = PathForLog(key) + " is not the updater's";
-        return -1;
-    }
-    ::fcntl(fd, F_SETFL, O_APPEND);
-    return fd;
+    // The updater's own, kept or being written (which the next start clears away).
+    return Proves(view, partialKey, seen, record.mPartial) ||
+           (record.mPartial.mWriting && record.mPartial.IsFile(seen)) ||
+           std::find(record.mPending.begin(), record.mPending.end(), partialKey) != record.mPending.end();
 }
 
 bool DownloadMarks::WriteConfirmFile(const fs::path& file, const fs::path& confirm, const std::string& content,
@@ -1000,12 +1349,12 @@ bool DownloadMarks::WriteConfirmFile(const fs::path& file, const fs::path& confi
     }
     Record record = ReadRecord(view.mFd, view.mPath, key);
     Seen seen;
-    if (!LookAt(key, seen) || !Proves(view, key, key, seen, record.mInstaller))
+    if (!LookAt(key, seen) || !Proves(view, key, seen, record.mInstaller))
     {
         error = PathForLog(key) + " is not the file the updater downloaded";
         return false;
     }
-    if (!RemoveOwn(view, confirmKey, confirmKey, record.mConfirm, error))
+    if (!RemoveOwn(view, confirmKey, record.mConfirm, error))
         return false;
     record.mConfirm = Binding();
     const int fd = MakeOwnFile(*hold, record, &Record::mConfirm, confirmKey, content, "confirm file made", error);
@@ -1022,18 +1371,15 @@ bool DownloadMarks::MarkFile(const fs::path& file)
     if (!hold)
         return false;
     const std::string key = KeyOf(file);
-    const Descriptor fd(::open(key.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    const FileDescriptor fd(::open(key.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     Seen seen;
-    if (fd.mFd < 0 || !LookAt(fd.mFd, seen) || !S_ISREG(seen.mMode))
+    if (fd.fd < 0 || !LookAt(fd.fd, seen) || !S_ISREG(seen.mMode))
         return false;
-    const bool sealed = SetSeal(fd.mFd, Seal(hold->mSecret, key, seen));
+    SetSeal(fd.fd, Seal(hold->mSecret, key, seen));
     Record record = ReadRecord(hold->mFolder.Descriptor(), hold->mFolder.GetPath(), key);
     record.mInstaller = Binding::Of(seen);
     std::string error;
-    if (!WriteRecord(*hold, record, error))
-        return false;
-    KeepOpen(key, fd.mFd, key, sealed || seen.mBirth != 0);
-    return true;
+    return WriteRecord(*hold, record, error);
 }
 
 bool DownloadMarks::IsMarkedFile(const fs::path& file)
@@ -1044,7 +1390,15 @@ bool DownloadMarks::IsMarkedFile(const fs::path& file)
     Seen seen;
     if (!LookAt(key, seen))
         return false;
-    return Proves(view, key, key, seen, ReadRecord(view.mFd, view.mPath, key).mInstaller);
+    return Proves(view, key, seen, ReadRecord(view.mFd, view.mPath, key).mInstaller);
+}
+
+bool DownloadMarks::IsMarkedOpenFile(const fs::path& file, int fd)
+{
+    std::lock_guard<std::recursive_mutex> lock(gMutex);
+    const View view = OpenView();
+    const std::string key = KeyOf(file);
+    return ProvesOpen(view, key, fd, ReadRecord(view.mFd, view.mPath, key).mInstaller);
 }
 
 bool DownloadMarks::IsMarkedConfirmFile(const fs::path& file, const fs::path& confirm)
@@ -1056,7 +1410,7 @@ bool DownloadMarks::IsMarkedConfirmFile(const fs::path& file, const fs::path& co
     Seen seen;
     if (confirmKey != ConfirmKeyOf(key) || !LookAt(confirmKey, seen))
         return false;
-    return Proves(view, confirmKey, confirmKey, seen, ReadRecord(view.mFd, view.mPath, key).mConfirm);
+    return Proves(view, confirmKey, seen, ReadRecord(view.mFd, view.mPath, key).mConfirm);
 }
 
 bool DownloadMarks::RemoveFile(const fs::path& file)
@@ -1073,20 +1427,24 @@ bool DownloadMarks::RemoveConfirmFile(const fs::path& file, const fs::path& conf
     return KeyOf(confirm) == ConfirmKeyOf(key) && RemoveRecorded(key, ConfirmKeyOf(key), &Record::mConfirm);
 }
 
+bool DownloadMarks::RemovePartialFile(const fs::path& file)
+{
+    std::lock_guard<std::recursive_mutex> lock(gMutex);
+    const std::string key = KeyOf(file);
+    const bool removed = RemoveRecorded(key, PartialKeyOf(key), &Record::mPartial);
+    RemovePartialFolderIfUnused(key);
+    return removed;
+}
+
 void DownloadMarks::Forget(const fs::path& file)
 {
     std::lock_guard<std::recursive_mutex> lock(gMutex);
     const auto hold = Writer();
     if (!hold)
         return;
-    const std::string key = KeyOf(file);
-    Release(key);
-    Release(ConfirmKeyOf(key));
     Record record;
-    record.mFile = key;
-    std::string error;
-    if (!WriteRecord(*hold, record, error))
-        BrivantLog(kCategory, kLogError, error);
+    record.mFile = KeyOf(file);
+    Rewrite(*hold, record);
 }
 
 void DownloadMarks::CleanUp(const fs::path& downloadFolder)
@@ -1098,18 +1456,31 @@ void DownloadMarks::CleanUp(const fs::path& downloadFolder)
         return;
     const View view = OpenView();
     std::set<std::string> recorded;
+    std::set<std::string> partialFolders;
     for (Record& record : ReadAllRecords(*hold, true))
     {
-        const bool changed = Tidy(view, record);
-        std::string error;
-        if (changed && !WriteRecord(*hold, record, error))
-            BrivantLog(kCategory, kLogError, error);
+        if (Tidy(view, record))
+            Rewrite(*hold, record);
         if (record.mInstaller.mPresent)
             recorded.insert(record.mFile);
         if (record.mConfirm.mPresent)
             recorded.insert(ConfirmKeyOf(record.mFile));
+        if (record.mPartial.mPresent)
+            recorded.insert(PartialKeyOf(record.mFile));
+        partialFolders.insert(record.mFile);
     }
-    RemoveUnrecorded(view, downloadFolder, recorded);
+    if (!downloadFolder.empty())
+    {
+        const std::string key = KeyOf(downloadFolder / "x");
+        if (!view.mSecret.empty() && gFeatures.mExtendedAttributes)
+        {
+            RemoveUnrecorded(view, PlaceOf(key).mFolder, recorded);
+            RemoveUnrecorded(view, PartialFolderOf(key), recorded);
+        }
+        partialFolders.insert(key);
+    }
+    for (const std::string& file : partialFolders)
+        RemovePartialFolderIfUnused(file);
 }
 
 void DownloadMarks::RemoveOtherFiles(const std::string& product, const fs::path& file)
@@ -1128,52 +1499,22 @@ void DownloadMarks::RemoveOtherFiles(const std::string& product, const fs::path&
         if (record.mProduct != product || record.mFile == key)
             continue;
         std::string error;
-        bool gone = RemoveOwn(view, record.mFile, record.mFile, record.mInstaller, error);
-        gone = RemoveOwn(view, ConfirmKeyOf(record.mFile), ConfirmKeyOf(record.mFile), record.mConfirm, error) && gone;
-        if (gone && record.mInstaller.mPresent)
+        const bool hadDownload = record.mInstaller.mPresent || record.mPartial.mPresent;
+        bool gone = RemoveOwn(view, record.mFile, record.mInstaller, error);
+        gone = RemoveOwn(view, ConfirmKeyOf(record.mFile), record.mConfirm, error) && gone;
+        gone = RemoveOwn(view, PartialKeyOf(record.mFile), record.mPartial, error) && gone;
+        if (gone && hadDownload)
             BrivantLog(kCategory, kLogNotice, "Removed the earlier download ", PathForLog(record.mFile), " of ",
                        TextForLog(product), ": the update service names another file");
-        for (const Pending& pending : record.mPending)
-            RemoveOwn(view, pending.mPath, pending.mSealedAs, Binding(), error);
+        for (const std::string& pending : record.mPending)
+            RemoveInPartialFolder(record.mFile, PlaceOf(pending).mName, nullptr, true);
         record.mInstaller = Binding();
         record.mConfirm = Binding();
+        record.mPartial = Binding();
         record.mPending.clear();
-        if (!WriteRecord(*hold, record, error))
-            BrivantLog(kCategory, kLogError, error);
+        Rewrite(*hold, record);
+        RemovePartialFolderIfUnused(record.mFile);
     }
-}
-
-void DownloadMarks::RemoveUnprovable()
-{
-    std::lock_guard<std::recursive_mutex> lock(gMutex);
-    std::vector<std::pair<std::string, HeldFile>> unprovable;
-    for (const auto& [path, held] : gHeld)
-        if (!held.mDurable)
-            unprovable.emplace_back(path, held);
-    if (!unprovable.empty())
-    {
-        std::string reason;
-        if (const auto hold = Take(reason))
-        {
-            const View view = OpenView();
-            for (const auto& [path, held] : unprovable)
-            {
-                Record record = ReadRecord(view.mFd, view.mPath, held.mRecord);
-                Binding& binding = path == held.mRecord ? record.mInstaller : record.mConfirm;
-                std::string error;
-                if (!RemoveOwn(view, path, path, binding, error))
-                    continue;
-                BrivantLog(kCategory, kLogNotice, "Removed ", PathForLog(path),
-                           ": its file system keeps nothing by which a later run could know it as the updater's");
-                binding = Binding();
-                if (!WriteRecord(*hold, record, error))
-                    BrivantLog(kCategory, kLogError, error);
-            }
-        }
-    }
-    for (auto& [path, held] : gHeld)
-        ::close(held.mFd);
-    gHeld.clear();
 }
 
 void DownloadMarks::SetFileSystemFeaturesForTesting(const FileSystemFeatures& features)
@@ -1186,5 +1527,12 @@ void DownloadMarks::SetStepHookForTesting(std::function<void(const std::string&)
 {
     std::lock_guard<std::recursive_mutex> lock(gMutex);
     gStepHook = std::move(hook);
+}
+
+void DownloadMarks::Step(const std::string& step)
+{
+    std::lock_guard<std::recursive_mutex> lock(gMutex);
+    if (gStepHook)
+        gStepHook(step);
 }
 } // namespace Brivant::UpdateManager

@@ -1,9 +1,13 @@
 #include "updatemanager/DownloaderBackgrounder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <Poco/Crypto/DigestEngine.h>
 #include <Poco/URI.h>
 #include <boost/filesystem.hpp>
-#include <fstream>
+#include <cerrno>
 #include <optional>
 #include <vector>
 
@@ -11,6 +15,7 @@
 #include "updatemanager/LogText.h"
 #include "updatemanager/DownloadMarks.h"
 #include "foundation/Log.h"
+#include "foundation/FileDescriptor.h"
 
 namespace Brivant::UpdateManager
 {
@@ -35,16 +40,31 @@ std::string Check::ComputeChecksum(const boost::filesystem::path& file)
     boost::system::error_code error;
     if (!boost::filesystem::exists(file, error) || error)
         return {};
-    Poco::Crypto::DigestEngine engine("MD5");
-    std::ifstream stream(file.string(), std::ios::in | std::ios::binary);
-    std::vector<char> block(HttpClient::kBlockSize);
-    while (stream)
+    const FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    // A file that does not open gives the digest of nothing.
+    if (fd.fd < 0)
     {
-        stream.read(block.data(), static_cast<std::streamsize>(block.size()));
-        const std::streamsize count = stream.gcount();
-        if (count <= 0)
+        Poco::Crypto::DigestEngine nothing("MD5");
+        return Poco::Crypto::DigestEngine::digestToHex(nothing.digest());
+    }
+    return ComputeChecksum(fd.fd);
+}
+
+std::string Check::ComputeChecksum(int fd)
+{
+    Poco::Crypto::DigestEngine engine("MD5");
+    std::vector<char> block(HttpClient::kBlockSize);
+    for (off_t offset = 0;;)
+    {
+        const ssize_t count = ::pread(fd, block.data(), block.size(), offset);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return {};
+        if (count == 0)
             break;
         engine.update(block.data(), static_cast<unsigned>(count));
+        offset += count;
     }
     return Poco::Crypto::DigestEngine::digestToHex(engine.digest());
 }
@@ -118,9 +138,11 @@ void DownloaderBackgrounder::HttpDownload(std::shared_ptr<Data> data)
         mWriteError.clear();
         mFailure.clear();
         mState.exchange(kDownloading);
+        mOutcome = kDownloading;
 
         if (!PrepareFile(data, file))
         {
+            mState.exchange(mOutcome);
             FinishJob();
             return;
         }
@@ -138,56 +160,73 @@ void DownloaderBackgrounder::HttpDownload(std::shared_ptr<Data> data)
         if (!mClient.HasSetupSucceeded())
         {
             mFailure = mClient.GetError();
-            mState.exchange(mClient.GetResult() == HttpClient::kResultNoConnection ? kPaused : kFailed);
+            mOutcome = mClient.GetResult() == HttpClient::kResultNoConnection ? kPaused : kFailed;
+        }
+        else if (status >= 300 && status < 400)
+        {
+            // The body of a redirect is no installer: it is not taken for one.
+            mClient.StopReading();
+            const std::string location = mClient.GetLocation();
+            Fail("The server redirected the download of " + UrlForLog(data->mUrl) +
+                 (location.empty() ? std::string() : " to " + UrlForLog(location)) + " (HTTP status " +
+                 std::to_string(status) + "); the updater follows no redirect");
         }
         else if (data->mStartingPosition > 0 && status != 206 && status != 416)
         {
             // The whole resource came back instead of the rest: never append it to the partial file.
+            mClient.StopReading();
             BrivantLog(kCategory, kLogError, "The server ignored the resume request for ", UrlForLog(data->mUrl),
                        " (status ", status, ")");
             mFailure = "The server ignored the resume request for " + UrlForLog(data->mUrl);
-            mState.exchange(kFailed);
+            mOutcome = kFailed;
+        }
+        else if (mExpectedTotal < 1)
+        {
+            // Without a length nothing tells a whole installer from a cut one, nor bounds the body.
+            mClient.StopReading();
+            BrivantLog(kCategory, kLogError, "Invalid expected size for ", data->mFile, " (", mExpectedTotal, ")");
+            Fail("The server sent the download of " + UrlForLog(data->mUrl) +
+                 " without its length (no Content-Length, or a chunked body); it is not read");
         }
         else
         {
-            // Opened only now: a refused request leaves nothing behind.
-            boost::system::error_code ignored;
-            Transfer(file, boost::filesystem::symlink_status(file, ignored).type() == boost::filesystem::file_not_found);
+            Transfer(data, file);
         }
         BrivantLog(kCategory, kLogInfo, "Download complete (", file, ")");
-
-        if (mState.load() == kDownloading)
-            mState.exchange(CheckDownload(data, file));
     }
     catch (const std::exception& error)
     {
         BrivantLog(kCategory, kLogError, "Error while downloading ", UrlForLog(data->mUrl), " to ", file.string(),
                    " : ", TextForLog(error.what(), 1024));
         mFailure = "Error while downloading " + UrlForLog(data->mUrl) + ": " + TextForLog(error.what(), 1024);
-        mState.exchange(kFailed);
+        mOutcome = kFailed;
     }
+    // Published last: whoever sees the state sees all the job did.
+    mState.exchange(mOutcome);
     FinishJob();
 }
 
 bool DownloaderBackgrounder::PrepareFile(const std::shared_ptr<Data>& data, const boost::filesystem::path& file)
 {
-    // Only a partial file of the updater's own is continued, or deleted to start afresh.
+    // A file of the user's under the name keeps it: the download would have no place.
     boost::system::error_code missing;
-    const bool exists = boost::filesystem::symlink_status(file, missing).type() != boost::filesystem::file_not_found;
-    const int64_t present = exists ? static_cast<int64_t>(Check::ComputeSize(file)) : 0;
-    if (exists && !DownloadMarks::IsMarkedFile(file))
+    if (boost::filesystem::symlink_status(file, missing).type() != boost::filesystem::file_not_found &&
+        !DownloadMarks::IsMarkedFile(file))
     {
         Fail("Could not start the download: " + PathForLog(file.string()) + " is not the updater's");
         return false;
     }
-    if (present != data->mStartingPosition)
+    // Only a partial download of the updater's own is continued, and only from the position it
+    // was recorded at; any other goes, and the download starts afresh.
+    const int64_t present = DownloadMarks::PartialSize(file);
+    if (present == data->mStartingPosition && present > 0)
+        return true;
+    data->mStartingPosition = 0;
+    if (present >= 0 && !DownloadMarks::RemovePartialFile(file))
     {
-        data->mStartingPosition = 0;
-        if (exists && !DownloadMarks::RemoveFile(file))
-        {
-            Fail("Could not start the download: " + PathForLog(file.string()) + " cannot be removed");
-            return false;
-        }
+        Fail("Could not start the download: the partial download of " + PathForLog(file.string()) +
+             " cannot be removed");
+        return false;
     }
     return true;
 }
@@ -203,41 +242,49 @@ void DownloaderBackgrounder::Fail(const std::string& reason)
 {
     BrivantLog(kCategory, kLogError, reason);
     mFailure = reason;
-    mState.exchange(kFailed);
+    mOutcome = kFailed;
 }
 
-void DownloaderBackgrounder::Transfer(const boost::filesystem::path& file, bool fresh)
+void DownloaderBackgrounder::Transfer(const std::shared_ptr<Data>& data, const boost::filesystem::path& file)
 {
     mDownloadProgress.exchange(mClient.GetProgress());
-    // The file is opened for the first byte only: a response without body leaves nothing behind.
-    // A fresh download makes its file as the updater's, never over one that is there; a partial
-    // one is continued only when it is the updater's.
-    std::optional<AppendFile> out;
-    if (mClient.HasBytesToRead())
+    // A fresh download is written where no file of the user's is, and put under its name only
+    // once it is whole and verified; a partial one of the updater's is continued.
+    const bool fresh = data->mStartingPosition == 0;
+    if (fresh && !mClient.HasBytesToRead())
     {
-        std::string error;
-        const int fd = fresh ? DownloadMarks::CreateInstallerFile(file, mName, error)
-                             : DownloadMarks::OpenInstallerFile(file, error);
-        if (fd < 0)
-        {
-            mClient.StopReading();
-            Fail(error + "; nothing is downloaded");
-            return;
-        }
-        out.emplace(fd);
+        // Nothing came: nothing is written, and the checks find no file.
+        mOutcome = CheckDownload(data, -1);
+        return;
     }
-
-    // The outcome is published once the file is closed.
-    State outcome = kDownloading;
-    while (out && out->Stream() && mClient.HasBytesToRead())
+    std::string error;
+    AppendFile out(fresh ? DownloadMarks::CreatePartialFile(file, mName, error)
+                         : DownloadMarks::OpenPartialFile(file, error));
+    if (!out.IsOpened())
     {
-        const long count = mClient.Read(out->Stream());
-        if (!out->Stream())
+        mClient.StopReading();
+        Fail(error + "; nothing is downloaded");
+        return;
+    }
+    const int fd = out.Descriptor();
+
+    // The outcome holds once the file is kept, put in place or dropped.
+    State outcome = kDownloading;
+    bool underWay = false;
+    while (out.Stream() && mClient.HasBytesToRead())
+    {
+        const long count = mClient.Read(out.Stream());
+        if (!out.Stream())
             break;
         if (count == 0)
         {
             outcome = kPaused;
             break;
+        }
+        if (!underWay)
+        {
+            underWay = true;
+            DownloadMarks::Step("download under way");
         }
         mDownloadProgress.exchange(mClient.GetProgress());
         mCurrentSize = mClient.GetPosition();
@@ -248,17 +295,14 @@ void DownloaderBackgrounder::Transfer(const boost::filesystem::path& file, bool 
             break;
         }
     }
-    if (out && !out->Close())
+    if (!out.Stream() || !out.Error().empty())
     {
         // The rest is not fetched, and the partial file goes: it cannot be completed where it is,
         // and a download that failed starts afresh.
-        mWriteError = out->Error();
+        mWriteError = out.Error();
         mClient.StopReading();
-        const bool removed = DownloadMarks::RemoveFile(file);
-        if (removed)
-            DownloadMarks::Forget(file);
-        Fail("Could not write " + PathForLog(file.string()) + ": " + mWriteError +
-             (removed ? "; the partial file is removed" : ""));
+        DownloadMarks::DiscardPartialFile(file, fd);
+        Fail("Could not write " + PathForLog(file.string()) + ": " + mWriteError + "; the partial file is removed");
         return;
     }
     if (outcome == kDownloading)
@@ -268,51 +312,66 @@ void DownloaderBackgrounder::Transfer(const boost::filesystem::path& file, bool 
         else if (mClient.GetResult() == HttpClient::kResultFailed)
             outcome = kFailed;
     }
-    if (outcome != kDownloading)
+    if (outcome == kDownloading)
     {
-        mFailure = mClient.GetError();
-        mState.exchange(outcome);
+        outcome = CheckDownload(data, fd);
+        if (outcome == kDownloaded && !DownloadMarks::CompleteDownload(file, fd, error))
+        {
+            Fail(error);
+            return;
+        }
+        if (outcome != kDownloaded)
+            DownloadMarks::DiscardPartialFile(file, fd);
+        mOutcome = outcome;
+        return;
     }
-}
-
-DownloaderBackgrounder::State DownloaderBackgrounder::CheckDownload(std::shared_ptr<Data> data,
-                                                                    const boost::filesystem::path& file)
-{
-    // An installer is only ever handed on verified: an unknown size or checksum fails the check.
-    State outcome = kDownloaded;
-    if (mExpectedTotal < 1)
+    mFailure = mClient.GetError();
+    if (outcome == kPaused)
     {
-        BrivantLog(kCategory, kLogError, "Invalid expected size for ", data->mFile, " (", mExpectedTotal, ")");
-        mFailure = "The server gave no size for " + PathForLog(data->mFile);
-        outcome = kFailed;
+        // Kept to be resumed, sealed as it is now.
+        if (!DownloadMarks::KeepPartialFile(file, fd, error) && !error.empty())
+            BrivantLog(kCategory, kLogNotice, error);
     }
     else
     {
-        mCurrentSize = static_cast<int64_t>(Check::ComputeSize(file));
-        if (mCurrentSize != mExpectedTotal)
-        {
-            BrivantLog(kCategory, kLogError, "The size of ", file, " is ", mCurrentSize, " while ", mExpectedTotal,
-                       " is expected");
-            mFailure = "The download " + PathForLog(file.string()) + " holds " + std::to_string(mCurrentSize) +
-                       " bytes instead of " + std::to_string(mExpectedTotal);
-            outcome = kFailed;
-        }
+        DownloadMarks::DiscardPartialFile(file, fd);
+    }
+    mOutcome = outcome;
+}
+
+DownloaderBackgrounder::State DownloaderBackgrounder::CheckDownload(const std::shared_ptr<Data>& data, int fd)
+{
+    // An installer is only ever handed on verified: an unknown size or checksum fails the check,
+    // and the first mismatch found is the reason given.
+    const boost::filesystem::path file(data->mFile);
+    State outcome = kDownloaded;
+    struct stat info {};
+    mCurrentSize = fd >= 0 && ::fstat(fd, &info) == 0 ? static_cast<int64_t>(info.st_size) : 0;
+    if (mCurrentSize != mExpectedTotal)
+    {
+        BrivantLog(kCategory, kLogError, "The size of ", file, " is ", mCurrentSize, " while ", mExpectedTotal,
+                   " is expected");
+        mFailure = "The download " + PathForLog(file.string()) + " holds " + std::to_string(mCurrentSize) +
+                   " bytes instead of " + std::to_string(mExpectedTotal);
+        outcome = kFailed;
     }
 
     mComputedChecksum.clear();
     if (data->mExpectedChecksum.empty())
     {
         BrivantLog(kCategory, kLogError, "No expected checksum for ", file, ". Can't verify download.");
-        mFailure = "The update service gave no checksum for " + PathForLog(file.string());
+        if (outcome == kDownloaded)
+            mFailure = "The update service gave no checksum for " + PathForLog(file.string());
         return kFailed;
     }
-    mComputedChecksum = Check::ComputeChecksum(file);
+    mComputedChecksum = fd >= 0 ? Check::ComputeChecksum(fd) : std::string();
     BrivantLog(kCategory, kLogDebug, "Checksum : '", mComputedChecksum, "'. Expected: '", TextForLog(data->mExpectedChecksum),
                "'");
     if (mComputedChecksum == data->mExpectedChecksum)
         return outcome;
     BrivantLog(kCategory, kLogError, "Bad checksum for ", file);
-    mFailure = "The download " + PathForLog(file.string()) + " does not match its checksum";
+    if (outcome == kDownloaded)
+        mFailure = "The download " + PathForLog(file.string()) + " does not match its checksum";
     return kFailed;
 }
 } // namespace Brivant::UpdateManager

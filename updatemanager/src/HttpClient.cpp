@@ -270,6 +270,7 @@ HttpClient& HttpClient::Setup(const std::string& url)
     mStatusCode = 0;
     mReadError.clear();
     mError.clear();
+    mLocation.clear();
     mInterruptionLogged = false;
 
     std::string address = url;
@@ -359,6 +360,7 @@ HttpClient& HttpClient::Setup(const std::string& url)
         // As HTTP/1.1 frames a message: a chunked body has no length, whatever Content-Length says.
         mContentLength = response.getChunkedTransferEncoding() ? -1 : response.getContentLength64();
         mStatusCode = static_cast<int>(response.getStatus());
+        mLocation = response.get("Location", "");
         switch (mStatusCode)
         {
         case 200:

@@ -139,6 +139,7 @@ public:
     std::future<IPCErrorCode> mPending;
     std::promise<IPCErrorCode> mPromise;
     std::string mReplyText;
+    int mAttached = -1;
     unsigned int mTimeoutMs;
     bool mPrivileged;
     std::thread mReader;
@@ -186,7 +187,8 @@ IPCErrorCode IPCClient::Send(const std::string& message)
     if (impl.HasPending())
         return IPCErrorCode(kOperationInProgress);
     ReconnectIfNeeded();
-    if (impl.mFd >= 0 && !UpdateManager::Platform::WriteHelperMessage(impl.mFd, {{kPropertySource, mClientName}, {kPropertyMessage, message}}))
+    if (impl.mFd >= 0 && !UpdateManager::Platform::WriteHelperMessage(
+                             impl.mFd, {{kPropertySource, mClientName}, {kPropertyMessage, message}}, impl.mAttached))
         impl.mConnected.exchange(false);
     return IPCErrorCode::ok;
 }
@@ -201,7 +203,8 @@ IPCErrorCode IPCClient::AsyncSendWithReply(const std::string& message)
     impl.mPending = impl.mPromise.get_future();
     impl.mReplyText.clear();
     if (impl.mCancelled || impl.mFd < 0 ||
-        !UpdateManager::Platform::WriteHelperMessage(impl.mFd, {{kPropertySource, mClientName}, {kPropertyMessage, message}}))
+        !UpdateManager::Platform::WriteHelperMessage(
+            impl.mFd, {{kPropertySource, mClientName}, {kPropertyMessage, message}}, impl.mAttached))
     {
         impl.mConnected.exchange(false);
         impl.mPromise.set_value(IPCErrorCode(kConnectionFailed));
@@ -209,6 +212,11 @@ IPCErrorCode IPCClient::AsyncSendWithReply(const std::string& message)
     }
     impl.StartReader();
     return IPCErrorCode::ok;
+}
+
+void IPCClient::AttachDescriptor(int fd)
+{
+    mImplementation->mAttached = fd;
 }
 
 void IPCClient::Cancel()

@@ -74,13 +74,9 @@ UpdateManager::~UpdateManager()
     // The install thread holds products' installers by address: it ends before any product goes.
     CSingleton<InstallThread>::getInstance();
     CSingleton<InstallThread>::ReleaseInstance();
-    if (mMarks)
-    {
-        // What no later run could know as the updater's goes now, once no download writes it.
-        for (auto& [key, product] : mProducts)
-            product.mDownloader->StopDownload(true);
-        DownloadMarks::RemoveUnprovable();
-    }
+    // Every download ends (its partial file kept for a resume) while the marks are still held.
+    for (auto& [key, product] : mProducts)
+        product.mDownloader->StopDownload(true);
 }
 
 const std::string& UpdateManager::GetFailureReason(const ProductKey& key) const
@@ -171,13 +167,18 @@ void UpdateManager::ProcessProductInfo(const std::map<ProductKey, std::string>& 
     }
 }
 
-fs::path UpdateManager::GetOutputFileFromUrl(const std::string& url) const
+std::string UpdateManager::InstallerNameOf(const std::string& url)
 {
     // The name comes from the service but the file is ours: no user information, and only
     // characters that can neither leave the folder nor add words to a command line.
     const std::string address = WithoutUserInfo(url);
     const size_t slash = address.rfind('/');
-    std::string name = SafeFileName(slash == std::string::npos ? address : address.substr(slash + 1));
+    return SafeFileName(slash == std::string::npos ? address : address.substr(slash + 1));
+}
+
+fs::path UpdateManager::GetOutputFileFromUrl(const std::string& url) const
+{
+    std::string name = InstallerNameOf(url);
     if (name.empty())
         return fs::path(mDownloadFolder);
     // Never named like a confirm file: the confirm file of another name is the updater's own.
@@ -194,7 +195,7 @@ fs::path UpdateManager::GetOutputFileFromUrl(const std::string& url) const
             number == 0 ? base
                         : base.parent_path() / (base.stem().string() + "-" + std::to_string(number) + base.extension().string());
         const bool usable = Installer::IsFreeOrOwn(candidate);
-        if (usable && Installer::IsOwnFile(candidate))
+        if (usable && Installer::HoldsDownload(candidate))
             return candidate;
         if (free.empty() && usable)
             free = candidate;
@@ -423,6 +424,13 @@ bool UpdateManager::LaunchDownload(const ProductKey& key, bool force)
     // Without the marks nothing of the updater's is resumed or deleted, and nothing is written.
     if (!HoldMarks(key))
         return false;
+    if (InstallerNameOf(description.mPermalink).empty())
+    {
+        BrivantLog(kCategory, kLogError, "The download address of ", TextForLog(description.mName), " names no file: ",
+                   UrlForLog(description.mPermalink));
+        mFailures[key] = "The download address " + UrlForLog(description.mPermalink) + " names no file";
+        return false;
+    }
     const bool failedBefore = installer.GetStatus() == kDownloadError;
     installer.ComputeStatus(description.mLocalVersion, description.mVersion);
     if (failedBefore || installer.GetStatus() == kDownloadError || force)

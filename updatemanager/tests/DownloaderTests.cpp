@@ -16,6 +16,7 @@
 #include "TestHttpsServer.h"
 #include "testing/TempFolder.h"
 #include "testing/TimeBounds.h"
+#include "updatemanager/DownloadMarks.h"
 #include "updatemanager/DownloaderBackgrounder.h"
 
 namespace Brivant::UpdateManager
@@ -59,11 +60,11 @@ void WriteFile(const boost::filesystem::path& path, const std::string& content)
     out << content;
 }
 
-// A partial download as the worker leaves it: the updater's own file.
+// A partial download of the installer file path as the worker leaves it: the updater's own file.
 void WritePartialFile(const boost::filesystem::path& path, const std::string& content)
 {
-    WriteFile(path, content);
-    EXPECT_TRUE(Testing::MarkAsDownloaded(path));
+    DownloadMarks::RemovePartialFile(path);
+    EXPECT_TRUE(Testing::LeavePartialDownload(path, content));
 }
 
 // A route that pauses before every block.
@@ -95,6 +96,19 @@ protected:
         data.mExpectedSize = static_cast<int64_t>(content.size());
         data.mStartingPosition = start;
         return data;
+    }
+
+    /** Where the partial download of the installer file lies. */
+    boost::filesystem::path Partial() const { return DownloadMarks::PartialFileOf(mFile); }
+
+    /** Waits until the download under way holds at least bytes of total. */
+    static bool WaitForBytes(DownloaderBackgrounder& downloader, size_t bytes, size_t total)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (downloader.mDownloadProgress.load() * static_cast<double>(total) < static_cast<double>(bytes) &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return downloader.mDownloadProgress.load() * static_cast<double>(total) >= static_cast<double>(bytes);
     }
 
     Brivant::Testing::TempFolder mFolder;
@@ -140,7 +154,7 @@ TEST_F(DownloadTest, ResumeTrustsAPartialFileOnlyAtTheRecordedPosition)
     };
     for (const auto& c : cases)
     {
-        boost::filesystem::remove(mFile);
+        DownloadMarks::RemoveFile(mFile);
         if (c.partialSize >= 0)
             WritePartialFile(mFile, content.substr(0, static_cast<size_t>(c.partialSize)));
         const size_t requestsBefore = server.Requests().size();
@@ -148,6 +162,7 @@ TEST_F(DownloadTest, ResumeTrustsAPartialFileOnlyAtTheRecordedPosition)
         downloader.StartDownload(Order(server.Url("/setup"), content, c.startingPosition));
         EXPECT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kDownloaded) << c.name;
         EXPECT_EQ(ReadFile(mFile), content) << c.name;
+        EXPECT_FALSE(boost::filesystem::exists(Partial())) << c.name;
         EXPECT_EQ(downloader.mComputedChecksum, Md5(content)) << c.name;
         EXPECT_DOUBLE_EQ(downloader.mDownloadProgress.load(), 1.0) << c.name;
         ASSERT_EQ(server.Requests().size(), requestsBefore + 1) << c.name;
@@ -155,7 +170,9 @@ TEST_F(DownloadTest, ResumeTrustsAPartialFileOnlyAtTheRecordedPosition)
     }
 }
 
-TEST_F(DownloadTest, VerificationFailsOnAnyMismatchOrMissingReference)
+// A mismatch, a missing reference, a redirect and a body without length each fail the download
+// and say what they are, none taken for another; nothing of them is kept.
+TEST_F(DownloadTest, VerificationFailsOnAnyMismatchOrMissingReferenceAndSaysWhich)
 {
     TestHttpsServer server;
     const std::string content = Body(20000);
@@ -166,36 +183,59 @@ TEST_F(DownloadTest, VerificationFailsOnAnyMismatchOrMissingReference)
     std::string flipped = content;
     flipped[12345] = static_cast<char>(flipped[12345] ^ 0x01);
     server.SetRoute("/flipped", Route{flipped});
+    Route redirect{"<html>Moved</html>"};
+    redirect.mStatus = 302;
+    redirect.mHeaders["Location"] = server.Url("/elsewhere/Setup.tar");
+    server.SetRoute("/redirect", redirect);
+    // Chunks for as long as anyone reads them.
+    Route chunked{Body(4u << 20, 5)};
+    chunked.mChunked = true;
+    server.SetRoute("/chunked", chunked);
 
     std::string upperCase = Md5(content);
     for (auto& c : upperCase)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 
+    const std::string file = "\"" + mFile.string() + "\"";
+    const std::string mismatch = "The download " + file + " does not match its checksum";
+    const std::string unframed = " without its length (no Content-Length, or a chunked body); it is not read";
     struct Case
     {
         std::string name, path, checksum;
-        std::string errorStart;
+        std::string errorStart; // of a line of the log
+        std::string reason;     // for the user
     };
     const std::vector<Case> cases = {
-        {"flipped byte", "/flipped", Md5(content), "Bad checksum for "},
-        {"upper-case checksum", "/setup", upperCase, "Bad checksum for "},
-        {"no published checksum", "/setup", "", "No expected checksum for "},
-        {"no announced length", "/unannounced", Md5(content), "Invalid expected size for "},
+        {"flipped byte", "/flipped", Md5(content), "Bad checksum for ", mismatch},
+        {"upper-case checksum", "/setup", upperCase, "Bad checksum for ", mismatch},
+        {"no published checksum", "/setup", "", "No expected checksum for ",
+         "The update service gave no checksum for " + file},
+        {"no announced length", "/unannounced", Md5(content), "Invalid expected size for ",
+         "The server sent the download of " + server.Url("/unannounced") + unframed},
+        {"endless chunked body", "/chunked", Md5(content), "Invalid expected size for ",
+         "The server sent the download of " + server.Url("/chunked") + unframed},
+        {"redirect", "/redirect", Md5(content), "The server redirected ",
+         "The server redirected the download of " + server.Url("/redirect") + " to " +
+             server.Url("/elsewhere/Setup.tar") + " (HTTP status 302); the updater follows no redirect"},
     };
     for (const auto& c : cases)
     {
-        boost::filesystem::remove(mFile);
         LogCapture log;
         DownloaderBackgrounder downloader("soft/test");
         auto order = Order(server.Url(c.path), content);
         order.mExpectedChecksum = c.checksum;
         downloader.StartDownload(order);
         EXPECT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kFailed) << c.name;
+        EXPECT_EQ(downloader.GetFailure(), c.reason) << c.name;
         bool found = false;
         for (const auto& line : log.Messages("download", "error"))
             found = found || line.rfind(c.errorStart, 0) == 0;
         EXPECT_TRUE(found) << c.name;
+        EXPECT_FALSE(boost::filesystem::exists(mFile)) << c.name;
+        EXPECT_FALSE(boost::filesystem::exists(Partial())) << c.name;
     }
+    for (const auto& request : server.Requests())
+        EXPECT_EQ(request.mPath.find("/elsewhere"), std::string::npos);
 }
 
 TEST_F(DownloadTest, RefusalsFailOrPauseAsTheyCanBeResumed)
@@ -216,21 +256,26 @@ TEST_F(DownloadTest, RefusalsFailOrPauseAsTheyCanBeResumed)
         std::string name, url;
         long partialSize;
         State state;
-        long sizeAfter;
+        long partialAfter;   // the partial download's size; -1: none
+        long installerAfter; // the installer file's size; -1: none
     };
     const std::vector<Case> cases = {
-        {"not found", server.Url("/missing"), -1, DownloaderBackgrounder::kFailed, 0},
-        {"connection refused", refusedPort, 3000, DownloaderBackgrounder::kPaused, 3000},
+        {"not found", server.Url("/missing"), -1, DownloaderBackgrounder::kFailed, -1, -1},
+        {"connection refused", refusedPort, 3000, DownloaderBackgrounder::kPaused, 3000, -1},
         {"plain http", "http://127.0.0.1:" + std::to_string(server.Port()) + "/setup", -1,
-         DownloaderBackgrounder::kFailed, 0},
-        {"range ignored", server.Url("/norange"), 3000, DownloaderBackgrounder::kFailed, 3000},
-        {"partial longer than resource", server.Url("/setup"), 12000, DownloaderBackgrounder::kFailed, 12000},
-        {"partial already complete", server.Url("/setup"), 10000, DownloaderBackgrounder::kDownloaded, 10000},
-        {"connection dropped", server.Url("/drop"), -1, DownloaderBackgrounder::kPaused, 4000},
+         DownloaderBackgrounder::kFailed, -1, -1},
+        {"range ignored", server.Url("/norange"), 3000, DownloaderBackgrounder::kFailed, 3000, -1},
+        {"partial longer than resource", server.Url("/setup"), 12000, DownloaderBackgrounder::kFailed, 12000, -1},
+        {"partial already complete", server.Url("/setup"), 10000, DownloaderBackgrounder::kDownloaded, -1, 10000},
+        {"connection dropped", server.Url("/drop"), -1, DownloaderBackgrounder::kPaused, 4000, -1},
+    };
+    const auto sizeOf = [](const boost::filesystem::path& path) {
+        return boost::filesystem::exists(path) ? static_cast<long>(Check::ComputeSize(path)) : -1L;
     };
     for (const auto& c : cases)
     {
-        boost::filesystem::remove(mFile);
+        DownloadMarks::RemoveFile(mFile);
+        DownloadMarks::RemovePartialFile(mFile);
         std::string partial;
         if (c.partialSize >= 0)
         {
@@ -241,10 +286,16 @@ TEST_F(DownloadTest, RefusalsFailOrPauseAsTheyCanBeResumed)
         DownloaderBackgrounder downloader("soft/test");
         downloader.StartDownload(Order(c.url, content, c.partialSize > 0 ? c.partialSize : 0));
         EXPECT_EQ(WaitForEnd(downloader), c.state) << c.name;
-        EXPECT_EQ(static_cast<long>(Check::ComputeSize(mFile)), c.sizeAfter) << c.name;
+        EXPECT_EQ(sizeOf(Partial()), c.partialAfter) << c.name;
+        EXPECT_EQ(sizeOf(mFile), c.installerAfter) << c.name;
         if (!partial.empty())
         {
-            EXPECT_EQ(ReadFile(mFile), partial) << c.name;
+            EXPECT_EQ(ReadFile(c.installerAfter >= 0 ? mFile : Partial()), partial) << c.name;
+        }
+        // Nothing but a whole, verified download ever lies under the installer's name.
+        if (c.state != DownloaderBackgrounder::kDownloaded)
+        {
+            EXPECT_FALSE(boost::filesystem::exists(mFile)) << c.name;
         }
     }
 }
@@ -258,16 +309,17 @@ TEST_F(DownloadTest, AStopRequestPausesAfterTheCurrentBlockAndKeepsTheBytes)
     DownloaderBackgrounder downloader("soft/test");
     downloader.StopDownload(false); // idle: nothing is queued
     downloader.StartDownload(Order(server.Url("/slow"), content));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (Check::ComputeSize(mFile) < 3 * 8192 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_TRUE(WaitForBytes(downloader, 3 * 8192, content.size()));
     ASSERT_EQ(downloader.mState.load(), DownloaderBackgrounder::kDownloading);
+    // Written where the user's files are not: nothing lies under the installer's name meanwhile.
+    EXPECT_FALSE(boost::filesystem::exists(mFile));
     downloader.StopDownload(true);
     EXPECT_EQ(downloader.mState.load(), DownloaderBackgrounder::kPaused);
-    const uint64_t kept = Check::ComputeSize(mFile);
+    const uint64_t kept = Check::ComputeSize(Partial());
     EXPECT_GT(kept, 0u);
     EXPECT_LT(kept, content.size());
-    EXPECT_EQ(ReadFile(mFile), content.substr(0, kept));
+    EXPECT_EQ(ReadFile(Partial()), content.substr(0, kept));
+    EXPECT_FALSE(boost::filesystem::exists(mFile));
     EXPECT_GT(downloader.mDownloadProgress.load(), 0.0);
     EXPECT_LT(downloader.mDownloadProgress.load(), 1.0);
 
@@ -291,7 +343,8 @@ TEST_F(DownloadTest, AStalledTransferPausesAfterTheTimeOut)
     DownloaderBackgrounder downloader("soft/test");
     downloader.StartDownload(Order(server.Url("/stall"), content));
     EXPECT_EQ(WaitForEnd(downloader, std::chrono::seconds(20)), DownloaderBackgrounder::kPaused);
-    EXPECT_LT(Check::ComputeSize(mFile), content.size());
+    EXPECT_LT(Check::ComputeSize(Partial()), content.size());
+    EXPECT_FALSE(boost::filesystem::exists(mFile));
 }
 
 TEST_F(DownloadTest, ATransferBelowTheLowSpeedFloorEndsAsACutAndResumes)
@@ -307,14 +360,14 @@ TEST_F(DownloadTest, ATransferBelowTheLowSpeedFloorEndsAsACutAndResumes)
     EXPECT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kDownloaded);
 
     // A byte every 50 ms: twenty bytes a second, far below the floor.
-    boost::filesystem::remove(mFile);
+    DownloadMarks::RemoveFile(mFile);
     Route trickle = Slow(content, std::chrono::milliseconds(50));
     trickle.mBlockSize = 1;
     server.SetRoute("/setup", trickle);
     LogCapture log;
     downloader.StartDownload(Order(server.Url("/setup"), content));
     EXPECT_EQ(WaitForEnd(downloader, std::chrono::seconds(20)), DownloaderBackgrounder::kPaused);
-    const int64_t kept = static_cast<int64_t>(Check::ComputeSize(mFile));
+    const int64_t kept = static_cast<int64_t>(Check::ComputeSize(Partial()));
     EXPECT_GT(kept, 0);
     EXPECT_LT(kept, 200);
     const auto errors = log.Messages("web", "error");
@@ -370,9 +423,9 @@ TEST_F(DownloadTest, AbruptCutsAtSeveralOffsetsResumeFromTheLastByteToAVerifiedF
         downloader.StartDownload(Order(server.Url("/setup"), content, kept));
         ASSERT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kPaused) << cut;
         EXPECT_EQ(server.Requests().back().mRange, kept > 0 ? "bytes=" + std::to_string(kept) + "-" : "") << cut;
-        kept = static_cast<int64_t>(Check::ComputeSize(mFile));
+        kept = static_cast<int64_t>(Check::ComputeSize(Partial()));
         EXPECT_EQ(kept, cut);
-        EXPECT_TRUE(ReadFile(mFile) == content.substr(0, static_cast<size_t>(kept))) << cut;
+        EXPECT_TRUE(ReadFile(Partial()) == content.substr(0, static_cast<size_t>(kept))) << cut;
     }
     downloader.StartDownload(Order(server.Url("/setup"), content, kept));
     ASSERT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kDownloaded);
@@ -540,7 +593,7 @@ TEST_F(NginxDownloadTest, ADownloadCutAtFortyPercentResumesToAVerifiedFile)
     DownloaderBackgrounder downloader("soft/test");
     downloader.StartDownload(Order(cutting.Url("/setup.tar"), content));
     ASSERT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kPaused);
-    const uint64_t kept = Check::ComputeSize(mFile);
+    const uint64_t kept = Check::ComputeSize(Partial());
     EXPECT_EQ(kept, 2u * 1000u * 1000u);
     EXPECT_NEAR(downloader.mDownloadProgress.load(), 0.4, 0.01);
 
@@ -568,10 +621,12 @@ TEST_F(NginxDownloadTest, ResumingAtTheEndIsSatisfiedWithNothingToRead)
     EXPECT_EQ(ReadFile(mFile), content);
 
     // One byte too many on disk: the server's total differs and nothing is touched.
+    DownloadMarks::RemoveFile(mFile);
     WritePartialFile(mFile, content + "x");
     downloader.StartDownload(Order(mNginx->Url("/setup.tar"), content, 70001));
     EXPECT_EQ(WaitForEnd(downloader), DownloaderBackgrounder::kFailed);
-    EXPECT_EQ(ReadFile(mFile), content + "x");
+    EXPECT_EQ(ReadFile(Partial()), content + "x");
+    EXPECT_FALSE(boost::filesystem::exists(mFile));
 }
 
 TEST_F(NginxDownloadTest, MissingFilesFail)

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <thread>
 
 #include "Archives.h"
@@ -133,18 +134,21 @@ protected:
 
 TEST_F(InstallerTest, StatusFollowsVersionsAndTheFilesOnDisk)
 {
-    // Who wrote the files: the updater's marks say which of them it created.
+    // Who wrote the files: the updater's marks say which of them it wrote, and as it wrote them.
     enum Writer
     {
-        kUser,        // both files, if any: nothing is the updater's
-        kUpdater,     // the installer file; a confirm file, if any, is the user's
-        kUpdaterBoth, // the installer file and its confirm file (written by the updater, then as given)
+        kUser,               // both files, if any: nothing is the updater's
+        kUpdater,            // the installer file; a confirm file, if any, is the user's
+        kUpdaterBoth,        // the installer file and its confirm file, as given
+        kPartial,            // a partial download of the given size, kept for a resume
+        kOverwritten,        // the updater's installer file and confirm file, then the installer written over in place
+        kPartialOverwritten, // the updater's partial download, then written over in place
     };
     struct Case
     {
         std::string name, local, latest;
-        long fileSize;          // -1: no installer file; above 4 GiB: sparse
-        std::string confirm;    // empty: no confirm file
+        long fileSize;       // -1: no installer file (nor partial download); above 4 GiB: sparse
+        std::string confirm; // empty: no confirm file
         Writer writer;
         UpdateStatus expected;
         uint64_t resume;
@@ -157,12 +161,13 @@ TEST_F(InstallerTest, StatusFollowsVersionsAndTheFilesOnDisk)
         {"equal versions", "1.2.0", "1.2", 100, "{\"size\": \"100\"}", kUpdaterBoth, kUpToDate, 0, true},
         {"newer installed", "1.3", "1.2", -1, "", kUser, kUpToDate, 0, false},
         {"nothing on disk", "1.0", "1.2", -1, "", kUser, kUpdateNeeded, 0, false},
-        {"partial file of the updater's", "1.0", "1.2", 700, "", kUpdater, kDownloadPaused, 700, false},
+        {"partial download of the updater's", "1.0", "1.2", 700, "", kPartial, kDownloadPaused, 700, false},
         {"confirmed file", "1.0", "1.2", 100, "{\"size\": \"100\"}", kUpdaterBoth, kInstallerAvailable, 0, true},
-        {"confirm of another size", "1.0", "1.2", 100, "{\"size\": \"99\"}", kUpdaterBoth, kDownloadPaused, 100, false},
-        {"empty file confirmed empty", "1.0", "1.2", 0, "{\"size\": \"0\"}", kUpdaterBoth, kDownloadPaused, 0, false},
-        {"confirm not json", "1.0", "1.2", 100, "nonsense", kUpdaterBoth, kDownloadPaused, 100, false},
-        {"confirm without size", "1.0", "1.2", 100, "{\"checksum\": \"x\"}", kUpdaterBoth, kDownloadPaused, 100, false},
+        // A confirm file that confirms nothing goes; the whole file is downloaded again.
+        {"confirm of another size", "1.0", "1.2", 100, "{\"size\": \"99\"}", kUpdaterBoth, kUpdateNeeded, 0, false},
+        {"empty file confirmed empty", "1.0", "1.2", 0, "{\"size\": \"0\"}", kUpdaterBoth, kUpdateNeeded, 0, false},
+        {"confirm not json", "1.0", "1.2", 100, "nonsense", kUpdaterBoth, kUpdateNeeded, 0, false},
+        {"confirm without size", "1.0", "1.2", 100, "{\"checksum\": \"x\"}", kUpdaterBoth, kUpdateNeeded, 0, false},
         {"confirm with another member", "1.0", "1.2", 100, "{\"size\": \"100\", \"title\": \"x\"}", kUpdaterBoth,
          kInstallerAvailable, 0, true},
         {"confirm of the updater's without its file", "1.0", "1.2", -1, underWay, kUpdaterBoth, kUpdateNeeded, 0, false},
@@ -178,29 +183,56 @@ TEST_F(InstallerTest, StatusFollowsVersionsAndTheFilesOnDisk)
         {"mark without a file", "1.0", "1.2", -1, underWay, kUser, kUpdateNeeded, 0, true},
         {"confirm of the user's beside the updater's file", "1.0", "1.2", 100, "{\"size\": \"100\"}", kUpdater,
          kUpdateNeeded, 0, true},
+        // Written over in place (the inode and the size kept): the user's from then on.
+        {"the updater's confirmed file written over in place", "1.0", "1.2", 100, "{\"size\": \"100\"}", kOverwritten,
+         kUpdateNeeded, 0, true},
+        {"the updater's partial download written over in place", "1.0", "1.2", 700, "", kPartialOverwritten,
+         kUpdateNeeded, 0, false},
+    };
+    const fs::path file = mFolder.Path() / "Setup.dmg";
+    const fs::path confirmFile = file.string() + ".confirm";
+    const fs::path partial = DownloadMarks::PartialFileOf(file);
+    // Writes the same number of bytes over path in place, as cp, curl -o or a redirection of the
+    // shell do, a second after the updater's last write (however quickly the test runs).
+    const auto overwrite = [](const fs::path& path, char byte) {
+        const uintmax_t size = fs::file_size(path);
+        struct stat before {};
+        ASSERT_EQ(::stat(path.c_str(), &before), 0);
+        std::ofstream(path.string(), std::ios::binary | std::ios::in | std::ios::trunc)
+            << std::string(static_cast<size_t>(size), byte);
+        const timespec later[2] = {{before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec},
+                                   {before.st_mtim.tv_sec + 1, before.st_mtim.tv_nsec}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), later, 0), 0);
+        struct stat after {};
+        ASSERT_EQ(::stat(path.c_str(), &after), 0);
+        ASSERT_EQ(after.st_ino, before.st_ino);
+        ASSERT_EQ(static_cast<uintmax_t>(after.st_size), size);
     };
     for (const auto& c : cases)
     {
-        const fs::path file = mFolder.Path() / "Setup.dmg";
-        const fs::path confirmFile = file.string() + ".confirm";
-        fs::remove(file);
-        fs::remove(confirmFile);
+        for (const fs::path& path : {file, confirmFile, partial})
+            fs::remove(path);
+        DownloadMarks::Forget(file);
         Installer installer("https://example.invalid/Setup.dmg", file, kUnknown);
-        if (c.fileSize >= 0 || c.writer == kUpdaterBoth)
+        const bool partialCase = c.writer == kPartial || c.writer == kPartialOverwritten;
+        if (partialCase)
+        {
+            ASSERT_TRUE(Testing::LeavePartialDownload(file, std::string(static_cast<size_t>(c.fileSize), 'p'))) << c.name;
+        }
+        if (!partialCase && (c.fileSize >= 0 || c.writer == kUpdaterBoth))
         {
             Write(file, "");
             fs::resize_file(file, static_cast<uintmax_t>(std::max(0L, c.fileSize)));
         }
-        if (c.writer != kUser)
+        if (c.writer == kUpdater || c.writer == kUpdaterBoth || c.writer == kOverwritten)
         {
             ASSERT_TRUE(Testing::MarkAsDownloaded(file)) << c.name;
         }
-        // The updater's confirm file is written by the updater for a file of its own (which may go
-        // afterwards), then changed in place to the case's content.
-        if (c.writer == kUpdaterBoth)
+        if (c.writer == kUpdaterBoth || c.writer == kOverwritten)
         {
-            ASSERT_TRUE(installer.ConfirmDownload("0123")) << c.name;
-            std::ofstream(confirmFile.string(), std::ios::binary | std::ios::in | std::ios::trunc) << c.confirm;
+            // The updater's confirm file, as it writes one for a file of its own (which may go afterwards).
+            std::string error;
+            ASSERT_TRUE(DownloadMarks::WriteConfirmFile(file, confirmFile, c.confirm, error)) << c.name << ": " << error;
             if (c.fileSize < 0)
                 fs::remove(file);
         }
@@ -208,6 +240,10 @@ TEST_F(InstallerTest, StatusFollowsVersionsAndTheFilesOnDisk)
         {
             Write(confirmFile, c.confirm);
         }
+        if (c.writer == kOverwritten)
+            overwrite(file, 'u');
+        if (c.writer == kPartialOverwritten)
+            overwrite(partial, 'u');
         LogCapture log;
         installer.ComputeStatus(c.local, c.latest);
         EXPECT_EQ(installer.GetStatus(), c.expected) << c.name;
@@ -219,12 +255,18 @@ TEST_F(InstallerTest, StatusFollowsVersionsAndTheFilesOnDisk)
             ASSERT_EQ(errors.size(), 1u);
             EXPECT_EQ(errors[0].rfind("Error reading confirm file \"" + confirmFile.string() + "\"(", 0), 0u) << errors[0];
         }
-        if (c.writer == kUser && c.fileSize >= 0)
+        if ((c.writer == kUser || c.writer == kOverwritten) && c.fileSize >= 0)
         {
             EXPECT_EQ(fs::file_size(file), static_cast<uintmax_t>(c.fileSize)) << c.name;
         }
-        fs::remove(file);
-        DownloadMarks::Forget(file);
+        // What the user wrote over the updater's files is the user's: nothing removes it.
+        if (c.writer == kOverwritten || c.writer == kPartialOverwritten)
+        {
+            const fs::path written = c.writer == kOverwritten ? file : partial;
+            EXPECT_FALSE(Installer::IsFreeOrOwn(file)) << c.name;
+            Installer(installer).RemoveDownload();
+            EXPECT_EQ(Read(written), std::string(static_cast<size_t>(c.fileSize), 'u')) << c.name;
+        }
     }
 }
 
@@ -459,9 +501,22 @@ TEST_F(InstallerTest, OnlyTheVerifiedFileIsInstalled)
     FakeOpener opener;
     const fs::path file = mFolder.Path() / "KS5.pkg";
     Write(file, "verified");
+    const timespec old[2] = {{978307200, 0}, {978307200, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
     auto installer = Confirmed(file, false);
+
+    // Written over in place by the user: no longer the updater's, whatever it holds.
     Write(file, "tampered");
     LogCapture log;
+    installer->Run();
+    EXPECT_EQ(installer->GetStatus(), kError);
+    EXPECT_TRUE(opener.Paths().empty());
+    EXPECT_TRUE(log.Contains("install", "\"" + file.string() + "\" is not the updater's confirmed download"));
+
+    // Changed with its size and time kept: its content is checked again all the same.
+    ASSERT_EQ(::utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+    installer->SetStatus(kInstallInProgress);
+    log.Clear();
     installer->Run();
     EXPECT_EQ(installer->GetStatus(), kError);
     EXPECT_TRUE(opener.Paths().empty());
@@ -844,5 +899,121 @@ TEST_F(InstallerTest, AnImageWithFoldersItsUserCannotWriteLeavesNoMountFolderWho
         ASSERT_TRUE(asOther.has_value()) << c.name;
         EXPECT_EQ(*asOther, expected) << c.name << " (as nobody)";
     }
+}
+} // namespace Brivant::UpdateManager
+
+namespace Brivant::UpdateManager
+{
+// A neighbour who could write the mount folders, their folder or what they lead to swaps the
+// extracted package for one of theirs once the image is mounted, before the package goes to the
+// helper: the mount folders are the user's alone and used by descriptor, and the helper installs
+// the package opened in them, so nothing of the neighbour's is ever installed.
+TEST_F(InstallerTest, APackageSwappedInTheMountFolderByAnotherUserIsNeverInstalled)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "another user's swap needs root rights to act as the user \"nobody\"";
+    FakeAuthorizer authorizer;
+    const fs::path root = mFolder.Path() / "root";
+    MakePackage(mFolder.Path() / "theirs" / "KS5.pkg", "Applications/KS5.txt", "theirs");
+    const std::string theirs = Read(mFolder.Path() / "theirs" / "KS5.pkg");
+    const fs::path image = MakeImage("Setup.dmg", [&](const fs::path& contents) {
+        MakePackage(contents / "KS5.pkg", "Applications/KS5.txt", "ours");
+    });
+
+    // What another user manages once the image is mounted: the mount folder swapped for one of
+    // theirs, the folder of the mount folders swapped, or their package written over ours.
+    const auto swap = [theirs](const fs::path& mountPoint) {
+        const fs::path volumes = mountPoint.parent_path();
+        const auto plant = [&](const fs::path& folder) {
+            boost::system::error_code error;
+            fs::create_directories(folder, error);
+            std::ofstream out((folder / "KS5.pkg").string(), std::ios::binary | std::ios::trunc);
+            out << theirs;
+            return !error && static_cast<bool>(out);
+        };
+        std::string done;
+        if (::rename(mountPoint.c_str(), (mountPoint.string() + "-ours").c_str()) == 0 && plant(mountPoint))
+            done += "mount folder swapped; ";
+        if (::rename(volumes.c_str(), (volumes.string() + "-ours").c_str()) == 0 && plant(mountPoint))
+            done += "volumes folder swapped; ";
+        if (plant(mountPoint))
+            done += "package written; ";
+        return done;
+    };
+    struct Case
+    {
+        const char* mName;
+        std::function<fs::path()> mVolumes; // makes the place and gives the volumes folder
+        std::string mRefusal;               // empty: installed
+    };
+    const fs::path shared = mFolder.Path() / "shared";
+    const std::vector<Case> cases = {
+        {"a umask of 000",
+         [&] { return mFolder.Path() / "umask" / "Brivant" / "Volumes"; }, ""},
+        {"a data folder of another user's",
+         [&] {
+             const fs::path data = mFolder.Path() / "foreign" / "Brivant";
+             fs::create_directories(data);
+             for (const fs::path& folder : {data.parent_path(), data})
+                 EXPECT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+             return data / "Volumes";
+         },
+         ""},
+        {"the volumes folder a link to a shared folder",
+         [&] {
+             fs::create_directories(shared);
+             fs::permissions(shared, fs::all_all | fs::sticky_bit);
+             const fs::path data = mFolder.Path() / "linked" / "Brivant";
+             fs::create_directories(data);
+             fs::create_symlink(shared, data / "Volumes");
+             return data / "Volumes";
+         },
+         "it is a symbolic link"},
+    };
+    Brivant::Testing::OpenToOtherUsers(mFolder.Path().string());
+    for (const Case& c : cases)
+    {
+        fs::remove_all(root);
+        TestHelperDaemon helper((mFolder.Path() / "run").string(), root.string(), "ok");
+        ASSERT_TRUE(helper.IsRunning());
+        const fs::path volumes = c.mVolumes();
+        Platform::SetVolumesFolder(volumes.string());
+        std::string neighbour = "not reached";
+        Installer::SetMountedHookForTesting([&](const fs::path& mountPoint) {
+            const std::optional<std::string> done = Brivant::Testing::RunUnprivileged([&] { return swap(mountPoint); });
+            neighbour = done.value_or("not run");
+        });
+        auto installer = Confirmed(image, true);
+        LogCapture log;
+        const mode_t saved = ::umask(0);
+        installer->Run();
+        ::umask(saved);
+        Installer::SetMountedHookForTesting({});
+
+        EXPECT_FALSE(fs::exists(root / "Applications" / "KS5.txt") && Read(root / "Applications" / "KS5.txt") == "theirs")
+            << c.mName << ": " << neighbour;
+        std::cout << c.mName << ": the neighbour " << (neighbour.empty() ? "changed nothing" : neighbour) << std::endl;
+        if (c.mRefusal.empty())
+        {
+            EXPECT_EQ(installer->GetStatus(), kInstallComplete) << c.mName << ": " << neighbour;
+            EXPECT_EQ(Read(root / "Applications" / "KS5.txt"), "ours") << c.mName << ": " << neighbour;
+            // Where the neighbour could change nothing, the folders were made the user's alone.
+            if (neighbour.empty())
+            {
+                EXPECT_EQ(fs::status(volumes).permissions(), fs::owner_all) << c.mName;
+                EXPECT_EQ(fs::status(volumes.parent_path()).permissions(), fs::owner_all) << c.mName;
+            }
+        }
+        else
+        {
+            EXPECT_EQ(installer->GetStatus(), kError) << c.mName;
+            EXPECT_TRUE(helper.Requests().empty()) << c.mName;
+            EXPECT_TRUE(log.Contains("install", "The folder of the mount points \"" + volumes.string() +
+                                                    "\" is refused: " + c.mRefusal + "; nothing is installed"))
+                << c.mName;
+            EXPECT_EQ(neighbour, "not reached") << c.mName;
+        }
+    }
+    Platform::SetVolumesFolder((mFolder.Path() / "Volumes").string());
 }
 } // namespace Brivant::UpdateManager

@@ -3,9 +3,12 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <Poco/Crypto/DigestEngine.h>
+#include <Poco/HMACEngine.h>
+#include <Poco/SHA1Engine.h>
 #include <boost/filesystem.hpp>
 #include <cstdlib>
 #include <fstream>
@@ -244,6 +247,14 @@ TEST_F(UpdateManagerTest, InstallerFilesAreTheLastSegmentOfTheAddressMadeSafeInT
         manager->AddProduct(sku, "soft", "1.0");
         EXPECT_EQ(manager->GetProduct(sku, "soft").mInstaller.GetFile(), fs::path(cases[i].second)) << cases[i].first;
         EXPECT_EQ(manager->GetProduct(sku, "soft").mDescription.mVersion, "2.0");
+        // An address that names no file is refused as such.
+        if (cases[i].second == folder)
+        {
+            EXPECT_FALSE(manager->LaunchDownload(ProductKey(sku, "soft"), true)) << cases[i].first;
+            EXPECT_EQ(manager->GetFailureReason(ProductKey(sku, "soft")),
+                      "The download address " + cases[i].first + " names no file")
+                << cases[i].first;
+        }
     }
 }
 
@@ -357,7 +368,9 @@ TEST_F(UpdateManagerTest, FilesOfTheUsersAreNeverTouchedAndTheDownloadTakesAFree
         EXPECT_EQ(manager->GetProduct(kKey).mInstaller.GetFile(), ours);
         ASSERT_TRUE(manager->LaunchDownload(kKey, true));
         ASSERT_TRUE(PollUntil(*manager, kDownloadPaused));
-        EXPECT_EQ(ReadFile(ours), content.substr(0, 4000));
+        // Kept where the user's files are not, and under no name of the download folder.
+        EXPECT_EQ(ReadFile(DownloadMarks::PartialFileOf(ours)), content.substr(0, 4000));
+        EXPECT_FALSE(fs::exists(ours));
         untouched();
     }
 
@@ -371,6 +384,7 @@ TEST_F(UpdateManagerTest, FilesOfTheUsersAreNeverTouchedAndTheDownloadTakesAFree
     ASSERT_TRUE(PollUntil(*manager, kInstallerAvailable));
     EXPECT_EQ(service.Requests().back().mRange, "bytes=4000-");
     EXPECT_EQ(ReadFile(ours), content);
+    EXPECT_FALSE(fs::exists(DownloadMarks::PartialFileOf(ours)));
     untouched();
 
     // Cancelling deletes what the updater wrote, and only that.
@@ -395,7 +409,9 @@ TEST_F(UpdateManagerTest, AFailedDownloadIsCancelledBeforeItStartsAgain)
     manager->AddProduct(kKey, "1.0");
     ASSERT_TRUE(manager->LaunchDownload(kKey, false));
     ASSERT_TRUE(PollUntil(*manager, kDownloadError));
-    EXPECT_TRUE(fs::exists(Downloads() / "Setup.tar"));
+    // A download that fails its checks is not kept, under its name or elsewhere.
+    EXPECT_FALSE(fs::exists(Downloads() / "Setup.tar"));
+    EXPECT_FALSE(fs::exists(DownloadMarks::PartialFileOf(Downloads() / "Setup.tar")));
 
     service.SetRoute("/dl/Setup.tar", Route{content});
     ASSERT_TRUE(manager->LaunchDownload(kKey, false));
@@ -797,7 +813,8 @@ protected:
         manager->AddProduct(kKey, "1.0");
         ASSERT_TRUE(manager->LaunchDownload(kKey, false));
         ASSERT_TRUE(PollUntil(*manager, kDownloadPaused));
-        ASSERT_EQ(fs::file_size(Downloads() / name), static_cast<uintmax_t>(cut));
+        ASSERT_EQ(fs::file_size(DownloadMarks::PartialFileOf(Downloads() / name)), static_cast<uintmax_t>(cut));
+        ASSERT_FALSE(fs::exists(Downloads() / name));
     }
 
     /** A whole update of the release named name: downloaded, installed (opened for the user) and cancelled. */
@@ -831,7 +848,8 @@ std::string PlantedRecordFor(const fs::path& path)
     EXPECT_NE(identity.mBirth, 0) << "the planted record binds by birth time";
     return "{\"file\": \"" + DownloadMarks::KeyOf(path) + "\", \"product\": \"soft/" + kSku +
            "\", \"installer\": {\"device\": \"" + std::to_string(identity.mDevice) + "\", \"inode\": \"" +
-           std::to_string(identity.mInode) + "\", \"birth\": \"" + std::to_string(identity.mBirth) + "\"}}";
+           std::to_string(identity.mInode) + "\", \"birth\": \"" + std::to_string(identity.mBirth) + "\", \"size\": \"" +
+           std::to_string(identity.mSize) + "\", \"modified\": \"" + std::to_string(identity.mModified) + "\"}}";
 }
 
 std::string RecordNameOf(const fs::path& path)
@@ -854,7 +872,7 @@ TEST_F(OwnFilesTest, TheMarksAreTrustedOnlyInAFolderOfTheUsersThatNoOtherCanWrit
     // Records in folder that make the user's two files the updater's downloads.
     const auto plant = [&](const fs::path& folder) {
         fs::create_directories(folder);
-        for (const std::string& name : {"KS5.pkg", "thesis.pdf"})
+        for (const char* name : {"KS5.pkg", "thesis.pdf"})
             std::ofstream((folder / RecordNameOf(Downloads() / name)).string()) << PlantedRecordFor(Downloads() / name);
     };
     struct Case
@@ -1051,7 +1069,8 @@ TEST_F(OwnFilesTest, AHomeWrittenWithTrailingSlashesNamesTheSameDownload)
         EXPECT_EQ(service.Requests().back().mRange, run == 0 ? "" : "bytes=" + std::to_string(5000 * run) + "-")
             << homes[run];
     }
-    EXPECT_EQ(Names(home / "Downloads"), std::vector<std::string>{"Setup.tar"});
+    EXPECT_EQ(Names(home / "Downloads"), std::vector<std::string>{DownloadMarks::kPartialFolderName});
+    EXPECT_EQ(Names(home / "Downloads" / DownloadMarks::kPartialFolderName), std::vector<std::string>{"Setup.tar"});
 }
 
 // A partial download is taken up while the service names its file, and goes once it names another.
@@ -1065,7 +1084,7 @@ TEST_F(OwnFilesTest, APartialDownloadGoesWhenTheServiceNamesAnotherFile)
         auto manager = Manager(service.Url(""));
         manager->AddProduct(kKey, "1.0");
         EXPECT_EQ(manager->GetProduct(kKey).mInstaller.GetStatus(), kDownloadPaused);
-        EXPECT_TRUE(fs::exists(Downloads() / "Setup-2.0.tar"));
+        EXPECT_TRUE(fs::exists(DownloadMarks::PartialFileOf(Downloads() / "Setup-2.0.tar")));
     }
     LogCapture log;
     log.SetLevel("update_manager", kLogNotice);
@@ -1074,6 +1093,105 @@ TEST_F(OwnFilesTest, APartialDownloadGoesWhenTheServiceNamesAnotherFile)
                                                    "\" of soft/" + kSku + ": the update service names another file"));
     ExpectOnlyTheUsersFiles("after the update of another name");
 }
+// The secret of the seals proves nothing unless it is a regular file of the user's, mode 0600, in
+// the checked marks folder: one that others could read or write (or that another user wrote, of a
+// value that user knows) is made anew with a warning that says why, so that no seal made with it
+// makes a file of the user's the updater's; and nothing in its place blocks an update.
+TEST_F(OwnFilesTest, TheSecretIsTrustedOnlyAsAFileOfTheUsersThatNoOtherCanRead)
+{
+    TestHttpsServer service;
+    const std::string content(12000, 's');
+    service.SetRoute(ResourcePath(kSku), Route{Reply(kSku, "2.0", service.Url("/dl/KS5.pkg"), content)});
+    service.SetRoute("/dl/KS5.pkg", Route{content});
+    const std::string known(64, 'a');
+    const fs::path secret = Marks() / "secret";
+    // A seal of the user's file under the known secret, as the updater writes one.
+    const auto forgeSeal = [&](const fs::path& file) {
+        FileIdentity identity;
+        ASSERT_TRUE(DownloadMarks::Identify(file, identity));
+        Poco::HMACEngine<Poco::SHA1Engine> engine(known);
+        engine.update(DownloadMarks::KeyOf(file) + "\n" + std::to_string(identity.mDevice) + "\n" +
+                      std::to_string(identity.mInode) + "\n" + std::to_string(identity.mSize) + "\n" +
+                      std::to_string(identity.mModified));
+        const std::string seal = Poco::DigestEngine::digestToHex(engine.digest());
+        ASSERT_EQ(::setxattr(file.c_str(), "user.brivant.mark", seal.data(), seal.size(), 0), 0);
+    };
+    struct Case
+    {
+        const char* mName;
+        std::function<void()> mMake;
+        std::string mWhy;
+    };
+    std::vector<Case> cases = {
+        {"readable by others", [&] {
+             std::ofstream(secret.string()) << known;
+             fs::permissions(secret, fs::owner_read | fs::owner_write | fs::group_read | fs::others_read);
+         },
+         "its mode is 0644, not 0600"},
+        {"a folder holding a file", [&] {
+             fs::create_directories(secret / "inner");
+             std::ofstream((secret / "inner" / "file").string()) << known;
+         },
+         "it is a folder"},
+        {"a link to a secret elsewhere", [&] {
+             std::ofstream((DataHome() / "elsewhere").string()) << known;
+             fs::permissions(DataHome() / "elsewhere", fs::owner_read | fs::owner_write);
+             fs::create_symlink(DataHome() / "elsewhere", secret);
+         },
+         "it is a symbolic link"},
+        {"a fifo", [&] { ASSERT_EQ(::mkfifo(secret.c_str(), 0600), 0); }, "it is no regular file"},
+        {"no secret in it", [&] {
+             std::ofstream(secret.string()) << "hello";
+             fs::permissions(secret, fs::owner_read | fs::owner_write);
+         },
+         "it holds no secret"},
+    };
+    if (::geteuid() == 0)
+        cases.push_back({"another user's", [&] {
+                             std::ofstream(secret.string()) << known;
+                             fs::permissions(secret, fs::owner_read | fs::owner_write);
+                             ASSERT_EQ(::chown(secret.c_str(), 65534, 65534), 0);
+                         },
+                         "it belongs to another user (user id 65534)"});
+    for (const Case& c : cases)
+    {
+        fs::remove_all(DataHome());
+        fs::create_directories(Marks());
+        fs::permissions(Marks(), fs::owner_all);
+        WriteUsersFiles("KS5.pkg");
+        forgeSeal(Downloads() / "KS5.pkg");
+        c.mMake();
+
+        LogCapture log;
+        {
+            Testing::FakeOpener opener;
+            auto manager = Manager(service.Url(""));
+            Events events(*manager);
+            manager->AddProduct(kKey, "1.0");
+            EXPECT_EQ(manager->GetProduct(kKey).mInstaller.GetFile(), Downloads() / "KS5-1.pkg") << c.mName;
+            ASSERT_TRUE(manager->LaunchDownload(kKey, true)) << c.mName << ": " << manager->GetFailureReason(kKey);
+            ASSERT_TRUE(PollUntil(*manager, kInstallerAvailable)) << c.mName;
+            ASSERT_TRUE(manager->LaunchInstall(kKey, false)) << c.mName;
+            ASSERT_TRUE(PollUntilInstalled(*manager, events)) << c.mName;
+            EXPECT_TRUE(manager->CancelDownload(kKey)) << c.mName;
+        }
+        EXPECT_TRUE(log.Contains("update_manager", "The secret of the updater's marks \"" + secret.string() +
+                                                       "\" is made anew (" + c.mWhy +
+                                                       "): files sealed before are known as the updater's by their "
+                                                       "records alone"))
+            << c.mName;
+        struct stat made {};
+        ASSERT_EQ(::lstat(secret.c_str(), &made), 0) << c.mName;
+        EXPECT_TRUE(S_ISREG(made.st_mode)) << c.mName;
+        EXPECT_EQ(made.st_uid, ::geteuid()) << c.mName;
+        EXPECT_EQ(made.st_mode & 07777, 0600u) << c.mName;
+        const std::string now = ReadFile(secret);
+        EXPECT_EQ(now.size(), 64u) << c.mName;
+        EXPECT_NE(now, known) << c.mName;
+        ExpectOnlyTheUsersFiles(c.mName);
+    }
+}
+
 // A user without an absolute folder of his own (no HOME, a relative XDG_DATA_HOME, no home of his
 // in the user database) has no marks: none are made below the working folder.
 TEST(DownloadMarksWithoutAHome, AreRefusedAndNothingIsMadeInTheWorkingFolder)

@@ -584,6 +584,46 @@ TEST_F(InstalledProgram, ASecondStartSaysThatItRunsAndLeavesTheRunningProgramAnd
     EXPECT_EQ(CountOf(log, "#### Log engine destruction."), 1);
 }
 
+TEST_F(InstalledProgram, ARefusedStartSaysWhyInAMessageBoxOnADisplayWithoutAWindowManager)
+{
+    // An X server of its own that no client has given the window manager's atoms: JUCE then sets a
+    // property of atom 0 on the box, and Xlib's default handler ended the start with "BadAtom".
+    const Brivant::Testing::PrivateXServer bare;
+    ASSERT_FALSE(bare.GetDisplayName().empty()) << "Xvfb did not start";
+    const Brivant::Testing::XTestDisplay display(bare.GetDisplayName(), false);
+    ASSERT_TRUE(display.IsUsable());
+    const fs::path lock = fs::path(CSingleton<Brivant::Resources>::getInstance()->GetProgramDataPath()) / "Brivant" /
+                          Brivant::PatchMigrator::kProductName / Brivant::PatchMigrator::kInstanceLockFile;
+    fs::create_directories(lock / "inside");
+    const fs::path errors = mFolder.Path() / "refused-start-errors.txt";
+    Brivant::Testing::ChildProcess refused(
+        {"/bin/sh", "-c", "exec \"$@\" 2>\"$0\"", errors.string(), (mInstall / "patchmigrator").string()},
+        Brivant::Testing::ChildEnvironment{{{"DISPLAY", bare.GetDisplayName()}}},
+        (mFolder.Path() / "refused-start-output.txt").string());
+    ASSERT_TRUE(refused.IsStarted());
+    unsigned long box = 0;
+    WaitUntil(
+        [&] {
+            box = display.FindWindow(Brivant::PatchMigrator::kApplicationName);
+            return box != 0 || !refused.IsRunning();
+        },
+        std::chrono::seconds(60));
+    const std::string reason = std::string(Brivant::PatchMigrator::kApplicationName) +
+                               " cannot start: it cannot tell whether it already runs, as its lock cannot be taken: "
+                               "Not a regular file (a folder) " + lock.string();
+    ASSERT_NE(box, 0u) << "no message box; standard error:\n" << ReadFile(errors);
+    // Without the close protocol the box ends by its button, centred at its foot; a click cannot be doubled.
+    const juce::Rectangle<int> area = display.GetScreenArea(box);
+    const bool ended = display.ClickUntil(
+        box, {area.getWidth() / 2, area.getHeight() - 40}, [&] { return !refused.IsRunning(); },
+        std::chrono::seconds(60), true);
+    ASSERT_TRUE(ended) << Brivant::Testing::SavePng(display.Capture(box),
+                                                    (mScreenshots / "refused-start-box.png").string());
+    ASSERT_TRUE(refused.Wait(std::chrono::seconds(30)));
+    EXPECT_EQ(refused.ExitCode(), 1);
+    EXPECT_EQ(ReadFile(errors), reason + "\n");
+}
+
 TEST_F(InstalledProgram, ProgramsOfTwoUsersOrTwoDataFoldersRunSideBySide)
 {
     // One installation of the machine, open to every user, in a folder that both may write, so that

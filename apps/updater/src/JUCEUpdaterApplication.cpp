@@ -133,9 +133,10 @@ int RunUpdater(int argc, const char* argv[])
     // What the command line asks besides an update is answered before anything starts.
     const UpdaterCommandLine commandLine =
         ReadUpdaterCommandLine(std::vector<std::string>(argv + std::min(argc, 1), argv + std::max(argc, 0)));
-    if (!commandLine.mUnknownOption.empty())
+    const std::vector<std::string> refusals = CommandLineRefusals(commandLine);
+    if (!refusals.empty())
     {
-        PrintUnknownOption(std::cerr, commandLine.mUnknownOption);
+        PrintRefusals(std::cerr, refusals);
         return kUsageErrorCode;
     }
     if (commandLine.mHelp)

@@ -14,10 +14,11 @@ namespace
 {
 // The signals watched, and what the watch in place makes of them: the signal handler reaches it
 // through these, which are set before the handler is installed and cleared after it is removed.
-constexpr int kSignals[2] = {SIGINT, SIGTERM};
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kSignalCount = sizeof kSignals / sizeof kSignals[0];
 std::atomic<int> gWakeUp{-1};
 std::atomic<bool> gHandled{false};
-struct sigaction gPrevious[2] {};
+struct sigaction gPrevious[kSignalCount] {};
 
 constexpr char kQuit = 'q';
 constexpr char kStop = 's';
@@ -29,7 +30,7 @@ QuitSignalWatch::QuitSignalWatch(std::function<void()> onQuit)
     if (pipe2(mPipe, O_CLOEXEC) != 0)
         return;
     mThread = std::thread([this] { Run(); });
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < kSignalCount; ++i)
     {
         sigaction(kSignals[i], nullptr, &mPrevious[i]);
         gPrevious[i] = mPrevious[i];
@@ -47,7 +48,7 @@ QuitSignalWatch::~QuitSignalWatch()
 {
     if (mPipe[1] < 0)
         return;
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < kSignalCount; ++i)
         sigaction(kSignals[i], &mPrevious[i], nullptr);
     gWakeUp = -1;
     const char stop = kStop;
@@ -68,7 +69,10 @@ void QuitSignalWatch::OnSignal(int signal)
         const char quit = kQuit;
         (void)!write(wakeUp, &quit, 1);
     }
-    const struct sigaction& previous = gPrevious[signal == kSignals[0] ? 0 : 1];
+    int index = 0;
+    while (index < kSignalCount - 1 && kSignals[index] != signal)
+        ++index;
+    const struct sigaction& previous = gPrevious[index];
     if ((previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN)
     {
         previous.sa_handler(signal);

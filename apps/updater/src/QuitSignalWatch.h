@@ -8,10 +8,11 @@
 namespace Brivant::Updater
 {
 /**
-    Makes the system's requests to quit (SIGINT, SIGTERM) end at once what the update is waiting
-    for: the update service's requests in flight (the message loop, which quits on it, may be
-    waiting inside one of them: the first request of the window's start, a re-read for the manual
-    install) and the installs with the tools they run (an image's listing or extraction). A signal
+    Makes the system's requests to quit (SIGINT, SIGTERM, and SIGHUP when the terminal goes) end
+    at once what the update is waiting for: the update service's requests in flight (the message
+    loop, which quits on it, may be waiting inside one of them: the first request of the window's
+    start, a re-read for the manual install) and the installs with the tools they run (an image's
+    listing or extraction), so that the program ends as a quit does, whichever came. A signal
     still reaches the handler that was there before (the application framework's); a thread of its
     own then aborts every request and install of the process and calls the quit callback, if any.
     One at a time in a process.
@@ -33,7 +34,7 @@ private:
     void Run();
 
     int mPipe[2] = {-1, -1};
-    struct sigaction mPrevious[2] {};
+    struct sigaction mPrevious[3] {};
     std::function<void()> mOnQuit;
     std::atomic<bool> mAsked{false};
     std::thread mThread;

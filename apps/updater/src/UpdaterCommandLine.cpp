@@ -25,37 +25,86 @@ std::string QuoteRelaunchArgument(const std::string& token)
     return opening + token + closing;
 }
 
+namespace
+{
+/** Whether token is one of the program's own words, which is never an option's value. */
+bool IsProgramWord(const std::string& token)
+{
+    return token == kSkuOption || token == kServerOption || token == kRelaunchSeparator || token == kHelpOption ||
+           token == kShortHelpOption;
+}
+
+std::string Quoted(const std::string& word)
+{
+    return "\"" + word + "\"";
+}
+} // namespace
+
 UpdaterCommandLine ReadUpdaterCommandLine(const std::vector<std::string>& tokens)
 {
     UpdaterCommandLine commandLine;
-    bool serverPending = false;
+    // The option whose value comes next, if any.
+    std::string pending;
     bool relaunchMode = false;
     for (const std::string& token : tokens)
     {
         if (relaunchMode)
+        {
             commandLine.mRelaunchArguments.push_back(QuoteRelaunchArgument(token));
-        else if (commandLine.mSkuPending)
-        {
-            commandLine.mSku = token;
-            commandLine.mSkuPending = false;
+            continue;
         }
-        else if (serverPending)
+        if (!pending.empty() && !IsProgramWord(token))
         {
-            commandLine.mServer = token;
-            serverPending = false;
+            if (pending == kSkuOption)
+                commandLine.mSku = token;
+            else
+            {
+                commandLine.mServer = token;
+                commandLine.mEmptyServer = token.empty();
+            }
+            pending.clear();
+            continue;
         }
-        else if (token == kSkuOption)
-            commandLine.mSkuPending = true;
-        else if (token == kServerOption)
-            serverPending = true;
+        if (!pending.empty())
+            commandLine.mOptionsWithoutValue.push_back(pending);
+        pending.clear();
+        if (token == kSkuOption || token == kServerOption)
+            pending = token;
         else if (token == kRelaunchSeparator)
             relaunchMode = true;
         else if (token == kHelpOption || token == kShortHelpOption)
             commandLine.mHelp = true;
-        else if (token.size() > 1 && token[0] == '-' && commandLine.mUnknownOption.empty())
-            commandLine.mUnknownOption = token;
+        else if (token.size() > 1 && token[0] == '-')
+        {
+            if (commandLine.mUnknownOption.empty())
+                commandLine.mUnknownOption = token;
+        }
+        else
+            commandLine.mStrayWords.push_back(token);
     }
+    if (!pending.empty())
+        commandLine.mOptionsWithoutValue.push_back(pending);
     return commandLine;
+}
+
+std::vector<std::string> CommandLineRefusals(const UpdaterCommandLine& commandLine)
+{
+    std::vector<std::string> refusals;
+    if (!commandLine.mUnknownOption.empty())
+        refusals.push_back("unknown option " + Quoted(commandLine.mUnknownOption));
+    for (const std::string& option : commandLine.mOptionsWithoutValue)
+        refusals.push_back("the option " + Quoted(option) + " needs a value");
+    if (commandLine.mEmptyServer)
+        refusals.push_back("the server given with " + Quoted(kServerOption) + " is empty");
+    if (!commandLine.mStrayWords.empty())
+    {
+        std::string words;
+        for (const std::string& word : commandLine.mStrayWords)
+            words += (words.empty() ? "" : ", ") + Quoted(word);
+        refusals.push_back(std::string(commandLine.mStrayWords.size() == 1 ? "unexpected word " : "unexpected words ") +
+                           words + " (the program to start again follows " + Quoted(kRelaunchSeparator) + ")");
+    }
+    return refusals;
 }
 
 void PrintUsage(std::ostream& output)
@@ -70,10 +119,11 @@ void PrintUsage(std::ostream& output)
            << std::endl;
 }
 
-void PrintUnknownOption(std::ostream& output, const std::string& option)
+void PrintRefusals(std::ostream& output, const std::vector<std::string>& refusals)
 {
-    output << "updater: unknown option \"" << option << "\"\n"
-           << "Try \"updater --help\" for the options." << std::endl;
+    for (const std::string& refusal : refusals)
+        output << "updater: " << refusal << "\n";
+    output << "Try \"updater --help\" for the options." << std::endl;
 }
 
 std::string RelaunchPath(const std::string& firstArgument)

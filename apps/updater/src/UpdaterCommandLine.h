@@ -15,19 +15,29 @@ struct UpdaterCommandLine
     std::string mServer;
     /** The words after "--", each enclosed in double quotes; the first is the program to start again. */
     std::vector<std::string> mRelaunchArguments;
-    /** "--product-sku" was the last word. */
-    bool mSkuPending = false;
     /** "--help" (or "-h") was given. */
     bool mHelp = false;
     /** The first word before "--" that looks like an option and is none ("-v"); empty when there is none. */
     std::string mUnknownOption;
+    /** The options given without their value: the last word, or followed by another of the program's words. */
+    std::vector<std::string> mOptionsWithoutValue;
+    /** "--server" was given an empty word. */
+    bool mEmptyServer = false;
+    /** The words before "--" that are neither options nor their values. */
+    std::vector<std::string> mStrayWords;
 
     /** True when a product identifier was given. */
-    bool HasProduct() const { return !mSkuPending && !mSku.empty(); }
+    bool HasProduct() const { return !mSku.empty(); }
 };
 
 /** Reads the words that follow the program path. */
 UpdaterCommandLine ReadUpdaterCommandLine(const std::vector<std::string>& tokens);
+
+/**
+    What the command line holds that the program refuses (an unknown option, an option without its
+    value, an empty server, stray words), a sentence each, naming the words; empty when nothing.
+*/
+std::vector<std::string> CommandLineRefusals(const UpdaterCommandLine& commandLine);
 
 /** One word enclosed in double quotes (one already at an end is kept), its bytes as they are, as a relaunch argument is stored. */
 std::string QuoteRelaunchArgument(const std::string& token);
@@ -35,8 +45,8 @@ std::string QuoteRelaunchArgument(const std::string& token);
 /** Writes the usage: the command line, every option, and an example; flushed. */
 void PrintUsage(std::ostream& output);
 
-/** Writes the refusal of an unknown option, and where the usage is; flushed. */
-void PrintUnknownOption(std::ostream& output, const std::string& option);
+/** Writes the refusals of a command line, a line each, and where the usage is; flushed. */
+void PrintRefusals(std::ostream& output, const std::vector<std::string>& refusals);
 
 /**
     The argument vector that starts the caller again, built from the stored relaunch arguments

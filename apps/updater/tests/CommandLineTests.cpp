@@ -25,6 +25,9 @@ struct ReadingCase
     std::vector<std::string> mRelaunch;
     std::string mUnknownOption = "";
     bool mHelp = false;
+    std::vector<std::string> mWithoutValue = {};
+    std::vector<std::string> mStray = {};
+    bool mEmptyServer = false;
 };
 
 void PrintTo(const ReadingCase& c, std::ostream* os)
@@ -46,6 +49,9 @@ TEST_P(CommandLineReading, GivesTheProductServerAndQuotedRelaunchArguments)
     EXPECT_EQ(commandLine.mRelaunchArguments, c.mRelaunch);
     EXPECT_EQ(commandLine.mUnknownOption, c.mUnknownOption);
     EXPECT_EQ(commandLine.mHelp, c.mHelp);
+    EXPECT_EQ(commandLine.mOptionsWithoutValue, c.mWithoutValue);
+    EXPECT_EQ(commandLine.mStrayWords, c.mStray);
+    EXPECT_EQ(commandLine.mEmptyServer, c.mEmptyServer);
 }
 
 const std::string kServer = "https://127.0.0.1:8443";
@@ -56,20 +62,27 @@ INSTANTIATE_TEST_SUITE_P(
         ReadingCase{"SkuOnly", {"--product-sku", "p1"}, true, "p1", "", {}},
         ReadingCase{"ServerFirst", {"--server", kServer, "--product-sku", "p1"}, true, "p1", kServer, {}},
         ReadingCase{"ServerLast", {"--product-sku", "p1", "--server", kServer}, true, "p1", kServer, {}},
-        ReadingCase{"SkuAsLastToken", {"--server", kServer, "--product-sku"}, false, "", kServer, {}},
+        ReadingCase{"SkuAsLastToken", {"--server", kServer, "--product-sku"}, false, "", kServer, {}, "", false,
+                    {"--product-sku"}},
         ReadingCase{"ServerWithoutSku", {"--server", kServer}, false, "", kServer, {}},
         ReadingCase{"EmptySku", {"--product-sku", ""}, false, "", "", {}},
         ReadingCase{"NothingAtAll", {}, false, "", "", {}},
-        ReadingCase{"OptionsAreCaseSensitive", {"--Product-Sku", "p1"}, false, "", "", {}, "--Product-Sku"},
-        ReadingCase{"SkuTakesTheNextTokenWhateverItIs", {"--product-sku", "--server", kServer}, true, "--server", "", {}},
+        ReadingCase{"OptionsAreCaseSensitive", {"--Product-Sku", "p1"}, false, "", "", {}, "--Product-Sku", false, {},
+                    {"p1"}},
+        ReadingCase{"AnOptionIsNoValue", {"--product-sku", "--server", kServer}, false, "", kServer, {}, "", false,
+                    {"--product-sku"}},
         ReadingCase{"SecondSkuWins", {"--product-sku", "a", "--product-sku", "b"}, true, "b", "", {}},
-        ReadingCase{"ServerPendingAtTheEndStaysEmpty", {"--product-sku", "p1", "--server"}, true, "p1", "", {}},
+        ReadingCase{"ServerAsLastToken", {"--product-sku", "p1", "--server"}, true, "p1", "", {}, "", false, {"--server"}},
+        ReadingCase{"ServerBeforeTheSeparator", {"--product-sku", "p1", "--server", "--", "/opt/p"}, true, "p1", "",
+                    {"\"/opt/p\""}, "", false, {"--server"}},
+        ReadingCase{"EmptyServer", {"--product-sku", "p1", "--server", ""}, true, "p1", "", {}, "", false, {}, {}, true},
         ReadingCase{"AnUnknownOptionIsNamedTheFirstOne", {"-v", "--product-sku", "p1", "stray", "--verbose"}, true, "p1",
-                    "", {}, "-v"},
-        ReadingCase{"WordsThatAreNoOptionsAreIgnored", {"stray", "--product-sku", "p1", "-", "word"}, true, "p1", "", {}},
+                    "", {}, "-v", false, {}, {"stray"}},
+        ReadingCase{"WordsThatAreNoOptionsAreStray", {"stray", "--product-sku", "p1", "-", "", "word"}, true, "p1", "", {},
+                    "", false, {}, {"stray", "-", "", "word"}},
         ReadingCase{"HelpIsAsked", {"--help"}, false, "", "", {}, "", true},
         ReadingCase{"ShortHelpIsAsked", {"--product-sku", "p1", "-h"}, true, "p1", "", {}, "", true},
-        ReadingCase{"HelpAsTheSkuIsTheSku", {"--product-sku", "--help"}, true, "--help", "", {}},
+        ReadingCase{"HelpIsNoSku", {"--product-sku", "--help"}, false, "", "", {}, "", true, {"--product-sku"}},
         ReadingCase{"OptionsAfterTheSeparatorAreRelaunchArguments",
                     {"--product-sku", "p1", "--", "/opt/p", "--help", "-x"},
                     true,
@@ -114,9 +127,36 @@ TEST(UpdaterUsage, NamesEveryOptionWithAnExampleOfThisSystem)
               "  --help, -h         shows this help and ends\n"
               "  --                 the program to start again after the update, then its arguments\n"
               "Example: updater --product-sku myproduct -- \"/opt/Brivant/My Product/myproduct\" myarg1 myarg2\n");
+}
+
+TEST(CommandLineRefusals, NameEveryWordThatIsNoOptionOrHasNoValue)
+{
+    struct Case
+    {
+        std::vector<std::string> mTokens;
+        std::vector<std::string> mRefusals;
+    };
+    const std::string separator = " (the program to start again follows \"--\")";
+    const std::vector<Case> cases = {
+        {{"--product-sku", "p1", "--server", kServer, "--", "/opt/p", "x"}, {}},
+        {{"--product-sku", ""}, {}},
+        {{"--verbose"}, {"unknown option \"--verbose\""}},
+        {{"--product-sku"}, {"the option \"--product-sku\" needs a value"}},
+        {{"--product-sku", "p1", "--server"}, {"the option \"--server\" needs a value"}},
+        {{"--server", "--product-sku", "p1"}, {"the option \"--server\" needs a value"}},
+        {{"--product-sku", "p1", "--server", ""}, {"the server given with \"--server\" is empty"}},
+        {{"stray", "--product-sku", "p1"}, {"unexpected word \"stray\"" + separator}},
+        {{"--product-sku", "p1", "a", "b c", "/opt/p"}, {"unexpected words \"a\", \"b c\", \"/opt/p\"" + separator}},
+        {{"-x", "--server", "", "w", "--product-sku"},
+         {"unknown option \"-x\"", "the option \"--product-sku\" needs a value",
+          "the server given with \"--server\" is empty", "unexpected word \"w\"" + separator}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CommandLineRefusals(ReadUpdaterCommandLine(c.mTokens)), c.mRefusals) << ::testing::PrintToString(c.mTokens);
     std::ostringstream refusal;
-    PrintUnknownOption(refusal, "--verbose");
-    EXPECT_EQ(refusal.str(), "updater: unknown option \"--verbose\"\nTry \"updater --help\" for the options.\n");
+    PrintRefusals(refusal, {"unknown option \"--verbose\"", "unexpected word \"x\""});
+    EXPECT_EQ(refusal.str(), "updater: unknown option \"--verbose\"\nupdater: unexpected word \"x\"\n"
+                             "Try \"updater --help\" for the options.\n");
 }
 
 TEST(RelaunchPath, DropsOneEnclosingQuoteAtEachEnd)

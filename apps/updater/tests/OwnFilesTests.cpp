@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <boost/filesystem.hpp>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -22,6 +23,7 @@
 #include "testing/ChildProcess.h"
 #include "testing/RunCommand.h"
 #include "testing/TempFolder.h"
+#include "updatemanager/DownloadMarks.h"
 
 namespace Brivant::Updater
 {
@@ -207,14 +209,26 @@ protected:
         return Lines(Testing::ReadFile(log));
     }
 
-    /** An update whose download pauses six times, which leaves it partial for a later run. */
-    void PauseSixTimes(const std::string& package, const std::string& fileSystem)
+    /**
+        An update of package whose download stops after its first 8192 bytes, the connection open,
+        for as long as the test waits: underWay says whether it got there.
+    */
+    std::unique_ptr<ChildProcess> StartStalledUpdate(const std::string& package, const std::string& fileSystem,
+                                                     bool& underWay)
     {
-        mScenario.Publish("2.0", package, static_cast<long>(package.size() / 8));
-        auto paused = StartUpdate({}, fileSystem);
-        ASSERT_TRUE(paused->Wait(60s));
-        EXPECT_EQ(paused->ExitCode(), 1);
         mScenario.Publish("2.0", package);
+        UM::Testing::Route stalling{package};
+        stalling.mStallAfter = 8192;
+        mScenario.Service().SetRoute("/dl/KS5-Installer.pkg", stalling);
+        const fs::path log = mScenario.Folder() / "steps.txt";
+        fs::remove(log);
+        auto updater =
+            StartUpdate({{"BRIVANT_TEST_STEP_LOG", log.string()}, {"BRIVANT_TEST_HTTP_TIMEOUT_MS", "600000"}}, fileSystem);
+        const auto end = std::chrono::steady_clock::now() + 30s;
+        while (!(underWay = Testing::ReadFile(log).find("download under way\n") != std::string::npos) &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(20ms);
+        return updater;
     }
 
     /** Kills an update at each of its writes in turn; after each, the next update completes and leaves only the user's files. */
@@ -282,7 +296,10 @@ TEST_P(UpdaterKilledTest, AKillAtAnyWriteLeavesNothingTheNextUpdateDoesNotClearA
 INSTANTIATE_TEST_SUITE_P(FileSystems, UpdaterKilledTest,
                          ::testing::Values(FileSystemCase{"AsTheyAre", ""},
                                            // Every name is recorded as pending before it is made.
-                                           FileSystemCase{"WithoutUnnamedFiles", "no-unnamed-files"}),
+                                           FileSystemCase{"WithoutUnnamedFiles", "no-unnamed-files"},
+                                           // Nothing proves a file but its record.
+                                           FileSystemCase{"WithoutExtendedAttributesOrBirthTimes",
+                                                          "no-birth-times,no-extended-attributes"}),
                          [](const ::testing::TestParamInfo<FileSystemCase>& info) { return std::string(info.param.mName); });
 
 TEST_F(UpdaterOwnFilesTest, ASecondUpdaterSaysThatAnUpdateRunsAndLeavesTheFirstOnesDownloadAlone)
@@ -330,8 +347,54 @@ TEST_F(UpdaterOwnFilesTest, ASecondUpdaterSaysThatAnUpdateRunsAndLeavesTheFirstO
     ExpectOnlyTheUsersFiles("after both and the next");
 }
 
-// ext4 made with 128-byte inodes keeps no birth time: the updater binds its files by a seal of its
-// own there. Where this machine cannot mount one, the marks are told that birth times are missing.
+/**
+    A ramfs (which keeps neither extended attributes nor birth times) mounted in folder; not
+    mounted (Why says why) where this machine cannot mount one.
+*/
+class RamFileSystem
+{
+public:
+    explicit RamFileSystem(const fs::path& folder)
+        : mMountPoint(folder / "ramfs")
+    {
+        if (::geteuid() != 0)
+        {
+            mWhy = "mounting needs root rights";
+            return;
+        }
+        fs::create_directories(mMountPoint);
+        std::string output;
+        if (Brivant::Testing::RunCommand("/usr/bin/mount -t ramfs ramfs '" + mMountPoint.string() + "'", output) != 0)
+        {
+            mWhy = "the ramfs mount failed: " + output;
+            return;
+        }
+        mMounted = true;
+        fs::permissions(mMountPoint, fs::all_all);
+    }
+
+    ~RamFileSystem()
+    {
+        std::string output;
+        if (mMounted)
+            Brivant::Testing::RunCommand("/usr/bin/umount -l '" + mMountPoint.string() + "'", output);
+    }
+
+    bool IsUsable() const { return mMounted; }
+    const std::string& Why() const { return mWhy; }
+    const fs::path& MountPoint() const { return mMountPoint; }
+
+private:
+    fs::path mMountPoint;
+    bool mMounted = false;
+    std::string mWhy;
+};
+
+// ext4 made with 128-byte inodes keeps no birth time. An installer the updater downloaded but could
+// not install stays for the user; the user deletes it and writes a file of that size under its
+// name, which takes the inode over: that file is the user's, since it is not as the updater wrote
+// it. Where this machine cannot mount such a file system, the marks are told that birth times are
+// missing.
 TEST_F(UpdaterOwnFilesTest, WithoutBirthTimesAUsersFileThatTakesTheInodeOverStaysAndKillsLeaveNothing)
 {
     const LoopFileSystemWithoutBirthTimes loop(mScenario.Folder() / "loop");
@@ -348,60 +411,187 @@ TEST_F(UpdaterOwnFilesTest, WithoutBirthTimesAUsersFileThatTakesTheInodeOverStay
         fileSystem = "no-birth-times";
     }
 
-    // A download that pauses six times stays, partial, for a later run.
-    ASSERT_TRUE(mScenario.StartHelper("ok"));
-    PauseSixTimes(mScenario.StubPackage(), fileSystem);
-    const fs::path partial = Downloads() / "KS5-Installer-1.pkg";
-    ASSERT_TRUE(fs::exists(partial));
-    const uintmax_t size = fs::file_size(partial);
+    // The helper refuses the install: the downloaded installer stays, and the user quits.
+    mScenario.Publish("2.0", mScenario.StubPackage());
+    ASSERT_TRUE(mScenario.StartHelper("wrong"));
+    auto refused = StartUpdate({}, fileSystem);
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (mScenario.HelperRequests().empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(20ms);
+    ASSERT_FALSE(mScenario.HelperRequests().empty()) << Testing::ReadFile(Output());
+    refused->Signal(SIGINT);
+    ASSERT_TRUE(refused->Wait(30s));
+    const fs::path installer = Downloads() / "KS5-Installer-1.pkg";
+    ASSERT_TRUE(fs::exists(installer));
+    const uintmax_t size = fs::file_size(installer);
 
-    // The user deletes it and writes a file of that size under the name, which takes the inode over.
     struct stat before {};
-    ASSERT_EQ(::stat(partial.c_str(), &before), 0);
-    fs::remove(partial);
+    ASSERT_EQ(::stat(installer.c_str(), &before), 0);
+    fs::remove(installer);
     const std::string mine(static_cast<size_t>(size), 'm');
-    std::ofstream(partial.string(), std::ios::binary) << mine;
-    mUsers[partial.filename().string()] = mine;
+    std::ofstream(installer.string(), std::ios::binary) << mine;
+    mUsers[installer.filename().string()] = mine;
     struct stat after {};
-    ASSERT_EQ(::stat(partial.c_str(), &after), 0);
+    ASSERT_EQ(::stat(installer.c_str(), &after), 0);
     if (after.st_ino != before.st_ino)
         std::cout << "The user's file did not take the inode over (" << before.st_ino << ", then " << after.st_ino << ")"
                   << std::endl;
 
+    ASSERT_TRUE(mScenario.StartHelper("ok"));
     ASSERT_TRUE(UpdateCompletes(fileSystem));
     ExpectOnlyTheUsersFiles("after the update that followed");
     KillAtEachWrite(fileSystem);
 }
 
-// Where the file systems keep neither birth times nor extended attributes, nothing can prove a file
-// the updater's once it has ended: it removes its partial download as it ends, and a kill leaves
-// one that no later run deletes or resumes.
-TEST_F(UpdaterOwnFilesTest, WhereNothingBindsAFileTheUpdaterRemovesItsOwnAsItEndsAndNeverTouchesOneItCannotProve)
+/** A file system as the marks see it while an update is killed over and over. */
+struct BareFileSystemCase
 {
-    const std::string fileSystem = "no-birth-times,no-extended-attributes";
+    const char* mName;
+    std::string mFileSystem;
+    /** Whether a real ramfs is mounted for the home, where this machine allows it. */
+    bool mRamfs;
+};
+
+void PrintTo(const BareFileSystemCase& c, std::ostream* os)
+{
+    *os << c.mName;
+}
+
+class UpdaterWithoutProofsTest : public UpdaterOwnFilesTest, public ::testing::WithParamInterface<BareFileSystemCase>
+{
+};
+
+// Where the file system keeps neither extended attributes nor birth times, each run killed in the
+// middle of its download, or as it puts its verified download in place, leaves nothing that blocks
+// a later one: after 22 of them a run installs, and only the user's files are left.
+TEST_P(UpdaterWithoutProofsTest, TwentyTwoKilledRunsThenOneThatInstalls)
+{
+    std::unique_ptr<RamFileSystem> ramfs;
+    if (GetParam().mRamfs)
+    {
+        ramfs = std::make_unique<RamFileSystem>(mScenario.Folder());
+        if (ramfs->IsUsable())
+        {
+            mHome = ramfs->MountPoint() / "home";
+            WriteUsersFiles();
+        }
+        else
+        {
+            std::cout << "No ramfs here (" << ramfs->Why() << "): the marks are told what it lacks" << std::endl;
+        }
+    }
+    const std::string fileSystem = GetParam().mFileSystem;
+    mScenario.Publish("2.0", mScenario.StubPackage());
     ASSERT_TRUE(mScenario.StartHelper("ok"));
-    PauseSixTimes(mScenario.StubPackage(), fileSystem);
-    ExpectOnlyTheUsersFiles("after an update that paused six times");
-
+    for (int run = 1; run <= 22; ++run)
+    {
+        const std::string step = run % 2 == 1 ? "download under way" : "installer file made";
+        auto killed = StartUpdate({{"BRIVANT_TEST_KILL_AT_STEP", step}}, fileSystem);
+        ASSERT_TRUE(killed->Wait(60s)) << run;
+        ASSERT_EQ(killed->TermSignal(), SIGKILL) << "run " << run << " at \"" << step << "\": "
+                                                 << Testing::ReadFile(Errors()) << Testing::ReadFile(Output());
+        for (const auto& [name, content] : mUsers)
+            EXPECT_EQ(Testing::ReadFile(Downloads() / name), content) << name << ", run " << run;
+    }
     ASSERT_TRUE(UpdateCompletes(fileSystem));
-    ExpectOnlyTheUsersFiles("after a whole update");
-
-    // Killed once its file is made: what it wrote stays, and the next update takes the next name.
-    const std::vector<std::string> steps = StepsOfAnUpdate(fileSystem);
-    const auto made = std::find(steps.begin(), steps.end(), "installer file made");
-    ASSERT_NE(made, steps.end());
-    auto killed = StartUpdate({{"BRIVANT_TEST_KILL_AT_STEP", std::to_string(made - steps.begin() + 1)}}, fileSystem);
-    ASSERT_TRUE(killed->Wait(60s));
-    ASSERT_EQ(killed->TermSignal(), SIGKILL);
-    const fs::path left = Downloads() / "KS5-Installer-1.pkg";
-    ASSERT_TRUE(fs::exists(left));
-    const std::string leftContent = Testing::ReadFile(left);
-    ASSERT_TRUE(UpdateCompletes(fileSystem));
-    EXPECT_EQ(Testing::ReadFile(left), leftContent);
-    mUsers[left.filename().string()] = leftContent;
-    ExpectOnlyTheUsersFiles("after the update that followed the kill");
+    ExpectOnlyTheUsersFiles("after 22 killed runs and one that installed");
     EXPECT_EQ(mScenario.HelperRequests().back(),
-              "updater\trun /usr/sbin/installer -verboseR -target / -pkg " + (Downloads() / "KS5-Installer-2.pkg").string());
+              "updater\trun /usr/sbin/installer -verboseR -target / -pkg " + (Downloads() / "KS5-Installer-1.pkg").string());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FileSystems, UpdaterWithoutProofsTest,
+    ::testing::Values(BareFileSystemCase{"Ramfs", "no-birth-times,no-extended-attributes", true},
+                      // Every name is recorded as pending before it is made.
+                      BareFileSystemCase{"WithoutUnnamedFilesEither", "no-birth-times,no-extended-attributes,no-unnamed-files",
+                                         false}),
+    [](const ::testing::TestParamInfo<BareFileSystemCase>& info) { return std::string(info.param.mName); });
+
+// Asked to quit while it downloads (Ctrl-C, a termination, the terminal hanging up), the updater
+// ends as a quit does: nothing of its download lies in the download folder, its partial download
+// waits in the updater's own folder, and the next run clears it away, installs and leaves only
+// the user's files.
+TEST_F(UpdaterOwnFilesTest, ASignalToQuitMidDownloadEndsTheUpdateAndLeavesNothingInTheDownloadFolder)
+{
+    const std::string package = mScenario.StubPackage();
+    ASSERT_GT(package.size(), 8192u);
+    ASSERT_TRUE(mScenario.StartHelper("ok"));
+    const fs::path partialFolder = Downloads() / UM::DownloadMarks::kPartialFolderName;
+    for (const std::string& fileSystem : {std::string(), std::string("no-birth-times,no-extended-attributes")})
+    {
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        {
+            const std::string when = std::string(strsignal(signal)) + (fileSystem.empty() ? "" : ", " + fileSystem);
+            bool underWay = false;
+            auto updater = StartStalledUpdate(package, fileSystem, underWay);
+            ASSERT_TRUE(underWay) << when;
+            updater->Signal(signal);
+            ASSERT_TRUE(updater->Wait(30s)) << when;
+            EXPECT_EQ(updater->TermSignal(), 0) << when;
+            EXPECT_EQ(updater->ExitCode(), 0) << when;
+            EXPECT_TRUE(Testing::ReadRecordedStarts(mScenario.Record()).empty()) << when;
+            // In the download folder, the user's files and the updater's own folder alone.
+            std::vector<std::string> expected;
+            for (const auto& [name, content] : mUsers)
+                expected.push_back(name);
+            expected.push_back(UM::DownloadMarks::kPartialFolderName);
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(Names(Downloads()), expected) << when;
+            EXPECT_EQ(Names(partialFolder), std::vector<std::string>{"KS5-Installer-1.pkg"}) << when;
+            EXPECT_TRUE(Testing::ReadFile(partialFolder / "KS5-Installer-1.pkg") == package.substr(0, 8192)) << when;
+
+            // The next run, which always downloads afresh, clears it away.
+            mScenario.Publish("2.0", package);
+            ASSERT_TRUE(UpdateCompletes(fileSystem)) << when;
+            ExpectOnlyTheUsersFiles(when);
+            fs::remove(mScenario.Record());
+        }
+    }
+}
+// A partial download that a quit left, written over in place by the user (cp, curl -o and a
+// shell's redirection keep the inode, and here the size): the user's from then on. The next run
+// neither resumes nor deletes it, and downloads under the next free name.
+TEST_F(UpdaterOwnFilesTest, APartialDownloadWrittenOverInPlaceIsTheUsersFromThenOn)
+{
+    const std::string package = mScenario.StubPackage();
+    ASSERT_TRUE(mScenario.StartHelper("ok"));
+    const fs::path partialFolder = Downloads() / UM::DownloadMarks::kPartialFolderName;
+    const fs::path partial = partialFolder / "KS5-Installer-1.pkg";
+    for (const std::string& fileSystem : {std::string(), std::string("no-birth-times,no-extended-attributes")})
+    {
+        bool underWay = false;
+        auto quit = StartStalledUpdate(package, fileSystem, underWay);
+        ASSERT_TRUE(underWay) << fileSystem;
+        quit->Signal(SIGINT);
+        ASSERT_TRUE(quit->Wait(30s)) << fileSystem;
+        ASSERT_EQ(fs::file_size(partial), 8192u) << fileSystem;
+
+        // Written over in place a second after the updater's last write.
+        struct stat before {};
+        ASSERT_EQ(::stat(partial.c_str(), &before), 0);
+        const std::string mine(8192, 'm');
+        std::ofstream(partial.string(), std::ios::binary | std::ios::in | std::ios::trunc) << mine;
+        const timespec later[2] = {{before.st_mtim.tv_sec + 1, 0}, {before.st_mtim.tv_sec + 1, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, partial.c_str(), later, 0), 0);
+        struct stat after {};
+        ASSERT_EQ(::stat(partial.c_str(), &after), 0);
+        ASSERT_EQ(after.st_ino, before.st_ino);
+
+        mScenario.Publish("2.0", package);
+        ASSERT_TRUE(UpdateCompletes(fileSystem)) << fileSystem;
+        EXPECT_EQ(Testing::ReadFile(partial), mine) << fileSystem;
+        EXPECT_EQ(Names(partialFolder), std::vector<std::string>{"KS5-Installer-1.pkg"}) << fileSystem;
+        EXPECT_EQ(mScenario.HelperRequests().back(), "updater\trun /usr/sbin/installer -verboseR -target / -pkg " +
+                                                         (Downloads() / "KS5-Installer-2.pkg").string())
+            << fileSystem;
+        for (const auto& [name, content] : mUsers)
+            EXPECT_EQ(Testing::ReadFile(Downloads() / name), content) << name << ", " << fileSystem;
+        EXPECT_FALSE(fs::exists(Downloads() / "KS5-Installer-2.pkg")) << fileSystem;
+        // The user takes the file away.
+        fs::remove_all(partialFolder);
+        ExpectOnlyTheUsersFiles(fileSystem);
+        fs::remove(mScenario.Record());
+    }
 }
 } // namespace
 } // namespace Brivant::Updater

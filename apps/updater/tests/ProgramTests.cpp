@@ -78,8 +78,6 @@ TEST_F(UpdaterProgramTest, AMissingProductPrintsTheUsageAndEndsWithOne)
 {
     const std::vector<std::vector<std::string>> commandLines = {
         {},
-        {"--product-sku"},
-        {"--server", "https://127.0.0.1:1", "--product-sku"},
         {"--server", "https://127.0.0.1:1"},
         {"--product-sku", ""},
         {"--", "--product-sku", "p1"},
@@ -97,9 +95,10 @@ TEST_F(UpdaterProgramTest, AMissingProductPrintsTheUsageAndEndsWithOne)
     }
 }
 
-TEST_F(UpdaterProgramTest, HelpIsAnsweredOnStandardOutputAndAnUnknownOptionRefusedWithTwo)
+TEST_F(UpdaterProgramTest, HelpIsAnsweredOnStandardOutputAndAWrongCommandLineRefusedWithTwo)
 {
     const std::string refusal = "\"\nTry \"updater --help\" for the options.\n";
+    const std::string separator = " (the program to start again follows \"--\")\nTry \"updater --help\" for the options.\n";
     struct Case
     {
         std::vector<std::string> mArguments;
@@ -113,6 +112,15 @@ TEST_F(UpdaterProgramTest, HelpIsAnsweredOnStandardOutputAndAnUnknownOptionRefus
         {{"--verbose"}, 2, "", "updater: unknown option \"--verbose" + refusal},
         {{"--product-sku", "p1", "-x", "--help"}, 2, "", "updater: unknown option \"-x" + refusal},
         {{"--product-sku=p1"}, 2, "", "updater: unknown option \"--product-sku=p1" + refusal},
+        // An option without its value, an empty server and stray words never start an update.
+        {{"--product-sku"}, 2, "", "updater: the option \"--product-sku\" needs a value" + refusal.substr(1)},
+        {{"--product-sku", "p1", "--server"}, 2, "", "updater: the option \"--server\" needs a value" + refusal.substr(1)},
+        {{"--product-sku", "p1", "--server", "--", "/opt/p"}, 2, "",
+         "updater: the option \"--server\" needs a value" + refusal.substr(1)},
+        {{"--product-sku", "p1", "--server", ""}, 2, "",
+         "updater: the server given with \"--server\" is empty" + refusal.substr(1)},
+        {{"/opt/p", "--product-sku", "p1"}, 2, "", "updater: unexpected word \"/opt/p\"" + separator},
+        {{"--product-sku", "p1", "now", "please"}, 2, "", "updater: unexpected words \"now\", \"please\"" + separator},
     };
     for (const Case& c : cases)
     {

@@ -24,12 +24,17 @@ class ConversionEngine
 public:
     /**
         The engine of the eleven legacy products: their converters over the legacy root and the new
-        preset root, in engine order; then reads the conversion record, taking out the lines of
-        presets below the new preset root whose file is gone.
+        preset root, each named by its canonical path (links, "." and ".." resolved, so that the
+        record knows a data folder however it was named), in engine order; then reads the
+        conversion record, tidying the lines of presets below the new preset root.
     */
     ConversionEngine(const std::string& legacyRoot, const std::string& newRoot);
-    /** An engine over converters (not owned, outliving the engine); reads the conversion record. */
-    explicit ConversionEngine(std::vector<IConverter*> converters);
+    /**
+        An engine over converters (not owned, outliving the engine); reads the conversion record.
+        With a new preset root, as the engine of the legacy products does for its own (the record's
+        lines below it, tidied); else the whole record.
+    */
+    explicit ConversionEngine(std::vector<IConverter*> converters, const std::string& newRoot = std::string());
     ~ConversionEngine();
     ConversionEngine(const ConversionEngine&) = delete;
     ConversionEngine& operator=(const ConversionEngine&) = delete;

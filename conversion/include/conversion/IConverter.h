@@ -1,10 +1,12 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,11 +15,6 @@
 
 namespace Brivant
 {
-namespace JuceBrivantLib
-{
-class FreeNameSearch;
-}
-
 /** The result of one legacy preset's last conversion. */
 enum ConversionState : std::int32_t
 {
@@ -71,6 +68,9 @@ extern const char* const kDefaultBank;
 /** The comment of converted presets. */
 extern const char* const kDefaultComment;
 
+/** The name of a converted preset whose name keeps none of its characters once cut to the allowed ones. */
+extern const char* const kFallbackPresetName;
+
 /** The bytes of text allowed in preset names (and ":/\" with allowPathCharacters), at most maxCount. */
 std::string KeepAllowedCharacters(const std::string& text, std::size_t maxCount, bool allowPathCharacters);
 
@@ -83,9 +83,34 @@ using ConversionRecord = std::map<std::string, std::uint64_t>;
 /**
     The process-wide conversion record: the record file's lines as last read (those of this
     program's presets, or every one), with this program's own changes (SetRecordLine,
-    EraseRecordLine); used by the conversion worker only while it runs.
+    EraseRecordLine); used by the conversion worker only while it runs. Each path maps to its
+    winning stamp, the one of its last line; GetRecordStamps gives the earlier lines' as well.
 */
 ConversionRecord& GetConversionRecord();
+
+/**
+    Every stamp that the record's lines give path, in their order, the winning one (of the last
+    line) last; none when it has no line. A path has several lines while a replacement of its file
+    is on its way (the replaced file's and the new one's), or when its own name stands for presets
+    saved under free names in several runs.
+*/
+std::vector<std::uint64_t> GetRecordStamps(const std::string& path);
+
+/** True when a line of the record gives path the stamp timestamp. */
+bool RecordProves(const std::string& path, std::uint64_t timestamp);
+
+/**
+    Those of GetRecordStamps(path) that still prove a file of the program's: the stamps of the
+    presets saved under a free name instead of path (lines of path + "_" + a number) whose file is
+    there, and the stamp of the preset file at path when it is one of them, last.
+*/
+std::vector<std::uint64_t> GetProvingStamps(const std::string& path);
+
+/**
+    Makes the record's lines of path stamps, in order (the last one wins; none takes the path out),
+    a change of this program's that the next write applies.
+*/
+void SetRecordStamps(const std::string& path, const std::vector<std::uint64_t>& stamps);
 
 /** The largest record file read: a bigger one is refused by name, and the record is not written over it. */
 extern const std::size_t kMaxConvertedCsvBytes;
@@ -96,16 +121,34 @@ std::size_t GetConvertedCsvLineCount();
 /** True when this program has changed lines of the record that the record file does not hold yet. */
 bool HasUnwrittenRecordChanges();
 
-/** Sets the record's line of path to timestamp, a change of this program's that the next write applies. */
+/** Makes the record's lines of path one of timestamp, a change of this program's that the next write applies. */
 void SetRecordLine(const std::string& path, std::uint64_t timestamp);
 
-/** Takes the record's line of path out, a change of this program's that the next write applies. */
+/** Takes the record's lines of path out, a change of this program's that the next write applies. */
 void EraseRecordLine(const std::string& path);
+
+/** The record could not be changed: another program holds its lock and did not let it go in time. */
+class RecordHeldElsewhere : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+/**
+    How long a read or a write of the record waits for another program's lock (30 seconds unless
+    set): once a wait ran out, later ones do not wait until a lock is taken or the wait restarts.
+*/
+void SetRecordLockWait(std::chrono::milliseconds wait);
+
+/** The next lock of the record waits its whole time again: at the start of a scan or a conversion. */
+void RestartRecordLockWait();
 
 /**
     The record file, "converted.csv" in the resources folder, which every program of the
     installation keeps: it is changed only under an exclusive lock on "converted.csv.lock" beside
-    it, and read under that lock too.
+    it, and read under that lock too. The folder is one that other users write: a link at the
+    record or at its lock is refused by name, never followed, and both are made readable by every
+    user whatever the umask.
 */
 std::string GetConvertedCsvPath();
 
@@ -128,24 +171,29 @@ void ReadConvertedCsv(const std::string& ownRoot);
 
 /**
     At the program's start: ReadConvertedCsv(ownRoot), the file read whatever was read before;
-    then, unless ownRoot is empty, takes out of the record file the lines below ownRoot whose file
-    is gone: saves that did not happen (listed ahead of them by a conversion that ended abruptly),
-    or presets deleted since. The own-name line of a preset saved under a free name stays while
-    that preset's file is there.
+    then, unless ownRoot is empty, tidies the lines below ownRoot: the empty placeholder that a
+    save cut short left at a listed path goes; lines whose file is gone (saves that did not happen,
+    listed ahead of them by a conversion that ended abruptly, or presets deleted since) go, but the
+    own-name line of a preset saved under a free name stays while that preset's file is there; a
+    preset's lines of a replacement that did not happen are left with its file's stamp.
 */
 void ReadConvertedCsvAtStart(const std::string& ownRoot);
 
 /**
     Applies this program's changes since its last write to the record file as it is now, under its
     lock: the file is read again, and written whole into a new file of this program's own that is
-    put in place by a rename (a record that is a link is written through to its target), unless
-    it holds those changes already in lines of the record's form, each line whole and once, in
-    order. Throws a file-system error when it cannot be read or written; the changes then wait for
-    the next write.
+    put in place by a rename, unless it holds those changes already in lines of the record's form,
+    each line whole and once, in order. Throws RecordHeldElsewhere when another program holds the
+    lock, a refusal (FileRefused) of a link or special file at the record or its lock, and a
+    file-system error when it cannot be locked, read or written; the changes then wait for the
+    next write.
 */
 void WriteConvertedCsv();
 
-/** The system's reason of an error, as a file-system error carries it; its text for another. */
+/**
+    The system's reason of an error, as a file-system error carries it (with the file's path when
+    the reason is a permission); its text for another.
+*/
 std::string GetSystemReason(const std::exception& error);
 
 /**
@@ -202,8 +250,13 @@ public:
 
     /**
         Saves the working preset below productFolder, its texts cut to fit; the resulting state.
-        Without overwrite it is a new file under the first free name, which replaces nothing, and a
-        preset saved under a free name is recorded under the path of its own name as well.
+        With overwrite, the file at the preset's own path is replaced when the record proves it the
+        program's (a stamp of its lines) and no other preset of the list shares the path, or when
+        it holds this preset's conversion. Else a target that holds this conversion already (the
+        same preset but for its time) is kept, whatever the record says; otherwise the preset is a
+        new file under the first free name, which replaces nothing, recorded under the path of its
+        own name as well. Within a conversion run no file that the run saved or kept is replaced
+        or kept again for another preset.
     */
     ConversionState SavePreset(const std::string& productFolder, bool overwrite);
 
@@ -255,6 +308,9 @@ protected:
     /** True when the entry's source is still there; a source that cannot be examined reads as gone. */
     virtual bool SourceExists(const std::string& sourcePath) const;
 
+    /** The time of a conversion run, its presets' timestamp: now, in whole seconds. */
+    virtual std::uint64_t RunTime() const;
+
     /** Logs a standard exception that failed one entry's conversion. */
     virtual void LogConversionError(const ConversionEntry& entry, const std::exception& error) const;
 
@@ -289,10 +345,8 @@ protected:
     std::string mNewRoot;
     std::vector<ConversionEntry> mPresets;
     mutable std::mutex mPresetsMutex;
-    /** The free names of the conversion run under way (ConvertEntries); none between runs. */
-    JuceBrivantLib::FreeNameSearch* mRunNames = nullptr;
-    /** The files met under each preset's names during the run under way; none between runs. */
-    struct NameChains;
-    NameChains* mRunChains = nullptr;
+    /** What the conversion run under way (ConvertEntries) knows of the product folder; none between runs. */
+    struct RunState;
+    RunState* mRun = nullptr;
 };
 } // namespace Brivant

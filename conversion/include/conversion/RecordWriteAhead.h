@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,7 +14,10 @@ namespace Brivant
     abruptly leaves no preset file that the next scan takes for unconverted. Paths are reserved
     for many presets at once, those about to be saved, so the file is rewritten once for a batch
     rather than once a preset. A reservation whose preset was not saved is taken back: at once
-    when its save fails, else at the end of the product, when the file is written again.
+    when its save fails, else at the end of the product, when the file is written again. A
+    reservation keeps the path's earlier lines (a file to be replaced, or saved under a free name
+    beside it, stays proved by its stamp), so a run that ends abruptly leaves every file of the
+    program's for the next run to replace in place.
 
     When the record file cannot be written, the run saves no further preset: a preset is saved
     only once the file lists it.
@@ -79,15 +81,16 @@ public:
     /** After the save at path: a saved preset keeps its lines, a failed save takes its reservation back. */
     void AfterSave(const std::string& path, bool saved);
 
-    /** The record's line of path as it was before this run's reservations; none when there was none. */
-    std::optional<std::uint64_t> RecordedBefore(const std::string& path) const;
+    /** True when the record's lines of path gave it timestamp before this run's reservations. */
+    bool ProvedBefore(const std::string& path, std::uint64_t timestamp) const;
 
     /**
         The preset whose own-name path is own is not saved: the file at path holds its earlier
-        conversion, of timestamp. What was reserved for it is taken back, and the record keeps the
-        lines of path and own with that timestamp.
+        conversion, of timestamp. What was reserved for it is taken back, and the record gives own
+        the lines ownLines and, when path is another, path that timestamp alone.
     */
-    void KeepEarlierConversion(const std::string& own, const std::string& path, std::uint64_t timestamp);
+    void KeepEarlierConversion(const std::string& own, const std::string& path, std::uint64_t timestamp,
+                               const std::vector<std::uint64_t>& ownLines);
 
     /**
         At the end of a product: takes back every reservation not saved, and writes the record file
@@ -99,11 +102,14 @@ private:
     /** A line of the record that reservations of this run set, with what it held before them. */
     struct Line
     {
-        std::optional<std::uint64_t> previous;
-        int holders = 0; ///< the reservations not yet taken back that need it
+        std::vector<std::uint64_t> previous; ///< the stamps of its lines, none when there was none
+        int holders = 0;                     ///< the reservations not yet taken back that need it
     };
 
-    /** Sets the line of path to timestamp for one more reservation. */
+    /**
+        Gives path a line of timestamp after its lines for one more reservation: a file that the
+        path holds keeps what proves it until the file of timestamp is in place.
+    */
     void Hold(const std::string& path, std::uint64_t timestamp);
     /** One reservation less needs the line of path: the last one gives the line back what it held before. */
     void Release(const std::string& path);

@@ -15,6 +15,7 @@
 #include "QuotedText.h"
 #include "foundation/FileReading.h"
 #include "foundation/Log.h"
+#include "foundation/NumberText.h"
 #include "foundation/TextEncoding.h"
 
 namespace Brivant
@@ -40,24 +41,6 @@ void DropTrailingNul(std::string& text)
 {
     if (!text.empty() && text.back() == '\0')
         text.pop_back();
-}
-
-// The longest leading decimal number of text (leading blanks skipped); false when there is none.
-bool ReadLeadingFloat(const std::string& text, float& value)
-{
-    const char* begin = text.data();
-    const char* end = text.data() + text.size();
-    while (begin != end && IsSpace(*begin))
-        ++begin;
-    if (begin != end && *begin == '+')
-        ++begin;
-    const char* digits = begin != end && *begin == '-' ? begin + 1 : begin;
-    // Decimal or exponent form only: no "nan", "inf" or hexadecimal.
-    if (digits == end || !(std::isdigit(static_cast<unsigned char>(*digits)) ||
-                           (*digits == '.' && digits + 1 != end && std::isdigit(static_cast<unsigned char>(digits[1])))))
-        return false;
-    const auto result = std::from_chars(begin, end, value, std::chars_format::general);
-    return result.ec == std::errc() && result.ptr != begin;
 }
 
 float ReadValue(const std::string& text)

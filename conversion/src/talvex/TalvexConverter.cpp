@@ -375,6 +375,7 @@ void TalvexConverter::ConvertMulti(const std::string& sourcePath, const std::str
     forgetUnreadPrograms();
 
     mWorkingPreset = PresetData();
+    mNameReplaced = false;
     if (!StampIdentity(multi, kMultiNaming))
         throw std::runtime_error("The multi has no name");
     JuceBrivantLib::PresetDataId& id = mWorkingPreset.id;
@@ -392,7 +393,7 @@ void TalvexConverter::ConvertMulti(const std::string& sourcePath, const std::str
     mWorkingPreset.values["SplitKey"] = 0.5f;
     id.timestamp = time;
     const ConversionState saved = SavePreset(productFolder, entry.mOverwrite);
-    entry.mState = saved == kConverted && mValueClamped ? kConvertedModified : saved;
+    entry.mState = saved == kConverted && (mValueClamped || mNameReplaced) ? kConvertedModified : saved;
 }
 
 void TalvexConverter::ReportUnreadSlots(const ConversionEntry& entry, const StateBlocks& blocks)
@@ -538,6 +539,11 @@ bool TalvexConverter::StampIdentity(const BrivantPreset& preset, const Naming& n
     std::string bank = AttributeOr(preset, "Project", naming.fallbackBank);
     KeepValidCharacters(bank);
     KeepValidCharacters(name);
+    if (name.empty())
+    {
+        name = kFallbackPresetName;
+        mNameReplaced = true;
+    }
     id.name = naming.prefix + UniqueName(this->*naming.used, bank, name);
     id.soundDesigner = bank;
     id.type = AttributeOr(preset, "Type", naming.fallbackType);

@@ -253,10 +253,9 @@ std::vector<EntrySpan> LocateEntries(ArchiveReader& reader, const std::vector<Zi
     return spans;
 }
 
-void ReadArchive(ZipFile& zip, std::istream& stream)
+// The records of the archive that reader reads, and where each entry's bytes start.
+void ReadDirectory(ArchiveReader& reader, std::vector<ZipDirectoryEntry>& records, std::vector<std::uint64_t>& dataStarts)
 {
-    ArchiveReader reader(stream);
-
     std::uint32_t signature = reader.U32(0);
     if (signature != kLocalHeaderSignature)
     {
@@ -306,12 +305,10 @@ void ReadArchive(ZipFile& zip, std::istream& stream)
     // Each record is read from the file before it is stored, so the count never sizes an allocation.
     position = centralStart;
     for (std::uint16_t i = 0; i < recordCount; ++i)
-        zip.mDirectoryEntries.push_back(ReadCentralHeader(reader, position));
+        records.push_back(ReadCentralHeader(reader, position));
 
-    // A name met again keeps its first bytes; the later entries of that name are not read.
-    for (const EntrySpan& span : LocateEntries(reader, zip.mDirectoryEntries, centralStart))
-        if (zip.mDatas.count(span.record->fileName) == 0)
-            zip.mDatas.emplace(span.record->fileName, reader.Bytes(span.dataStart, span.record->compressedSize));
+    for (const EntrySpan& span : LocateEntries(reader, records, centralStart))
+        dataStarts.push_back(span.dataStart);
 }
 
 // The DOS time and date of now, in local time.
@@ -460,9 +457,26 @@ std::ostream& operator<<(std::ostream& stream, const ZipFile& zip)
     return stream;
 }
 
+ZipReader::ZipReader(std::istream& stream) : mStream(stream)
+{
+    ArchiveReader reader(mStream);
+    ReadDirectory(reader, mRecords, mDataStarts);
+}
+
+std::string ZipReader::ReadEntry(std::size_t index) const
+{
+    ArchiveReader reader(mStream);
+    return reader.Bytes(mDataStarts.at(index), mRecords.at(index).compressedSize);
+}
+
 ZipFile& operator<<(ZipFile& zip, std::istream& stream)
 {
-    ReadArchive(zip, stream);
+    const ZipReader reader(stream);
+    zip.mDirectoryEntries = reader.Records();
+    // A name met again keeps its first bytes; the later entries of that name are not read.
+    for (std::size_t i = 0; i < zip.mDirectoryEntries.size(); ++i)
+        if (zip.mDatas.count(zip.mDirectoryEntries[i].fileName) == 0)
+            zip.mDatas.emplace(zip.mDirectoryEntries[i].fileName, reader.ReadEntry(i));
     return zip;
 }
 } // namespace Brivant

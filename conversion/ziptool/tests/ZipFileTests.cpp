@@ -229,6 +229,45 @@ TEST(ZipArchive, ReadingBackWhatWasWritten)
     }
 }
 
+namespace
+{
+/** An archive in memory that counts the bytes read from it. */
+class CountingBuffer : public std::stringbuf
+{
+public:
+    explicit CountingBuffer(const std::string& bytes) : std::stringbuf(bytes, std::ios::in) {}
+    std::streamsize mRead = 0;
+
+protected:
+    std::streamsize xsgetn(char* target, std::streamsize count) override
+    {
+        const std::streamsize read = std::stringbuf::xsgetn(target, count);
+        mRead += read;
+        return read;
+    }
+};
+} // namespace
+
+// A reader of a large archive holds its directory and reads the entries it is asked for alone.
+TEST(ZipArchive, TheDirectoryIsReadFirstAndEachEntryOnlyWhenAsked)
+{
+    ZipFile zip;
+    ASSERT_TRUE(Add(zip, "Bass/Huge", std::string(std::size_t(1) << 20, 'h')));
+    ASSERT_TRUE(Add(zip, "Bass/Deep", "ten bytes!"));
+    CountingBuffer buffer(Write(zip));
+    std::istream stream(&buffer);
+
+    const Brivant::ZipReader reader(stream);
+    ASSERT_EQ(reader.Records().size(), 2u);
+    EXPECT_EQ(reader.Records()[0].fileName, "Bass/Huge");
+    EXPECT_EQ(reader.Records()[0].compressedSize, 1u << 20);
+    EXPECT_LT(buffer.mRead, 1024) << "the directory alone is read";
+
+    const std::streamsize directory = buffer.mRead;
+    EXPECT_EQ(reader.ReadEntry(1), "ten bytes!");
+    EXPECT_EQ(buffer.mRead - directory, 10);
+}
+
 TEST(ZipArchive, InputThatIsNotAZipGivesAnEmptyArchive)
 {
     for (const std::string& bytes : {std::string(), std::string("PK"), std::string("hello world"),

@@ -31,6 +31,7 @@ void KernelGlobals::SetSampleRate(double rate)
     samplesPerMs = float(rate / 1000.0);
     msPerSample = float(1000.0 / rate);
     blockDuration = float(1.0 / (rate / 32.0));
+    referenceRatio = kReferenceSampleRate / double(sampleRate);
     blockLength = 32.0f;
     inverseBlockLength = 0.03125f;
 }

@@ -4,6 +4,7 @@
 #include "BufferPool.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdint>
 
 namespace talvexsynth
@@ -18,6 +19,8 @@ constexpr int kNumKernelPrograms = 4;
 /** The sample rates the engine runs at, in Hz: its filters, oscillators and lines are made for these. */
 constexpr double kMinSampleRate = 8000.0;
 constexpr double kMaxSampleRate = 192000.0;
+/** The rate that the modules' constants counted per sample were made for, in Hz. */
+constexpr double kReferenceSampleRate = 44100.0;
 
 /** Per-slot component spread (slots 0-40) and per-voice spread (voices 0-31). */
 extern const float kSlotSpreadTable[41];
@@ -66,6 +69,11 @@ struct KernelGlobals
     float blockLength = 32.0f;
     float inverseBlockLength = 0.03125f;
     float blockDuration = 32.0f / 44100.0f; ///< seconds per block
+    /**
+        kReferenceSampleRate / sampleRate: a constant counted per sample at the reference rate
+        times this counts the same per second at this rate. Exactly 1 at the reference rate.
+    */
+    double referenceRatio = 1.0;
     SharedFloat detuneGain = 0.0f;          ///< linear gain of the global detune
     const float* slotSpread = kSlotSpreadTable;
     const float* voiceSpread = kVoiceSpreadTable;
@@ -85,6 +93,15 @@ struct KernelGlobals
 
     /** Current time of the host clock (0 without one). */
     std::uint64_t CurrentHostTime() const;
+
+    /**
+        The step of a one-pole glide taken once per block that moves as fast in seconds as the
+        step k does at the reference rate: k itself there, 1 - (1 - k)^(44100 / rate) elsewhere.
+    */
+    float BlockGlide(float k) const
+    {
+        return referenceRatio == 1.0 ? k : float(1.0 - std::pow(1.0 - double(k), referenceRatio));
+    }
 };
 
 } // namespace talvexsynth

@@ -18,11 +18,9 @@ const NoiseTableSet kTables96000 = {gTableNoiseTalvexWhite96000, gTableNoiseTalv
 
 const NoiseTableSet* NoiseTablesForRate(float sampleRate)
 {
-    if (sampleRate == 44100.0f || sampleRate == 48000.0f)
-        return &kTables44100;
-    if (sampleRate == 88200.0f || sampleRate == 96000.0f)
-        return &kTables96000;
-    return nullptr;
+    // 44.1 and 48 kHz play the 44.1 kHz recordings, 88.2 and 96 kHz the 96 kHz ones; any other
+    // rate plays the set made for the nearer of the two (from 8 kHz the noise kept silent).
+    return sampleRate < 66150.0f ? &kTables44100 : &kTables96000;
 }
 
 void AmbientNoisePresetChunk(const std::int16_t* block, int length, ModuleParameters* record, KernelGlobals* globals)

@@ -21,7 +21,7 @@ void SetTime(DelayParameters& p, int line, float f)
     p.syncDivision[line] = float(TempoSyncDivision(f));
 }
 
-void ReportTime(const DelayParameters& p, int line, float& display, int& unit, const KernelGlobals* globals)
+void ReportTime(const DelayParameters& p, int line, float& display, int& unit)
 {
     if (p.sync != 0.0f)
     {
@@ -30,8 +30,9 @@ void ReportTime(const DelayParameters& p, int line, float& display, int& unit, c
     }
     else
     {
-        const float rate = globals ? globals->sampleRate : 44100.0f;
-        display = p.time[line] * 1000.0f / rate;
+        // The time counts samples at the reference rate, and the line plays it as the same time
+        // at every rate.
+        display = p.time[line] * 1000.0f / float(kReferenceSampleRate);
         unit = 5;
     }
 }
@@ -82,7 +83,7 @@ void DelayGetMappedValue(std::int16_t value, int parameter, float& display, int&
                 p.time[1] = p.time[0];
                 p.syncDivision[1] = p.syncDivision[0];
             }
-            ReportTime(p, 0, display, unit, globals);
+            ReportTime(p, 0, display, unit);
             break;
         case 8:
             if (p.link != 0)
@@ -92,7 +93,7 @@ void DelayGetMappedValue(std::int16_t value, int parameter, float& display, int&
             }
             else
                 SetTime(p, 1, f);
-            ReportTime(p, 1, display, unit, globals);
+            ReportTime(p, 1, display, unit);
             break;
         case 9:
             p.feedback[0] = f;

@@ -63,6 +63,7 @@ void CAnalogDualPhaser::DoProcess(const ConnectionDescriptor* connections, Conne
     const float blockSeconds = globals->blockDuration;
 
     double coefficient[2];
+    const float top = PhaserTopCorner(*globals);
     for (int c = 0; c < 2; ++c)
     {
         const DualPhaserChain& chain = p.chains[c];
@@ -71,7 +72,7 @@ void CAnalogDualPhaser::DoProcess(const ConnectionDescriptor* connections, Conne
         lfoPhase[c] += LfoPhaseIncrement(rate, blockSeconds);
         // Chain 2 sweeps against chain 1 for the same LFO value.
         const float semitones = (c == 0 ? lfo : -lfo) * chain.sweepDepth * 50.0f;
-        const float corner = std::clamp(chain.sweepStart * SemitonePowerInterpolated(semitones), 10.0f, 16000.0f);
+        const float corner = std::clamp(chain.sweepStart * SemitonePowerInterpolated(semitones), 10.0f, top);
         coefficient[c] = -(2.0 / 3.0) * 1.35 * double(PhaserStageCoefficient(corner, globals->sampleRate));
     }
     const double mix = p.bypass == 1 ? 0.0 : double(p.dryWet);

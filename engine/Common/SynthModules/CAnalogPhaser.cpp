@@ -14,7 +14,7 @@ namespace talvexsynth
 
 namespace
 {
-/** The LFO steps once per block as if at 1378 blocks per second, whatever the sample rate. */
+/** The LFO's step per block at the reference rate: as if at 1378 blocks per second. */
 constexpr float kBlockSeconds = 1.0f / 1378.0f;
 constexpr double kSemitone = 1.059463094359295;
 } // namespace
@@ -33,6 +33,7 @@ void CAnalogPhaser::ClearState()
     previousTap = 0.0;
     lfoPhase = 0;
     smoothedRate = smoothedStart = corner = 0.0f;
+    glideRate = 0.0f;
 }
 
 void CAnalogPhaser::KeepFinite()
@@ -75,30 +76,36 @@ bool CAnalogPhaser::BeginBlock(const ConnectionDescriptor* connections, Connecti
     float m[4]; // rate, sweep start, feedback, sweep depth
     ModulationSums(connections, buffers, counts, 2, 4, m);
     const AnalogPhaserParameters& p = Params();
+    if (globals->sampleRate != glideRate)
+    {
+        glide = globals->BlockGlide(0.1f);
+        glideRate = globals->sampleRate;
+    }
 
     const float rateTarget = (p.sync != 0 ? TempoSyncFrequency(int(p.syncDivision), globals->tempo) : p.rate) *
                              (1.0f + m[0]);
-    smoothedRate += (rateTarget - smoothedRate) * 0.1f;
+    smoothedRate += (rateTarget - smoothedRate) * glide;
     smoothedRate = std::min(smoothedRate, 50.0f);
     if (!(smoothedRate > 0.0f))
         smoothedRate = 0.01f;
     const float lfo = PhaserLfoValue(p.shape, lfoPhase);
-    lfoPhase += LfoPhaseIncrement(smoothedRate, kBlockSeconds);
+    lfoPhase += LfoPhaseIncrement(smoothedRate, kBlockSeconds * float(globals->referenceRatio));
 
     float depth = std::min(p.sweepDepth + m[3], 10.0f);
     if (!(depth > 0.0f))
         depth = 0.01f;
-    smoothedStart += ((1.0f + m[1]) * p.sweepStart - smoothedStart) * 0.1f;
+    smoothedStart += ((1.0f + m[1]) * p.sweepStart - smoothedStart) * glide;
     smoothedStart = std::min(smoothedStart, 2000.0f);
     if (!(smoothedStart > 0.0f))
         smoothedStart = 0.01f;
     const float target = float(double(smoothedStart) * std::pow(kSemitone, double(lfo * depth * 110.0f)));
+    const float top = PhaserTopCorner(*globals);
     if (target < 10.0f)
         corner = 10.0f;
-    else if (target > 16000.0f)
-        corner = 16000.0f;
+    else if (target > top)
+        corner = top;
     else
-        corner += (target - corner) * 0.1f;
+        corner += (target - corner) * glide;
 
     const float z = PhaserStageCoefficient(corner, globals->sampleRate);
     block.firstCoefficient = 1.5 * double(z);

@@ -20,6 +20,8 @@ struct CAnalogPhaser : ModuleBase
     float smoothedRate;
     float smoothedStart;
     float corner;
+    float glideRate; ///< the rate the glide was made for
+    float glide;     ///< the smoothing step per block: 0.1 at the reference rate
 
     void DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals);
     void DoCleanUp();

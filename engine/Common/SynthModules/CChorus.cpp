@@ -38,6 +38,21 @@ void CChorus::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals
         smoothedSpread = 0.0f;
         linesMarker = kLinesCleared;
     }
+    else if (globals && globals->sampleRate != linesRate)
+        ClearLines(); // kept lines of another rate
+    FollowRate();
+}
+
+void CChorus::FollowRate()
+{
+    // The distances count samples at the reference rate; at every rate they are the same times.
+    const float rate = globals ? globals->sampleRate : 44100.0f;
+    distanceScale = float(1.0 / (globals ? globals->referenceRatio : 1.0));
+    const float steps[3] = {0.01f, 0.005f, 0.001f};
+    for (int k = 0; k < 3; ++k)
+        glides[k] = globals ? globals->BlockGlide(steps[k]) : steps[k];
+    lineMask = double(rate) > kReferenceSampleRate ? kLineLength - 1 : 8191;
+    linesRate = rate;
 }
 
 void CChorus::RestartVoices()
@@ -123,18 +138,27 @@ void CChorus::DoProcess(const ConnectionDescriptor* connections, ConnectionBuffe
     const bool stereo = right.count > 0;
     if (stereo && !outputs[1].GetData())
         return;
+    if (globals->sampleRate != linesRate)
+    {
+        // The lines hold the samples of the rate before, which stand for other times at this
+        // one: read at the new distances (and through the feedback) they would come back in
+        // pieces, over and over with every change. The voices start afresh.
+        RestartVoices();
+        ClearLines();
+        FollowRate();
+    }
 
     float m[4];
     ModulationSums(connections, buffers, counts, 2, 4, m);
     const ChorusParameters& p = Params();
-    smoothedDistance += (p.tapDistance * (1.0f + m[0]) - smoothedDistance) * 0.01f;
-    smoothedRate += (p.rate * (1.0f + m[1]) - smoothedRate) * 0.005f;
-    smoothedDepth += (p.depth * (1.0f + m[2]) - smoothedDepth) * 0.001f;
-    smoothedFeedback += (p.feedback * (1.0f + m[3]) - smoothedFeedback) * 0.01f;
+    smoothedDistance += (p.tapDistance * (1.0f + m[0]) - smoothedDistance) * glides[0];
+    smoothedRate += (p.rate * (1.0f + m[1]) - smoothedRate) * glides[1];
+    smoothedDepth += (p.depth * (1.0f + m[2]) - smoothedDepth) * glides[2];
+    smoothedFeedback += (p.feedback * (1.0f + m[3]) - smoothedFeedback) * glides[0];
     // Limited to 0.99, and to -0.99 too: the loop gain is the square of the feedback, so a
     // negative feedback from modulation (or chunk words below 0) would otherwise grow unbounded.
     smoothedFeedback = std::clamp(smoothedFeedback, -0.99f, 0.99f);
-    smoothedSpread += (p.spread - smoothedSpread) * 0.01f;
+    smoothedSpread += (p.spread - smoothedSpread) * glides[0];
     if (smoothedSpread <= 0.00001f)
         smoothedSpread = 0.0f;
 
@@ -162,36 +186,41 @@ void CChorus::DoProcess(const ConnectionDescriptor* connections, ConnectionBuffe
 namespace
 {
 /** Sum of the voices 0 ... heard reading line at distances; states are their allpass states. */
-inline double ReadVoices(const double* line, const LineExtent& written, int w, const double* distances, double* states,
-                         int heard)
+inline double ReadVoices(const double* line, const LineExtent& written, int w, int mask, const double* distances,
+                         double* states, int heard)
 {
     double sum = 0.0;
     for (int v = 0; v < CChorus::kNumVoices; ++v)
     {
         int whole;
-        const double y = Flush(AllpassRead<CChorus::kLineLength>(line, written, w, distances[v], states[v], whole));
+        const double y = Flush(AllpassReadMasked(line, written, w, distances[v], states[v], whole, mask));
         states[v] = y;
         if (v <= heard)
             sum += y;
     }
     return sum;
 }
-} // namespace
 
-double CChorus::FeedbackTap(int side) const
+/** The feedback tap of a line at distance (samples at this rate) behind the write index w. */
+inline double FeedbackTap(const double* line, const LineExtent& written, int w, float distance, int mask)
 {
-    return written.Read(lines[side],
-                        Wrap<kLineLength>(std::int64_t(SafeDistance(double(float(writeIndex) - smoothedDistance)))));
+    const std::int64_t tap = std::int64_t(SafeDistance(double(float(w) - distance)));
+    return written.Read(line, int(tap & mask));
 }
+} // namespace
 
 void CChorus::ProcessMono(const float* in, float gain, double spreadFactor)
 {
     const ChorusParameters& p = Params();
-    const double depth = kDepthSamples * double(smoothedDepth);
-    const double step = kVoiceStep * spreadFactor;
+    const double scale = distanceScale;
+    const double base = kBaseDistance * scale;
+    const double depth = kDepthSamples * scale * double(smoothedDepth);
+    const double step = kVoiceStep * scale * spreadFactor;
     const double g = smoothedFeedback;
     const double mix = p.bypass != 0 ? 0.0 : double(p.dryWet);
     const int heard = std::clamp(int(p.type), 0, 3); // chunk data outside 0-3 is held at the nearest
+    const float tapDistance = TapDistance();
+    const int mask = lineMask;
     float* out = outputs[0].GetData();
     double* line = lines[0];
     double states[kNumVoices];
@@ -202,15 +231,14 @@ void CChorus::ProcessMono(const float* in, float gain, double spreadFactor)
         // Voices 0 and 2 follow the first LFO, 1 and 3 the second.
         const double u1 = 0.5 + 0.25 * double(lfoValues[0][n]);
         const double u2 = 0.5 + 0.25 * double(lfoValues[1][n]);
-        const double distances[kNumVoices] = {kBaseDistance + depth * u1,
-                                              kBaseDistance + step + depth * spreadFactor * u2,
-                                              kBaseDistance + 2.0 * step + depth * u1,
-                                              kBaseDistance + 3.0 * step + depth * spreadFactor * u2};
-        const double wet = ReadVoices(line, written, writeIndex, distances, states, heard);
-        const double gf = Flush(g * FeedbackTap(0));
+        const double distances[kNumVoices] = {base + depth * u1, base + step + depth * spreadFactor * u2,
+                                              base + 2.0 * step + depth * u1,
+                                              base + 3.0 * step + depth * spreadFactor * u2};
+        const double wet = ReadVoices(line, written, writeIndex, mask, distances, states, heard);
+        const double gf = Flush(g * FeedbackTap(line, written, writeIndex, tapDistance, mask));
         line[writeIndex] = x - g * gf;
         written.Wrote(writeIndex);
-        writeIndex = (writeIndex + 1) & (kLineLength - 1);
+        writeIndex = (writeIndex + 1) & mask;
         if (out)
             out[n] = float((x * (1.0 - mix) + wet * mix) * double(p.outputGain));
     }
@@ -221,11 +249,15 @@ void CChorus::ProcessStereo(const float* inLeft, float gainLeft, const float* in
                             double spreadFactor)
 {
     const ChorusParameters& p = Params();
-    const double depth = kDepthSamples * double(smoothedDepth);
-    const double step = kVoiceStep * spreadFactor;
+    const double scale = distanceScale;
+    const double base = kBaseDistance * scale;
+    const double depth = kDepthSamples * scale * double(smoothedDepth);
+    const double step = kVoiceStep * scale * spreadFactor;
     const double g = smoothedFeedback;
     const double mix = p.bypass != 0 ? 0.0 : double(p.dryWet);
     float* out[2] = {outputs[0].GetData(), outputs[1].GetData()};
+    const float tapDistance = TapDistance();
+    const int mask = lineMask;
     double states[2][kNumVoices];
     for (int side = 0; side < 2; ++side)
         std::copy(std::begin(interpolated[side]), std::end(interpolated[side]), states[side]);
@@ -237,15 +269,15 @@ void CChorus::ProcessStereo(const float* inLeft, float gainLeft, const float* in
         {
             // The right channel is swept in anti-phase.
             const double u = 0.5 + 0.25 * double(lfoValues[k][n]);
-            distances[0][k] = k == 0 ? kBaseDistance + depth * u : kBaseDistance + k * step + depth * spreadFactor * u;
-            distances[1][k] = kBaseDistance + k * step + depth * spreadFactor * (1.0 - u);
+            distances[0][k] = k == 0 ? base + depth * u : base + k * step + depth * spreadFactor * u;
+            distances[1][k] = base + k * step + depth * spreadFactor * (1.0 - u);
         }
         double wet[2];
         for (int side = 0; side < 2; ++side)
         {
             wet[side] = Flush(
-                0.5 * ReadVoices(lines[side], written, writeIndex, distances[side], states[side], kNumVoices - 1));
-            const double f = FeedbackTap(side);
+                0.5 * ReadVoices(lines[side], written, writeIndex, mask, distances[side], states[side], kNumVoices - 1));
+            const double f = FeedbackTap(lines[side], written, writeIndex, tapDistance, mask);
             const double z = Flush(0.5 * (f + previousTap[side]) - 0.7 * filtered[side]);
             previousTap[side] = f;
             filtered[side] = z;
@@ -253,7 +285,7 @@ void CChorus::ProcessStereo(const float* inLeft, float gainLeft, const float* in
             lines[side][writeIndex] = x[side] - term;
         }
         written.Wrote(writeIndex);
-        writeIndex = (writeIndex + 1) & (kLineLength - 1);
+        writeIndex = (writeIndex + 1) & mask;
         for (int side = 0; side < 2; ++side)
             if (out[side])
                 out[side][n] = float((x[side] * (1.0 - mix) + wet[side] * mix) * double(p.outputGain));

@@ -12,7 +12,8 @@ namespace talvexsynth
 
 struct CChorus : ModuleBase
 {
-    static constexpr int kLineLength = 8192;
+    /** The lines' storage: 8192 samples up to 44.1 kHz, this above, where the same times take more samples. */
+    static constexpr int kLineLength = 16384;
     static constexpr int kNumVoices = 4;   ///< delay voices per channel
     static constexpr int kNumLfos = 4;
     /** Marker value once the delay lines of this storage have been cleared. */
@@ -32,6 +33,10 @@ struct CChorus : ModuleBase
     float smoothedFeedback;
     float smoothedSpread;
     LineExtent written; ///< what both lines hold since they were last cleared
+    float linesRate;    ///< the rate the lines' length and the distances below were made for
+    int lineMask;       ///< the lines' length less one
+    float distanceScale; ///< samples at this rate per sample at the reference rate
+    float glides[3];     ///< the smoothing steps per block of 0.01, 0.005 and 0.001 at the reference rate
     /**
         One line per channel (0 mono or left, 1 right). The four voices of a channel each have a
         line of their own in the classic layout, but those four lines take the same input and the
@@ -55,13 +60,15 @@ private:
     const ChorusParameters& Params() const { return *static_cast<const ChorusParameters*>(parameters); }
     /** Every sample of both lines reads 0 from now on. */
     void ClearLines();
+    /** The lines' length and the distances for the kernel's rate. */
+    void FollowRate();
     /** Write index, voice and feedback states and LFOs as a configure leaves them, smoothing from the parameters. */
     void RestartVoices();
     void RunLfo(int k, double rate);
     void ProcessMono(const float* in, float gain, double spreadFactor);
     void ProcessStereo(const float* inLeft, float gainLeft, const float* inRight, float gainRight, double spreadFactor);
-    /** The feedback tap of channel side at the smoothed distance. */
-    double FeedbackTap(int side) const;
+    /** The smoothed feedback-tap distance in samples at this rate. */
+    float TapDistance() const { return smoothedDistance * distanceScale; }
 };
 
 } // namespace talvexsynth

@@ -14,9 +14,18 @@ namespace talvexsynth
 namespace
 {
 constexpr double kPi = 3.14159265358979323846;
+/** The times' one-pole glide per sample at the reference rate. */
 constexpr double kGlide = 0.0001;
 /** Longest distance a line can read with its interpolation neighbour inside the line. */
 constexpr double kMaxDistance = double(CDelay::kLineLength - 2);
+/** The longest distance at the reference rate, in samples: 16 s. */
+constexpr double kMaxReferenceDistance = 705598.0;
+
+/** The samples at this rate of a time counted in samples at the reference rate. */
+double SamplesAtRate(double referenceSamples, const KernelGlobals& globals)
+{
+    return referenceSamples / globals.referenceRatio;
+}
 } // namespace
 
 void CDelay::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals)
@@ -34,8 +43,9 @@ void CDelay::ClearState()
         written[k].Clear();
         writeIndex[k] = 0;
         interpolated[k] = band[k] = low[k] = high[k] = crossSent[k] = 0.0;
-        smoothedTime[k] = p.time[k];
+        smoothedTime[k] = globals ? SamplesAtRate(p.time[k], *globals) : double(p.time[k]);
     }
+    linesRate = globals ? globals->sampleRate : 44100.0f;
 }
 
 void CDelay::KeepFinite()
@@ -72,6 +82,11 @@ void CDelay::DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer
     if (in0.count != 1 || in1.count != 1 || !in0.samples || !in1.samples)
         return;
 
+    // The lines hold the samples of the rate before, which stand for other times at this one: read
+    // at the new distances they would come back in pieces through the feedback, and with every
+    // change again. The lines start afresh, the times at their parameters.
+    if (globals->sampleRate != linesRate)
+        ClearState();
     const DelayParameters& p = Params();
     const double sampleRate = globals->sampleRate;
     double target[2];
@@ -84,22 +99,29 @@ void CDelay::DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer
             target[k] = (1.0 / x) / (1.0 / sampleRate);
         }
         else
-            target[k] = p.time[k];
+            target[k] = SamplesAtRate(p.time[k], *globals);
     }
     if (p.link != 0)
     {
         target[1] = target[0];
         feedback[1] = feedback[0];
     }
-    // A synced time can exceed the line (a long division at a slow tempo): it is held inside it.
+    // A synced time can exceed the line (a long division at a slow tempo): it is held inside it, at
+    // most 16 s, less above 176.4 kHz.
+    const double longest = std::min(SamplesAtRate(kMaxReferenceDistance, *globals), kMaxDistance);
     for (double& t : target)
-        t = t >= 0.0 ? std::min(t, kMaxDistance) : 0.0;
+        t = t >= 0.0 ? std::min(t, longest) : 0.0;
+    const double glide = kGlide * globals->referenceRatio;
 
     const double mix = p.bypass == 1 ? 0.0 : double(p.dryWet);
     const double gain = p.outputGain;
 
-    // Damping filter, run twice per sample as if at 88200 Hz whatever the sample rate.
-    const double a = std::min(kPi * double(p.dampingHz) / 88200.0, kPi / 4.0);
+    // Damping filter, run twice per sample, or as many times as make at least 88.2 kHz: the
+    // state-variable filter strays from its corner and its damping as the corner nears its rate
+    // (at 11.025 kHz the echoes of a 4.9 kHz damping died 2.7 dB sooner).
+    const int steps = std::max(2, int(std::ceil(88200.0 / sampleRate)));
+    const double perStep = 1.0 / double(steps);
+    const double a = std::min(kPi * double(p.dampingHz) / (double(steps) * sampleRate), kPi / 4.0);
     const double m = float(2.0 * std::sin(a));
     const double q = std::min(2.0 / m - m / 2.0, 1.0);
 
@@ -109,7 +131,7 @@ void CDelay::DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer
         double y[2];
         for (int k = 0; k < 2; ++k)
         {
-            smoothedTime[k] += (target[k] - smoothedTime[k]) * kGlide;
+            smoothedTime[k] += (target[k] - smoothedTime[k]) * glide;
             const double distance = float(smoothedTime[k]);
             double* line = lines[k];
             const int w = writeIndex[k];
@@ -124,9 +146,17 @@ void CDelay::DoProcess(const ConnectionDescriptor* connections, ConnectionBuffer
             low[k] += m * band[k];
             high[k] = c - low[k] - q * band[k];
             band[k] += m * high[k];
+            double lows = firstLow + low[k];
+            for (int s = 2; s < steps; ++s)
+            {
+                low[k] += m * band[k];
+                high[k] = c - low[k] - q * band[k];
+                band[k] += m * high[k];
+                lows += low[k];
+            }
             FlushPair(low[k], band[k]); // the filter's two states, flushed together
             high[k] = Flush(high[k]);
-            const double filteredLoop = Flush(0.5 * (firstLow + low[k]));
+            const double filteredLoop = Flush(perStep * lows);
             const double s = Flush(3.0 * TanhSeries6(0.3 * filteredLoop));
             crossSent[k] = double(p.cross[k]) * s;
             // Line 0 receives what line 1 sent one sample earlier, line 1 what line 0 just sent.

@@ -11,7 +11,8 @@ namespace talvexsynth
 
 struct CDelay : ModuleBase
 {
-    static constexpr int kLineLength = 705600;
+    /** Holds the longest time (176400 samples at 44.1 kHz, 4 s) at 192 kHz. */
+    static constexpr int kLineLength = 768002;
 
     LargeAnalogBuffer outputs[2];
     int writeIndex[2];
@@ -22,6 +23,7 @@ struct CDelay : ModuleBase
     double crossSent[2];    ///< latest cross-feed value each line sent to the other
     double smoothedTime[2]; ///< samples
     LineExtent written[2];  ///< what each line holds since configure cleared it
+    float linesRate;        ///< the rate the lines were written at
     double lines[2][kLineLength];
 
     void DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals);

@@ -46,10 +46,15 @@ void CDistortion::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlo
 {
     BindHeader(kKindDistortion, record, kernelGlobals);
     output.PostConstruct(kernelGlobals ? kernelGlobals->blockPool : nullptr);
-    const double rate = kernelGlobals ? double(kernelGlobals->sampleRate) : 44100.0;
-    c1 = float(std::pow(10.0, -160.0 / rate));
-    c2 = 1.0f - c1;
+    SetRate(kernelGlobals ? kernelGlobals->sampleRate : 44100.0f);
     ClearState();
+}
+
+void CDistortion::SetRate(float rate)
+{
+    c1 = float(std::pow(10.0, -160.0 / double(rate)));
+    c2 = 1.0f - c1;
+    poleRate = rate;
 }
 
 void CDistortion::ClearState()
@@ -162,6 +167,8 @@ void CDistortion::DoProcess(const ConnectionDescriptor* connections, ConnectionB
     const AudioInput input = AudioInputOf(connections, buffers, counts, 0);
     if (input.count == 0)
         return;
+    if (globals->sampleRate != poleRate)
+        SetRate(globals->sampleRate);
     float m[2];
     ModulationSums(connections, buffers, counts, 2, 2, m);
     const DistortionParameters& p = Params();

@@ -17,6 +17,7 @@ struct CDistortion : ModuleBase
     LargeAnalogBuffer output;
     float c1;                 ///< pole of the 58.6 Hz one-pole: 10^(-160 / sample rate)
     float c2;                 ///< 1 - c1
+    float poleRate;           ///< the rate c1 and c2 were made for
     double inputHighPass;     ///< high-passed shaper input (v minus its low-pass)
     double previousInput;     ///< v of the previous sample
     double outputHighPass;    ///< high-passed shaper output
@@ -40,6 +41,8 @@ struct CDistortion : ModuleBase
     void KeepFinite();
 
 private:
+    /** The poles for rate. */
+    void SetRate(float rate);
     void ClearState();
     const DistortionParameters& Params() const { return *static_cast<const DistortionParameters*>(parameters); }
     double HighPassIn(double v);

@@ -13,7 +13,8 @@ namespace talvexsynth
 struct CFxReverb : ModuleBase
 {
     static constexpr int kPredelayLength = 96000;
-    static constexpr int kLineLength = 8192;
+    /** Holds the longest line of the network (4127 samples at 44.1 kHz, and its wandering) at 192 kHz. */
+    static constexpr int kLineLength = 32768;
     static constexpr int kNumLines = 8;
     /** Marker value once the random generator of this storage has been seeded. */
     static constexpr std::uint32_t kGeneratorSeeded = 0x52765244u;
@@ -29,6 +30,22 @@ struct CFxReverb : ModuleBase
     double lowCutIn[kNumLines][2];  ///< the low-cut biquad's two previous inputs
     double lowCutOut[kNumLines][2]; ///< and two previous outputs
     double damping[kNumLines];
+    // The network's constants in samples at the rate they were made for: at 44.1 kHz those of the
+    // network's design, at another rate the same times.
+    float constantsRate;
+    std::int64_t lineDelay[kNumLines];           ///< fixed tap distance, odd
+    float variationDepth[kNumLines];              ///< largest wandering of the read distance
+    std::uint64_t variationInterval[kNumLines];  ///< samples between new wandering targets
+    double offsetGlide;                           ///< the wandering's one-pole step per sample
+    float predelayGlide;                          ///< the pre-delay's smoothing step per block
+    /**
+        The lag of the feedback sum behind the lines, in samples: one at 44.1 kHz and above, where
+        the sum of the sample before feeds the lines; below, the same time as at 44.1 kHz, read
+        between this sample's sum and the one before (a whole sample's phase at a frequency grows
+        as the rate falls: at 8 kHz the tail fell by 25 dB a second, against 33.5 at 44.1 kHz).
+    */
+    double sumLag;
+    double previousSum; ///< the feedback sum of the sample before
     std::uint64_t sampleCounter;
     std::uint32_t generator;        ///< carries over from one configure to the next
     std::uint32_t generatorMarker;
@@ -54,6 +71,27 @@ struct CFxReverb : ModuleBase
 private:
     /** Empty lines and filters, offsets and pre-delay as a configure leaves them (the generator runs on). */
     void ClearState();
+    /** The network's constants for rate. */
+    void SetRate(float rate);
+    /** What a block's samples are made with. */
+    struct Block
+    {
+        const float* inLeft;
+        const float* inRight;
+        float gainLeft, gainRight;
+        float* outLeft;
+        float* outRight;
+        double size;
+        float k; ///< damping pole
+        double b0, b1, b2, a1, a2; ///< low cut
+        double wet, gain;
+        std::int64_t predelaySamples;
+        bool stereo;
+    };
+    /** The block's samples; Lagged: the feedback sum lags the lines by less than a sample. */
+    template <bool Lagged>
+    void Render(const Block& block);
+
     const ReverbParameters& Params() const { return *static_cast<const ReverbParameters*>(parameters); }
 };
 

@@ -67,6 +67,7 @@ void COscillator::ClearRings()
     std::memset(sawRing, 0, sizeof(sawRing));
     std::memset(pulseRing, 0, sizeof(pulseRing));
     std::memset(triangleRing, 0, sizeof(triangleRing));
+    sawRingRate = 0.0f;
     firstBlock = 1;
 }
 
@@ -82,11 +83,23 @@ void COscillator::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlo
         InitialiseGenerators();
     }
     ResetGeneratorFilters();
-    const float rate = kernelGlobals ? kernelGlobals->sampleRate : 44100.0f;
-    dcCoefficient = float(std::pow(20.0, -320.0 / double(rate)));
-    dcComplement = 1.0f - dcCoefficient;
+    SetRate(kernelGlobals ? kernelGlobals->sampleRate : 44100.0f);
+    ringRate = stateRate;
     emphasisRate = 0.0f;
     detuneVoice = -1;
+}
+
+float COscillator::DirectCurrentPole(float rate)
+{
+    return float(std::pow(20.0, -320.0 / double(rate)));
+}
+
+void COscillator::SetRate(float rate)
+{
+    dcCoefficient = DirectCurrentPole(rate);
+    dcComplement = 1.0f - dcCoefficient;
+    widthGlide = globals ? globals->BlockGlide(0.05f) : 0.05f;
+    stateRate = rate;
 }
 
 void COscillator::KeepFinite()
@@ -113,6 +126,8 @@ void COscillator::DoProcess(const ConnectionDescriptor* connections, ConnectionB
 {
     const auto& p = *static_cast<const OscillatorParameters*>(parameters);
     const float rate = globals->sampleRate;
+    if (rate != stateRate)
+        FollowRate(rate);
 
     // Modulation sums of inputs 0-2; fast mode when an audio-rate source drives the pitch.
     float sums[3] = {};
@@ -224,7 +239,7 @@ void COscillator::DoProcess(const ConnectionDescriptor* connections, ConnectionB
         smoothedWidth = targetWidth;
         previousFrequency = blockFrequency;
     }
-    smoothedWidth += 0.05f * (targetWidth - smoothedWidth);
+    smoothedWidth += widthGlide * (targetWidth - smoothedWidth);
 
     // Sync source.
     syncSamples = nullptr;
@@ -295,13 +310,17 @@ void COscillator::DoProcess(const ConnectionDescriptor* connections, ConnectionB
             GenerationSynchroModuleLente(out);
     }
 
-    // The first connected output receives one waveform.
+    // The first connected output receives one waveform. The saw, the pulse and the triangle come
+    // out of the rings a block after they were written, at the rate of that block.
+    float waveRate = rate;
     for (int port = 0; port < kNumOutputs; ++port)
     {
         float* out = outputs[port].GetData();
         if (!out)
             continue;
         const int code = port < 4 ? p.waveCodes[port] : p.syncOutputCode;
+        if (wantSaw || wantPulse || wantTriangle)
+            waveRate = ringRate;
         if (wantSaw)
             CopySaw(out);
         else if (wantPulse)
@@ -318,9 +337,10 @@ void COscillator::DoProcess(const ConnectionDescriptor* connections, ConnectionB
     }
     if (fastMode)
         if (float* out = outputs[0].GetData())
-            Emphasis(out);
+            Emphasis(out, waveRate);
 
     previousFrequency = blockFrequency;
+    ringRate = rate;
     firstBlock = 0;
 }
 

@@ -25,6 +25,7 @@ struct COscillator : ModuleBase
     float previousFrequency;
     float targetWidth;
     float smoothedWidth;
+    float widthGlide; ///< the smoothed width's step per block at the state's rate
     const float* syncSamples;
     std::int32_t marker;
 
@@ -33,6 +34,7 @@ struct COscillator : ModuleBase
     float pulseRing[kRingSize];
     float triangleRing[kRingSize];
     int sawWrite, sawRead, pulseWrite, pulseRead, triangleWrite, triangleRead;
+    float sawRingRate; ///< rate whose step offset the saw ring's unread samples carry, 0 for none
     float sawPhase;
     float syncPhase;
     float pulseLevel, pulseCounter;
@@ -50,6 +52,8 @@ struct COscillator : ModuleBase
     float syncSineLowpass;
     float emphasis1, emphasis2;
     float dcCoefficient, dcComplement;
+    float stateRate; ///< the rate the pulse counters and the direct-current pole were made for
+    float ringRate;  ///< the rate the rings' samples read in this block were written at
     float emphasisRate, emphasisB1, emphasisB2; ///< emphasis poles, kept for the rate they were made for
     int detuneVoice;                            ///< voice whose detune logarithm is held
     float detuneLog;
@@ -101,14 +105,27 @@ struct COscillator : ModuleBase
     void CopySaw(float* out);
     void CopyPulse(float* out);
     void CopyTriangle(float* out);
-    void Emphasis(float* out);
+    /** The emphasis filter of fast mode over output 0, with the poles of the rate its wave was made at. */
+    void Emphasis(float* out, float rate);
 
 private:
+    /** The saw's term against the direct current of its band-limited steps, per hertz, at this rate. */
+    float SawOffsetPerHertz() const;
+    /** The synced saw's term per hertz: none at the reference rate, as much again as the saw's moves elsewhere. */
+    float SyncedSawOffsetPerHertz() const;
+    /** Brings the offset of the saw ring's unread samples from the rate they were written at to this one. */
+    void MoveSawOffsetToRate();
     /** The saw phase passed -0.5 by r 64ths of a sample: wrap it and correct the step. */
     void WrapSaw(int write, float r);
     /** A sync reset at position (64ths) of the sample just written. */
     void ResetSaw(int write, float position, float inc);
     void InitialiseGenerators();
+    /** The direct-current blocker's pole at rate: 20^(-320 / rate), a corner of 152 Hz. */
+    static float DirectCurrentPole(float rate);
+    /** The direct-current pole for rate, which the state is then made for. */
+    void SetRate(float rate);
+    /** After a change of the sample rate between blocks: the state made for the new rate. */
+    void FollowRate(float rate);
     void ResetGeneratorFilters();
     /** Clears the three rings of the steps and marks the next block as the first. */
     void ClearRings();

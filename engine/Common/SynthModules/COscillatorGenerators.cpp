@@ -18,6 +18,12 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr int kRingMask = COscillator::kRingSize - 1;
 constexpr int kBlepTaps = 31;
 
+/**
+    The band-limited step rises some 28.27 samples before the wrap it stands for, so a saw carries
+    a direct current of 28.27 f / rate: its term per hertz at the reference rate (28.27 / 44100).
+*/
+constexpr float kSawOffsetPerHertz = 0.000641091f;
+
 double Frac(double x)
 {
     return x - std::trunc(x);
@@ -123,18 +129,74 @@ void COscillator::ResetSaw(int w, float position, float inc)
     sawPhase = reset;
 }
 
+void COscillator::FollowRate(float rate)
+{
+    // The pulse counters count 64ths of a sample into the period: they keep their place in it.
+    const float ratio = rate / stateRate;
+    pulseCounter *= ratio;
+    triangleCounter *= ratio;
+    // The synced sine's accumulator sums the sine sample by sample, so its swing follows the rate;
+    // it keeps its place in the swing, and the ring, which holds it at the reference rate's scale,
+    // goes on where it was.
+    syncSineAccumulator *= double(ratio);
+    // The DPW pulse differentiates its second parabola over the step of the sample before, half
+    // the frequency over the rate: the parabola it takes as the one before is taken again at the
+    // new step (else, from 8 kHz to 192 kHz, the step of 8 kHz came out 24 times louder).
+    const double h = 0.5 * double(previousFrequency) / double(rate);
+    const double b = Frac(dpwPhaseA + double(previousBlockWidth) + h);
+    dpwParabolaB = (2.0 * b - 1.0) * (2.0 * b - 1.0);
+    SetRate(rate);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Slow mode
 
+float COscillator::SawOffsetPerHertz() const
+{
+    return kSawOffsetPerHertz * float(globals->referenceRatio);
+}
+
+void COscillator::MoveSawOffsetToRate()
+{
+    // The offset of a sample counts on the steps that come in the 30 samples after it, each
+    // lifting it by the table's tap 30 - d at a distance d. Of the ring's 32 unread samples, those
+    // written at another rate still wait for some of those steps, and the new rate brings them
+    // sooner or later: the part of the offset that stands for them moves to this rate, so the
+    // samples lie about the wave as the new rate's steps will lift them (else, from 8 kHz to
+    // 192 kHz, they stood 28.27 f / 8000 below it).
+    const float rate = globals->sampleRate;
+    const float written = sawRingRate;
+    sawRingRate = rate;
+    if (written == 0.0f || written == rate)
+        return;
+    const float perStep = previousFrequency * (1.0f / written - 1.0f / rate);
+    float pending = 0.0f; // taps of the steps still to come for the sample j before the write position
+    for (int j = kBlepTaps - 1; j >= 1; --j)
+    {
+        pending += BlepStep(kMinBlepPhases / 2, 0.0f, kBlepTaps - 1 - j);
+        float& sample = sawRing[(sawWrite - j) & kRingMask];
+        sample += pending * perStep;
+    }
+}
+
+float COscillator::SyncedSawOffsetPerHertz() const
+{
+    // The synced saw keeps the offset it has at the reference rate: its steps, wraps and resets
+    // alike, make up for the fall of its phase, f a second, as the plain saw's wraps do.
+    return SawOffsetPerHertz() - kSawOffsetPerHertz;
+}
+
 void COscillator::GenerationScieModuleLente()
 {
+    MoveSawOffsetToRate();
     const float rate = globals->sampleRate;
+    const float offset = SawOffsetPerHertz();
     for (int i = 0; i < kBlockLength; ++i)
     {
         const float f = FrequencyAt(i);
         sawPhase -= f / rate;
         const int w = sawWrite;
-        sawRing[w] = sawPhase - 0.000641091f * f;
+        sawRing[w] = sawPhase - offset * f;
         if (sawPhase < -0.5f)
             WrapSaw(w, (-0.5f - sawPhase) * 64.0f * rate / f);
         sawWrite = (w + 1) & kRingMask;
@@ -210,14 +272,16 @@ void COscillator::GenerationSinusModuleLente()
 
 void COscillator::GenerationScieModuleLenteSynchro()
 {
+    MoveSawOffsetToRate();
     const float rate = globals->sampleRate;
+    const float offset = SyncedSawOffsetPerHertz();
     for (int i = 0; i < kBlockLength; ++i)
     {
         const float f = FrequencyAt(i);
         const float inc = f / rate;
         sawPhase -= inc;
         const int w = sawWrite;
-        sawRing[w] = sawPhase;
+        sawRing[w] = sawPhase - offset * f;
         const float s = SyncSample(i);
         if (s != 0.0f)
             ResetSaw(w, s, inc);
@@ -263,12 +327,15 @@ void COscillator::GenerationSinusModuleLenteSynchro()
     static const double kBranchA[4] = {0.0457281, 0.332501, 0.663202, 0.933856};
     static const double kBranchB[3] = {0.168088, 0.504486, 0.803781};
     const double w = 6.28318 * double(blockFrequency) / (2.0 * double(globals->sampleRate));
+    // The accumulator sums the sine, so its swing grows with the rate; the ring holds it at the
+    // scale it has at the reference rate.
+    const double scale = 0.004 * globals->referenceRatio;
     for (int j = 0; j < 2 * kBlockLength; ++j)
     {
         const float s = SyncSample(j / 2);
         if (s != 0.0f && ((s < 32.0f && (j & 1) == 0) || (s >= 32.0f && (j & 1) == 1)))
             sinePhase = 0.0;
-        syncSineRing[syncSineWrite] = float(syncSineAccumulator * 0.004);
+        syncSineRing[syncSineWrite] = float(syncSineAccumulator * scale);
         syncSineWrite = (syncSineWrite + 1) & (kSyncSineRingSize - 1);
         syncSineAccumulator += std::sin(sinePhase);
         sinePhase += w;
@@ -299,7 +366,7 @@ void COscillator::GenerationSinusModuleLenteSynchro()
     // past a whole cycle's swing of 2 / w, it moves back to 0 with everything that carries its level.
     if (std::fabs(syncSineAccumulator) > 8.0 / w)
     {
-        const double shift = 0.004 * syncSineAccumulator;
+        const double shift = scale * syncSineAccumulator;
         syncSineAccumulator = 0.0;
         for (float& v : syncSineRing)
             v = float(double(v) - shift);
@@ -337,6 +404,7 @@ void COscillator::GenerationScieModuleRapide()
         dpwPhaseA = a2;
         dpwParabolaA = p2;
     }
+    sawRingRate = 0.0f; // no steps, no offset
 }
 
 void COscillator::GenerationCarreModuleRapide()
@@ -388,14 +456,16 @@ void COscillator::GenerationSinusModuleRapide()
 
 void COscillator::GenerationScieModuleRapideSynchro()
 {
+    MoveSawOffsetToRate();
     const float rate = globals->sampleRate;
+    const float offset = SyncedSawOffsetPerHertz();
     const float P = 64.0f * rate / frequencies[0];
     for (int i = 0; i < kBlockLength; ++i)
     {
         const float inc = frequencies[i] / rate;
         sawPhase -= inc;
         const int w = sawWrite;
-        sawRing[w] = sawPhase;
+        sawRing[w] = sawPhase - offset * frequencies[i];
         const float s = SyncSample(i);
         if (s != 0.0f)
             ResetSaw(w, s, inc);
@@ -514,7 +584,20 @@ void COscillator::CopyPulse(float* out)
 
 void COscillator::CopyTriangle(float* out)
 {
-    const float rate = globals->sampleRate;
+    // The wave is made of the ring's samples, written a block ago: in fast mode the DPW pulse's
+    // samples of that block, so the step, the low-pass and the auxiliary saw are those of their
+    // rate. In slow mode a band-limited step shows in the samples up to 28 before it, so all but
+    // the first few samples read show the pulse as the rate of this block moves it.
+    const float rate = fastMode ? ringRate : globals->sampleRate;
+    // The integrator sums the pulse, so its swing grows with the rate; its step keeps the swing it
+    // has at the reference rate.
+    const float ratio = float(kReferenceSampleRate / double(rate));
+    float pole = dcCoefficient, complement = dcComplement;
+    if (rate != stateRate)
+    {
+        pole = DirectCurrentPole(rate);
+        complement = 1.0f - pole;
+    }
     const float* ring = fastMode ? pulseRing : triangleRing;
     int& read = fastMode ? pulseRead : triangleRead;
     for (int i = 0; i < kBlockLength; ++i)
@@ -525,25 +608,24 @@ void COscillator::CopyTriangle(float* out)
         const float f = fastMode ? frequencies[i] : blockFrequency;
         triangleAuxIncrement = f / rate;
         const float g = HighFrequencyFade(f);
-        triangleIntegrator += f * (1.0f / 520.0f) * 1.2f * ring[read];
+        triangleIntegrator += f * ratio * (1.0f / 520.0f) * 1.2f * ring[read];
         read = (read + 1) & kRingMask;
-        triangleLowpass = dcCoefficient * triangleLowpass + dcComplement * triangleIntegrator;
+        triangleLowpass = pole * triangleLowpass + complement * triangleIntegrator;
         out[i] = 0.05f * (triangleIntegrator - triangleLowpass) + 0.03f * g * triangleAuxPhase;
     }
     // The integrator has no leak: a frequency that moves during a half-wave (or a pulse away from
-    // 50 %) leaves it off the middle of its swing of 0.3 rate / 520, and those offsets add up without
-    // bound, taking the bits of the wave. Only its difference from the low-pass reaches the output,
-    // so once the low-pass lies far out, both move back together.
-    if (std::fabs(triangleLowpass) > 1.2f * rate / 520.0f)
+    // 50 %) leaves it off the middle of its swing of 0.3 x 44100 / 520, and those offsets add up
+    // without bound, taking the bits of the wave. Only its difference from the low-pass reaches the
+    // output, so once the low-pass lies far out, both move back together.
+    if (std::fabs(triangleLowpass) > 1.2f * float(kReferenceSampleRate) / 520.0f)
     {
         triangleIntegrator -= triangleLowpass;
         triangleLowpass = 0.0f;
     }
 }
 
-void COscillator::Emphasis(float* out)
+void COscillator::Emphasis(float* out, float rate)
 {
-    const float rate = globals->sampleRate;
     if (rate != emphasisRate)
     {
         emphasisB1 = float(std::pow(150.0, -2400.0 / double(rate)));

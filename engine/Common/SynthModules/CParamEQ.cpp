@@ -22,9 +22,13 @@ constexpr float kMinimumQ = 0.1f;
 /** Gains are held within +-120 dB so that 10^(G / 20) and the coefficients stay finite. */
 constexpr float kGainLimitDb = 120.0f;
 
-float LimitFrequency(float f)
+/**
+    Band frequencies lie within 20 Hz ... 20 kHz; below 44.1 kHz the top is the same share of the
+    rate (0.4535), so that a band stays below half the rate.
+*/
+float LimitFrequency(float f, const KernelGlobals& globals)
 {
-    return std::clamp(f, 20.0f, 20000.0f);
+    return std::clamp(f, 20.0f, 20000.0f * std::fmin(1.0f, float(1.0 / globals.referenceRatio)));
 }
 
 CParamEQ::Section Normalise(double b0, double b1, double b2, double bNorm, double a1, double a2, double aNorm)
@@ -45,9 +49,9 @@ constexpr std::array<RunFunction, sizeof...(On)> MakeRunTable(std::index_sequenc
 constexpr auto kRunTable = MakeRunTable(std::make_index_sequence<16>());
 } // namespace
 
-CParamEQ::Section CParamEQ::Design(int filter, float frequency, float gainDb, float q)
+CParamEQ::Section CParamEQ::Design(int filter, float frequency, float gainDb, float q, double sampleRate)
 {
-    const double K = std::tan(kPi * double(frequency) / 44100.0);
+    const double K = std::tan(kPi * double(frequency) / sampleRate);
     const double G = std::clamp(gainDb, -kGainLimitDb, kGainLimitDb);
     const double V = std::pow(10.0, std::fabs(G) / 20.0);
     const double KK = K * K;
@@ -110,6 +114,7 @@ void CParamEQ::ClearState()
     const ParamEQParameters& p = Params();
     for (int b = 0; b < kEqNumBandValues; ++b)
         current[b] = p.bands[b];
+    glideRate = 0.0f;
 }
 
 void CParamEQ::KeepFinite()
@@ -173,21 +178,27 @@ void CParamEQ::DoProcess(const ConnectionDescriptor* connections, ConnectionBuff
     float m[kEqNumBandValues];
     ModulationSums(connections, buffers, counts, 2, kEqNumBandValues, m);
     const ParamEQParameters& p = Params();
+    if (globals->sampleRate != glideRate)
+    {
+        frequencyGlide = globals->BlockGlide(kFrequencyGlide);
+        glideRate = globals->sampleRate;
+    }
     current[kEqLowShelfFrequency] =
-        LimitFrequency(p.bands[kEqLowShelfFrequency] * SemitonePower(100.0f * m[kEqLowShelfFrequency]));
+        LimitFrequency(p.bands[kEqLowShelfFrequency] * SemitonePower(100.0f * m[kEqLowShelfFrequency]), *globals);
     for (int b : {kEqPeak1Frequency, kEqPeak2Frequency, kEqHighShelfFrequency})
     {
         const float target = p.bands[b] * SemitonePower(100.0f * m[b]);
-        current[b] = LimitFrequency(current[b] + kFrequencyGlide * (target - current[b]));
+        current[b] = LimitFrequency(current[b] + frequencyGlide * (target - current[b]), *globals);
     }
     for (int b : {kEqLowShelfGain, kEqPeak1Gain, kEqPeak1Q, kEqPeak2Gain, kEqPeak2Q, kEqHighShelfGain})
         current[b] = p.bands[b] * (1.0f + m[b]);
 
+    const double rate = globals->sampleRate;
     const Section sections[kEqNumFilters] = {
-        Design(kEqLowShelf, current[kEqLowShelfFrequency], current[kEqLowShelfGain], 1.0f),
-        Design(kEqPeak1, current[kEqPeak1Frequency], current[kEqPeak1Gain], current[kEqPeak1Q]),
-        Design(kEqPeak2, current[kEqPeak2Frequency], current[kEqPeak2Gain], current[kEqPeak2Q]),
-        Design(kEqHighShelf, current[kEqHighShelfFrequency], current[kEqHighShelfGain], 1.0f)};
+        Design(kEqLowShelf, current[kEqLowShelfFrequency], current[kEqLowShelfGain], 1.0f, rate),
+        Design(kEqPeak1, current[kEqPeak1Frequency], current[kEqPeak1Gain], current[kEqPeak1Q], rate),
+        Design(kEqPeak2, current[kEqPeak2Frequency], current[kEqPeak2Gain], current[kEqPeak2Q], rate),
+        Design(kEqHighShelf, current[kEqHighShelfFrequency], current[kEqHighShelfGain], 1.0f, rate)};
     const double mix = p.bypass == 1 ? 0.0 : double(p.dryWet);
     unsigned on = 0;
     for (int f = 0; f < kEqNumFilters; ++f)

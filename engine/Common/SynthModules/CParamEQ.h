@@ -24,6 +24,8 @@ struct CParamEQ : ModuleBase
 
     LargeAnalogBuffer outputs[2]; ///< only output 0 is written
     float current[kEqNumBandValues]; ///< band values of the last block (smoothed frequencies)
+    float glideRate;                 ///< the rate the glide was made for
+    float frequencyGlide;            ///< the frequencies' smoothing step per block
     History histories[kEqNumFilters];
 
     void DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals);
@@ -35,8 +37,8 @@ struct CParamEQ : ModuleBase
     /** After a block that left the state or the output NaN or infinite: the state of a fresh module, a silent block. */
     void KeepFinite();
 
-    /** Coefficients of one filter at frequency (Hz, design rate 44100 Hz), gain (dB) and Q. */
-    static Section Design(int filter, float frequency, float gainDb, float q);
+    /** Coefficients of one filter at frequency (Hz), gain (dB) and Q, for a sample rate. */
+    static Section Design(int filter, float frequency, float gainDb, float q, double sampleRate);
 
     /** One block through the chain; bit f of On puts filter f in the chain. */
     template <unsigned On>

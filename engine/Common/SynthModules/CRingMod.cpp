@@ -16,9 +16,14 @@ void CRingMod::DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobal
     BindHeader(kKindRingMod, record, kernelGlobals);
     output.PostConstruct(kernelGlobals ? kernelGlobals->blockPool : nullptr);
     ClearState();
-    const double rate = kernelGlobals ? double(kernelGlobals->sampleRate) : 44100.0;
-    pole = float(std::pow(10.0, -208.0 / rate));
+    SetRate(kernelGlobals ? kernelGlobals->sampleRate : 44100.0f);
+}
+
+void CRingMod::SetRate(float rate)
+{
+    pole = float(std::pow(10.0, -208.0 / double(rate)));
     oneMinusPole = 1.0f - pole;
+    poleRate = rate;
 }
 
 void CRingMod::ClearState()
@@ -29,17 +34,28 @@ void CRingMod::ClearState()
     highPass = 0.0;
 }
 
-void CRingMod::TakeStep(double k)
+double CRingMod::CarrierRadius(double k, double frequency) const
 {
-    // The pair keeps c^2 + s^2 - k c s for its step k: 1 from its start (1, 0), whatever k is. A
-    // new step would change that value, and so the swing, by (k_old - k) c s; changes that follow
-    // a modulation add up. Scaling the pair back to 1 for the new step gives it the swing a carrier
-    // started at this step has, 1 / sqrt(1 - k^2 / 4). An unchanged step leaves the pair alone.
+    // The pair swings by sqrt(form) / cos(pi f / rate), and cos(pi f / rate) = sqrt(1 - k^2 / 4).
+    // The radius gives it the swing the same carrier has at the reference rate, 1 / cos(pi f /
+    // 44100): exactly 1 there.
+    if (globals->referenceRatio == 1.0)
+        return 1.0;
+    return std::sqrt(1.0 - 0.25 * k * k) / std::cos(3.14159265358979323846 * frequency / kReferenceSampleRate);
+}
+
+void CRingMod::TakeStep(double k, double frequency)
+{
+    // The pair keeps c^2 + s^2 - k c s for its step k: the square of its radius from its start (1,
+    // 0), whatever k is. A new step would change that value, and so the swing, by (k_old - k) c s;
+    // changes that follow a modulation add up. Scaling the pair back to the radius for the new
+    // step gives it the swing a carrier started at this step has. An unchanged step leaves the
+    // pair alone.
     if (k == carrierStep)
         return;
     carrierStep = k;
     const double form = carrierCos * carrierCos + carrierSin * carrierSin - k * carrierCos * carrierSin;
-    const double scale = 1.0 / std::sqrt(form);
+    const double scale = CarrierRadius(k, frequency) / std::sqrt(form);
     carrierCos *= scale;
     carrierSin *= scale;
 }
@@ -91,10 +107,12 @@ void CRingMod::DoProcess(const ConnectionDescriptor* connections, ConnectionBuff
         return;
     }
 
+    if (globals->sampleRate != poleRate)
+        SetRate(globals->sampleRate);
     const double frequency = std::min(3000.0f, p.frequency * SemitonePower(48.0f * m[0]));
     const float amount = p.amount * SemitonePower(30.0f * m[1]);
     const double k = 2.0 * std::sin(3.14159265358979323846 * frequency / double(globals->sampleRate));
-    TakeStep(k);
+    TakeStep(k, frequency);
     const double w = p.bypass == 1 ? 0.0 : double(p.dryWet);
     const double level = p.level;
     for (int i = 0; i < kBlockLength; ++i)

@@ -17,6 +17,7 @@ struct CRingMod : ModuleBase
     double highPass;       ///< one-pole state
     float pole;            ///< 10^(-208 / sample rate): about 76.2 Hz at every rate
     float oneMinusPole;
+    float poleRate;        ///< the rate the pole was made for
 
     void DoConfigure(ModuleParameters* record, KernelGlobals* kernelGlobals);
     void DoCleanUp();
@@ -28,8 +29,12 @@ struct CRingMod : ModuleBase
     void KeepFinite();
 
 private:
+    /** The high-pass pole for rate. */
+    void SetRate(float rate);
     void ClearState();
-    void TakeStep(double k);
+    /** The square root of the pair's form c^2 + s^2 - k c s for a carrier of step k at frequency. */
+    double CarrierRadius(double k, double frequency) const;
+    void TakeStep(double k, double frequency);
     const RingModParameters& Params() const { return *static_cast<const RingModParameters*>(parameters); }
 };
 

@@ -2,6 +2,7 @@
 // Pieces shared by the effect modules: flushing of tiny values, delay-line indexing, the series
 // form of tanh and the audio inputs of a module's connection walk.
 
+#include "../Kernel/KernelGlobals.h"
 #include "Lanes.h"
 #include "LfoWaveTables.h"
 #include "ModuleBase.h"
@@ -111,23 +112,39 @@ struct LineExtent
 };
 
 /**
-    First-order allpass-interpolated read of a line of Length samples at a fractional distance
-    behind the write index w: i = integer part of D, rho = D - i, j = w - i, p = j - 1 (both
-    wrapped into the line); y = line[p] + (1 - rho) (line[j] - yPrev). The whole-sample tap j is
-    returned in tap. A negative distance (a modulation pushed past zero) takes the integer below,
-    so that rho stays in 0 ... 1 and the interpolator stays stable; it then reads the oldest samples.
+    First-order allpass-interpolated read of a line at a fractional distance behind the write
+    index w, wrap taking an index into the line: i = integer part of D, rho = D - i, j = w - i,
+    p = j - 1 (both wrapped into the line); y = line[p] + (1 - rho) (line[j] - yPrev). The
+    whole-sample tap j is returned in tap. A negative distance (a modulation pushed past zero)
+    takes the integer below, so that rho stays in 0 ... 1 and the interpolator stays stable; it
+    then reads the oldest samples.
 */
-template <int Length>
-inline double AllpassRead(const double* line, const LineExtent& written, int w, double distance, double yPrev,
-                          int& tap)
+template <typename Wrapper>
+inline double AllpassReadWrapped(const double* line, const LineExtent& written, int w, double distance, double yPrev,
+                                 int& tap, Wrapper wrap)
 {
     const double d = SafeDistance(distance);
     const std::int64_t i = FloorToInt(d);
     const double rho = d - double(i);
-    const int j = Wrap<Length>(std::int64_t(w) - i);
-    const int p = j == 0 ? Length - 1 : j - 1;
+    const int j = wrap(std::int64_t(w) - i);
+    const int p = wrap(std::int64_t(j) - 1);
     tap = j;
     return written.Read(line, p) + (1.0 - rho) * (written.Read(line, j) - yPrev);
+}
+
+/** The allpass-interpolated read of a line of Length samples. */
+template <int Length>
+inline double AllpassRead(const double* line, const LineExtent& written, int w, double distance, double yPrev,
+                          int& tap)
+{
+    return AllpassReadWrapped(line, written, w, distance, yPrev, tap, [](std::int64_t j) { return Wrap<Length>(j); });
+}
+
+/** The allpass-interpolated read of a line whose length, a power of two, is mask + 1. */
+inline double AllpassReadMasked(const double* line, const LineExtent& written, int w, double distance, double yPrev,
+                                int& tap, int mask)
+{
+    return AllpassReadWrapped(line, written, w, distance, yPrev, tap, [mask](std::int64_t j) { return int(j & mask); });
 }
 
 /**
@@ -230,6 +247,17 @@ inline float PhaserStageCoefficient(double corner, double sampleRate)
     const double u = -2.0 * 3.14159265358979323846 * corner / sampleRate;
     const float z = float(1.0 - (1.0 + u + u * u / 2.0 + u * u * u / 6.0));
     return z < 1.8f ? z : 1.8f;
+}
+
+/**
+    The highest corner of a phaser's stages: 16 kHz, made for 44.1 kHz, where the series of the
+    stage coefficient gives 1.66; below that rate the same share of the rate, so that the stages
+    sweep up to the same coefficient instead of resting at the hold of 1.8 for every corner above
+    a third of the rate.
+*/
+inline float PhaserTopCorner(const KernelGlobals& globals)
+{
+    return 16000.0f * std::fmin(1.0f, float(1.0 / globals.referenceRatio));
 }
 
 /**

@@ -1,6 +1,7 @@
 #include "EffectForms.h"
 
 #include <Common/Parameters/PresetChunkCallbacks.h>
+#include <Software/SoftwareKernelProgram.h>
 
 #include <algorithm>
 #include <cmath>
@@ -43,10 +44,12 @@ const std::vector<EffectForm>& Forms()
     return forms;
 }
 
-PooledEffect::PooledEffect(const EffectForm& form, const std::vector<std::int16_t>& words, KernelPools& pools)
+PooledEffect::PooledEffect(const EffectForm& form, const std::vector<std::int16_t>& words, KernelPools& pools,
+                           double sampleRate)
     : mForm(form), mPools(pools)
 {
     globals.blockPool = &blockPool;
+    globals.SetSampleRate(sampleRate);
     mRecordStorage = std::make_unique<Record>();
     record = ConstructRecord(form.kind, mRecordStorage->bytes);
     record->kind = std::uint8_t(form.kind);
@@ -144,6 +147,23 @@ std::vector<std::int16_t> WordsOf(const EffectForm& form)
     for (const auto& [index, value] : form.words)
         words[std::size_t(index - 3)] = std::int16_t(value);
     return words;
+}
+
+void InsertIntoLine(SoftwareKernelProgram& state, const EffectForm& form, int line, bool carrierOnLfo)
+{
+    const unsigned from = line == 0 ? 9 : 5;
+    const unsigned to = line == 0 ? 4 : 8;
+    const unsigned slot = unsigned(form.slot + line);
+    const bool ringMod = form.kind == kKindRingMod;
+    state.removeConnection(1, from, 0, 0, to, 0);
+    state.addConnection(1, from, 0, 0, slot, ringMod ? 1 : 0, 16384, 0, 0);
+    state.addConnection(1, slot, 0, 0, to, 0, 16384, 0, 0);
+    if (ringMod)
+        state.addConnection(1, 0, 0, 0, slot, 0, 16384, 0, 0); // the key trigger
+    if (ringMod && carrierOnLfo)
+        state.addConnection(1, 29, 0, 0, slot, 3, 16384, 0, 0); // the LFO on the carrier's frequency
+    for (const auto& [word, value] : form.words)
+        state.setParameter(1, int(slot), word, value);
 }
 
 } // namespace talvexsynth::testing

@@ -15,6 +15,11 @@
 #include <utility>
 #include <vector>
 
+namespace talvexsynth
+{
+class SoftwareKernelProgram;
+}
+
 namespace talvexsynth::testing
 {
 
@@ -54,24 +59,45 @@ const std::vector<EffectForm>& Forms();
 std::vector<std::int16_t> WordsOf(const EffectForm& form);
 
 /**
+    Brings an insert form's module into effect line `line` of part 1 through the control side (0:
+    mixer to filter 1, 1: filter 2 to VCA), with the form's words; with carrierOnLfo the first
+    modulation fader (the LFO's) also moves a ring modulator's carrier.
+*/
+void InsertIntoLine(SoftwareKernelProgram& state, const EffectForm& form, int line, bool carrierOnLfo = false);
+
+/**
     One effect module taken from the kernel's pools and run through the kind dispatch, with its
-    audio inputs and outputs wired as a voice or an effect slot wires them.
+    audio inputs and outputs wired as a voice or an effect slot wires them, at a sample rate.
 */
 class PooledEffect
 {
 public:
-    PooledEffect(const EffectForm& form, const std::vector<std::int16_t>& words, KernelPools& pools);
+    PooledEffect(const EffectForm& form, const std::vector<std::int16_t>& words, KernelPools& pools,
+                 double sampleRate = 44100.0);
     ~PooledEffect();
     PooledEffect(const PooledEffect&) = delete;
     PooledEffect& operator=(const PooledEffect&) = delete;
 
     /** One block with every audio input filled with scale x noise (silence without noise). */
     void Block(TestNoise* noise, float scale = 1.0f);
+    /** Fills every audio input with source(port index, sample index). */
+    template <typename Source>
+    void Fill(Source source)
+    {
+        for (std::size_t k = 0; k < mSources.size(); ++k)
+        {
+            float* samples = mSources[k]->GetData();
+            for (int i = 0; i < kBlockLength; ++i)
+                samples[i] = source(int(k), i);
+        }
+    }
     /** One block on the samples the inputs already hold. */
     void Process() { module->Process(mDescriptors.data(), mBuffers.data(), mCounts); }
     /** The module with its connection walk, for ModuleBase::ProcessGroup. */
     GroupMember Member() const { return {module, mDescriptors.data(), mBuffers.data(), mCounts}; }
 
+    /** The samples of the k-th output read. */
+    const float* Output(std::size_t k) const { return mOutputs[k]; }
     bool OutputsFinite() const;
     bool OutputsSilent() const;
     double OutputPeak() const;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,14 @@ std::string FindDisplayProblem();
     desktop has no display area to place it in (hasScreenArea false). Empty when it can be shown.
 */
 std::string FindWindowProblem(bool hasNativeWindow, bool hasScreenArea);
+
+/**
+    Runs show, which puts a window on the display (a message box before the application runs, say),
+    with the X errors of the process ignored instead of ending it, as JUCE's application does for
+    its own windows: without a window manager the atoms that JUCE sets on a window may not exist.
+    Returns how many X errors were ignored.
+*/
+int RunIgnoringXErrors(const std::function<void()>& show);
 
 /** The words of command joined into one line that a shell runs as they are. */
 std::string ShellCommand(const std::vector<std::string>& command);

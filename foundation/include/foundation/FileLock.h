@@ -13,7 +13,8 @@ namespace Brivant
     No mode or owner of the file switches it off: flock needs no write permission, so a file that
     cannot be opened for writing is locked through a read-only open. A path that is not a regular
     file (a folder, a fifo, a socket, a device, or a link to one) is refused at once, by name: it is
-    opened without blocking and the opened file is checked.
+    opened without blocking and the opened file is checked. In a folder that other users write, a
+    lock refuses links as well (refuseLinks), so that it never makes or opens the file a link names.
 */
 class FileLock
 {
@@ -42,6 +43,14 @@ public:
             taken over. Not used when null.
         */
         const char* handOverVariable = nullptr;
+        /** A symbolic link at the path is refused by name, never followed (nor the file it names made). */
+        bool refuseLinks = false;
+        /**
+            The mode of the lock file where this process's user owns it (made now, or before): set
+            whatever the umask, so that other users can open the file to lock it. Left as it is when
+            negative.
+        */
+        int mode = -1;
     };
 
     /** Opens path (created when missing, its content left) and tries to lock it once. */
@@ -57,6 +66,9 @@ public:
 
     /** Why the file could not be opened or locked; empty unless the state is kFailed. */
     const std::string& GetError() const { return mError; }
+
+    /** The system's error number of the failure; 0 unless the state is kFailed, ELOOP for a refused link. */
+    int GetErrorNumber() const { return mErrorNumber; }
 
     /** True when the path is refused for not being a regular file (GetError names it and its kind). */
     bool IsRefused() const { return mRefused; }
@@ -85,7 +97,9 @@ private:
     /** Takes over the lock that variable names; true when it did. */
     bool TakeOver(const std::string& path, const char* variable);
     /** Opens path or, where no file can be made, its folder; false (mError set) when neither opens. */
-    bool Open(const std::string& path, bool lockFolderWhereNoFile);
+    bool Open(const std::string& path, const Options& options);
+    /** Fails the attempt with text for the system's error number error. */
+    bool Fail(std::string text, int error);
     /** Locks descriptor, waiting up to wait; false (mState set) when it is not. */
     bool Lock(int descriptor, std::chrono::milliseconds wait);
 
@@ -93,6 +107,7 @@ private:
     int mFolderDescriptor = -1; ///< the folder, locked beside the file with lockFolderWhereNoFile
     State mState = State::kFailed;
     std::string mError;
+    int mErrorNumber = 0;
     std::string mLockedPath;
     bool mWritable = false;
     bool mHandedOver = false;

@@ -39,6 +39,16 @@ enum class AbandonedOwners
 /** Removes the file at path when it is a regular file that no writer holds locked (of owners); true when it went. */
 bool RemoveAbandonedFile(const std::string& path, AbandonedOwners owners);
 
+/** True when the file at path (not followed when it is a link) is an empty regular file. */
+bool IsEmptyRegularFile(const std::string& path);
+
+/**
+    Removes the file at path when it is an empty regular file of this user's that no writer holds
+    locked: a placeholder (FileReplacement::CommitNew) left by a writer that died before it renamed
+    its file over it. True when it went. A caller removes only a placeholder it knows for its own.
+*/
+bool RemoveAbandonedPlaceholder(const std::string& path);
+
 /** What a look through a folder found. */
 struct AbandonedLook
 {
@@ -51,15 +61,20 @@ struct AbandonedLook
 AbandonedLook RemoveAbandonedFiles(const std::string& folder, const TemporaryNames& names, AbandonedOwners owners,
                                    const std::function<void(const std::string& path)>& removed = nullptr);
 
+/** rename(2), through a function of the process's own. */
+int SystemRename(const char* from, const char* to);
+
 /**
-    The two calls that put a file at a free name without replacing one, as the system makes them
-    (renameat2 with RENAME_NOREPLACE, link); a test gives others to act as a file system that has
-    neither.
+    The calls that put a file at a free name without replacing one, as the system makes them
+    (renameat2 with RENAME_NOREPLACE, link, and where neither is made the rename over a placeholder);
+    a test gives others to act as a file system that has neither, or to stop at a given moment.
 */
 struct NoReplaceCalls
 {
     int (*renameNoReplace)(const char* from, const char* to);
     int (*link)(const char* from, const char* to);
+    /** Renames the finished file over the placeholder that claimed its name. */
+    int (*renameOverPlaceholder)(const char* from, const char* to) = &SystemRename;
 };
 
 /** The system's own calls. */
@@ -116,7 +131,7 @@ public:
         since the target was checked: false with Error() EEXIST when the target is taken. Where
         the file system can neither rename without replacing nor link (a FAT file system), the
         target name is claimed first by creating it exclusively, then the file is renamed over
-        that empty placeholder of its own.
+        that empty placeholder of its own, which it holds locked until then.
     */
     bool CommitNew();
 

@@ -17,8 +17,11 @@ public:
     Resources();
     virtual ~Resources() = default;
 
-    /** The machine-wide data folder, without trailing separator. */
+    /** The machine-wide data folder, without trailing separator: empty for the root folder, or when there is none. */
     const std::string& GetProgramDataPath() const { return mProgramDataPath; }
+
+    /** True when there is a machine-wide data folder (the root folder among them). */
+    bool HasProgramDataPath() const { return mHasProgramDataPath; }
 
     /** The running program's file name without folder and last extension. */
     const std::string& GetProductName() const { return mProductName; }
@@ -46,6 +49,7 @@ public:
 
 private:
     std::string mProgramDataPath;
+    bool mHasProgramDataPath = false;
     std::string mProductName;
     std::vector<std::string> mResourcesSearchList;
     std::string mResourcesFolder;

@@ -99,7 +99,7 @@ PrivateXServer::~PrivateXServer()
     }
 }
 
-XTestDisplay::XTestDisplay(const std::string& displayName)
+XTestDisplay::XTestDisplay(const std::string& displayName, bool makeWindowManagerAtoms)
 {
     mDisplay = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
     if (mDisplay == nullptr)
@@ -107,7 +107,8 @@ XTestDisplay::XTestDisplay(const std::string& displayName)
     // Windows come and go while the test looks at them: an error about one that is gone is no
     // reason to end the test process (Xlib's default handler exits).
     XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
-    // A bare X server has no window manager: the atoms that JUCE only looks up must exist.
+    if (!makeWindowManagerAtoms)
+        return;
     for (const char* name : {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
                              "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_WINDOW_TYPE_COMBO",
                              "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_STATE_FULLSCREEN", "_NET_FRAME_EXTENTS",

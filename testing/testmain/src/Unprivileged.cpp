@@ -2,6 +2,8 @@
 
 #include <boost/filesystem.hpp>
 #include <exception>
+#include <stdexcept>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -69,7 +71,34 @@ std::vector<std::string> UnprivilegedCommand(const std::vector<std::string>& com
 void OpenToOtherUsers(const std::string& folder)
 {
     namespace fs = boost::filesystem;
-    for (fs::path path = folder; !path.empty() && path != path.root_path(); path = path.parent_path())
+    const fs::path temporary = fs::canonical(fs::temp_directory_path());
+    const fs::path opened = fs::canonical(folder);
+    const std::string prefix = temporary.string() + "/";
+    if (opened.string().compare(0, prefix.size(), prefix) != 0)
+        throw std::runtime_error("only the test's own folders below " + temporary.string() +
+                                 " are opened to other users, not " + opened.string());
+    // Only root's tests hand their folders to "nobody".
+    for (fs::path path = temporary; ::geteuid() == 0 && !path.empty();
+         path = path == path.root_path() ? fs::path() : path.parent_path())
+    {
+        struct stat status{};
+        if (::stat(path.c_str(), &status) != 0 || (status.st_mode & S_IXOTH) == 0)
+            throw std::runtime_error("the test runs part of its case as the user nobody, who cannot enter " +
+                                     path.string() + " above the temporary folder " + temporary.string() +
+                                     ": set TMPDIR to a folder every user may enter, such as /tmp");
+    }
+    for (fs::path path = opened; path != temporary; path = path.parent_path())
         fs::permissions(path, fs::add_perms | fs::others_read | fs::others_exe);
+}
+
+std::string CopyForOtherUsers(const std::string& file, const std::string& copy)
+{
+    namespace fs = boost::filesystem;
+    const fs::path folder = fs::path(copy).parent_path();
+    fs::create_directories(folder);
+    fs::copy_file(file, copy, fs::copy_option::overwrite_if_exists);
+    fs::permissions(copy, fs::perms(0755));
+    OpenToOtherUsers(folder.string());
+    return copy;
 }
 } // namespace Brivant::Testing

@@ -1,6 +1,7 @@
 // The preset store's import and export through bundles, with the unique names that imported presets take.
 #include <algorithm>
 #include <boost/filesystem.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "Preset/files/PresetBundles.h"
 #include "Preset/files/PresetFiles.h"
 #include "Preset/files/ReplacementFile.h"
+#include "Preset/files/RunMark.h"
 #include "PresetBrowser/PresetBrowserController.h"
+#include "foundation/FileReplacement.h"
 #include "foundation/Log.h"
 
 namespace Brivant::JuceBrivantLib
@@ -49,6 +52,15 @@ bool IsPackTaken(const std::string& folder)
         if (!IsTemporaryFileName(entry->path().filename().string()))
             return true;
     return error.value() != 0;
+}
+
+// The mark of an import of presets under way, in the presets root: one a bundle, whatever its name.
+std::string ImportMarkPath(const std::string& root, const std::vector<PresetData>& presets)
+{
+    std::string content;
+    for (const PresetData& preset : presets)
+        content += EncodePresetDataArchive(preset);
+    return AppendPath(root, ".import-" + ContentMark(content) + ".mark");
 }
 
 // What a file holds when it holds preset under the name of the file: the mark of its place.
@@ -109,7 +121,14 @@ std::vector<PresetData> IPresetManager::ImportPresets(const std::string& path)
 
     const std::string bundlePack = presets.front().id.bank;
     std::string pack = bundlePack;
-    bool completed = holdsPartOfBundle(pack);
+    // An import of this bundle that a kill cut short, after its last save as well, left its mark
+    // and the pack it chose: this one completes that pack.
+    const std::string markPath = ImportMarkPath(mPresetsRootFolder, presets);
+    const std::optional<std::string> leftPack = RunMark::LeftAt(markPath);
+    const bool resumed = leftPack && IsValidPresetFileName(*leftPack);
+    if (resumed)
+        pack = *leftPack;
+    bool completed = resumed || holdsPartOfBundle(pack);
     if (!completed && std::any_of(presets.begin(), presets.end(), [&](const PresetData& preset) {
             return known(preset.id) || fileTaken(preset.id, pack);
         }))
@@ -127,12 +146,18 @@ std::vector<PresetData> IPresetManager::ImportPresets(const std::string& path)
                     }));
         });
     }
-    if (completed)
+    if (resumed)
+        BrivantLog(kChannel, kLogWarning, "Import : an import of the bundle into pack ", pack,
+                   " was cut short, the import completes it");
+    else if (completed)
         BrivantLog(kChannel, kLogWarning, "Import : pack ", pack,
                    " holds presets of the bundle already, the import completes it");
     else if (pack != bundlePack)
         BrivantLog(kChannel, kLogWarning, "Import : presets of pack ", bundlePack,
                    " are already in the store, the bundle is imported into pack ", pack);
+
+    // Under way until the import ends, whatever ends it.
+    const RunMark underWay(markPath, pack);
 
     // Files that hold a preset of the same values under another form of archive: no place of that preset.
     std::set<std::string> otherBytes;
@@ -151,6 +176,9 @@ std::vector<PresetData> IPresetManager::ImportPresets(const std::string& path)
             const std::string file = fileOf(id, pack);
             if (imported.count(file) != 0 || otherBytes.count(file) != 0)
                 return FreeNameSearch::Place::Taken();
+            // The empty placeholder of a new file whose save the import cut short left: its own.
+            if (resumed && IsEmptyRegularFile(file) && RemoveAbandonedPlaceholder(file))
+                BrivantLog(kChannel, kLogNotice, "Import : removed the placeholder of a save cut short : ", file);
             if (IsPathTaken(file))
             {
                 PresetData there;

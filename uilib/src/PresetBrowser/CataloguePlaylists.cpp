@@ -90,6 +90,18 @@ void InsertBySlot(std::vector<PlaylistFileItem>& items, PlaylistFileItem item)
     items.insert(after, std::move(item));
 }
 
+/**
+    The playlist of a number that the catalogue shows, and that a change of that number acts on: the
+    last of that number in the file's order (a file written by hand may hold a number twice); null
+    when there is none.
+*/
+PlaylistFileEntry* ShownPlaylist(std::vector<PlaylistFileEntry>& playlists, int idx)
+{
+    const auto shown = std::find_if(playlists.rbegin(), playlists.rend(),
+                                    [&](const PlaylistFileEntry& playlist) { return playlist.idx == idx; });
+    return shown == playlists.rend() ? nullptr : &*shown;
+}
+
 /** The number a new playlist takes: after the highest, or else the lowest free one; -1 when none is free. */
 int FreeNumber(const std::vector<PlaylistFileEntry>& playlists)
 {
@@ -176,11 +188,18 @@ bool ReadCatalogue(Database& database, std::vector<CataloguePlaylist>& playlists
             {row.Integer(0), row.Integer(3), static_cast<int>(row.Integer(2)), path != nullptr ? path : ""});
         return 0;
     };
-    return database.executeColumns("SELECT pp.key_id, pp.playlist_key, pp.idx, pp.preset_key, pi.file_path FROM "
-                                   "Preset_Playlists pp INNER JOIN Playlists pl ON pl.key_id = pp.playlist_key LEFT "
-                                   "OUTER JOIN Preset_Id pi ON pi.key_id = pp.preset_key WHERE pl.instrument_id = ? "
-                                   "ORDER BY pp.idx, pp.key_id",
-                                   {InstrumentNumber()}, slot, &context) == 0;
+    // Every slot in one query through the indexes, each playlist's slots put in order here: sorting
+    // all of them in the query would cost more than the query itself.
+    if (database.executeColumns("SELECT pp.key_id, pp.playlist_key, pp.idx, pp.preset_key, pi.file_path FROM "
+                                "Preset_Playlists pp INNER JOIN Playlists pl ON pl.key_id = pp.playlist_key LEFT "
+                                "OUTER JOIN Preset_Id pi ON pi.key_id = pp.preset_key WHERE pl.instrument_id = ?",
+                                {InstrumentNumber()}, slot, &context) != 0)
+        return false;
+    for (CataloguePlaylist& held : playlists)
+        std::sort(held.slots.begin(), held.slots.end(), [](const CatalogueSlot& left, const CatalogueSlot& right) {
+            return left.idx != right.idx ? left.idx < right.idx : left.key < right.key;
+        });
+    return true;
 }
 
 /**
@@ -250,8 +269,9 @@ struct WantedPlaylist
 };
 
 /**
-    The file's playlists by number: those without a number or a name enter none; a number given
-    twice is one playlist, with the later name and the items of both (the later for one slot).
+    The file's playlists by number: those without a number or a name enter none; of a number given
+    twice the later playlist is shown, and the changes of that number act on it alone (ShownPlaylist):
+    the other stays in the file as it is, and shows once it is alone at its number.
 */
 std::map<int, WantedPlaylist> Wanted(const std::vector<PlaylistFileEntry>& entries)
 {
@@ -260,12 +280,11 @@ std::map<int, WantedPlaylist> Wanted(const std::vector<PlaylistFileEntry>& entri
     {
         if (entry.idx < 0 || entry.name.empty())
             continue;
-        const auto [playlist, inserted] = wanted.emplace(entry.idx, WantedPlaylist{entry.name, entry.factory, {}});
-        if (!inserted)
-            playlist->second.name = entry.name;
+        WantedPlaylist& playlist = wanted[entry.idx];
+        playlist = WantedPlaylist{entry.name, entry.factory, {}};
         for (const PlaylistFileItem& item : entry.items)
             if (!item.path.empty())
-                playlist->second.slots[item.idx] = item.path;
+                playlist.slots[item.idx] = item.path;
     }
     return wanted;
 }
@@ -375,21 +394,16 @@ void CataloguePlaylists::SavePlaylist(const std::string& name, int idx, bool fac
     const bool renames =
         std::any_of(shown.begin(), shown.end(), [&](const PlaylistInfo& playlist) { return playlist.idx == idx; });
     Apply([&](std::vector<PlaylistFileEntry>& playlists, const std::string&) {
-        const bool found = std::any_of(playlists.begin(), playlists.end(),
-                                       [&](const PlaylistFileEntry& playlist) { return playlist.idx == idx; });
-        if (found && renames)
+        PlaylistFileEntry* held = ShownPlaylist(playlists, idx);
+        if (held != nullptr && renames)
         {
-            bool changed = false;
-            for (PlaylistFileEntry& playlist : playlists)
-                if (playlist.idx == idx && playlist.name != name)
-                {
-                    playlist.name = name;
-                    changed = true;
-                }
-            return changed;
+            if (held->name == name)
+                return false;
+            held->name = name;
+            return true;
         }
         // A new playlist: another program may have taken the number meanwhile; it then takes the next free one.
-        const int number = found ? FreeNumber(playlists) : idx;
+        const int number = held != nullptr ? FreeNumber(playlists) : idx;
         if (number < 0)
             throw std::runtime_error("every playlist number is taken");
         InsertByNumber(playlists, {name, number, factory, {}});
@@ -403,48 +417,32 @@ void CataloguePlaylists::SetPlaylistPreset(const std::string& filePath, int play
     // A preset the catalogue does not know empties the slot.
     const bool known = !path.empty() && !LookUpPresetKey(path).empty();
     Apply([&](std::vector<PlaylistFileEntry>& playlists, const std::string& root) {
-        PlaylistFileEntry* first = nullptr;
-        bool changed = false;
-        const std::string stored = known ? PlaylistFile::StoredPath(root, path) : std::string();
-        for (PlaylistFileEntry& playlist : playlists)
-        {
-            if (playlist.idx != playlistIdx)
-                continue;
-            if (first == nullptr)
-                first = &playlist;
-            auto& items = playlist.items;
-            const auto held = std::find_if(items.begin(), items.end(), [&](const PlaylistFileItem& item) {
-                return item.idx == slotIdx;
-            });
-            // The slot holds that preset already: nothing changes.
-            const auto inSlot = [&](const PlaylistFileItem& item) { return item.idx == slotIdx; };
-            if (&playlist == first && held != items.end() && held->path == stored &&
-                std::count_if(items.begin(), items.end(), inSlot) == 1)
-                return false;
-            const auto end = std::remove_if(items.begin(), items.end(),
-                                            [&](const PlaylistFileItem& item) { return item.idx == slotIdx; });
-            changed = changed || end != items.end();
-            items.erase(end, items.end());
-        }
-        if (first == nullptr)
+        PlaylistFileEntry* playlist = ShownPlaylist(playlists, playlistIdx);
+        if (playlist == nullptr)
             return false;
+        const std::string stored = known ? PlaylistFile::StoredPath(root, path) : std::string();
+        auto& items = playlist->items;
+        const auto inSlot = [&](const PlaylistFileItem& item) { return item.idx == slotIdx; };
+        const auto held = std::find_if(items.begin(), items.end(), inSlot);
+        // The slot holds that preset already, or is empty already: nothing changes.
+        const bool once = std::count_if(items.begin(), items.end(), inSlot) == 1;
+        if (held == items.end() ? stored.empty() : held->path == stored && once)
+            return false;
+        items.erase(std::remove_if(items.begin(), items.end(), inSlot), items.end());
         if (!stored.empty())
-        {
-            InsertBySlot(first->items, {stored, slotIdx});
-            changed = true;
-        }
-        return changed;
+            InsertBySlot(items, {stored, slotIdx});
+        return true;
     });
 }
 
 void CataloguePlaylists::DeletePlaylist(int idx)
 {
     Apply([&](std::vector<PlaylistFileEntry>& playlists, const std::string&) {
-        const auto end = std::remove_if(playlists.begin(), playlists.end(),
-                                        [&](const PlaylistFileEntry& playlist) { return playlist.idx == idx; });
-        const bool changed = end != playlists.end();
-        playlists.erase(end, playlists.end());
-        return changed;
+        const PlaylistFileEntry* shown = ShownPlaylist(playlists, idx);
+        if (shown == nullptr)
+            return false;
+        playlists.erase(playlists.begin() + (shown - playlists.data()));
+        return true;
     });
 }
 
@@ -454,42 +452,39 @@ void CataloguePlaylists::RemovePresetFromPlaylists(const std::string& filePath, 
     if (filePath.empty() || LookUpPresetKey(filePath).empty())
         return;
     Apply([&](std::vector<PlaylistFileEntry>& playlists, const std::string& root) {
-        bool changed = false;
-        for (PlaylistFileEntry& playlist : playlists)
-        {
-            if (playlist.idx != playlistIdx)
-                continue;
-            auto& items = playlist.items;
-            const auto end = std::remove_if(items.begin(), items.end(), [&](const PlaylistFileItem& item) {
-                return Names(root, item.path, filePath);
-            });
-            changed = changed || end != items.end();
-            items.erase(end, items.end());
-        }
+        PlaylistFileEntry* playlist = ShownPlaylist(playlists, playlistIdx);
+        if (playlist == nullptr)
+            return false;
+        auto& items = playlist->items;
+        const auto end = std::remove_if(items.begin(), items.end(),
+                                        [&](const PlaylistFileItem& item) { return Names(root, item.path, filePath); });
+        const bool changed = end != items.end();
+        items.erase(end, items.end());
         return changed;
     });
 }
 
-void CataloguePlaylists::SetPlaylistIndex(const std::string& name, int newIdx)
+void CataloguePlaylists::SetPlaylistIndex(const std::string& name, int currentIdx, int newIdx)
 {
+    if (newIdx < 0 || newIdx > kLastPlaylistNumber || newIdx == currentIdx)
+        return;
     Apply([&](std::vector<PlaylistFileEntry>& playlists, const std::string&) {
-        std::vector<PlaylistFileEntry> moved;
-        for (auto playlist = playlists.begin(); playlist != playlists.end();)
-        {
-            if (playlist->name == name && playlist->idx != newIdx)
-            {
-                moved.push_back(std::move(*playlist));
-                playlist = playlists.erase(playlist);
-            }
-            else
-                ++playlist;
-        }
-        for (PlaylistFileEntry& playlist : moved)
-        {
-            playlist.idx = newIdx;
-            InsertByNumber(playlists, std::move(playlist));
-        }
-        return !moved.empty();
+        // The playlist shown at its number, which no other program renamed, deleted or moved meanwhile.
+        PlaylistFileEntry* moved = ShownPlaylist(playlists, currentIdx);
+        const std::string label = PlaylistComponent::GetPlaylistLabel({name, currentIdx, false});
+        if (moved == nullptr || moved->name != name)
+            throw std::runtime_error("playlist " + label +
+                                     " was changed meanwhile by another program, and is not moved");
+        // The number is checked in the file as it is now: another program may have given it meanwhile.
+        if (ShownPlaylist(playlists, newIdx) != nullptr)
+            throw std::runtime_error("the number " + std::to_string(newIdx + 1) +
+                                     " was given meanwhile to another playlist, by another program: playlist " + label +
+                                     " keeps its number");
+        PlaylistFileEntry playlist = std::move(*moved);
+        playlists.erase(playlists.begin() + (moved - playlists.data()));
+        playlist.idx = newIdx;
+        InsertByNumber(playlists, std::move(playlist));
+        return true;
     });
 }
 
@@ -614,32 +609,45 @@ bool CataloguePlaylists::ReadForFile(std::vector<PlaylistFileEntry>& entries)
 
 bool CataloguePlaylists::ReadStored(const std::string& root, std::vector<PlaylistFileEntry>& entries)
 {
-    Database& database = mModel.getDatabase();
-    std::vector<PlaylistInfo> playlists;
-    if (database.execute("SELECT idx, name, factory FROM Playlists WHERE instrument_id = " + InstrumentText() +
-                             " ORDER BY idx ASC",
-                         playlistRowCallback, &playlists) != 0)
+    // Every playlist with its slots in two queries, whatever the number of playlists.
+    std::vector<CataloguePlaylist> playlists;
+    if (!ReadCatalogue(mModel.getDatabase(), playlists))
         return false;
-    entries.clear();
-    for (const PlaylistInfo& playlist : playlists)
+    std::map<std::pair<int, int>, std::string> missing;
     {
-        std::vector<PlaylistSlot> slots;
-        if (database.execute(ContentQuery(playlist.idx), indexNameCallback, &slots) != 0)
-            return false;
-        // The items whose preset is missing are the playlist's too.
-        for (const PlaylistSlot& missing : GetMissingItems(playlist.idx))
-            if (std::none_of(slots.begin(), slots.end(),
-                             [&](const PlaylistSlot& slot) { return slot.idx == missing.idx && !slot.name.empty(); }))
-                slots.push_back(missing);
-        std::stable_sort(slots.begin(), slots.end(),
-                         [](const PlaylistSlot& left, const PlaylistSlot& right) { return left.idx < right.idx; });
+        const std::lock_guard<std::mutex> lock(mFollowMutex);
+        missing = mMissing;
+    }
+    entries.clear();
+    entries.reserve(playlists.size());
+    for (const CataloguePlaylist& playlist : playlists)
+    {
         PlaylistFileEntry entry{playlist.name, playlist.idx, playlist.factory, {}};
-        for (const PlaylistSlot& slot : slots)
-            if (!slot.name.empty())
-                entry.items.push_back({PlaylistFile::StoredPath(root, slot.name), slot.idx});
+        std::set<int> filled;
+        for (const CatalogueSlot& slot : playlist.slots)
+            if (!slot.path.empty())
+            {
+                entry.items.push_back({PlaylistFile::StoredPath(root, slot.path), slot.idx});
+                filled.insert(slot.idx);
+            }
+        // The items whose preset is missing are the playlist's too.
+        for (auto item = missing.lower_bound({playlist.idx, INT_MIN});
+             item != missing.end() && item->first.first == playlist.idx; ++item)
+            if (filled.count(item->first.second) == 0)
+                entry.items.push_back({PlaylistFile::StoredPath(root, item->second), item->first.second});
+        std::stable_sort(entry.items.begin(), entry.items.end(),
+                         [](const PlaylistFileItem& left, const PlaylistFileItem& right)
+                         { return left.idx < right.idx; });
         entries.push_back(std::move(entry));
     }
     return true;
+}
+
+bool CataloguePlaylists::HoldsUserPlaylists()
+{
+    const std::vector<PlaylistInfo> playlists = ListPlaylists();
+    return std::any_of(playlists.begin(), playlists.end(),
+                       [](const PlaylistInfo& playlist) { return !playlist.factory; });
 }
 
 // Following the file ---------------------------------------------------------------------------
@@ -685,6 +693,13 @@ bool CataloguePlaylists::Follow(PlaylistFileContent content, bool fromFile)
     // Another program's change since the file was read: the catalogue takes the file as it is now.
     if (fromFile && PlaylistFile::Stamp(PlaylistComponent::sPlaylistConfFile) != content.stamp)
         content = PlaylistFile::Read(PlaylistComponent::sPlaylistConfFile);
+    // Nothing of the file is known: the catalogue stays as it is.
+    if (content.read == PlaylistFileRead::Failed)
+    {
+        mFollowedStamp = content.stamp;
+        mBehind = false;
+        return true;
+    }
     const std::uint64_t failures = Database::GetFailureCount();
 
     std::vector<CataloguePlaylist> catalogue;
@@ -693,9 +708,11 @@ bool CataloguePlaylists::Follow(PlaylistFileContent content, bool fromFile)
         mBehind = true;
         return false;
     }
-    // What the file does not hold goes, unless the reading may lack it.
-    const bool whole = content.read == PlaylistFileRead::Whole || content.read == PlaylistFileRead::Missing ||
-                       content.read == PlaylistFileRead::Cut;
+    // What the file does not hold goes, when it was read whole: not beside a file that is missing
+    // (the catalogue's playlists are the file's to be, made by the next change) or not read whole.
+    const bool whole = content.read == PlaylistFileRead::Whole || content.read == PlaylistFileRead::Cut;
+    std::size_t keptPlaylists = 0;
+    std::size_t keptItems = 0;
     const std::map<int, WantedPlaylist> wanted = Wanted(content.entries);
     std::map<std::pair<int, int>, std::string> missing;
     PresetKeys keys(database);
@@ -723,7 +740,9 @@ bool CataloguePlaylists::Follow(PlaylistFileContent content, bool fromFile)
     keys.Expect(lookUps);
 
     for (const CataloguePlaylist& playlist : catalogue)
-        if (wanted.count(playlist.idx) == 0 && whole && content.unreadNumbers.count(playlist.idx) == 0)
+        if (wanted.count(playlist.idx) == 0 && !whole)
+            ++keptPlaylists;
+        else if (wanted.count(playlist.idx) == 0 && content.unreadNumbers.count(playlist.idx) == 0)
         {
             BrivantLog("preset", kLogNotice, "[Playlist Cleaning] Playlist ", playlist.name, " [idx:", playlist.idx,
                        "] on db not found on file : Delete");
@@ -791,7 +810,10 @@ bool CataloguePlaylists::Follow(PlaylistFileContent content, bool fromFile)
                     missing[{number, slot.idx}] = full;
             }
             else if (!whole)
+            {
+                keptItems += slot.path.empty() ? 0 : 1;
                 continue;
+            }
             else if (!slot.path.empty())
                 BrivantLog("preset", kLogNotice, "[Playlist Cleaning] Preset ", slot.path, " [playlist idx:", number,
                            "] on db not found on file : Delete");
@@ -817,6 +839,19 @@ bool CataloguePlaylists::Follow(PlaylistFileContent content, bool fromFile)
         mBehind = true;
         return false;
     }
+    // The items without their preset that a reading not whole lacks stay the catalogue's too.
+    if (!whole)
+        for (const auto& [place, path] : mMissing)
+        {
+            const auto playlist = wanted.find(place.first);
+            if (playlist == wanted.end() || playlist->second.slots.count(place.second) == 0)
+                missing.emplace(place, path);
+        }
+    if (keptPlaylists + keptItems != 0)
+        BrivantLog("preset", kLogWarning, "[Playlist] ", keptPlaylists, " playlists and ", keptItems,
+                   " items of the catalogue that the playlist file ",
+                   content.read == PlaylistFileRead::Missing ? "(which is not there)" : "(not read whole)",
+                   " lacks are kept; the next change writes them to it : ", PlaylistComponent::sPlaylistConfFile);
     if (missing.size() != mMissing.size())
         BrivantLog("preset", kLogNotice, "[Playlist] ", missing.size(),
                    " playlist items name presets that the catalogue does not hold: they stay in the file, shown as "

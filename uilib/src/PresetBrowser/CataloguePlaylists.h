@@ -27,8 +27,11 @@ using PlaylistSlot = IndexedName;
     the file. Without a playlist file set up, the catalogue alone holds the playlists.
 
     Following the file is one transaction on the catalogue: the file's playlists are entered or
-    renamed, their slots take the presets the file names, and the catalogue's playlists that the
-    file does not hold go (not for a file that could not be read whole: its reading may lack them).
+    renamed, their slots take the presets the file names, and the catalogue's playlists and items
+    that the file does not hold go, when it was read whole: a file that is missing, not read whole
+    (an element not understood, cut short, emptied) or not read at all removes nothing, and the next
+    change writes what the catalogue holds besides into it. A number that the file holds twice shows
+    its later playlist, which the changes of that number act on.
     An item whose preset the catalogue does not hold (a bank on a drive not mounted, say) stays in
     the file; its slot is empty in the catalogue and the item is kept here as missing, until the
     preset is back and a later following fills the slot again.
@@ -45,7 +48,12 @@ public:
     CataloguePlaylists(const CataloguePlaylists&) = delete;
     CataloguePlaylists& operator=(const CataloguePlaylists&) = delete;
 
-    /** Creates playlist idx of the current instrument with its empty slots, or renames it when it exists. */
+    /**
+        Creates playlist idx of the current instrument with its empty slots (at the next free number
+        when another program took idx meanwhile), or renames the one shown at idx when it exists.
+        Like every change of one playlist, it acts on the playlist that the catalogue shows at that
+        number, also in a file that holds the number twice.
+    */
     void SavePlaylist(const std::string& name, int idx, bool factory);
     /** Puts the preset into a slot of a playlist, or empties the slot for a preset the catalogue lacks. */
     void SetPlaylistPreset(const std::string& filePath, int playlistIdx, int slotIdx);
@@ -53,8 +61,12 @@ public:
     void DeletePlaylist(int idx);
     /** Empties every slot of one playlist that holds the preset. */
     void RemovePresetFromPlaylists(const std::string& filePath, int playlistIdx);
-    /** Gives every playlist of that name the new number. */
-    void SetPlaylistIndex(const std::string& name, int newIdx);
+    /**
+        Moves the playlist shown at currentIdx, of that name, to newIdx, when the file holds no
+        playlist of that number (another program may have given it meanwhile: the move is then not
+        made, and told).
+    */
+    void SetPlaylistIndex(const std::string& name, int currentIdx, int newIdx);
     /** Presets renamed or moved, as (former path, path now): the items that named them name them again. */
     void MovePresets(const std::vector<std::pair<std::string, std::string>>& moves);
     /** Presets deleted: the items that named them go. */
@@ -84,6 +96,8 @@ public:
     bool FollowFile();
     /** True when the file changed since the catalogue followed it, or the catalogue is behind. */
     bool NeedsToFollow();
+    /** True when the catalogue holds a playlist of the user's (not a factory one) for the current instrument. */
+    bool HoldsUserPlaylists();
     /** The items the last following found without their preset. */
     std::size_t MissingCount();
 

@@ -32,6 +32,27 @@ constexpr auto kBatchPause = std::chrono::milliseconds(100);
 const char* const kClaimOwner = "DBUpdateProcess";
 const char* const kUpdateComplete = "DBUpdateComplete";
 
+bool PresetFileIsThere(const std::string& path)
+{
+    boost::system::error_code error;
+    const auto status = boost::filesystem::status(path, error);
+    return !error && status.type() != boost::filesystem::file_not_found;
+}
+
+std::chrono::steady_clock::time_point SteadyNow()
+{
+    return std::chrono::steady_clock::now();
+}
+
+std::mutex sCallsMutex;
+CatalogueRebuild::SystemCalls sCalls{&PresetFileIsThere, &SteadyNow};
+
+CatalogueRebuild::SystemCalls Calls()
+{
+    const std::lock_guard<std::mutex> lock(sCallsMutex);
+    return sCalls;
+}
+
 bool IsDirectory(const boost::filesystem::path& path)
 {
     boost::system::error_code error;
@@ -314,6 +335,19 @@ std::size_t RecordPresets(Database& database, std::mutex& turn, int& attempts, C
 
 } // namespace
 
+CatalogueRebuild::SystemCalls CatalogueRebuild::SystemsOwnCalls()
+{
+    return {&PresetFileIsThere, &SteadyNow};
+}
+
+CatalogueRebuild::SystemCalls CatalogueRebuild::SetSystemCalls(const SystemCalls& calls)
+{
+    const std::lock_guard<std::mutex> lock(sCallsMutex);
+    const SystemCalls previous = sCalls;
+    sCalls = calls;
+    return previous;
+}
+
 CatalogueRebuild::CatalogueRebuild(PresetDatabaseModel& model, CatalogueRecords& records, CataloguePlaylists& playlists)
     : mModel(model), mRecords(records), mPlaylists(playlists)
 {
@@ -327,7 +361,7 @@ CatalogueRebuild::~CatalogueRebuild()
 CatalogueRebuild::Start CatalogueRebuild::Begin(bool asynchronous)
 {
     // The rebuild brings the playlists to the user's playlist file: it is set up first.
-    PlaylistComponent::EnsurePlaylistFile();
+    PlaylistComponent::EnsurePlaylistFile(mPlaylists.HoldsUserPlaylists());
     mAsynchronous = asynchronous;
     if (!Claim())
     {
@@ -386,7 +420,7 @@ bool CatalogueRebuild::Claim()
 
 void CatalogueRebuild::RenewClaimIfDue()
 {
-    const auto now = std::chrono::steady_clock::now();
+    const auto now = Calls().now();
     if (now - mRenewed < std::chrono::seconds(kClaimRenewalSeconds))
         return;
     mRenewed = now;
@@ -557,18 +591,21 @@ void CatalogueRebuild::CompleteUpdate(bool synchronous)
     mUnrecorded = 0;
     mIncomplete = false;
     mBatchAttempts = kBatchAttempts;
-    mRenewed = std::chrono::steady_clock::now();
+    mRenewed = Calls().now();
 
+    // Each phase renews the claim as it goes, and between phases: a slow disk makes any of them long.
     RemoveMissingPresets(synchronous);
     RenewClaimIfDue();
     KnownFiles knownFiles;
     const bool known = database.execute("SELECT file_path, time_last_save, key_id FROM Preset_Id", fileStampCallback,
                                         &knownFiles) == 0;
+    RenewClaimIfDue();
 
     // The playlists as the file holds them, shown while the walk records the presets they name.
     // Without a playlist file (not set up yet) the catalogue keeps its playlists.
     const bool fileKnown = !PlaylistComponent::sPlaylistConfFile.empty();
     bool followed = fileKnown && mPlaylists.FollowFile();
+    RenewClaimIfDue();
     mRecordedSinceFollow = false;
     // A catalogue that cannot be read would take every file for a new one.
     if (known)
@@ -663,12 +700,13 @@ void CatalogueRebuild::RemoveMissingPresets(bool synchronous)
         database.execute("SELECT key_id, file_path FROM Preset_Id WHERE instrument_key IN (" + keys + ")",
                          textPairCallback, &rows);
         std::vector<std::int64_t> missing;
+        const SystemCalls calls = Calls();
         for (const auto& [key, path] : rows)
         {
-            boost::system::error_code error;
-            const auto status = boost::filesystem::status(path, error);
-            if (error || status.type() == boost::filesystem::file_not_found)
+            if (!calls.presetFileIsThere(path))
                 missing.push_back(ReadDecimalInteger(key.c_str()));
+            // One status query a preset: on a slow disk this phase alone may outlast a claim.
+            RenewClaimIfDue();
         }
         if (!WriteBatch(database, mModel.getWriteTurn(), mBatchAttempts,
                         [&]

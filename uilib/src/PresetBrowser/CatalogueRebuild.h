@@ -87,6 +87,22 @@ public:
     /** How often a running rebuild renews its claim. */
     static constexpr std::uint64_t kClaimRenewalSeconds = 10;
 
+    /**
+        What the rebuild asks of the system where a slow disk makes it wait: whether a recorded
+        preset's file is still there, and the steady clock that spaces the claim's renewals. A test
+        gives others to act as a slow disk.
+    */
+    struct SystemCalls
+    {
+        /** True unless the file at path is gone (a status query; one that fails counts as gone). */
+        bool (*presetFileIsThere)(const std::string& path);
+        std::chrono::steady_clock::time_point (*now)();
+    };
+    /** The system's own calls. */
+    static SystemCalls SystemsOwnCalls();
+    /** Makes calls the ones of every later rebuild of the process; returns the ones before. */
+    static SystemCalls SetSystemCalls(const SystemCalls& calls);
+
     /** Decides on a claim inside its transaction from the previous value and time; a result code. */
     using ClaimDecision = std::function<std::int32_t(const std::string& previous, std::uint64_t previousTimestamp)>;
     /**

@@ -94,7 +94,9 @@ PlaylistComponent* PlaylistComponent::Create(const xml_tools::XmlNode* node, con
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     PresetBrowserController* controller = &manager->GetPresetBrowserController();
     // The panel's first use: from now on the playlists are those of the user's playlist file.
-    EnsurePlaylistFile();
+    const std::vector<PlaylistInfo> playlists = controller->listPlaylists();
+    EnsurePlaylistFile(std::any_of(playlists.begin(), playlists.end(),
+                                   [](const PlaylistInfo& playlist) { return !playlist.factory; }));
     auto panel = std::make_unique<PlaylistComponent>(name, data, controller);
     const auto* width = node->first_attribute("edit-width");
     panel->SetEditWidth(width != nullptr ? CheckedNumbers::ReadInt(width->value(), INT_MIN, INT_MAX) : 100);
@@ -707,7 +709,7 @@ SqlCondition PlaylistComponent::GetFacetQuery(const SqlCondition&, const std::st
                           std::to_string(GetCurrentInstrumentIndex()) + " ORDER BY idx ASC");
 }
 
-std::string PlaylistComponent::InitPlaylistFile()
+std::string PlaylistComponent::InitPlaylistFile(bool catalogueHoldsUserPlaylists)
 {
     const std::string resources = Resources::getInstance()->GetResourcesFolder();
     const boost::filesystem::path userFolder = boost::filesystem::path(GetParentFolder(resources)) / "User";
@@ -715,11 +717,16 @@ std::string PlaylistComponent::InitPlaylistFile()
     const std::string userFile = (userFolder / "plugin.playlist.xml").string();
     const std::string factoryFile = resources + "plugin.playlist.xml";
     boost::system::error_code error;
-    // A file left empty holds no playlists: the factory ones are copied as for a missing one.
-    const bool missing = !boost::filesystem::exists(userFile, error) ||
+    // A file left empty holds no playlists: the factory ones are copied as for a missing one, unless
+    // the catalogue holds playlists of the user's, which the user's file is to hold (the file lost
+    // them, or was never made).
+    const bool missing = !boost::filesystem::exists(boost::filesystem::symlink_status(userFile, error)) ||
                          (boost::filesystem::is_regular_file(userFile, error) &&
                           boost::filesystem::file_size(userFile, error) == 0 && !error);
-    if (missing && boost::filesystem::exists(factoryFile, error))
+    if (missing && catalogueHoldsUserPlaylists)
+        BrivantLog("gui", kLogNotice, "[Playlist] The catalogue holds playlists of the user's: the factory playlists "
+                   "are not copied to ", userFile, ", which the next change writes with the catalogue's playlists");
+    else if (missing && boost::filesystem::exists(factoryFile, error))
     {
         BrivantLog("gui", kLogNotice, "The Playlist has never been used, copy them from Factory on first use");
         std::string text;
@@ -753,7 +760,7 @@ std::string PlaylistComponent::InitPlaylistFile()
     return entries.front().items.front().path;
 }
 
-void PlaylistComponent::EnsurePlaylistFile()
+void PlaylistComponent::EnsurePlaylistFile(bool catalogueHoldsUserPlaylists)
 {
     if (!sPlaylistConfFile.empty())
         return;
@@ -762,7 +769,7 @@ void PlaylistComponent::EnsurePlaylistFile()
         return;
     try
     {
-        InitPlaylistFile();
+        InitPlaylistFile(catalogueHoldsUserPlaylists);
     }
     catch (const std::exception& error)
     {

@@ -54,10 +54,14 @@ public:
     /** The bar marking where a dragged playlist would go; hidden while none is dragged. */
     DeclarativeUI::SmartComponent& GetDraggingLine() { return mDraggingLine; }
 
-    /** Sets the playlist file up on first use (copied from the factory file); returns the first item's path. */
-    static std::string InitPlaylistFile();
+    /**
+        Sets the playlist file up on first use: copied from the factory file where the user has none
+        (or an empty one) and the catalogue holds no playlist of the user's; returns the first item's
+        path.
+    */
+    static std::string InitPlaylistFile(bool catalogueHoldsUserPlaylists = false);
     /** Runs the first-use setup once, when the resources folder is known; a failure is logged. */
-    static void EnsurePlaylistFile();
+    static void EnsurePlaylistFile(bool catalogueHoldsUserPlaylists);
 
     /** Full path of "plugin.playlist.xml"; empty until the first-use setup. */
     static std::string sPlaylistConfFile;

@@ -8,6 +8,7 @@
 #include <boost/filesystem.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -44,6 +45,26 @@ bool IsNamed(const xml_tools::XmlNode* node, const char* name)
     return node->type() == rapidxml::node_element && std::string(node->name(), node->name_size()) == name;
 }
 
+/** What a node that the format does not know is, for the log. */
+std::string NodeText(const xml_tools::XmlNode* node)
+{
+    if (node->type() == rapidxml::node_element)
+        return "the element <" + std::string(node->name(), node->name_size()) + ">";
+    return node->type() == rapidxml::node_cdata ? "character data" : "text";
+}
+
+/**
+    A node that a lenient reading does not understand: the reading is not whole (damaged set); the
+    first one of a reading is logged.
+*/
+void NotUnderstood(const xml_tools::XmlNode* node, const xml_tools::XmlNode* parent, bool& damaged)
+{
+    if (!damaged)
+        LogLocated(__LINE__, "ParseFromFile", " Not understood, so the file is not read whole: ", NodeText(node),
+                   parent != nullptr ? " in " + NodeText(parent) : std::string());
+    damaged = true;
+}
+
 int ReadNumber(const std::string& text)
 {
     return CheckedNumbers::ReadInt(text, INT_MIN, INT_MAX);
@@ -69,7 +90,12 @@ xml_tools::XmlNode* ReadPlaylists(xml_tools::XmlNode* root, const std::string& p
     for (xml_tools::XmlNode* node = root->first_node(); node != nullptr; node = node->next_sibling())
     {
         if (!IsNamed(node, "playlist"))
+        {
+            // What the format does not know may be a playlist whose tag was damaged.
+            if (!strict)
+                NotUnderstood(node, root, damaged);
             continue;
+        }
         if (content.entries.size() == PlaylistFile::kMaxPlaylists)
         {
             LogLocated(__LINE__, operation, " The file holds more than ", PlaylistFile::kMaxPlaylists,
@@ -96,6 +122,7 @@ xml_tools::XmlNode* ReadPlaylists(xml_tools::XmlNode* root, const std::string& p
         if (HoldsNul(entry.name))
         {
             LogLocated(__LINE__, operation, " Playlist skipped, its name holds a NUL byte");
+            damaged = true;
             continue;
         }
         entry.idx = ReadNumber(AttributeValue(idx));
@@ -122,7 +149,13 @@ xml_tools::XmlNode* ReadPlaylists(xml_tools::XmlNode* root, const std::string& p
              itemNode = itemNode->next_sibling())
         {
             if (!IsNamed(itemNode, "item"))
+            {
+                if (!strict)
+                    NotUnderstood(itemNode, node, damaged);
                 continue;
+            }
+            if (!strict && itemNode->first_node() != nullptr)
+                NotUnderstood(itemNode->first_node(), itemNode, damaged);
             if (items == PlaylistFile::kMaxItems)
             {
                 LogLocated(__LINE__, operation, " The file holds more than ", PlaylistFile::kMaxItems,
@@ -151,6 +184,7 @@ xml_tools::XmlNode* ReadPlaylists(xml_tools::XmlNode* root, const std::string& p
             if (HoldsNul(stored))
             {
                 LogLocated(__LINE__, operation, " Playlist item skipped, its path holds a NUL byte");
+                damaged = true;
                 continue;
             }
             entry.items.push_back({stored, ReadNumber(AttributeValue(itemIdx))});
@@ -396,11 +430,28 @@ void Salvage(const std::string& text, PlaylistFileContent& content)
             entry.items.push_back({*path, ReadNumber(*idx)});
             ++items;
         }
+        // The items after a tag of another name (a damaged playlist tag, say) belong to no playlist read.
+        else if (!tag.closing && !tag.name.empty() && tag.name != "item" && tag.name != "rootnode")
+            close();
     }
     close();
 }
 
 // The lock --------------------------------------------------------------------------------------
+
+/** What tells that path is a symbolic link to nothing: the reason a change or a reading gives; empty when it is not. */
+std::string DanglingLinkText(const std::string& path)
+{
+    struct stat link{};
+    struct stat target{};
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode) || ::stat(path.c_str(), &target) == 0 ||
+        errno != ENOENT)
+        return {};
+    boost::system::error_code error;
+    const boost::filesystem::path leadsTo = boost::filesystem::read_symlink(path, error);
+    return "the file is a symbolic link to " + (error ? std::string("a file") : leadsTo.string()) +
+           ", which does not exist";
+}
 
 bool SameFile(const struct stat& left, const struct stat& right)
 {
@@ -430,7 +481,13 @@ public:
                 descriptor = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0666);
                 created = descriptor >= 0;
                 if (descriptor < 0 && errno == EEXIST)
+                {
+                    // Not made because a link stands there, which leads nowhere: no file is made through it.
+                    mError = DanglingLinkText(path);
+                    if (!mError.empty())
+                        return;
                     continue;
+                }
             }
             if (descriptor < 0)
             {
@@ -531,10 +588,11 @@ public:
         static KeptCopies copies;
         return copies;
     }
+    /** A file without a stamp is never one a copy was kept of. */
     bool Has(const std::string& stamp)
     {
         const std::lock_guard<std::mutex> lock(mMutex);
-        return mStamps.count(stamp) != 0;
+        return !stamp.empty() && mStamps.count(stamp) != 0;
     }
     void Add(const std::string& stamp)
     {
@@ -600,14 +658,88 @@ std::string KeepCopy(const std::string& path, std::string& reason)
     return {};
 }
 
-/** Reads the file at path (which exists) for the catalogue or a change; the document holds what is not read. */
+std::atomic<PlaylistFile::ReadCall> sReadCall{&ReadOutsideFile};
+
+/** The system's reason in a refusal of the reader ("Cannot read <path> : <reason>"), else the refusal. */
+std::string RefusalReason(const FileRefused& refused, const std::string& path)
+{
+    const std::string text = refused.what();
+    const std::string prefix = "Cannot read " + path + " : ";
+    return text.compare(0, prefix.size(), prefix) == 0 ? text.substr(prefix.size()) : text;
+}
+
+/** Whether path names a regular file within the reading's bound: a refusal of it is a failed read. */
+bool IsRegularWithinBound(const std::string& path)
+{
+    struct stat status{};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= 0 &&
+           static_cast<std::uint64_t>(status.st_size) <= xml_tools::kMaxXmlFileBytes;
+}
+
+/** The file is there and could not be read: nothing of it is known. */
+void Fail(PlaylistFileContent& content, const std::string& path, const std::string& failure)
+{
+    content.entries.clear();
+    content.unreadNumbers.clear();
+    content.read = PlaylistFileRead::Failed;
+    content.failure = failure;
+    BrivantLog("preset", kLogError, "[Playlist] The playlist file cannot be used, ", failure,
+               ": the catalogue keeps its playlists, and the file is left as it is : ", path);
+}
+
+/** The reading is not whole: what could be read of it is read. */
+void NotWhole(PlaylistFileContent& content, const std::string& path, const std::string& why)
+{
+    content.read = PlaylistFileRead::Unreadable;
+    BrivantLog("preset", kLogError, "[Playlist] The playlist file cannot be read whole: ", why, "; ",
+               content.entries.size(),
+               " playlists could be read of it, the catalogue keeps those it holds besides, and the file is kept as "
+               "a copy before it is written again : ",
+               path);
+}
+
+/** A refusal of the reader: a failed read of a regular file, else a file refused for its kind or size. */
+void Refused(PlaylistFileContent& content, const std::string& path, const FileRefused& refused)
+{
+    LogLocated(__LINE__, "ParseFromFile", " ", refused.what());
+    if (IsRegularWithinBound(path))
+    {
+        Fail(content, path, "the file cannot be read (" + RefusalReason(refused, path) + ")");
+        return;
+    }
+    content.entries.clear();
+    content.unreadNumbers.clear();
+    NotWhole(content, path, refused.what());
+}
+
+/**
+    Reads the file at path (which exists) for the catalogue or a change; the document holds what is
+    not read. The stamp that content holds stays.
+*/
 void ReadInto(const std::string& path, xml_tools::XmlDocument& document, std::string& buffer,
               PlaylistFileContent& content, xml_tools::XmlNode*& firstUnread)
 {
     content.entries.clear();
     content.unreadNumbers.clear();
     content.read = PlaylistFileRead::Whole;
+    content.failure.clear();
     firstUnread = nullptr;
+    // The bytes as the disk gives them: a read that fails is told from a text that does not parse.
+    std::string text;
+    try
+    {
+        text = sReadCall.load()(path, xml_tools::kMaxXmlFileBytes);
+    }
+    catch (const FileRefused& refused)
+    {
+        Refused(content, path, refused);
+        return;
+    }
+    if (text.empty())
+    {
+        NotWhole(content, path, "it is empty: cut to nothing, or being made");
+        return;
+    }
     bool damaged = false;
     try
     {
@@ -615,15 +747,16 @@ void ReadInto(const std::string& path, xml_tools::XmlDocument& document, std::st
                                                               xml_tools::WrittenFileNodes());
         if (root == nullptr)
             throw std::runtime_error("no rootnode element");
+        for (const xml_tools::XmlNode* node = document.first_node(); node != nullptr; node = node->next_sibling())
+            if (node != root)
+                NotUnderstood(node, nullptr, damaged);
         firstUnread = ReadPlaylists(root, path, false, false, content, damaged);
         content.unreadNumbers = NumbersFrom(firstUnread);
     }
     catch (const FileRefused& refused)
     {
-        LogLocated(__LINE__, "ParseFromFile", " ", refused.what());
-        content = PlaylistFileContent();
-        content.read = PlaylistFileRead::Unreadable;
         firstUnread = nullptr;
+        Refused(content, path, refused);
         return;
     }
     catch (const std::exception& error)
@@ -633,23 +766,12 @@ void ReadInto(const std::string& path, xml_tools::XmlDocument& document, std::st
         content.entries.clear();
         content.unreadNumbers.clear();
         firstUnread = nullptr;
-        std::string text;
-        try
-        {
-            ReadRegularFile(path, xml_tools::kMaxXmlFileBytes, text);
-        }
-        catch (const FileRefused&)
-        {
-        }
         Salvage(text, content);
-        damaged = true;
+        NotWhole(content, path, error.what());
+        return;
     }
     if (damaged)
-    {
-        content.read = PlaylistFileRead::Unreadable;
-        BrivantLog("preset", kLogError, "[Playlist] The playlist file cannot be read whole: ", content.entries.size(),
-                   " playlists could be read of it, and it is kept as a copy before it is written again : ", path);
-    }
+        NotWhole(content, path, "it holds what the format does not allow");
 }
 
 void AppendPlaylist(xml_tools::XmlDocument& document, xml_tools::XmlNode* root, const PlaylistFileEntry& playlist)
@@ -721,19 +843,19 @@ PlaylistFileContent PlaylistFile::Read(const std::string& path)
     struct stat status{};
     if (::stat(path.c_str(), &status) != 0)
     {
-        if (errno != ENOENT)
-        {
-            LogLocated(__LINE__, "ParseFromFile", " Error on opening playlist XML file : ", path, " : ",
-                       std::strerror(errno));
-            content.read = PlaylistFileRead::Unreadable;
-        }
+        const int error = errno;
+        const std::string dangling = DanglingLinkText(path);
+        if (!dangling.empty())
+            Fail(content, path, dangling);
+        else if (error != ENOENT)
+            Fail(content, path, std::string("the file cannot be read (") + std::strerror(error) + ")");
         return content;
     }
     content.stamp = Stamp(path);
     // An empty file is one being made, or one cut to nothing: no reason to take the playlists for gone.
     if (S_ISREG(status.st_mode) && status.st_size == 0)
     {
-        content.read = PlaylistFileRead::Unreadable;
+        NotWhole(content, path, "it is empty: cut to nothing, or being made");
         return content;
     }
     xml_tools::XmlDocument document;
@@ -741,6 +863,11 @@ PlaylistFileContent PlaylistFile::Read(const std::string& path)
     xml_tools::XmlNode* firstUnread = nullptr;
     ReadInto(path, document, buffer, content, firstUnread);
     return content;
+}
+
+PlaylistFile::ReadCall PlaylistFile::SetReadCall(ReadCall call)
+{
+    return sReadCall.exchange(call);
 }
 
 std::string PlaylistFile::Stamp(const std::string& path)
@@ -794,14 +921,30 @@ PlaylistFile::Outcome PlaylistFile::ChangeFile(const std::string& path, const Ch
     xml_tools::XmlNode* firstUnread = nullptr;
     PlaylistFileContent& content = outcome.content;
     content.stamp = Stamp(path);
+    // Empty: made now to be locked, left so by a program that ended as it made it, or cut to nothing.
+    const bool emptied = lock.Size() == 0 && !lock.Created();
     if (lock.Size() == 0)
         content.read = PlaylistFileRead::Missing;
     else
         ReadInto(path, source, buffer, content, firstUnread);
-    // A file made now, or one that does not parse whole, keeps what the program holds and it lacks.
-    const bool damaged = content.read == PlaylistFileRead::Unreadable;
+    // Nothing of the file is known: writing it would lose what it holds.
+    if (content.read == PlaylistFileRead::Failed)
+    {
+        outcome.reason = content.failure;
+        return outcome;
+    }
+    // A file made now, or one that is not read whole, keeps what the program holds and it lacks.
+    bool damaged = content.read == PlaylistFileRead::Unreadable;
     if ((damaged || content.read == PlaylistFileRead::Missing) && supplement)
         supplement(content.entries);
+    // An empty file beside playlists of the user's lost them: it is kept like a damaged one.
+    if (emptied && std::any_of(content.entries.begin(), content.entries.end(),
+                               [](const PlaylistFileEntry& playlist) { return !playlist.factory; }))
+    {
+        BrivantLog("preset", kLogError, "[Playlist] The playlist file is empty, while the catalogue holds playlists of "
+                   "the user's: it is kept as a copy before it is written again with them : ", path);
+        damaged = true;
+    }
 
     bool changed = false;
     try
@@ -821,7 +964,7 @@ PlaylistFile::Outcome PlaylistFile::ChangeFile(const std::string& path, const Ch
         return outcome;
     }
 
-    // A file that does not parse whole is written again only once it is kept as it was.
+    // A file that is not read whole is written again only once it is kept as it was.
     if (damaged && !KeptCopies::Instance().Has(content.stamp))
     {
         std::string why;
@@ -833,7 +976,8 @@ PlaylistFile::Outcome PlaylistFile::ChangeFile(const std::string& path, const Ch
         }
         KeptCopies::Instance().Add(content.stamp);
         outcome.notice = "The playlist file " + path + " could not be read whole: it is kept as " + copy +
-                         ", and written again with the playlists that could be read of it";
+                         ", and written again with what could be read of it and the playlists and items that the "
+                         "catalogue holds besides";
         BrivantLog("preset", kLogWarning, "[Playlist] ", outcome.notice);
     }
 

@@ -34,8 +34,17 @@ enum class PlaylistFileRead
     Whole,
     /** Read as far as the bound on playlists or items, which the file holds more of. */
     Cut,
-    /** The file could not be read or parsed, or holds a playlist or item it cannot take. */
-    Unreadable
+    /**
+        Not read whole: the file does not parse, is empty, is refused (beyond its bound), or holds an
+        element that the format does not allow (a playlist or item it cannot take, a tag of another
+        name, text); what was made out of it is read.
+    */
+    Unreadable,
+    /**
+        The file is there but could not be read at all (a read error, no permission, a symbolic link
+        to nothing): nothing of it is known, and nothing is written over it.
+    */
+    Failed
 };
 
 /** The playlist file as one reading found it. */
@@ -48,6 +57,8 @@ struct PlaylistFileContent
     std::set<int> unreadNumbers;
     /** What tells this file from a later one (PlaylistFile::Stamp); empty without a file. */
     std::string stamp;
+    /** Why the file could not be read (Failed), as the user is told. */
+    std::string failure;
 };
 
 /**
@@ -58,8 +69,9 @@ struct PlaylistFileContent
     programs apply in the order they were made.
 
     What the program does not hold it keeps: the playlists past the reading's bound are written back
-    as they were read, and a file that does not parse whole is kept as a copy beside it, named with
-    the time, before it is first written again from what could be read of it.
+    as they were read, and a file that is not read whole is kept as a copy beside it, named with the
+    time, before it is first written again from what could be read of it; a file that cannot be read
+    at all is not written.
 
     Item paths below the presets root are stored relative to it (the text after the root, beginning
     with its separator); others in full. Thread-safe: it keeps no state but the damaged files it has
@@ -84,12 +96,18 @@ public:
 
     /**
         Reads the file for the catalogue and for a change: a playlist or item that the format does
-        not allow is left out and the reading goes on (Unreadable), and a file that does not parse
-        gives what can be made out of its text (Unreadable). A playlist that the bound on items cuts
-        is not read: it counts among those past the bound. An empty file reads as one that could not
-        be read (it is being made, or was cut to nothing), and is written again like a missing one.
+        not allow, or an element or text that it does not know, is left out and the reading goes on
+        (Unreadable), and a file that does not parse gives what can be made out of its text
+        (Unreadable). A playlist that the bound on items cuts is not read: it counts among those past
+        the bound. An empty file (being made, or cut to nothing) is Unreadable. A file that is there
+        and does not read at all is Failed, with the reason.
     */
     static PlaylistFileContent Read(const std::string& path);
+
+    /** The call that reads the file's bytes, bounded, as foundation's ReadOutsideFile does (and throws). */
+    using ReadCall = std::string (*)(const std::string& path, std::size_t maxBytes);
+    /** Makes call the one of every later reading of the process (a test's disk that fails); returns the one before. */
+    static ReadCall SetReadCall(ReadCall call);
 
     /** What tells that the file at path changed: its identity, size and modification time; empty when none. */
     static std::string Stamp(const std::string& path);
@@ -102,8 +120,8 @@ public:
     /** A change of the playlists read from the file; false when it changes nothing. */
     using Change = std::function<bool(std::vector<PlaylistFileEntry>& playlists)>;
     /**
-        Adds to the playlists read from a file that does not parse whole, or to those of a file that
-        is made now, the playlists and items that the program holds and the file lacks.
+        Adds to the playlists read from a file that is not read whole, or to those of a file that is
+        made now, the playlists and items that the program holds and the file lacks.
     */
     using Supplement = std::function<void(std::vector<PlaylistFileEntry>& playlists)>;
 
@@ -123,8 +141,10 @@ public:
     /**
         Changes the file at path: takes its lock (waiting at most kLockWait for another program's
         change), reads it, applies change, and puts the result in place by a rename; a file that did
-        not exist is made. Nothing is written when change changes nothing, or when the change cannot
-        be made whole (the file then stays as it was).
+        not exist is made. Nothing is written when change changes nothing, when the file cannot be
+        read (Failed), or when the change cannot be made whole (the file then stays as it was). A
+        file that is not read whole, or an empty one where the program holds playlists of the user's,
+        is first kept as a copy beside it, once for each such file.
     */
     static Outcome ChangeFile(const std::string& path, const Change& change, const Supplement& supplement = {});
 

@@ -171,9 +171,9 @@ std::vector<PlaylistSlot> PresetBrowserController::getPlaylistContent(int idx)
     return mPlaylists.GetPlaylistContent(idx);
 }
 
-void PresetBrowserController::setPlaylistIndex(const std::string& name, int, int newIdx)
+void PresetBrowserController::setPlaylistIndex(const std::string& name, int currentIdx, int newIdx)
 {
-    mPlaylists.SetPlaylistIndex(name, newIdx);
+    mPlaylists.SetPlaylistIndex(name, currentIdx, newIdx);
 }
 
 std::string PresetBrowserController::takePlaylistSaveError()

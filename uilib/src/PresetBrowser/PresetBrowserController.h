@@ -97,7 +97,7 @@ public:
     virtual std::vector<PlaylistRef> getPlaylistsOfPreset(const std::string& filePath);
     /** The slots of a playlist, by slot number. */
     virtual std::vector<PlaylistSlot> getPlaylistContent(int idx);
-    /** Gives every playlist of that name the new number. */
+    /** Moves the playlist shown at currentIdx to newIdx, a number that no playlist holds. */
     virtual void setPlaylistIndex(const std::string& name, int currentIdx, int newIdx);
     /** The pack names used by presets (factory mode 0 factory, 1 user, else all). */
     virtual std::vector<std::string> getPackNames(int factoryMode, int kind, int instrument);

@@ -68,6 +68,9 @@ const char* const kIndexes[] = {
     "(`characteristic_key`)",
     "CREATE INDEX IF NOT EXISTS `Preset_Playlists_playlist_key` ON `Preset_Playlists` (`playlist_key`)",
     "CREATE INDEX IF NOT EXISTS `Preset_Playlists_preset_key` ON `Preset_Playlists` (`preset_key`)",
+    // A playlist is found by its instrument and number: without it, the slots of one playlist are a
+    // scan of every playlist's slots.
+    "CREATE INDEX IF NOT EXISTS `Playlists_instrument_idx` ON `Playlists` (`instrument_id`, `idx`)",
 };
 } // namespace
 

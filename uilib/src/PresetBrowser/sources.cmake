@@ -27,6 +27,7 @@ list(APPEND brivant_ui_presets_TESTS
   tests/PresetBrowser/RebuildTests.cpp
   tests/PresetBrowser/CatalogueEdgeTests.cpp
   tests/PresetBrowser/SharedPlaylistTests.cpp
+  tests/PresetBrowser/PlaylistReadingTests.cpp
   tests/PresetBrowser/ProcessIdentityTests.cpp)
 # The preset browser: filter grids, the playlist panel, the result list with its header and footer, the
 # search box, the browser panel, the browser combo box, the preset information viewer and its model, the

@@ -10,6 +10,7 @@
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
 #include "images/PictureDecoding.h"
+#include "images/SvgPreparation.h"
 #include "jucetext/JuceText.h"
 #include "lookandfeel/BLookAndFeel.h"
 #include "xmlcheck/XmlCheck.h"
@@ -280,7 +281,7 @@ juce::Drawable* BrivantImageManager::GetDrawable(const std::string& name)
             else
             {
                 const std::unique_ptr<juce::XmlElement> svg = juce::parseXMLIfTagMatches(ToJuceString(bytes), "svg");
-                if (svg != nullptr)
+                if (svg != nullptr && PrepareSvgForDrawing(*svg))
                     drawable = juce::Drawable::createFromSVG(*svg);
             }
             if (drawable == nullptr)

@@ -1,10 +1,13 @@
 #include "images/PictureDecoding.h"
 
+#include <gif_lib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <jpeglib.h>
@@ -32,6 +35,12 @@ bool IsGif(const std::string& bytes)
 {
     return StartsWith(bytes, "GIF87a", 6) || StartsWith(bytes, "GIF89a", 6);
 }
+
+/**
+    The memory a JPEG decoder may take: the coefficients of a progressive picture of the largest size
+    (three components, two bytes each) and its rows, with room to spare.
+*/
+constexpr long kMaxJpegDecoderBytes = static_cast<long>(kMaxPicturePixels * 3 * 2 + (std::size_t(64) << 20));
 
 bool IsWithinBound(std::size_t width, std::size_t height)
 {
@@ -104,7 +113,14 @@ bool DecodeJpegRows(const std::string& bytes, std::vector<unsigned char>& pixels
         return false;
     }
     jpeg_mem_src(&decoder, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    decoder.mem->max_memory_to_use = kMaxJpegDecoderBytes;
     jpeg_read_header(&decoder, TRUE);
+    // The frame header gives the size: a progressive file's decoder holds every coefficient of it.
+    if (!IsWithinBound(decoder.image_width, decoder.image_height))
+    {
+        jpeg_destroy_decompress(&decoder);
+        return false;
+    }
     decoder.out_color_space = JCS_RGB;
     jpeg_start_decompress(&decoder);
     if (decoder.output_components != 3 || !IsWithinBound(decoder.output_width, decoder.output_height))
@@ -135,45 +151,110 @@ juce::Image DecodeJpeg(const std::string& bytes)
     return MakeImage(pixels, width, height, 3, false);
 }
 
-/** The size of a GIF file's first image, which JUCE's decoder allocates before it reads a pixel; false when there is none. */
-bool GifImageSize(const std::string& bytes, std::size_t& width, std::size_t& height)
+/** The bytes giflib reads, from the start. */
+struct GifSource
 {
-    const auto byte = [&](std::size_t at) { return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at])); };
-    const auto little16 = [&](std::size_t at) { return byte(at) | (byte(at + 1) << 8); };
-    if (bytes.size() < 13)
-        return false;
-    // The header, then the global colour table when there is one.
-    std::size_t at = 13 + ((byte(10) & 0x80) != 0 ? 3 * (std::size_t(2) << (byte(10) & 7)) : 0);
-    while (at < bytes.size())
-    {
-        if (byte(at) == 0x2C)
-        {
-            if (at + 9 > bytes.size())
-                return false;
-            width = little16(at + 5);
-            height = little16(at + 7);
-            return true;
-        }
-        if (byte(at) != 0x21 || at + 2 > bytes.size())
-            return false;
-        // An extension: its label, then sub-blocks up to an empty one.
-        at += 2;
-        while (at < bytes.size() && byte(at) != 0)
-            at += byte(at) + 1;
-        ++at;
-    }
-    return false;
+    const std::string& bytes;
+    std::size_t at = 0;
+};
+
+int ReadGifBytes(GifFileType* gif, GifByteType* target, int count)
+{
+    auto& source = *static_cast<GifSource*>(gif->UserData);
+    const std::size_t wanted = count > 0 ? static_cast<std::size_t>(count) : 0;
+    const std::size_t length = std::min(wanted, source.bytes.size() - source.at);
+    std::memcpy(target, source.bytes.data() + source.at, length);
+    source.at += length;
+    return static_cast<int>(length);
 }
 
+struct GifCloser
+{
+    void operator()(GifFileType* gif) const
+    {
+        int error = 0;
+        DGifCloseFile(gif, &error);
+    }
+};
+
+/** The first image of a GIF file, transparent where its graphic control says; a null image for a damaged file. */
 juce::Image DecodeGif(const std::string& bytes)
 {
-    std::size_t width = 0;
-    std::size_t height = 0;
-    if (!GifImageSize(bytes, width, height) || !IsWithinBound(width, height))
+    GifSource source{bytes};
+    int error = 0;
+    const std::unique_ptr<GifFileType, GifCloser> gif(DGifOpen(&source, ReadGifBytes, &error));
+    if (gif == nullptr)
         return {};
-    // JUCE's own decoder, which reads no further than the stream.
-    juce::MemoryInputStream stream(bytes.data(), bytes.size(), false);
-    return juce::GIFImageFormat().decodeImage(stream);
+    int transparent = -1;
+    for (;;)
+    {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR)
+            return {};
+        if (type == EXTENSION_RECORD_TYPE)
+        {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif.get(), &code, &block) == GIF_ERROR)
+                return {};
+            GraphicsControlBlock control;
+            if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr &&
+                DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
+                transparent = control.TransparentColor;
+            while (block != nullptr)
+                if (DGifGetExtensionNext(gif.get(), &block) == GIF_ERROR)
+                    return {};
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE || DGifGetImageDesc(gif.get()) == GIF_ERROR)
+            return {};
+        break;
+    }
+    const GifImageDesc& frame = gif->Image;
+    const ColorMapObject* colours = frame.ColorMap != nullptr ? frame.ColorMap : gif->SColorMap;
+    if (colours == nullptr || frame.Width <= 0 || frame.Height <= 0 ||
+        !IsWithinBound(static_cast<std::size_t>(frame.Width), static_cast<std::size_t>(frame.Height)))
+        return {};
+    const int width = frame.Width;
+    const int height = frame.Height;
+    std::vector<GifPixelType> indices(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const auto readRow = [&](int y) {
+        return DGifGetLine(gif.get(), indices.data() + static_cast<std::size_t>(y) * width, width) == GIF_OK;
+    };
+    if (frame.Interlace)
+    {
+        // The four passes of an interlaced image: every eighth row from 0, from 4, every fourth from 2, every second from 1.
+        const int starts[] = {0, 4, 2, 1};
+        const int steps[] = {8, 8, 4, 2};
+        for (int pass = 0; pass < 4; ++pass)
+            for (int y = starts[pass]; y < height; y += steps[pass])
+                if (!readRow(y))
+                    return {};
+    }
+    else
+    {
+        for (int y = 0; y < height; ++y)
+            if (!readRow(y))
+                return {};
+    }
+    const bool alpha = transparent >= 0;
+    juce::Image image(alpha ? juce::Image::ARGB : juce::Image::RGB, width, height, true);
+    const juce::Image::BitmapData data(image, juce::Image::BitmapData::writeOnly);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            const int index = indices[static_cast<std::size_t>(y) * width + x];
+            if (index == transparent)
+                data.setPixelColour(x, y, juce::Colours::transparentBlack);
+            else if (index < colours->ColorCount)
+            {
+                const GifColorType& colour = colours->Colors[index];
+                data.setPixelColour(x, y, juce::Colour(colour.Red, colour.Green, colour.Blue));
+            }
+            else
+                data.setPixelColour(x, y, juce::Colours::black);
+        }
+    return image;
 }
 } // namespace
 

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -18,12 +19,14 @@
 #include "Preset/IPresetParamWrapper.h"
 #include "Preset/files/PresetArchive.h"
 #include "Preset/files/PresetBundles.h"
+#include "Preset/files/PresetFiles.h"
 #include "Preset/files/FileSystemWithoutLinks.h"
 #include "Preset/files/ReplacementFile.h"
 #include "PresetStoreFixture.h"
 #include "PresetTestFiles.h"
 #include "testing/Barrier.h"
 #include "testing/ChildProcess.h"
+#include "testing/HostileFiles.h"
 #include "testing/RunCommand.h"
 #include "ziptool/ZipFile.h"
 
@@ -412,6 +415,91 @@ TEST_F(PresetBundles, BundlesThatCannotBeImported)
     EXPECT_EQ(FilesBelow(mRoot), std::vector<std::string>{"Castrel V3/User/Bass/Deep"});
 }
 
+namespace
+{
+/** The bytes this process has read from files and pipes so far. */
+long long BytesReadSoFar()
+{
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = -1;
+    while (io >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return -1;
+}
+
+/**
+    A bundle of the preset entry, then an entry named hugeName of hugeSize bytes that the file holds
+    as a hole, written as a zip archive of stored entries by hand.
+*/
+void WriteBundleWithHugeEntry(const fs::path& path, const std::string& presetName, const std::string& preset,
+                              const std::string& hugeName, std::uint64_t hugeSize)
+{
+    const auto field = [](std::uint64_t value, int bytes) {
+        std::string text(static_cast<std::size_t>(bytes), '\0');
+        for (int i = 0; i < bytes; ++i)
+            text[static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        return text;
+    };
+    const auto shared = [&](const std::string& name, const std::string& bytes, std::uint64_t size) {
+        return field(10, 2) + field(0, 2) + field(0, 2) + field(0, 2) + field(0, 2) +
+               field(Brivant::ComputeCrc32(bytes.data(), bytes.size()), 4) + field(size, 4) + field(size, 4) +
+               field(name.size(), 2) + field(0, 2);
+    };
+    const std::string firstLocal = field(0x04034B50u, 4) + shared(presetName, preset, preset.size()) + presetName;
+    const std::string hugeLocal = field(0x04034B50u, 4) + shared(hugeName, "", hugeSize) + hugeName;
+    const std::uint64_t hugeOffset = firstLocal.size() + preset.size();
+    const std::uint64_t centralOffset = hugeOffset + hugeLocal.size() + hugeSize;
+    const auto central = [&](const std::string& name, const std::string& bytes, std::uint64_t size, std::uint64_t at) {
+        return field(0x02014B50u, 4) + field(20, 2) + shared(name, bytes, size) + field(0, 2) + field(0, 2) +
+               field(0, 2) + field(0, 4) + field(at, 4) + name;
+    };
+    const std::string directory = central(presetName, preset, preset.size(), 0) + central(hugeName, "", hugeSize, hugeOffset);
+    const std::string end = field(0x06054B50u, 4) + field(0, 2) + field(0, 2) + field(2, 2) + field(2, 2) +
+                            field(directory.size(), 4) + field(centralOffset, 4) + field(0, 2);
+    fs::ofstream file(path, std::ios::binary);
+    file << firstLocal << preset << hugeLocal;
+    file.seekp(static_cast<std::streamoff>(centralOffset));
+    file << directory << end;
+}
+} // namespace
+
+// A bundle whose entry claimed 1 GiB took 1,035 MB to import no preset: every entry was read whole
+// first. Entries are read one at a time, none beyond the bound of a preset file.
+TEST_F(PresetBundles, EntriesAreReadOneAtATimeWithinTheBoundOfAPresetFile)
+{
+    const std::string preset = EncodePresetDataArchive(Preset("Deep", "Bass"));
+    const struct
+    {
+        std::uint64_t size;
+        std::string refusal;
+    } cases[] = {
+        {std::uint64_t(1) << 30, "Import : the bundle entry Bass/Huge is not a preset : more than 16 MiB"},
+        {kMaxPresetFileBytes + 1, "Import : the bundle entry Bass/Huge is not a preset : more than 16 MiB"},
+        {kMaxPresetFileBytes, "Import : the bundle entry Bass/Huge is not a preset : input stream error"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        WriteBundleWithHugeEntry(Bundle("huge.zip"), "Bass/Deep", preset, "Bass/Huge", c.size);
+        mLog.Clear();
+        std::vector<PresetData> imported;
+        const long long before = BytesReadSoFar();
+        const long long growth =
+            Brivant::Testing::PeakGrowthBytes([&] { imported = mManager.ImportPresets(Bundle("huge.zip")); });
+        const long long read = BytesReadSoFar() - before;
+        ASSERT_EQ(imported.size(), 1u);
+        EXPECT_EQ(imported[0].id.name, "Deep");
+        EXPECT_TRUE(mLog.Has(c.refusal));
+        // Each entry is read once, and only one within the bound.
+        EXPECT_LT(growth, 3 * static_cast<long long>(kMaxPresetFileBytes)) << "the import took " << growth << " bytes";
+        ASSERT_GE(before, 0);
+        EXPECT_LT(read, static_cast<long long>(kMaxPresetFileBytes + (std::size_t(1) << 20)))
+            << "the import read " << read << " bytes";
+    }
+}
+
 TEST_F(PresetBundles, SettingThePresetsRootRemovesWhatInterruptedSavesLeft)
 {
     const std::string leftover = ".0123-4567-89ab-cdef.tmp";
@@ -667,4 +755,60 @@ TEST_F(PresetBundles, AnImportRunAgainAfterAKilledOneCompletesItsPack)
                 EXPECT_EQ(back, preset);
             }
         }
+}
+
+// An import is marked as under way until it ends. Killed just after its last save, or between the
+// placeholder that claims a new file's name (where the file system has neither a rename that
+// replaces nothing nor links) and the rename over it, and run again, it completes its pack: no
+// second pack, no empty file, no preset under a free name.
+TEST_F(PresetBundles, AnImportKilledAfterItsLastSaveOrAtAPlaceholderIsCompletedWithoutASecondPack)
+{
+    constexpr int kPresets = 30;
+    std::vector<PresetData> presets;
+    for (int index = 0; index < kPresets; ++index)
+    {
+        char name[16];
+        std::snprintf(name, sizeof name, "Deep %02d", index);
+        presets.push_back(Preset(name, "Imp"));
+        presets.back().values["Index"] = static_cast<float>(index);
+    }
+    ASSERT_TRUE(WriteExportBundle(Bundle(), presets));
+    const struct
+    {
+        const char* what;
+        const char* moment;
+        int file;
+    } cases[] = {
+        {"just after its last save", "after", kPresets},
+        {"at the placeholder of its first new file", "placeholder", 1},
+        {"at the placeholder of its last new file", "placeholder", kPresets},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TempFolder root;
+        const fs::path presetsRoot = root.Path() / "presets";
+        ChildProcess child({PRESET_STORE_CHILD_PATH, "import-killed", presetsRoot.string(), Bundle(),
+                            std::to_string(c.file), c.moment},
+                           {}, (root.Path() / "child.txt").string());
+        ASSERT_TRUE(child.IsStarted());
+        ASSERT_TRUE(child.Wait(std::chrono::minutes(2)));
+        ASSERT_EQ(child.TermSignal(), SIGKILL) << "the import ended before";
+
+        mManager.SetPresetsRoot(presetsRoot.string());
+        const std::vector<PresetData> imported = mManager.ImportPresets(Bundle());
+        EXPECT_EQ(imported.size(), static_cast<std::size_t>(kPresets));
+        std::vector<std::string> expected;
+        for (const PresetData& preset : presets)
+            expected.push_back("Castrel V3/User/Imp/" + preset.id.name);
+        EXPECT_EQ(FilesBelow(presetsRoot), expected);
+        for (const PresetData& preset : presets)
+        {
+            PresetData back;
+            EXPECT_TRUE(LoadPresetFile((presetsRoot / "Castrel V3/User/Imp" / preset.id.name).string(), back, false))
+                << preset.id.name;
+        }
+        // Once it ended, the bundle imported again goes to a pack of its own.
+        EXPECT_EQ(Names(mManager.ImportPresets(Bundle())).front(), "Imp_1/Deep 00");
+    }
 }

@@ -14,6 +14,7 @@
 #include "PresetBrowser/BrowserToolbarPreset.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetSavePopup.h"
+#include "foundation/Resources.h"
 #include "testing/HostileFiles.h"
 #include "widgets/core/Button.h"
 
@@ -140,6 +141,9 @@ TEST_F(Toolbar, LoadRequestsOnSlots)
     preset.id.name = "Rooted";
     preset.id.bank = "Pads";
     preset.id.instrument = 2;
+    // The presets root of the test's own data folder (without it the root falls back beside the
+    // resources folder, which the test does not set).
+    fs::create_directories(CSingleton<Brivant::Resources>::getInstance()->GetProgramDataPath() + "/Brivant/Presets");
     const std::string root = GetPresetsRootFolder();
     ASSERT_TRUE(WritePresetFile(root + "/Rooted", preset));
     mToolbar->LoadPresetFileNow("Rooted", 0);

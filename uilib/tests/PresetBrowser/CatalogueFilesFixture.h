@@ -9,6 +9,7 @@
 #include <boost/filesystem.hpp>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <functional>
@@ -62,6 +63,15 @@ inline std::vector<PlaylistFileEntry> APlaylistOf(const std::vector<std::string>
     for (std::size_t index = 0; index < paths.size(); ++index)
         playlist.items.push_back({paths[index], static_cast<int>(index)});
     return {playlist};
+}
+
+/** A playlist as the file holds it, the items' paths relative to root. */
+inline std::vector<PlaylistFileEntry> AsStored(std::vector<PlaylistFileEntry> playlists, const std::string& root)
+{
+    for (PlaylistFileEntry& playlist : playlists)
+        for (PlaylistFileItem& item : playlist.items)
+            item.path = item.path.substr(root.size());
+    return playlists;
 }
 
 class CatalogueFiles : public ::testing::Test
@@ -218,6 +228,39 @@ protected:
         return recorded;
     }
 
+    /** The playlists of the current instrument as the controller's catalogue holds them, as Describe tells them. */
+    std::string CatalogueText(PresetBrowserController& controller) const
+    {
+        std::vector<PlaylistFileEntry> playlists;
+        for (const PlaylistInfo& info : controller.listPlaylists())
+        {
+            playlists.push_back({info.name, info.idx, info.factory, {}});
+            for (const PlaylistSlot& slot : controller.getPlaylistContent(info.idx))
+                if (!slot.name.empty())
+                    playlists.back().items.push_back({slot.name, slot.idx});
+        }
+        return Describe(AsStored(playlists, Root()));
+    }
+
+    /** What Describe tells of playlists whose items' paths are full. */
+    std::string Expected(const std::vector<PlaylistFileEntry>& playlists) const
+    {
+        return Describe(AsStored(playlists, Root()));
+    }
+
+    std::string Root() const { return fs::canonical(mRoot).string(); }
+
+    /** The copies kept beside the playlist file of the files that did not read whole. */
+    std::vector<fs::path> DamagedCopies() const
+    {
+        std::vector<fs::path> copies;
+        for (fs::directory_iterator entry(fs::path(mPlaylistFile).parent_path()), end; entry != end; ++entry)
+            if (entry->path().filename().string().rfind("plugin.playlist.xml.damaged-", 0) == 0)
+                copies.push_back(entry->path());
+        std::sort(copies.begin(), copies.end());
+        return copies;
+    }
+
     /** A value of the catalogue, read through a connection of its own. */
     std::string Query(const std::string& sql) const
     {
@@ -233,15 +276,6 @@ protected:
     std::string mPlaylistFile = (mTemp.Path() / "User" / "plugin.playlist.xml").string();
     std::vector<std::string> mInstruments{GetInstrumentName(2), GetInstrumentName(3)};
 };
-
-/** A playlist as the file holds it, the items' paths relative to root. */
-inline std::vector<PlaylistFileEntry> AsStored(std::vector<PlaylistFileEntry> playlists, const std::string& root)
-{
-    for (PlaylistFileEntry& playlist : playlists)
-        for (PlaylistFileItem& item : playlist.items)
-            item.path = item.path.substr(root.size());
-    return playlists;
-}
 
 /** Waits until state holds, limit at the most; false when it did not. */
 inline bool WaitFor(const std::function<bool()>& state, std::chrono::seconds limit = std::chrono::seconds(60))

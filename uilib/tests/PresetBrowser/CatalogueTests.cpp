@@ -145,8 +145,8 @@ TEST(CatalogueSchema, EveryOpenGivesTheFileItsIndexesAndKeepsItsVersion)
     const std::string path = (folder.Path() / "indexed.db").string();
     const std::string indexes = "SELECT name FROM sqlite_master WHERE type = 'index' AND name NOT LIKE 'sqlite_%' "
                                 "ORDER BY name";
-    const std::vector<std::string> expected = {"Preset_Characteristics_characteristic_key", "Preset_Id_pack",
-                                               "Preset_Id_type", "Preset_Playlists_playlist_key",
+    const std::vector<std::string> expected = {"Playlists_instrument_idx", "Preset_Characteristics_characteristic_key",
+                                               "Preset_Id_pack", "Preset_Id_type", "Preset_Playlists_playlist_key",
                                                "Preset_Playlists_preset_key"};
     {
         StdoutCapture capture;
@@ -366,18 +366,21 @@ TEST_F(Catalogue, PlaylistStore)
     EXPECT_EQ(playlists[1].idx, 2);
     EXPECT_TRUE(mController->getPlaylistContent(1).empty());
 
-    // Both playlists of the name take the number, and so become the one playlist of that number,
-    // with the items of both.
+    // A move takes the playlist of its number alone, another of the same name stays; a number that a
+    // playlist holds is taken by none other.
     mController->savePlaylist("Twin", 7, false);
     mController->setPlaylistPreset(path, 7, 1);
     mController->savePlaylist("Twin", 8, false);
     mController->setPlaylistPreset(path, 8, 2);
     mController->setPlaylistIndex("Twin", 7, 9);
-    playlists = mController->listPlaylists();
-    EXPECT_EQ(std::count_if(playlists.begin(), playlists.end(), [](const PlaylistInfo& p) { return p.idx == 9; }), 1);
-    EXPECT_EQ(std::count_if(playlists.begin(), playlists.end(), [](const PlaylistInfo& p) { return p.idx == 7 || p.idx == 8; }), 0);
+    mController->setPlaylistIndex("Twin", 8, 9);
+    std::vector<int> numbers;
+    for (const PlaylistInfo& playlist : mController->listPlaylists())
+        numbers.push_back(playlist.idx);
+    EXPECT_EQ(numbers, (std::vector<int>{0, 2, 8, 9}));
     EXPECT_EQ(mController->getPlaylistContent(9)[1].name, canonicalPresetPath(path));
-    EXPECT_EQ(mController->getPlaylistContent(9)[2].name, canonicalPresetPath(path));
+    EXPECT_EQ(mController->getPlaylistContent(9)[2].name, "");
+    EXPECT_EQ(mController->getPlaylistContent(8)[2].name, canonicalPresetPath(path));
 }
 
 TEST_F(Catalogue, PlaylistFileRoundTripAndCleaning)

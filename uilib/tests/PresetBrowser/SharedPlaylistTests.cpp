@@ -36,28 +36,6 @@ namespace
 class SharedPlaylists : public CatalogueFiles
 {
 protected:
-    /** The playlists of the current instrument as the controller's catalogue holds them, as Describe tells them. */
-    std::string CatalogueText(PresetBrowserController& controller) const
-    {
-        std::vector<PlaylistFileEntry> playlists;
-        for (const PlaylistInfo& info : controller.listPlaylists())
-        {
-            playlists.push_back({info.name, info.idx, info.factory, {}});
-            for (const PlaylistSlot& slot : controller.getPlaylistContent(info.idx))
-                if (!slot.name.empty())
-                    playlists.back().items.push_back({slot.name, slot.idx});
-        }
-        return Describe(AsStored(playlists, Root()));
-    }
-
-    /** What Describe tells of playlists whose items' paths are full. */
-    std::string Expected(const std::vector<PlaylistFileEntry>& playlists) const
-    {
-        return Describe(AsStored(playlists, Root()));
-    }
-
-    std::string Root() const { return fs::canonical(mRoot).string(); }
-
     /** Pumps the controller's rebuild timer until its own rebuild has ended and been collected. */
     static bool CollectRebuild(PresetBrowserController& controller)
     {
@@ -236,6 +214,103 @@ TEST_F(SharedPlaylists, ALiveRebuildPastTheClaimsLifetimeIsNotTakenOver)
     ASSERT_TRUE(first.Wait(std::chrono::minutes(1)));
 }
 
+namespace
+{
+/**
+    A disk on which each status query of a recorded preset takes 30 s: the steady clock moves on by
+    that much, and the claim's time (the wall clock of the catalogue) falls that much behind. A
+    handler runs at each query; the queries of a rebuild that it runs are counted apart, and take
+    no time.
+*/
+struct SlowDisk
+{
+    static constexpr std::int64_t kSecondsAQuery = 30;
+    static inline CatalogueRebuild::SystemCalls sDisk{};
+    static inline std::chrono::steady_clock::duration sPassed{};
+    static inline std::function<void()> sAtQuery;
+    static inline bool sInQuery = false;
+    static inline int sQueriesInHandler = 0;
+
+    static bool PresetFileIsThere(const std::string& path)
+    {
+        if (sInQuery)
+            ++sQueriesInHandler;
+        else if (sAtQuery)
+        {
+            sInQuery = true;
+            sPassed += std::chrono::seconds(kSecondsAQuery);
+            sAtQuery();
+            sInQuery = false;
+        }
+        return sDisk.presetFileIsThere(path);
+    }
+    static std::chrono::steady_clock::time_point Now() { return sDisk.now() + sPassed; }
+};
+
+/** The slow disk while it lives. */
+class SlowDiskInPlace
+{
+public:
+    explicit SlowDiskInPlace(std::function<void()> atQuery)
+    {
+        SlowDisk::sPassed = {};
+        SlowDisk::sQueriesInHandler = 0;
+        SlowDisk::sAtQuery = std::move(atQuery);
+        SlowDisk::sDisk = CatalogueRebuild::SetSystemCalls({&SlowDisk::PresetFileIsThere, &SlowDisk::Now});
+    }
+    ~SlowDiskInPlace()
+    {
+        CatalogueRebuild::SetSystemCalls(SlowDisk::sDisk);
+        SlowDisk::sAtQuery = nullptr;
+    }
+    SlowDiskInPlace(const SlowDiskInPlace&) = delete;
+    SlowDiskInPlace& operator=(const SlowDiskInPlace&) = delete;
+};
+} // namespace
+
+// The first phase of a rebuild, which looks up every recorded preset, outlasts a claim's lifetime on
+// a slow disk: it renews its claim as it goes, so that a program started meanwhile finds the claim
+// fresh, leaves the rebuild to its owner and only polls.
+TEST_F(SharedPlaylists, ARebuildsFirstPhaseOnASlowDiskRenewsItsClaim)
+{
+    const std::vector<std::string> paths = ThreePresetsOfEachInstrument();
+    WritePlaylistFile(APlaylistOf(paths));
+    Open(true).reset();
+    const std::int64_t lifetime = static_cast<std::int64_t>(CatalogueRebuild::kClaimLifetimeSeconds);
+    // Past the lifetime before the last look-up.
+    ASSERT_GT(static_cast<std::int64_t>(paths.size() - 1) * SlowDisk::kSecondsAQuery, lifetime);
+
+    int queries = 0;
+    int secondsRebuilds = -1;
+    std::string claimAfterSecond;
+    std::string oldestClaimAge;
+    const SlowDiskInPlace disk([&] {
+        ++queries;
+        Database database(mCatalogue, 1000);
+        database.execute("UPDATE Status SET timestamp = CAST(timestamp AS INTEGER) - ? WHERE name = 'DBUpdate'",
+                         {SlowDisk::kSecondsAQuery});
+        std::string age;
+        database.execute("SELECT ? - CAST(timestamp AS INTEGER) FROM Status WHERE name = 'DBUpdate'",
+                         {Database::getTimestamp()}, textCallback, &age);
+        if (ReadDecimalInteger(age.c_str()) > ReadDecimalInteger(oldestClaimAge.c_str()))
+            oldestClaimAge = age;
+        if (queries != static_cast<int>(paths.size()) - 1)
+            return;
+        // A program starts now, past the lifetime of a claim made at the rebuild's start.
+        auto second = Open(true);
+        secondsRebuilds = SlowDisk::sQueriesInHandler;
+        second.reset();
+        database.execute("SELECT value FROM Status WHERE name = 'DBUpdate'", textCallback, &claimAfterSecond);
+    });
+    auto first = Open(true);
+    EXPECT_EQ(queries, static_cast<int>(paths.size())) << "one look-up a recorded preset";
+    EXPECT_EQ(secondsRebuilds, 0) << "the program started meanwhile looked up no preset: it did not rebuild";
+    EXPECT_EQ(claimAfterSecond, "1") << "the claim stayed the first program's";
+    EXPECT_LE(ReadDecimalInteger(oldestClaimAge.c_str()), lifetime) << "the claim was never older than its lifetime";
+    EXPECT_EQ(Query("SELECT value FROM Status WHERE name = 'DBUpdate'"), "0") << "released at the end";
+    EXPECT_EQ(CatalogueText(*first), Expected(APlaylistOf(paths)));
+}
+
 // The user changes playlists while a batch of the rebuild fails for good (as on a full disk:
 // every attempt at the batch is refused and rolled back): the changes are not rolled back with it.
 // The batch is slow, so that the changes come while it is open.
@@ -328,10 +403,7 @@ TEST_F(SharedPlaylists, ADamagedFileWithANewCatalogueIsKeptAndWrittenAgainWithWh
     std::vector<PlaylistFileEntry> expected = read;
     expected.push_back({"Added", 2, false, {}});
     EXPECT_EQ(PlaylistFileText(), Expected(expected));
-    std::vector<fs::path> copies;
-    for (fs::directory_iterator entry(fs::path(mPlaylistFile).parent_path()), end; entry != end; ++entry)
-        if (entry->path().filename().string().rfind("plugin.playlist.xml.damaged-", 0) == 0)
-            copies.push_back(entry->path());
+    const std::vector<fs::path> copies = DamagedCopies();
     ASSERT_EQ(copies.size(), 1u) << "a copy named with the time";
     EXPECT_TRUE(ReadBytes(copies[0].string()) == damaged);
     const std::string told = controller->takePlaylistSaveError();

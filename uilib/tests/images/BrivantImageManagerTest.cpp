@@ -11,6 +11,7 @@
 #include "testing/LogCapture.h"
 #include "foundation/Resources.h"
 #include "images/BrivantImageManager.h"
+#include "images/PictureFolder.h"
 #include "lookandfeel/BLookAndFeel.h"
 #include "testing/HostileFiles.h"
 #include "testing/TempFolder.h"
@@ -53,24 +54,9 @@ Bytes Jpeg(const std::vector<std::pair<unsigned char, int>>& segments, unsigned 
     return bytes;
 }
 
-class ImageManager : public ::testing::Test
+class ImageManager : public Brivant::JuceBrivantLib::Testing::PictureFolder
 {
 protected:
-    void SetUp() override
-    {
-        BLookAndFeel::ReleaseSkinSingletons();
-        CSingleton<Brivant::Resources>::getInstance()->AddNewResourcesPath(mFolder.Path().string() + "/");
-    }
-    void TearDown() override { BLookAndFeel::ReleaseSkinSingletons(); }
-
-    std::string Write(const std::string& name, const Bytes& bytes)
-    {
-        const boost::filesystem::path path = mFolder.Path() / name;
-        boost::filesystem::create_directories(path.parent_path());
-        std::ofstream(path.string(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                             static_cast<std::streamsize>(bytes.size()));
-        return path.string();
-    }
     std::string WritePng(const std::string& name, juce::Colour colour, int w = 4, int h = 3)
     {
         juce::Image image(juce::Image::ARGB, w, h, true);
@@ -80,8 +66,6 @@ protected:
         const auto* data = static_cast<const unsigned char*>(stream.getData());
         return Write(name, Bytes(data, data + stream.getDataSize()));
     }
-
-    Brivant::Testing::TempFolder mFolder;
 };
 
 TEST_F(ImageManager, SizesFromFileHeaders)

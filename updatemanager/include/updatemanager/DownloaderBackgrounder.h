@@ -21,6 +21,9 @@ public:
 
     /** The MD5 of the file as 32 lower-case hexadecimal digits; empty when it is missing or on an error. */
     static std::string ComputeChecksum(const boost::filesystem::path& file);
+
+    /** The MD5 of the file open as fd, read from its start whatever its offset; empty on a read error. */
+    static std::string ComputeChecksum(int fd);
 };
 
 /**
@@ -85,17 +88,19 @@ private:
     void HttpDownload(std::shared_ptr<Data> data);
     std::string CreatePath(std::shared_ptr<Data> data);
     /**
-        Reads the accepted response into file, ending at once when a write fails: a fresh file is
-        made as the updater's, a partial one of the updater's continued.
+        Reads the accepted response into the partial download of file, ending at once when a
+        write fails: a fresh one is made as the updater's, a partial one of the updater's continued.
+        A whole, verified download is put under its name; a paused one is kept; a failed one goes.
     */
-    void Transfer(const boost::filesystem::path& file, bool fresh);
-    /** Ends the job as failed for reason, which is logged. */
+    void Transfer(const std::shared_ptr<Data>& data, const boost::filesystem::path& file);
+    /** Makes the job's outcome a failure for reason, which is logged. */
     void Fail(const std::string& reason);
-    /** Readies file for the download from the order's position (a partial file of the updater's only); false when the job fails. */
+    /** Readies the download of file from the order's position (a partial download of the updater's only); false when the job fails. */
     bool PrepareFile(const std::shared_ptr<Data>& data, const boost::filesystem::path& file);
     /** What every job does last. */
     void FinishJob();
-    State CheckDownload(std::shared_ptr<Data> data, const boost::filesystem::path& file);
+    /** The size and checksum checks of the download open as fd (-1: nothing was written). */
+    State CheckDownload(const std::shared_ptr<Data>& data, int fd);
 
     std::unique_ptr<ActiveDownloader> mWorker;
     SharedQueue<int> mStopRequests;
@@ -105,6 +110,8 @@ private:
     std::mutex mDownloadMutex;
     std::atomic<bool> mShuttingDown{false};
     std::string mWriteError;
+    /** The state the running job ends in, published as it ends. */
+    State mOutcome = kIdle;
     /** The product the downloads are for. */
     std::string mName;
     std::string mFailure;

@@ -106,6 +106,9 @@ public:
     /** The HTTP status of the last response; 0 when none arrived. */
     int GetStatusCode() const { return mStatusCode; }
 
+    /** The "Location" of the last response (where a redirect points); empty when it named none. */
+    const std::string& GetLocation() const { return mLocation; }
+
     /** The resume offset that the current request was sent with. */
     long GetStartOffset() const { return static_cast<long>(mStartOffset.load()); }
 
@@ -155,6 +158,7 @@ private:
     std::string mUrl;
     std::string mReadError;
     std::string mError;
+    std::string mLocation;
     bool mInterruptionLogged = false;
 };
 

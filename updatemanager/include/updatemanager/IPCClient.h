@@ -111,6 +111,12 @@ public:
     */
     void Cancel();
 
+    /**
+        Sends the descriptor fd (not owned; -1 for none) with every later message: the service
+        reads that very file instead of looking up a path.
+    */
+    void AttachDescriptor(int fd);
+
     /** Opens a new connection when the current one is gone; always ok. */
     virtual IPCErrorCode ReconnectIfNeeded();
 

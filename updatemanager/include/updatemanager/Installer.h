@@ -4,6 +4,7 @@
 #include <boost/filesystem/path.hpp>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -35,6 +36,11 @@ namespace Brivant::UpdateManager
     (a disk image is mounted and its package installed through the privileged helper, or opened
     for the user). An installer opened for the user by a tool that cannot wait for it is handed
     to the user: the status goes back to kInstallerAvailable and the files it needs stay.
+
+    What is installed is what was checked: the installer file is opened once and hashed from that
+    descriptor, the image is mounted from it into a mount folder of the user's alone (made 0700 in
+    the volumes folder, itself the user's alone, no link on the way, both used by descriptor), and
+    the package found there is opened once and handed to the helper as that descriptor.
 */
 class Installer
 {
@@ -74,7 +80,11 @@ public:
     double GetProgress() const { return mProgress.load(); }
     bool IsSilent() const { return mSilent; }
 
-    /** Sets the status (unless a download runs) and the resume position from the versions and the files. */
+    /**
+        Sets the status (unless a download runs) and the resume position from the versions and the
+        files: installer available for the updater's whole file with its confirm file, download
+        paused for its partial download, update needed otherwise.
+    */
     void ComputeStatus(const std::string& localVersion, const std::string& latestVersion);
 
     /**
@@ -84,13 +94,16 @@ public:
     */
     bool ConfirmDownload(const std::string& checksum, std::string* reason = nullptr);
 
-    /** Deletes the installer file and its confirm file where the updater made them; false when one of the updater's stays. */
+    /** Deletes the installer file, its confirm file and its partial download where the updater made them; false when one of the updater's stays. */
     bool RemoveDownload();
 
-    /** Whether file is the one the updater created for a download (its mark in the updater's data folder says so). */
+    /** Whether file is the one the updater downloaded, as it wrote it (its mark in the updater's data folder says so). */
     static bool IsOwnFile(const boost::filesystem::path& file);
 
-    /** Whether the updater may write file: it and its confirm file are each missing or the updater's. */
+    /** Whether the updater holds a download of file: the whole file, or a partial one to resume. */
+    static bool HoldsDownload(const boost::filesystem::path& file);
+
+    /** Whether the updater may write file: it, its confirm file and its partial download are each missing or the updater's. */
     static bool IsFreeOrOwn(const boost::filesystem::path& file);
 
     /** Hands this installer to the install thread. */
@@ -120,22 +133,32 @@ public:
 
     static void UnmountVolume(const boost::filesystem::path& mountPoint);
 
-    /** Unmounts the mount points base, base-1, ... that an earlier process left behind (their lock is free). */
+    /**
+        Unmounts the mount points base, base-1, ... that an earlier process left behind (their lock
+        is free), in the volumes folder base names when it is the user's own.
+    */
     static void RemoveStaleVolumes(const boost::filesystem::path& base);
 
     /** The first regular file of folder (not its sub-folders) with extension (no dot); empty when none. */
     std::string FindFileWithExtension(const boost::filesystem::path& folder, const std::string& extension);
 
-    /** Installs path through the helper (silent) or opens it for the user; kInstallerEnded when done. */
-    Platform::OpenResult OpenInstaller(const std::string& path, bool silent);
+    /** Installs the package open as package (path names it) through the helper (silent) or opens path for the user; kInstallerEnded when done. */
+    Platform::OpenResult OpenInstaller(const std::string& path, bool silent, int package);
 
-    /** True when the privileged helper ran commandLine and answered "ok". */
-    bool ExecuteWithPriviledges(const std::string& commandLine);
+    /** True when the privileged helper ran commandLine on the package open as package and answered "ok". */
+    bool ExecuteWithPriviledges(const std::string& commandLine, int package);
+
+    /** Called with the mount point once an image is mounted, before its package is looked for: tests act there. */
+    static void SetMountedHookForTesting(std::function<void(const boost::filesystem::path& mountPoint)> hook);
 
 private:
     void RemoveConfirmFile();
-    bool VerifyAgainstConfirmFile();
+    /** Whether the file open as file hashes to the checksum of the confirm file. */
+    bool VerifyAgainstConfirmFile(int file);
     void ReleaseVolumeKeptForUser();
+    /** Locks and makes the first free mount point of the volumes folder open as volumes; its open folder, or -1. */
+    int ReserveVolume(int volumes, const boost::filesystem::path& volumesPath);
+    static void RemoveStaleVolumes(int volumes, const boost::filesystem::path& volumesPath);
 
     bool mInitialized = false;
     std::string mDownloadUrl;

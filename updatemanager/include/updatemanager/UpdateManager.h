@@ -106,6 +106,8 @@ private:
     void UpdateProductStatus(Products::iterator first, Products::iterator last);
     void UpdateProductStatus(Products::iterator product);
     boost::filesystem::path GetOutputFileFromUrl(const std::string& url) const;
+    /** The installer file's name that a download address gives, made safe; empty when it names no file. */
+    static std::string InstallerNameOf(const std::string& url);
     void LogData() const;
 
     void SendProductChanged(const std::string& sku, const std::string& type);

@@ -19,6 +19,20 @@ bool MarkAsDownloaded(const boost::filesystem::path& file)
     return DownloadMarks::MarkFile(file);
 }
 
+bool LeavePartialDownload(const boost::filesystem::path& file, const std::string& content)
+{
+    std::string error;
+    const int fd = DownloadMarks::CreatePartialFile(file, "test", error);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+    const bool kept = written ? DownloadMarks::KeepPartialFile(file, fd, error) : false;
+    if (!written)
+        DownloadMarks::DiscardPartialFile(file, fd);
+    ::close(fd);
+    return kept;
+}
+
 FakeAuthorizer::FakeAuthorizer(bool accept)
     : mAccept(accept)
 {

@@ -13,8 +13,11 @@
 
 namespace Brivant::UpdateManager::Testing
 {
-/** Records file, as it is now, as the updater's own download, as the download worker does for the file it creates. */
+/** Records file, as it is now, as the updater's own download, as the download worker does for the file it completes. */
 bool MarkAsDownloaded(const boost::filesystem::path& file);
+
+/** Leaves content as the updater's partial download of file, kept for a resume, as a paused download does. */
+bool LeavePartialDownload(const boost::filesystem::path& file, const std::string& content);
 
 /** Stands in for the helper authorization: accepts or refuses; counts the requests. Installed while it lives. */
 class FakeAuthorizer : public Platform::IHelperAuthorizer

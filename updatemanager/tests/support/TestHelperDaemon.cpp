@@ -1,6 +1,7 @@
 // A stand-in for the privileged installer helper: serves one Unix-domain socket, accepts only
-// callers of the expected user id and only the install request, and installs a package (a tar
-// payload) into its target root with an argument vector.
+// callers of the expected user id and only the install request, and installs the package (a tar
+// payload) that came with it as a descriptor into its target root with an argument vector. The
+// path in the request is never looked up: what the caller checked is what is installed.
 //
 // updatemanager_test_helper <socket> <target root> <mode> <request log> <uid>
 // mode: ok (install, reply "ok"), wrong (reply "OK"), die (exit on the first request),
@@ -24,15 +25,17 @@ namespace
 {
 const std::string kRequestStart = "run /usr/sbin/installer -verboseR -target / -pkg ";
 
-std::string Install(const std::string& request, const std::string& targetRoot)
+std::string Install(const std::string& request, int package, const std::string& targetRoot)
 {
     if (request.rfind(kRequestStart, 0) != 0)
         return "refused: unknown request";
-    const std::string package = request.substr(kRequestStart.size());
+    const std::string path = request.substr(kRequestStart.size());
     struct stat info {};
-    if (package.empty() || package[0] != '/' || stat(package.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (path.empty() || path[0] != '/' || package < 0 || fstat(package, &info) != 0 || !S_ISREG(info.st_mode))
         return "refused: no package";
-    const int status = Platform::RunProcess({"/usr/bin/tar", "-x", "--no-same-owner", "-f", package, "-C", targetRoot});
+    const int status =
+        Platform::RunProcess({"/usr/bin/tar", "-x", "--no-same-owner", "-f", "/dev/fd/0", "-C", targetRoot},
+                             std::string(), 0, nullptr, Platform::ToolFiles{package, -1, false});
     return status == 0 ? "ok" : "install failed";
 }
 
@@ -44,7 +47,8 @@ void Serve(int client, const std::string& targetRoot, const std::string& mode, c
     if (getsockopt(client, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != expectedUid)
         return;
     Platform::HelperMessage request;
-    while (Platform::ReadHelperMessage(client, request))
+    int package = -1;
+    while (Platform::ReadHelperMessage(client, request, &package))
     {
         {
             std::ofstream log(requestLog, std::ios::app);
@@ -61,7 +65,10 @@ void Serve(int client, const std::string& targetRoot, const std::string& mode, c
         if (mode == "wrong")
             reply["message"] = "OK";
         else if (mode != "nomessage")
-            reply["message"] = request["source"] == "updater" ? Install(request["message"], targetRoot) : "refused";
+            reply["message"] =
+                request["source"] == "updater" ? Install(request["message"], package, targetRoot) : "refused";
+        if (package >= 0)
+            close(package);
         if (!Platform::WriteHelperMessage(client, reply))
             return;
     }

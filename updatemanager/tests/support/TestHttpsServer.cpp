@@ -95,11 +95,19 @@ public:
             limit = std::min(limit, static_cast<size_t>(std::max(0L, offset)));
         }
         const size_t blockSize = std::max<size_t>(1, route.mBlockSize);
-        for (size_t offset = 0; offset < limit && out.good(); offset += blockSize)
+        const size_t stall = route.mStallAfter >= 0 ? static_cast<size_t>(route.mStallAfter) : body.size() + 1;
+        for (size_t offset = 0; offset < limit && out.good();)
         {
+            if (offset >= stall)
+            {
+                mServer.Pause(std::chrono::hours(1));
+                break;
+            }
             mServer.Pause(route.mBlockDelay);
-            out.write(body.data() + offset, static_cast<std::streamsize>(std::min(blockSize, limit - offset)));
+            const size_t count = std::min({blockSize, limit - offset, stall - offset});
+            out.write(body.data() + offset, static_cast<std::streamsize>(count));
             out.flush();
+            offset += count;
         }
         if (cut)
         {

@@ -30,6 +30,8 @@ struct Route
     bool mHonourRange = true;
     /** Body bytes sent before the connection is dropped; -1 sends everything. */
     long mDropAfter = -1;
+    /** Body bytes sent before the server sends nothing more, the connection open, until it is destroyed; -1: no stall. */
+    long mStallAfter = -1;
     /**
         Abrupt cuts, one for each request of this path in turn: the resource offset after which
         the TCP connection is shut down under the TLS session (no close_notify, as a broken link

@@ -62,10 +62,11 @@ bool HandOffFailed(const std::string& server, FileLock& instance)
 /** The lock file of the running program, in the user's program-data folder, one program a user; empty without one. */
 std::string InstanceLockPath()
 {
-    const std::string data = CSingleton<Resources>::getInstance()->GetProgramDataPath();
-    if (data.empty())
+    const Resources* resources = CSingleton<Resources>::getInstance();
+    if (!resources->HasProgramDataPath())
         return {};
-    return data + "/Brivant/" + PatchMigrator::kProductName + "/" + PatchMigrator::kInstanceLockFile;
+    return resources->GetProgramDataPath() + "/Brivant/" + PatchMigrator::kProductName + "/" +
+           PatchMigrator::kInstanceLockFile;
 }
 
 /**
@@ -90,9 +91,12 @@ void TellWhyItEnds(const std::string& message)
     std::cerr << message << std::endl;
     if (!FindDisplayProblem().empty())
         return;
-    const juce::ScopedJuceInitialiser_GUI gui;
-    juce::NativeMessageBox::showMessageBox(juce::MessageBoxIconType::WarningIcon, PatchMigrator::kApplicationName,
-                                           message);
+    // Before the application runs, JUCE leaves X errors to Xlib, whose default ends the process.
+    RunIgnoringXErrors([&] {
+        const juce::ScopedJuceInitialiser_GUI gui;
+        juce::NativeMessageBox::showMessageBox(juce::MessageBoxIconType::WarningIcon, PatchMigrator::kApplicationName,
+                                               message);
+    });
 }
 
 namespace

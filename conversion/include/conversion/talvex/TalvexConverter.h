@@ -150,6 +150,8 @@ private:
     std::string mVersion;
     std::uint64_t mConversionTime = 0;
     bool mValueClamped = false;
+    /** The name last stamped kept none of its characters and took kFallbackPresetName. */
+    bool mNameReplaced = false;
     /** Per program slot: the processor read the slot's block of the current multi's state. */
     std::array<bool, 2> mSlotRead{{true, true}};
     /** Ids of the programs that the current multi read from slots the processor could not read. */

@@ -54,6 +54,31 @@ public:
 std::ostream& operator<<(std::ostream& stream, const ZipFile& zip);
 
 /**
+    The directory of an archive read from a stream, with where each entry's bytes lie, checked as
+    operator<< checks them before any entry is read; each entry is then read on its own, when asked.
+*/
+class ZipReader
+{
+public:
+    /**
+        Reads the directory of the archive in stream, which must outlive the reader. A stream that
+        is not a zip gives no record; structural errors raise Brivant::CException, logged on "common".
+    */
+    explicit ZipReader(std::istream& stream);
+
+    /** The directory records, in the archive's order. */
+    const std::vector<ZipDirectoryEntry>& Records() const { return mRecords; }
+
+    /** The bytes of the entry of record index: as many as its record says, all within the archive. */
+    std::string ReadEntry(std::size_t index) const;
+
+private:
+    std::istream& mStream;
+    std::vector<ZipDirectoryEntry> mRecords;
+    std::vector<std::uint64_t> mDataStarts;
+};
+
+/**
     Reads an archive from stream into an empty zip; a stream that is not a zip leaves it empty.
     Records whose entries overlap, or do not lie before the central directory, are refused before
     any entry is read, so the entries read hold no more bytes than the stream.

@@ -37,8 +37,13 @@ private:
 class XTestDisplay
 {
 public:
-    /** Connects to the display named displayName ($DISPLAY when empty). */
-    explicit XTestDisplay(const std::string& displayName = "");
+    /**
+        Connects to the display named displayName ($DISPLAY when empty). A bare X server has no
+        window manager, so the atoms that JUCE only looks up are missing and its windows then lack
+        the close protocol: they are made unless makeWindowManagerAtoms is false (a test of a bare
+        server as users meet it).
+    */
+    explicit XTestDisplay(const std::string& displayName = "", bool makeWindowManagerAtoms = true);
     ~XTestDisplay();
     XTestDisplay(const XTestDisplay&) = delete;
     XTestDisplay& operator=(const XTestDisplay&) = delete;

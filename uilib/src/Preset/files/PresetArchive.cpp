@@ -8,6 +8,8 @@
 #include <limits>
 #include <ostream>
 
+#include "foundation/NumberText.h"
+
 namespace Brivant::JuceBrivantLib
 {
 namespace
@@ -388,7 +390,7 @@ private:
         for (auto entry = preset.stringValues.begin(); entry != preset.stringValues.end();)
         {
             float number = 0;
-            if (LeadingFloat(entry->second, number))
+            if (ReadLeadingFloat(entry->second, number))
             {
                 preset.values[entry->first] = number;
                 entry = preset.stringValues.erase(entry);
@@ -398,19 +400,6 @@ private:
                 ++entry;
             }
         }
-    }
-
-    // Leading white space skipped, the longest valid prefix taken; false when none or out of range.
-    static bool LeadingFloat(const std::string& text, float& number)
-    {
-        const char* begin = text.data();
-        const char* end = text.data() + text.size();
-        while (begin != end && IsSpace(*begin))
-            ++begin;
-        if (begin != end && *begin == '+')
-            ++begin;
-        const auto result = std::from_chars(begin, end, number);
-        return result.ec == std::errc() && result.ptr != begin;
     }
 
     std::string_view Token()

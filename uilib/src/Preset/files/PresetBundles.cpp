@@ -1,11 +1,15 @@
 #include "Preset/files/PresetBundles.h"
 
 #include <boost/filesystem.hpp>
+#include <algorithm>
 #include <fstream>
+#include <memory>
+#include <numeric>
 #include <sstream>
 #include <stdexcept>
 
 #include "Preset/files/PresetArchive.h"
+#include "Preset/files/PresetFiles.h"
 #include "Preset/files/ReplacementFile.h"
 #include "foundation/Log.h"
 #include "ziptool/ZipFile.h"
@@ -84,11 +88,11 @@ std::vector<PresetData> ReadImportBundle(const std::string& path)
         return {};
     }
 
-    ZipFile zip;
+    std::ifstream file(path, std::ios::in | std::ios::binary);
+    std::unique_ptr<ZipReader> zip;
     try
     {
-        std::ifstream file(path, std::ios::in | std::ios::binary);
-        zip << file;
+        zip = std::make_unique<ZipReader>(file);
     }
     catch (const std::exception& failure)
     {
@@ -96,14 +100,22 @@ std::vector<PresetData> ReadImportBundle(const std::string& path)
         return {};
     }
 
+    // The entries in ascending order of name, the first of each name; each is read on its own, so
+    // the bundle holds one entry in memory at a time, none larger than a preset file.
+    const std::vector<ZipDirectoryEntry>& records = zip->Records();
+    std::vector<std::size_t> order(records.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t left, std::size_t right) { return records[left].fileName < records[right].fileName; });
     std::vector<PresetData> presets;
-    // Each entry's bytes are let go once read, so the bundle is held once at the most.
-    while (!zip.mDatas.empty())
+    for (std::size_t k = 0; k < order.size(); ++k)
     {
-        auto entry = zip.mDatas.extract(zip.mDatas.begin());
-        const std::string& name = entry.key();
+        const ZipDirectoryEntry& record = records[order[k]];
+        const std::string& name = record.fileName;
+        if (k > 0 && records[order[k - 1]].fileName == name)
+            continue;
         // Folder entries of archives made by other tools.
-        if (!name.empty() && name.back() == '/' && entry.mapped().empty())
+        if (!name.empty() && name.back() == '/' && record.compressedSize == 0)
             continue;
         if (IsTemporaryEntry(name))
         {
@@ -111,10 +123,16 @@ std::vector<PresetData> ReadImportBundle(const std::string& path)
                        " is the temporary file of an interrupted save and is left out");
             continue;
         }
+        if (record.compressedSize > kMaxPresetFileBytes)
+        {
+            BrivantLog(kChannel, kLogError, "Import : the bundle entry ", name, " is not a preset : more than ",
+                       kMaxPresetFileBytes >> 20, " MiB");
+            continue;
+        }
         try
         {
             PresetData preset;
-            DecodePresetDataArchive(preset, entry.mapped());
+            DecodePresetDataArchive(preset, zip->ReadEntry(order[k]));
             presets.push_back(std::move(preset));
         }
         catch (const std::exception& failure)

@@ -28,8 +28,7 @@ std::string FolderName(bool factory)
     return factory ? "Factory" : "User";
 }
 
-// The largest preset file read, and the largest side file.
-constexpr std::size_t kMaxPresetFileBytes = std::size_t(16) << 20;
+// The largest side file.
 constexpr std::size_t kMaxInfoFileBytes = std::size_t(64) << 10;
 
 // The whole content of the regular file at path, at most maxBytes; FileRefused, naming the file and why, otherwise.

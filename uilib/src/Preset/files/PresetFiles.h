@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "Preset/files/PresetData.h"
@@ -16,6 +17,9 @@
 */
 namespace Brivant::JuceBrivantLib
 {
+/** The largest preset file read: a bundle's entries are held to it as well. */
+constexpr std::size_t kMaxPresetFileBytes = std::size_t(16) << 20;
+
 /** left + "/" + right, with no separator added after an empty left side or a trailing "/". */
 std::string AppendPath(const std::string& left, const std::string& right);
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <exception>
 #include <map>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "Preset/files/FreeNameSearch.h"
 #include "Preset/files/PresetBundles.h"
 #include "Preset/files/PresetFiles.h"
+#include "Preset/files/RunMark.h"
+#include "foundation/FileReplacement.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
 
@@ -39,6 +42,48 @@ std::string PathKey(const std::string& path)
 {
     return fs::path(path).lexically_normal().string();
 }
+
+/**
+    The presets in the bank folders of a migration's destination as they were before the run saved
+    there, by what they hold but for their name: a preset that the user renamed after an earlier
+    run migrated it is found under its new name. Each folder is read once, when first asked for.
+*/
+class PresetsByContent
+{
+public:
+    /** The names in bankFolder of the files that hold a preset of contentMark. */
+    std::vector<std::string> NamesOf(const std::string& bankFolder, const std::string& contentMark)
+    {
+        auto [folder, added] = mFolders.try_emplace(PathKey(bankFolder));
+        if (added)
+            Read(bankFolder, folder->second);
+        std::vector<std::string> names;
+        const auto [first, last] = folder->second.equal_range(contentMark);
+        for (auto found = first; found != last; ++found)
+            names.push_back(found->second);
+        return names;
+    }
+
+private:
+    static void Read(const std::string& bankFolder, std::multimap<std::string, std::string>& byContent)
+    {
+        boost::system::error_code error;
+        for (fs::directory_iterator entry(bankFolder, error), end; !error && entry != end; entry.increment(error))
+        {
+            const std::string name = entry->path().filename().string();
+            PresetData stored;
+            if (!IsValidPresetFileName(name) || name.front() == '.' || !fs::is_regular_file(entry->symlink_status()) ||
+                !ReadStoredPresetData(entry->path().string(), stored))
+                continue;
+            byContent.emplace(ContentMarkOf(stored), name);
+        }
+    }
+
+    std::map<std::string, std::multimap<std::string, std::string>> mFolders;
+};
+
+/** The mark of a migration into destination under way. */
+const char* const kMigrationMark = ".migration-under-way";
 
 void ApplyAlias(const PresetAliasTable& table, std::string& name)
 {
@@ -115,11 +160,34 @@ void ConvertPresetFolder(const std::string& folder, const PresetAliasTable& type
     // The places that a preset of this run took: the mark of what they hold.
     std::map<std::string, std::string> claimed;
     FreeNameSearch names;
+    // The places of the presets' own names: none is another preset's under a name the user gave it.
+    std::set<std::string> ownPlaces;
+    for (auto& read : presets)
+    {
+        ConvertPresetData(read.second, types, packs);
+        ownPlaces.insert(PathKey(GetPresetFilePath(read.second.id, destination)));
+    }
+    PresetsByContent byContent;
+    // Of the files of names in bankFolder, one that neither this run took nor another preset's own name is.
+    const auto renamedCopy = [&](const std::vector<std::string>& found, const std::string& bankFolder) {
+        for (const std::string& name : found)
+        {
+            const std::string file = AppendPath(bankFolder, name);
+            if (claimed.count(PathKey(file)) == 0 && ownPlaces.count(PathKey(file)) == 0)
+                return file;
+        }
+        return std::string();
+    };
+    // Under way until the migration ends: a run that a kill cut short left the mark, and the empty
+    // placeholders of its new files (where the file system has neither a rename that replaces
+    // nothing nor links) are this run's to take.
+    const std::string markPath = AppendPath(destination, kMigrationMark);
+    const bool resumed = RunMark::LeftAt(markPath).has_value();
+    const RunMark underWay(markPath, std::string());
     for (auto& read : presets)
     {
         const std::string& source = read.first;
         PresetData& preset = read.second;
-        ConvertPresetData(preset, types, packs);
         const std::string given = preset.id.name;
         const std::string place = GetPresetFilePath(preset.id, destination);
         try
@@ -147,6 +215,9 @@ void ConvertPresetFolder(const std::string& folder, const PresetAliasTable& type
                     return FreeNameSearch::Place::Holds(taken->second);
                 PresetDataId stored;
                 const auto read = before.find(target);
+                if (resumed && read == before.end() && IsEmptyRegularFile(target) && RemoveAbandonedPlaceholder(target))
+                    BrivantLog("preset", kLogNotice, "Migration : removed the placeholder of a save cut short : ",
+                               target);
                 if (read != before.end())
                     stored = read->second;
                 else if (!IsPathTaken(target))
@@ -169,6 +240,16 @@ void ConvertPresetFolder(const std::string& folder, const PresetAliasTable& type
                     claimed[PathKey(target)] = contentMark;
                     BrivantLog("preset", kLogNotice, "Migration : ", target, " holds the preset of ", source,
                                " already");
+                    break;
+                }
+                // A preset that the user renamed after an earlier run migrated it holds it already:
+                // it is not made again.
+                const std::string renamed = renamedCopy(byContent.NamesOf(bankFolder, contentMark), bankFolder);
+                if (!renamed.empty())
+                {
+                    claimed[PathKey(renamed)] = contentMark;
+                    BrivantLog("preset", kLogNotice, "Migration : ", renamed, " holds the preset of ", source,
+                               " already, under another name");
                     break;
                 }
                 if (target != place)

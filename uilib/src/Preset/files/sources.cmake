@@ -10,7 +10,8 @@ list(APPEND brivant_presetfiles_SOURCES
   src/Preset/files/PresetFiles.cpp
   src/Preset/files/PresetFolderMigration.cpp
   src/Preset/files/PresetSlots.cpp
-  src/Preset/files/ReplacementFile.cpp)
+  src/Preset/files/ReplacementFile.cpp
+  src/Preset/files/RunMark.cpp)
 list(APPEND brivant_presetfiles_TESTS
   tests/Preset/files/FreeNameSearchTests.cpp
   tests/Preset/files/PresetArchiveTests.cpp

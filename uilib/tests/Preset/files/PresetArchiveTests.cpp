@@ -233,8 +233,9 @@ TEST(PresetArchive, VersionZeroMovesNumbersOutOfTheStringValues)
     {
         const std::string text =
             JoinTokens({"22 serialization::archive", "10", "0 0", c.leading, "0 0", "4 Lead", "3 Ann", "3 Pad",
-                        c.factory, "0 0", "0 3", "0 0", "1 0", "0 0", "1 A", "0.5", "0 0", "4 0", "0 0", "6 Cutoff",
-                        "4 0.25", "4 Name", "3 abc", "5 Other", "7  1.5xyz", "4 Zero", "3 1e9"});
+                        c.factory, "0 0", "0 3", "0 0", "1 0", "0 0", "1 A", "0.5", "0 0", "7 0", "0 0", "6 Cutoff",
+                        "4 0.25", "4 Name", "3 abc", "5 Other", "7  1.5xyz", "4 Zero", "3 1e9", "5 Words", "5 Nancy", "6 Words2",
+                        "8 Infinite", "6 Words3", "3 nan"});
         PresetData preset;
         preset.stringValues["Stale"] = "1";
         DecodePresetDataArchive(preset, text);
@@ -249,7 +250,9 @@ TEST(PresetArchive, VersionZeroMovesNumbersOutOfTheStringValues)
         EXPECT_EQ(preset.id.mode, c.mode);
         EXPECT_EQ(preset.values,
                   (std::map<std::string, float>{{"A", 0.5f}, {"Cutoff", 0.25f}, {"Other", 1.5f}, {"Zero", 1e9f}}));
-        EXPECT_EQ(preset.stringValues, (std::map<std::string, std::string>{{"Name", "abc"}}));
+        // Texts are kept, those that the standard conversion takes for a not-a-number or an infinity too.
+        EXPECT_EQ(preset.stringValues, (std::map<std::string, std::string>{
+                                           {"Name", "abc"}, {"Words", "Nancy"}, {"Words2", "Infinite"}, {"Words3", "nan"}}));
     }
 }
 

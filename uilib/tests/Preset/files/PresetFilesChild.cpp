@@ -5,13 +5,20 @@
 //       migrates the folder with those aliases, and ends itself by SIGKILL as its save number
 //       <saves> begins (its temporary file made, nothing written yet), as a crash or a power cut
 //       would end it; exit 0 when the migration ended before
+//
+//   presetfiles_child migrate-placeholder <folder> <files> [--pack <from>=<to>]... [--type <from>=<to>]...
+//       the same on a file system with neither a rename that replaces nothing nor links, ending
+//       itself between the placeholder that claims the name of its new file number <files> and
+//       the rename over it
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "Preset/files/PresetFolderMigration.h"
+#include "foundation/FileReplacement.h"
 #include "foundation/LogEngine.h"
 #include "support/ChildScenario.h"
 
@@ -37,6 +44,29 @@ private:
     long mSeen = 0;
 };
 
+long sKillAt = 0;
+long sPlaced = 0;
+
+int Unsupported(const char*, const char*)
+{
+    errno = EINVAL;
+    return -1;
+}
+
+int NoLink(const char*, const char*)
+{
+    errno = EPERM;
+    return -1;
+}
+
+/** Renames a new file over its placeholder, or ends the process by SIGKILL just before file number sKillAt. */
+int RenameOverOrDie(const char* from, const char* to)
+{
+    if (++sPlaced == sKillAt)
+        ::kill(::getpid(), SIGKILL);
+    return Brivant::SystemRename(from, to);
+}
+
 /** Reads "<from>=<to>" into table; false when text has no "=". */
 bool AddAlias(const std::string& text, PresetAliasTable& table)
 {
@@ -49,7 +79,7 @@ bool AddAlias(const std::string& text, PresetAliasTable& table)
 
 int Run(const std::string& scenario, const std::vector<std::string>& arguments)
 {
-    if (scenario == "migrate" && arguments.size() >= 2)
+    if ((scenario == "migrate" || scenario == "migrate-placeholder") && arguments.size() >= 2)
     {
         PresetAliasTable types;
         PresetAliasTable packs;
@@ -59,6 +89,13 @@ int Run(const std::string& scenario, const std::vector<std::string>& arguments)
                 return kChildUsage;
         if (arguments.size() % 2 != 0)
             return kChildUsage;
+        if (scenario == "migrate-placeholder")
+        {
+            sKillAt = std::stol(arguments[1]);
+            Brivant::SetNoReplaceCalls({&Unsupported, &NoLink, &RenameOverOrDie});
+            ConvertPresetFolder(arguments[0], types, packs);
+            return 0;
+        }
         CLog* log = CSingleton<CLog>::getInstance();
         log->SetCategoryLevel("preset", kLogNotice);
         KillAtSave killer(std::stol(arguments[1]));

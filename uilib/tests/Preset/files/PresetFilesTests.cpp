@@ -4,6 +4,7 @@
 #include <boost/filesystem/fstream.hpp>
 #include <cerrno>
 #include <chrono>
+#include <ctime>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -806,9 +807,11 @@ TEST_F(PresetFiles, MigratingManyPresetsOfOneNameTakesAboutAsLongAsOfDistinctNam
             EXPECT_TRUE(SavePresetData(preset, instrument));
         }
         const PresetAliasTable packs{{"", "One"}};
-        const auto started = std::chrono::steady_clock::now();
+        // The process's own processor time: neither other programs of a busy machine nor waits for
+        // a disk that syncs are counted.
+        const std::clock_t started = std::clock();
         ConvertPresetFolder(AppendPath(instrument, "User"), {}, packs);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+        const double took = static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC;
         const std::string pack = AppendPath(instrument, "Factory/One");
         EXPECT_EQ(FilesBelow(pack).size(), static_cast<std::size_t>(kPresets));
         if (oneName)
@@ -819,12 +822,13 @@ TEST_F(PresetFiles, MigratingManyPresetsOfOneNameTakesAboutAsLongAsOfDistinctNam
             ConvertPresetFolder(AppendPath(instrument, "User"), {}, packs);
             EXPECT_EQ(Snapshot(pack), migrated);
         }
-        return took.count();
+        return took;
     };
     const double distinct = migrate(false);
     const double oneName = migrate(true);
     // Each preset looks at about two names, not at every name before its own.
-    EXPECT_LT(oneName, 3 * distinct + 1.0) << "distinct names: " << distinct << " s, one name: " << oneName << " s";
+    EXPECT_LT(oneName, 3 * distinct + 1.0)
+        << "distinct names: " << distinct << " s, one name: " << oneName << " s of processor time";
 }
 
 TEST_F(PresetFiles, AMigrationKilledMidwayAndRunAgainSavesEveryPresetOnce)
@@ -848,7 +852,9 @@ TEST_F(PresetFiles, AMigrationKilledMidwayAndRunAgainSavesEveryPresetOnce)
         ASSERT_TRUE(child.IsStarted());
         ASSERT_TRUE(child.Wait(std::chrono::minutes(2)));
         ASSERT_EQ(child.TermSignal(), SIGKILL) << "the migration ended before its save " << save;
-        EXPECT_LT(Snapshot(sources.instrument).size(), expected.size());
+        auto killed = Snapshot(sources.instrument);
+        EXPECT_EQ(killed.erase(".migration-under-way"), 1u) << "the migration is marked as under way";
+        EXPECT_LT(killed.size(), expected.size());
 
         ConvertPresetFolder(sources.folder, sources.types, sources.packs);
         EXPECT_EQ(Snapshot(sources.instrument), expected);
@@ -943,5 +949,56 @@ TEST_F(PresetFiles, AHostileSideFileLeavesTheFavouriteOfThePreset)
         ASSERT_TRUE(outcome) << "the case did not end as the user nobody";
         EXPECT_EQ(*outcome, "favourite\nInvalid preset side file : " +
                                 Brivant::Testing::HostileRefusal(kind.kind, info, "64 KiB") + "\n");
+    }
+}
+
+// A preset that the user renamed after a migration is the one the migration saved: run again, it
+// does not make that preset again under its first name, whether it was migrated under its own
+// name or a free one; a preset the user copied under another name leaves the original where it is.
+TEST_F(PresetFiles, AMigrationRunAgainMakesNoPresetAgainThatTheUserRenamed)
+{
+    TempFolder root;
+    const MigrationSources sources(root.Path().string(), "User");
+    ConvertPresetFolder(sources.folder, sources.types, sources.packs);
+    const std::string factory = AppendPath(sources.instrument, "Factory");
+    // Lead 02 at its own name, A's Lead 05 at its first free name (the user's own holds Lead 05).
+    for (const char* name : {"B/Lead 02", "B/Lead 05_1"})
+        fs::rename(AppendPath(factory, name), AppendPath(factory, std::string(name) + " mine"));
+    fs::copy_file(AppendPath(factory, "B/Lead 03"), AppendPath(factory, "B/Lead 03 copy"));
+    const auto expected = Snapshot(sources.instrument);
+
+    ConvertPresetFolder(sources.folder, sources.types, sources.packs);
+    EXPECT_EQ(Snapshot(sources.instrument), expected) << "no preset made again";
+}
+
+// Killed between the placeholder that claims a new file's name (where the file system has neither
+// a rename that replaces nothing nor links) and the rename over it, a migration leaves an empty
+// file; run again, it saves its preset there: no empty file is left, and none under a free name.
+TEST_F(PresetFiles, AMigrationKilledAtAPlaceholderAndRunAgainLeavesNoEmptyFile)
+{
+    TempFolder whole;
+    const MigrationSources reference(whole.Path().string(), "User");
+    ConvertPresetFolder(reference.folder, reference.types, reference.packs);
+    const auto expected = Snapshot(reference.instrument);
+
+    for (const int file : {1, 61})
+    {
+        SCOPED_TRACE("killed at the placeholder of new file " + std::to_string(file));
+        TempFolder root;
+        const MigrationSources sources(root.Path().string(), "User");
+        Brivant::Testing::ChildProcess child({PRESETFILES_CHILD_PATH, "migrate-placeholder", sources.folder,
+                                              std::to_string(file), "--pack", "A=B", "--pack", "C=B", "--type",
+                                              "Pad=Pads"},
+                                             {}, (root.Path() / "child.txt").string());
+        ASSERT_TRUE(child.IsStarted());
+        ASSERT_TRUE(child.Wait(std::chrono::minutes(2)));
+        ASSERT_EQ(child.TermSignal(), SIGKILL) << "the migration ended before";
+        std::size_t empty = 0;
+        for (const auto& [name, bytes] : Snapshot(sources.instrument))
+            empty += bytes.empty() && name != ".migration-under-way" ? 1 : 0;
+        EXPECT_EQ(empty, 1u) << "the killed save's placeholder";
+
+        ConvertPresetFolder(sources.folder, sources.types, sources.packs);
+        EXPECT_EQ(Snapshot(sources.instrument), expected);
     }
 }
