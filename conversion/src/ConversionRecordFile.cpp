@@ -480,7 +480,9 @@ bool WouldChangeFile(const RecordText& file)
         return true;
     for (const std::string& path : OwnChanges())
     {
-        auto [line, end] = LinesOf(file, path);
+        auto lines = LinesOf(file, path);
+        auto line = lines.first;
+        const auto end = lines.second;
         bool same = true;
         ForEachRecordStamp(path, [&](std::uint64_t stamp) {
             same = same && line != end && line->timestamp == stamp;
