@@ -81,11 +81,11 @@ function(brivant_flavour_of target library)
 endfunction()
 
 # brivant_uses(<target> [PUBLIC <family>...] [PRIVATE <family>...]): the third-party headers that a
-# target's files include, by family: JUCE, Boost, Poco, RapidXML, SQLite, X11, GoogleTest, zlib.
+# target's files include, by family: JUCE, Boost, Poco, RapidXML, SQLite, X11, GoogleTest, zlib, expat.
 # PUBLIC: its own headers include them, so what links it may include them too. Linking one of a
 # family's imported targets (Boost::..., Poco::..., SQLite::SQLite3, juce::..., X11::..., GTest::...,
-# ZLIB::...) declares that family the same way. A library declares them in its MAY_USE.
-set(BRIVANT_THIRD_PARTY_FAMILIES JUCE Boost Poco RapidXML SQLite X11 GoogleTest zlib)
+# ZLIB::..., EXPAT::...) declares that family the same way. A library declares them in its MAY_USE.
+set(BRIVANT_THIRD_PARTY_FAMILIES JUCE Boost Poco RapidXML SQLite X11 GoogleTest zlib expat)
 function(brivant_uses target)
   cmake_parse_arguments(U "" "" "PUBLIC;PRIVATE" ${ARGN})
   foreach(family IN LISTS U_PUBLIC U_PRIVATE U_UNPARSED_ARGUMENTS)
@@ -365,6 +365,8 @@ function(brivant_write_library_graph)
   _brivant_json_list(gtest_json "${BRIVANT_GTEST_INCLUDE}/gtest" "${BRIVANT_GTEST_INCLUDE}/gmock")
   find_path(BRIVANT_ZLIB_INCLUDE zlib.h)
   _brivant_json_list(zlib_json "${BRIVANT_ZLIB_INCLUDE}/zlib.h" "${BRIVANT_ZLIB_INCLUDE}/zconf.h")
+  find_path(BRIVANT_EXPAT_INCLUDE expat.h)
+  _brivant_json_list(expat_json "${BRIVANT_EXPAT_INCLUDE}/expat.h" "${BRIVANT_EXPAT_INCLUDE}/expat_external.h")
   # Every library of the tree is configured (each folder, the tests and their support): the tables of
   # docs/libraries.md describe this configuration.
   set(complete false)
@@ -373,7 +375,7 @@ function(brivant_write_library_graph)
   endif()
   file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/library-graph.json CONTENT
 "{\"source_dir\": \"${PROJECT_SOURCE_DIR}\", \"binary_dir\": \"${PROJECT_BINARY_DIR}\", \"complete\": ${complete},
-\"third_party\": {\"JUCE\": ${juce_json}, \"Boost\": ${boost_json}, \"Poco\": ${poco_json}, \"RapidXML\": ${rapidxml_json}, \"SQLite\": ${sqlite_json}, \"X11\": ${x11_json}, \"GoogleTest\": ${gtest_json}, \"zlib\": ${zlib_json}},
+\"third_party\": {\"JUCE\": ${juce_json}, \"Boost\": ${boost_json}, \"Poco\": ${poco_json}, \"RapidXML\": ${rapidxml_json}, \"SQLite\": ${sqlite_json}, \"X11\": ${x11_json}, \"GoogleTest\": ${gtest_json}, \"zlib\": ${zlib_json}, \"expat\": ${expat_json}},
 \"targets\": {
 ${joined}
 },

@@ -1,7 +1,9 @@
 #pragma once
-// What the fuzz targets of readers that take a path share: a folder of their own and the file
-// through which each input reaches the reader.
+// What the fuzz targets of readers share: a folder of their own and the file through which each
+// input reaches a reader that takes a path, and a standard output that goes nowhere.
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +12,22 @@
 
 namespace Brivant::Fuzzing
 {
+/**
+    Sends standard output to /dev/null, for the whole run: what the log and the readers print there
+    for each damaged input comes to hundreds of megabytes in a few minutes, and libFuzzer reports on
+    standard error.
+*/
+inline void DropStandardOutput()
+{
+    std::fflush(stdout);
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0)
+    {
+        dup2(null, STDOUT_FILENO);
+        close(null);
+    }
+}
+
 /** The largest input handed on: larger ones only slow the run down. */
 constexpr std::size_t kMaxInputSize = 64 * 1024;
 

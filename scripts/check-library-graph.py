@@ -37,7 +37,7 @@ Faults:
 - a file opened by a translation unit that its target may not open: a public header of a library it
   does not reach through its links and their public links, a private header of another library, a
   fixture outside a test, a file of the build tree outside the include roots, a header of no library, a
-  third-party header (JUCE, Boost, Poco, RapidXML, SQLite, X11, GoogleTest, zlib) that it does not
+  third-party header (JUCE, Boost, Poco, RapidXML, SQLite, X11, GoogleTest, zlib, expat) that it does not
   declare; the same for a header named by __has_include;
 - a public header that reaches what its own library may not, whoever includes it;
 - a translation unit that the compiler cannot read (the header it names is reported with its library);
@@ -68,7 +68,7 @@ SOURCE_SUFFIXES = (".cpp", ".cc", ".cxx", ".c")
 LIBRARY_TYPES = ("STATIC_LIBRARY", "SHARED_LIBRARY", "MODULE_LIBRARY", "OBJECT_LIBRARY", "INTERFACE_LIBRARY")
 PCH = re.compile(r"CMakeFiles/([^/]+)\.dir/cmake_pch\.hxx(\.cxx|\.gch)?$")
 FAMILY_PREFIXES = {"Boost::": "Boost", "Poco::": "Poco", "SQLite::": "SQLite", "juce::": "JUCE", "X11::": "X11",
-                   "GTest::": "GoogleTest", "ZLIB::": "zlib"}
+                   "GTest::": "GoogleTest", "ZLIB::": "zlib", "EXPAT::": "expat"}
 # Compile options alone, which every project target may link without naming it.
 WARNINGS = "brivant_warnings"
 # The folders of executables that stand above every library: they may link any of them.

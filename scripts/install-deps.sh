@@ -7,7 +7,7 @@ PACKAGES=(
   juce-modules-source
   libboost-dev libboost-filesystem-dev libboost-system-dev libboost-serialization-dev
   libpoco-dev libssl-dev openssl nginx-light curl
-  librapidxml-dev
+  librapidxml-dev libexpat1-dev
   libsqlite3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libspdlog-dev ccache
   libgif-dev

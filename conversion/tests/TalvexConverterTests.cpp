@@ -4,6 +4,7 @@
 #include "Preset/files/InstrumentTable.h"
 #include "ConversionExpectations.h"
 #include "TalvexTestSupport.h"
+#include "testing/HostileFiles.h"
 
 using namespace Brivant;
 using namespace ConversionTesting;
@@ -334,6 +335,33 @@ TEST_F(TalvexConversion, ScanListsUserMultisAndIndexesPrograms)
     EXPECT_EQ(index.size(), 2u);
     EXPECT_EQ(index.at("Lead"), mLegacyRoot + "/Talvex V2/Save/Factory/Lead.tpr");
     EXPECT_EQ(index.at("Organ"), mLegacyRoot + "/Talvex V2/Save/Factory/Deep/Organ.tpr");
+}
+
+// Multi files whose XML part JUCE's parser never ended on (the scan hung, and closing the window
+// did not end the program) or read past the end of: the small files themselves. Each is listed
+// without its name, named in the log with the reason, and the scan goes on to the others.
+TEST_F(TalvexConversion, AMultiWhoseXmlPartIsNoXmlIsListedUnnamedAndNamedInTheLog)
+{
+    Program("User", "Lead", "U_LEAD", "Lead", {});
+    Multi("Good", "Good", "Lead", "Lead", {});
+    const TalvexFiles::Bytes instruction = {'X', 'M', 'L', 0,   23,  0,   0,   0,   '<', 'T', 'a',
+                                            'l', 'v', 'e', 'x', 'M', 'u', 'l', 't', 'i', '>', '<',
+                                            'b', '>', '<', '?', 'c', '?', '>', 'f', 0};
+    const TalvexFiles::Bytes reference = {'X', 'M', 'L', 0,   17,  0,   0,   0,   '<', 'T', 'a', 'l', 'v',
+                                          'e', 'x', 'M', 'u', 'l', 't', 'i', '>', '&', '#', 'x', 0};
+    ASSERT_EQ(instruction.size(), 31u);
+    ASSERT_EQ(reference.size(), 25u);
+    const std::string instructionPath = WriteLegacy("User", "Instruction.tmu", instruction);
+    const std::string referencePath = WriteLegacy("User", "Reference.tmu", reference);
+
+    Brivant::Testing::RunGuarded("the scan", [&] { mConverter->Scan(); });
+    std::multiset<std::string> names;
+    for (const ConversionEntry& entry : mConverter->GetPresets())
+        names.insert(entry.mName);
+    EXPECT_EQ(names, (std::multiset<std::string>{"Good", "Untitled", "Untitled"}));
+    EXPECT_TRUE(mLog.Has("The XML part of " + instructionPath +
+                         " is not read: a processing instruction inside an element at line 1, column 17"));
+    EXPECT_TRUE(mLog.Has("The XML part of " + referencePath + " is not read: unclosed token at line 1, column 14"));
 }
 
 TEST_F(TalvexConversion, FactoryProgramsAreIndexedOnlyWhenAMultiIsFound)

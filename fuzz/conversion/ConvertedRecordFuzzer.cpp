@@ -15,6 +15,8 @@ std::string gPath;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    // The record's reader logs each damaged line on standard output.
+    Brivant::Fuzzing::DropStandardOutput();
     const std::string folder = Brivant::Fuzzing::NewFolder("fuzz_converted_record");
     if (!folder.empty())
     {

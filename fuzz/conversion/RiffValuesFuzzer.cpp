@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <iostream>
 #include <stdexcept>
 
+#include "FuzzInput.h"
 #include "MemoryBStream.h"
 #include "conversion/ConverterRoster.h"
 
@@ -50,8 +50,8 @@ void Read(const std::vector<std::uint8_t>& bytes)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // Diagnostics and log lines go to standard output; drop them.
-    std::cout.setstate(std::ios::badbit);
+    // Diagnostics and log lines go to standard output.
+    Brivant::Fuzzing::DropStandardOutput();
     return 0;
 }
 

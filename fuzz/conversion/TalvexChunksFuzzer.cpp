@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <iostream>
 
+#include "FuzzInput.h"
 #include "conversion/talvex/TalvexStateDecoding.h"
 #include "processor/ChunkTags.h"
 
@@ -47,7 +47,8 @@ void Check(const Brivant::ByteVector& out, std::int64_t bound)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::cout.setstate(std::ios::badbit);
+    // The chunk reader reports each damaged chunk on standard output.
+    Brivant::Fuzzing::DropStandardOutput();
     return 0;
 }
 

@@ -1,8 +1,5 @@
 // Feeds arbitrary log configuration files to the logging engine's reader: thresholds, the output
 // file and the flags, lines of any length, levels of any name.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,13 +14,8 @@ std::string gPath;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The reader reports each line on standard output; drop it.
-    const int null = open("/dev/null", O_WRONLY);
-    if (null >= 0)
-    {
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
+    // The reader reports each line on standard output.
+    Brivant::Fuzzing::DropStandardOutput();
     const std::string folder = Brivant::Fuzzing::NewFolder("fuzz_log_configuration");
     if (!folder.empty())
         gPath = folder + "/log.conf";

@@ -43,6 +43,8 @@ void CheckBounds(const std::vector<PlaylistFileEntry>& entries, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    // The reader logs each damaged file on standard output.
+    Brivant::Fuzzing::DropStandardOutput();
     for (const char* category : {"gui", "description"})
         CSingleton<CLog>::getInstance()->SetCategoryLevel(category, kLogAssert);
     const std::string folder = Brivant::Fuzzing::NewFolder("fuzz_playlist_file");

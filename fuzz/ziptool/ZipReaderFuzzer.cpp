@@ -4,8 +4,16 @@
 #include <sstream>
 #include <string>
 
+#include "FuzzInput.h"
 #include "basictools/CException.h"
 #include "ziptool/ZipFile.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // The reader logs each damaged archive on standard output.
+    Brivant::Fuzzing::DropStandardOutput();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -1,6 +1,7 @@
 #include "PresetFixtures.h"
 
 #include "processor/BrivantPreset.h"
+#include "testing/HostileFiles.h"
 #include "testing/TempFolder.h"
 
 #include <gmock/gmock.h>
@@ -89,6 +90,8 @@ TEST_F(PresetFile, RoundTripsWithAndWithoutCompression)
         BrivantPreset preset(manager, file, "TalvexProgram");
         preset.setUid("F_42");
         preset.SetName(juce::CharPointer_UTF8("Br\xc3\xbc" "cke"));
+        // Written "&#1;" and "&#27;", which XML refuses: the file reads back all the same.
+        preset.SetAttribute("Comment", "a\x01" "b\x1b", true);
         preset.SetAttribute("Tags", "Warm", true);
         preset.SetAttribute("Tags", "Soft", true);
         preset.SetAttribute("Tags", "Warm", true);
@@ -115,6 +118,8 @@ TEST_F(PresetFile, RoundTripsWithAndWithoutCompression)
         EXPECT_EQ(loaded.mName, juce::String(juce::CharPointer_UTF8("Br\xc3\xbc" "cke")));
         EXPECT_EQ(loaded.mExtension, ".tpr");
         EXPECT_EQ(Values(loaded, "Tags"), juce::StringArray({"Warm", "Soft", "Warm"}));
+        EXPECT_EQ(loaded.GetAttribute("Comment"), "a\x01" "b\x1b");
+        EXPECT_EQ(loaded.GetXmlProblem(), "");
         EXPECT_EQ(loaded.GetAttribute("Fact_User"), "Factory");
         EXPECT_EQ(loaded.GetAttribute("Demo"), "False");
         EXPECT_EQ(loaded.mRootFolder, Root());
@@ -309,6 +314,50 @@ INSTANTIATE_TEST_SUITE_P(PresetFile, DamagedFiles,
                     PresetFileBytes().Xml("<TalvexProgram><PresetId/><Other Author=\"x\"/></TalvexProgram>").Get(),
                     false, {}, "", "Untitled", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Texts on which JUCE's parser never ends or reads past the end: the small files the fuzzer found,
+// whole. Their XML part is not read, and says why; the rest of the file is read as it would be.
+TEST_F(PresetFile, AnXmlPartIsParsedOnlyOnceChecked)
+{
+    struct Case
+    {
+        const char* what;
+        Bytes bytes;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"31 bytes: an instruction before text",
+         {'X', 'M', 'L', 0,   23,  0,   0,   0,   '<', 'T', 'a', 'l', 'v', 'e', 'x', 'M',
+          'u', 'l', 't', 'i', '>', '<', 'b', '>', '<', '?', 'c', '?', '>', 'f', 0},
+         "a processing instruction inside an element at line 1, column 17"},
+        {"25 bytes: a reference cut short",
+         {'X', 'M', 'L', 0,   17,  0,   0,   0,   '<', 'T', 'a', 'l', 'v',
+          'e', 'x', 'M', 'u', 'l', 't', 'i', '>', '&', '#', 'x', 0},
+         "unclosed token at line 1, column 14"},
+        {"an instruction before text, well-formed",
+         PresetFileBytes().Xml("<TalvexMulti><PresetId ids=\"M_1\" name=\"Multi\"/><?c?>f</TalvexMulti>").Get(),
+         "a processing instruction inside an element at line 1, column 48"},
+        {"nested past the preset's bound", PresetFileBytes().Xml("<TalvexMulti>" + Nested(64) + "</TalvexMulti>").Get(),
+         "elements nested deeper than 64 levels at line 1, column 247"},
+        {"not UTF-8", PresetFileBytes().Xml("<TalvexMulti><PresetId ids=\"M\" name=\"caf\xE9\"/></TalvexMulti>").Get(),
+         "a text that is not UTF-8"},
+        {"intact", PresetFileBytes().Xml("<TalvexMulti><PresetId ids=\"M_1\" name=\"Multi\"/></TalvexMulti>").Get(),
+         ""},
+    };
+    for (const Case& c : cases)
+        Brivant::Testing::RunGuarded(c.what, [&] {
+            const juce::File file = Write("User/Multi.tmu", c.bytes);
+            BrivantPreset preset(mManager, file, "TalvexMulti");
+            EXPECT_EQ(preset.GetXmlProblem(), c.problem) << c.what;
+            EXPECT_EQ(preset.mName, *c.problem == 0 ? "Multi" : "Untitled") << c.what;
+            EXPECT_EQ(preset.GetAttribute("Fact_User"), "User") << c.what;
+
+            // Read from the bytes a caller read, as the converters do, the same.
+            juce::MemoryBlock content(c.bytes.data(), c.bytes.size());
+            BrivantPreset read(mManager, file, "TalvexMulti", std::move(content));
+            EXPECT_EQ(read.GetXmlProblem(), c.problem) << c.what;
+        });
+}
 
 namespace
 {

@@ -7,7 +7,7 @@
 
 #include "foundation/FileReading.h"
 #include "foundation/Log.h"
-#include "foundation/XmlNesting.h"
+#include "xmlcheck/XmlCheck.h"
 
 namespace Brivant::UpdateManager::Platform
 {
@@ -25,12 +25,17 @@ bool ReadBundleVersionText(const std::string& bundlePath, std::string& text)
                    refused.what());
         return false;
     }
+    // The parser recurses per element: refuse documents nested deeper than a property list needs.
+    XmlBounds bounds;
+    bounds.maxDepth = 64;
+    if (const std::string problem = FindXmlProblem(file, bounds); !problem.empty())
+    {
+        BrivantLog("update_manager", kLogWarning, "Could not read the bundle version of ", bundlePath, " : ", problem);
+        return false;
+    }
     // The parser writes into its text, which ends with a NUL byte.
     std::vector<char> content(file.begin(), file.end());
     content.push_back('\0');
-    // The parser recurses per element: refuse documents nested deeper than a property list needs.
-    if (!XmlNestingWithin(content.data(), 64))
-        return false;
 
     try
     {

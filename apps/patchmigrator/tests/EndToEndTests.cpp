@@ -432,6 +432,60 @@ TEST_F(InstalledProgram, ClosingDuringAScanEndsTheProgram)
     EXPECT_EQ(CountOf(ReadFile(LogFile()), "#### Log engine destruction."), 1);
 }
 
+// A window description that cannot be read ended in an empty grey window, the reason in the log
+// alone: the start ends with the reason on standard error and in a message box.
+TEST_F(InstalledProgram, ADescriptionThatCannotBeReadEndsTheStartSayingWhy)
+{
+    ASSERT_FALSE(mServer.GetDisplayName().empty()) << "Xvfb did not start";
+    ASSERT_TRUE(mDisplay.IsUsable()) << "no XTEST extension on " << mServer.GetDisplayName();
+    const fs::path description = mInstall / "resources" / Brivant::PatchMigrator::kGuiFile;
+    std::string text = ReadFile(description);
+    const std::size_t at = text.find("<pmcomponent");
+    ASSERT_NE(at, std::string::npos);
+    const std::string where = "at line " + std::to_string(1 + std::count(text.begin(), text.begin() + at, '\n')) +
+                              ", column " + std::to_string(at - text.rfind('\n', at));
+    text.insert(at, "<?c?>f");
+    {
+        fs::ofstream file(description, std::ios::binary | std::ios::trunc);
+        file << text;
+    }
+
+    const fs::path errors = mFolder.Path() / "errors.txt";
+    mProgram = std::make_unique<Brivant::Testing::ChildProcess>(
+        std::vector<std::string>{"/bin/sh", "-c", "exec \"$@\" 2>\"$0\"", errors.string(),
+                                 (mInstall / "patchmigrator").string()},
+        Brivant::Testing::ChildEnvironment{{{"DISPLAY", mServer.GetDisplayName()}}},
+        (mFolder.Path() / "output.txt").string());
+    ASSERT_TRUE(mProgram->IsStarted());
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            mWindow = mDisplay.FindWindow(Brivant::PatchMigrator::kApplicationName);
+            return mWindow != 0 || !mProgram->IsRunning();
+        },
+        std::chrono::seconds(60)))
+        << "no message box";
+    ASSERT_NE(mWindow, 0u) << "no message box: " << ReadFile(errors);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const juce::Image shown = mDisplay.Capture(mWindow);
+            const int black = PixelsNear(shown, shown.getBounds(), juce::Colours::black);
+            return shown.isValid() && black < shown.getWidth() * shown.getHeight() / 2;
+        },
+        std::chrono::seconds(30)))
+        << "the message box is not drawn";
+    SaveScreenshot("description-refused.png");
+    EXPECT_EQ(mDisplay.FindWindow(Brivant::PatchMigrator::kProductName), 0u) << "the empty window is gone";
+    EXPECT_EQ(CloseAndWaitForExit(std::chrono::seconds(30)), 1);
+
+    const std::string said = ReadFile(errors);
+    const std::string start = "Patch Migrator cannot start: its window description ";
+    const std::string reason = "patchMigrator.xml cannot be read: a processing instruction inside an element " + where +
+                               " in ";
+    EXPECT_EQ(said.compare(0, start.size(), start), 0) << said;
+    EXPECT_NE(said.find(reason), std::string::npos) << said;
+    EXPECT_EQ(CountOf(said, "\n"), 1) << said;
+}
+
 TEST_F(InstalledProgram, ScanOfFiveThousandPresets)
 {
     ASSERT_FALSE(mServer.GetDisplayName().empty()) << "Xvfb did not start";

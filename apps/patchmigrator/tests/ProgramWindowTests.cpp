@@ -181,13 +181,24 @@ TEST_F(ProgramWindow, ADescriptionThatCannotBeBuiltLeavesTheWindowEmpty)
     const auto without = [&](const std::string& title) {
         return std::regex_replace(original, std::regex("<[a-z]+ title=\"" + title + "\"[^>]*/>"), "");
     };
+    // An instruction before text, on which JUCE's XML parser never ends: the description is refused.
+    const std::size_t at = original.find("<pmcomponent");
+    const std::size_t lineStart = original.rfind('\n', at);
+    std::string withInstruction = original;
+    withInstruction.insert(at, "<?c?>f");
     struct Case
     {
         const char* name;
         std::string text;
         std::string reason; ///< the builder's line, after "[XML] Error on parse file <path> : "
+        bool namesTheFile = false; ///< the reason is followed by " in <path>"
     };
     const Case cases[] = {
+        {"an instruction before text", withInstruction,
+         "a processing instruction inside an element at line " +
+             std::to_string(1 + std::count(original.begin(), original.begin() + at, '\n')) + ", column " +
+             std::to_string(at - lineStart),
+         true},
         {"no tree", without("treeview"), "Failed to load mandatory component treeview"},
         {"no convert button", without("convert"), "Failed to load mandatory component convert button"},
         {"no scan button", without("scan"), "Failed to load mandatory component scan button"},
@@ -208,7 +219,9 @@ TEST_F(ProgramWindow, ADescriptionThatCannotBeBuiltLeavesTheWindowEmpty)
         EXPECT_TRUE(log.HasPrefix("assert fail  => isGuiXmlOK\nat file : ")) << c.name;
         if (!c.reason.empty())
         {
-            EXPECT_TRUE(log.Has("[XML] Error on parse file " + path + " : " + c.reason)) << c.name;
+            const std::string reason = c.namesTheFile ? c.reason + " in " + path : c.reason;
+            EXPECT_TRUE(log.Has("[XML] Error on parse file " + path + " : " + reason)) << c.name;
+            EXPECT_EQ(mWindow->GetUIBuilder()->GetBuildError(), reason) << c.name;
         }
         mWindow.reset();
     }
@@ -223,6 +236,7 @@ TEST_F(ProgramWindow, ADescriptionThatCannotBeBuiltLeavesTheWindowEmpty)
     EXPECT_FALSE(Open());
     EXPECT_TRUE(log.Has("[XML] File not existing " + mWindow->GetGuiFilePath()));
     EXPECT_EQ(log.Count("Build ui failed for file " + mWindow->GetGuiFilePath()), 1);
+    EXPECT_EQ(mWindow->GetUIBuilder()->GetBuildError(), "the file does not exist or cannot be read");
 }
 
 TEST_F(ProgramWindow, AScanFillsTheTreeAndAConversionShowsTheCounts)

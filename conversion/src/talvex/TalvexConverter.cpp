@@ -98,6 +98,13 @@ juce::MemoryBlock ReadPresetFile(const std::string& path)
     return juce::MemoryBlock(bytes.data(), bytes.size());
 }
 
+// Names the file whose XML part the preset could not read, and why: the rest of it is read all the same.
+void LogXmlProblem(const BrivantPreset& preset, const std::string& path)
+{
+    if (!preset.GetXmlProblem().empty())
+        BrivantLog("preset", kLogError, "The XML part of ", path, " is not read: ", preset.GetXmlProblem());
+}
+
 // True when the DATA flag word of a preset file's bytes says it is to be left alone.
 bool IsSkippedFile(const juce::MemoryBlock& bytes)
 {
@@ -262,6 +269,7 @@ void TalvexConverter::ScanFile(const std::string& path, bool listMultis)
         return;
     }
     const BrivantPreset multi(mPresetManager, JuceFileAt(path), kMultiType, std::move(bytes));
+    LogXmlProblem(multi, path);
     ConversionEntry entry;
     entry.mName = Text(multi.mName);
     entry.mBank = Text(multi.GetAttribute("Project"));
@@ -315,6 +323,7 @@ TalvexConverter::OpenedProgram TalvexConverter::OpenProgram(const std::string& i
     const std::size_t size = bytes.getSize();
     program.preset = std::make_unique<BrivantPreset>(mPresetManager, JuceFileAt(found->second), kProgramType,
                                                      std::move(bytes));
+    LogXmlProblem(*program.preset, found->second);
     program.stream = LoadChunkStream(*program.preset, size);
     return program;
 }

@@ -1,13 +1,16 @@
 #include "processor/BrivantPreset.h"
 
 #include <cstring>
+#include <string_view>
+
+#include "xmlcheck/XmlCheck.h"
 
 namespace Brivant
 {
 namespace
 {
-/** Deepest element nesting handed to the XML parser, which recurses once per level. */
-constexpr int kMaxXmlDepth = 64;
+/** Deepest element nesting handed to the XML parser, which recurses once per level (on a host's thread). */
+constexpr int kMaxPresetXmlDepth = 64;
 /** How many folders above the file are searched for a bank folder. */
 constexpr int kBankFolderSearchDepth = 10;
 /** Longest section tag kept; longer tags are read to their end and never match. */
@@ -42,73 +45,6 @@ juce::String ReadTag(juce::InputStream& stream)
     return length <= kMaxTagLength ? juce::String(text, length) : juce::String();
 }
 
-/** Index of the first occurrence of token in text from start, or size when there is none. */
-size_t Find(const char* text, size_t size, size_t start, const char* token)
-{
-    const size_t tokenLength = std::strlen(token);
-    for (size_t i = start; i + tokenLength <= size; ++i)
-        if (std::memcmp(text + i, token, tokenLength) == 0)
-            return i;
-    return size;
-}
-
-bool StartsWith(const char* text, size_t size, size_t start, const char* token)
-{
-    const size_t tokenLength = std::strlen(token);
-    return start + tokenLength <= size && std::memcmp(text + start, token, tokenLength) == 0;
-}
-
-/**
-    Whether an XML text is beyond what the parser handles safely: elements nested deeper than
-    limit (an upper estimate; the parser recurses once per level) or a document type, whose
-    entities the parser expands without bound.
-*/
-bool IsUnsafeToParse(const char* text, size_t size, int limit)
-{
-    int depth = 0;
-    size_t i = 0;
-    while (i < size)
-    {
-        if (text[i] != '<')
-        {
-            ++i;
-            continue;
-        }
-        const char next = i + 1 < size ? text[i + 1] : 0;
-        if (next == '/')
-        {
-            depth = depth > 0 ? depth - 1 : 0;
-            i = Find(text, size, i, ">") + 1;
-        }
-        else if (StartsWith(text, size, i, "<!--"))
-            i = Find(text, size, i + 4, "-->") + 3;
-        else if (StartsWith(text, size, i, "<![CDATA["))
-            i = Find(text, size, i + 9, "]]>") + 3;
-        else if (next == '!')
-            return true;
-        else if (next == '?')
-            i = Find(text, size, i, ">") + 1;
-        else
-        {
-            if (++depth > limit)
-                return true;
-            char quote = 0;
-            ++i;
-            while (i < size && (quote != 0 || text[i] != '>'))
-            {
-                if (quote == 0 && (text[i] == '"' || text[i] == '\''))
-                    quote = text[i];
-                else if (text[i] == quote)
-                    quote = 0;
-                ++i;
-            }
-            if (i < size && text[i - 1] == '/')
-                depth = depth > 0 ? depth - 1 : 0;
-            ++i;
-        }
-    }
-    return false;
-}
 } // namespace
 
 BrivantPreset::BrivantPreset(BrivantPresetManagerInterface& manager, const juce::File& file, const juce::String& type)
@@ -180,6 +116,7 @@ std::unique_ptr<juce::InputStream> BrivantPreset::OpenContent() const
 void BrivantPreset::Load(BrivantPresetChunkInterface* chunk, bool withData)
 {
     mAttributes.clear();
+    mXmlProblem.clear();
     {
         const std::unique_ptr<juce::InputStream> file = OpenContent();
         if (file != nullptr)
@@ -216,15 +153,27 @@ bool BrivantPreset::ReadXmlPart(juce::InputStream& stream)
     const int32_t length = stream.readInt();
     if (length < 0 || length > stream.getNumBytesRemaining())
         return false;
+    XmlBounds bounds;
+    bounds.maxDepth = kMaxPresetXmlDepth;
+    if (static_cast<size_t>(length) > bounds.maxBytes)
+    {
+        mXmlProblem = "an XML part of " + std::to_string(length) + " bytes, more than the " +
+                      std::to_string(bounds.maxBytes) + " it may hold";
+        stream.skipNextBytes(length);
+        return true;
+    }
 
     juce::MemoryBlock bytes(static_cast<size_t>(length) + 1, true);
     if (stream.read(bytes.getData(), length) != length)
         return false;
     const char* text = static_cast<const char*>(bytes.getData());
     const size_t textLength = std::strlen(text);
-    // The parser also walks past the end of a text whose last character is cut short.
-    if (! juce::CharPointer_UTF8::isValidString(text, static_cast<int>(textLength))
-        || IsUnsafeToParse(text, textLength, kMaxXmlDepth))
+    // JUCE's parser sees only a checked text: it never ends on some, reads past the end of others.
+    if (! juce::CharPointer_UTF8::isValidString(text, static_cast<int>(textLength)))
+        mXmlProblem = "a text that is not UTF-8";
+    else
+        mXmlProblem = FindXmlProblem(std::string_view(text, textLength), bounds);
+    if (! mXmlProblem.empty())
         return true;
 
     const std::unique_ptr<juce::XmlElement> root =

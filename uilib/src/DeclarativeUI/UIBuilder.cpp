@@ -162,9 +162,11 @@ bool UIBuilder::BuildUI(const std::string& path, const std::string& instrumentNa
 {
     CTiming timing("BuildUI");
     mDescriptionPath = path;
+    mBuildError.clear();
     if (!CanOpenForReading(path))
     {
         BrivantLog("gui", kLogError, "[XML] File not existing ", path);
+        mBuildError = "the file does not exist or cannot be read";
         return false;
     }
     BrivantLog("gui", kLogNotice, "[XML] Parse file ", path);
@@ -261,14 +263,18 @@ bool UIBuilder::BuildUI(const std::string& path, const std::string& instrumentNa
     {
         BrivantLog("gui", kLogError, "[XML] Error on parse file ", path, " : ", e.what());
         result = false;
+        mBuildError = e.what();
         DiscardBuild(rootChildrenBefore);
     }
     catch (...)
     {
         BrivantLog("gui", kLogError, "[XML] Error on parse file ", path);
         result = false;
+        mBuildError = "an error of no known kind";
         DiscardBuild(rootChildrenBefore);
     }
+    if (!result && mBuildError.empty())
+        mBuildError = "parts of it could not be built (the log names them)";
 
     // Style elements belong to the documents released now.
     mPredefinedStyles.clear();

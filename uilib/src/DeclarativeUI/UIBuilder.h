@@ -58,6 +58,8 @@ public:
         (with the reason logged) when it fails; a failed build removes what it added.
     */
     bool BuildUI(const std::string& path, const std::string& instrumentName);
+    /** Why the last BuildUI gave false, as it logged it (what stopped the build); empty after one that gave true. */
+    const std::string& GetBuildError() const { return mBuildError; }
 
     /** The component registered under name (the root as "View Component"), or null. */
     SmartComponent* FindComponent(const std::string& name) const;
@@ -236,6 +238,7 @@ private:
     void DeleteListeners();
 
     std::string mDescriptionPath;
+    std::string mBuildError;
     SmartComponent* mRoot;
     std::map<std::string, SmartComponent*> mComponents;
     std::vector<ISmartComponentListener*> mLayouts;

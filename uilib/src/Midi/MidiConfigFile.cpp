@@ -212,7 +212,8 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool reference,
     return RunLogged("[XML] Error on parse midi config file ", path, [&] {
         XmlDocument document;
         std::string text;
-        const XmlNode* root = xml_tools::LoadXmlDocument(path, document, text, kMaxFileBytes);
+        const XmlNode* root =
+            xml_tools::LoadXmlDocument(path, document, text, kMaxFileBytes, xml_tools::WrittenFileNodes());
         if (root == nullptr)
         {
             BrivantLog("midi", kLogError, BRIVANT_LOG_LOCATION("LoadMIDIConfigs"),
@@ -229,13 +230,6 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& path, bool reference,
             if (nameAttribute == nullptr)
                 return false;
             const std::string name = Value(nameAttribute);
-            // "&#0;" reads as a NUL byte: such a name could never be written back, the configuration is left out.
-            if (name.find('\0') != std::string::npos)
-            {
-                BrivantLog("midi", kLogError, BRIVANT_LOG_LOCATION("LoadMIDIConfigs"),
-                           " Configuration skipped, its name holds a NUL byte");
-                continue;
-            }
             if (target.size() >= kMaxLoadedConfigs && FindConfigIndex(name, target) < 0)
             {
                 BrivantLog("midi", kLogError, BRIVANT_LOG_LOCATION("LoadMIDIConfigs"), " More than ",

@@ -743,7 +743,8 @@ void ReadInto(const std::string& path, xml_tools::XmlDocument& document, std::st
     bool damaged = false;
     try
     {
-        xml_tools::XmlNode* root = xml_tools::LoadXmlDocument(path, document, buffer);
+        xml_tools::XmlNode* root = xml_tools::LoadXmlDocument(path, document, buffer, xml_tools::kMaxXmlFileBytes,
+                                                              xml_tools::WrittenFileNodes());
         if (root == nullptr)
             throw std::runtime_error("no rootnode element");
         for (const xml_tools::XmlNode* node = document.first_node(); node != nullptr; node = node->next_sibling())
@@ -809,7 +810,8 @@ PlaylistFileRead PlaylistFile::ReadStrictly(const std::string& path, std::vector
         }
         xml_tools::XmlDocument document;
         std::string buffer;
-        xml_tools::XmlNode* root = xml_tools::LoadXmlDocument(path, document, buffer);
+        xml_tools::XmlNode* root = xml_tools::LoadXmlDocument(path, document, buffer, xml_tools::kMaxXmlFileBytes,
+                                                              xml_tools::WrittenFileNodes());
         if (root == nullptr)
         {
             LogLocated(__LINE__, "ParseFromFile", " Error on opening playlist XML file : ", path);

@@ -9,12 +9,12 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 #include <stdexcept>
 
 #include "basictools/CException.h"
 #include "foundation/FileReading.h"
 #include "foundation/FileReplacement.h"
-#include "foundation/XmlNesting.h"
 
 namespace Brivant::xml_tools
 {
@@ -67,22 +67,37 @@ const XmlAttribute* RequiredAttribute(const XmlAttribute* attribute, const std::
     return attribute;
 }
 
-XmlNode* LoadXmlDocument(const std::string& path, XmlDocument& document, std::string& buffer, std::size_t maxBytes)
+XmlBounds WrittenFileNodes()
+{
+    XmlBounds bounds;
+    bounds.maxNodes = std::numeric_limits<std::size_t>::max();
+    bounds.bytesPerNode = 8;
+    return bounds;
+}
+
+XmlNode* LoadXmlDocument(const std::string& path, XmlDocument& document, std::string& buffer, std::size_t maxBytes,
+                         const XmlBounds& nodes)
 {
     std::string text;
     if (!ReadRegularFile(path, maxBytes, text))
         return nullptr;
     // The lines are joined without their breaks.
-    text.erase(std::remove(text.begin(), text.end(), '\n'), text.end());
-    buffer += text;
+    std::remove_copy(text.begin(), text.end(), std::back_inserter(buffer), '\n');
 
     // An empty buffer has no first character to parse in place.
     if (buffer.empty())
         throw std::out_of_range("empty XML document " + path);
-    // The parser recurses once per level: a deeper file would exhaust the stack.
-    if (!XmlNestingWithin(buffer.c_str(), kMaxXmlNesting))
-        throw std::runtime_error("XML elements nested deeper than " + std::to_string(kMaxXmlNesting) +
-                                 " levels in " + path);
+    // The parser sees the joined text only once it is checked: it recurses once per level and
+    // builds every node it meets.
+    XmlBounds bounds = nodes;
+    bounds.maxBytes = std::numeric_limits<std::size_t>::max();
+    bounds.severalTopLevelElements = true;
+    if (const std::string problem = FindXmlProblem(buffer, bounds); !problem.empty())
+    {
+        // The file's own lines tell where it is at fault, unless only the joining made it so.
+        const std::string inFile = FindXmlProblem(text, bounds);
+        throw std::runtime_error((inFile.empty() ? problem + " once its lines are joined" : inFile) + " in " + path);
+    }
     document.parse<0>(&buffer[0]);
     for (XmlNode* node = document.first_node(); node != nullptr; node = node->next_sibling())
     {
@@ -216,7 +231,7 @@ XmlNode* CopyXmlNode(XmlDocument& document, const XmlNode* node)
             CopyText(document, attribute->name(), attribute->name_size()),
             CopyText(document, attribute->value(), attribute->value_size()), attribute->name_size(),
             attribute->value_size()));
-    // The nesting is that of a file already checked against kMaxXmlNesting.
+    // The nesting is that of a file already checked against kMaxXmlDepth.
     for (const XmlNode* child = node->first_node(); child != nullptr; child = child->next_sibling())
         copy->append_node(CopyXmlNode(document, child));
     return copy;

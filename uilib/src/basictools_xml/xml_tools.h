@@ -5,6 +5,7 @@
 #include <string>
 
 #include "basictools_xml/RapidXml.h"
+#include "xmlcheck/XmlCheck.h"
 
 namespace Brivant::xml_tools
 {
@@ -40,15 +41,24 @@ const XmlAttribute* RequiredAttribute(const XmlAttribute* attribute, const std::
 constexpr std::size_t kMaxXmlFileBytes = 64u << 20;
 
 /**
+    The bounds of the nodes of a file that the programs write themselves (MIDI configurations,
+    playlists): no count of their own, but one node per eight bytes at the most, the least that any of
+    theirs takes. A file of denser nodes (empty elements by the million) was not written by them, and
+    the nodes of one read cost about twelve times its size at the most.
+*/
+XmlBounds WrittenFileNodes();
+
+/**
     Reads the file at path into buffer (lines joined without their breaks) and parses it in place.
     Returns the top-level "rootnode", or null when the file cannot be opened or has none. The buffer
     must outlive the document. Only a regular file of at most maxBytes is read: any other file throws
-    Brivant::FileRefused naming it, without blocking on a fifo. Malformed XML throws
-    rapidxml::parse_error; elements nested deeper than kMaxXmlNesting throw std::runtime_error naming
-    the file, before anything is parsed.
+    Brivant::FileRefused naming it, without blocking on a fifo. The joined text is checked before it
+    is parsed (Brivant::FindXmlProblem, several top-level elements allowed, with the depth and node
+    bounds of nodes): a text that fails throws std::runtime_error naming the reason, where in the
+    file it lies and the file.
 */
 XmlNode* LoadXmlDocument(const std::string& path, XmlDocument& document, std::string& buffer,
-                         std::size_t maxBytes = kMaxXmlFileBytes);
+                         std::size_t maxBytes = kMaxXmlFileBytes, const XmlBounds& nodes = XmlBounds());
 
 /**
     Appends the declaration (version "1.0", encoding "utf-8") and the element "rootnode" to the

@@ -9,10 +9,11 @@
 #include "foundation/FileReading.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
-#include "foundation/XmlNesting.h"
 #include "images/PictureDecoding.h"
 #include "images/SvgPreparation.h"
+#include "jucetext/JuceText.h"
 #include "lookandfeel/BLookAndFeel.h"
+#include "xmlcheck/XmlCheck.h"
 
 namespace Brivant::JuceBrivantLib
 {
@@ -273,11 +274,13 @@ juce::Drawable* BrivantImageManager::GetDrawable(const std::string& name)
                 if (image.isValid())
                     drawable = std::make_unique<juce::DrawableImage>(image);
             }
-            // Else an SVG text; JUCE's XML parser recurses once per element.
-            else if (XmlNestingWithin(bytes.c_str(), kMaxXmlNesting))
+            // Else an SVG text, which JUCE's XML parser sees only once it is checked.
+            else if (const std::string problem = FindXmlProblem(bytes); !problem.empty())
+                BrivantLog("gui", kLogError, BRIVANT_LOG_LOCATION("GetDrawable"), "SVG image refused : ", problem,
+                           " in ", path);
+            else
             {
-                const std::unique_ptr<juce::XmlElement> svg = juce::parseXMLIfTagMatches(
-                    juce::String::createStringFromData(bytes.data(), static_cast<int>(bytes.size())), "svg");
+                const std::unique_ptr<juce::XmlElement> svg = juce::parseXMLIfTagMatches(ToJuceString(bytes), "svg");
                 if (svg != nullptr && PrepareSvgForDrawing(*svg))
                     drawable = juce::Drawable::createFromSVG(*svg);
             }

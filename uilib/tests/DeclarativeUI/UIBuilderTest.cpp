@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
                              <actions><connect title="c" src="l" signal="MouseDown" dest="l" slot="Nope"/></actions></rootnode>)",
                           "Cannot connect signal MouseDown from component  (l) to slot Nope for component (l)("},
         FaultyDescription{"missing rootnode", "<RootNode/>", "Node (rootnode) required not defined ("},
-        FaultyDescription{"malformed XML", "<rootnode><components>", "unexpected end of data"}));
+        FaultyDescription{"malformed XML", "<rootnode><components>", "no element found at line 1, column 23 in "}));
 
 // The builder's own errors name their source by its path in the tree and their line, wherever the
 // tree was built.
@@ -349,7 +349,7 @@ TEST_F(UIBuilderEndToEnd, HostileDescriptionsEndInAClearError)
     const std::string lower = Write("lower.xml", "<rootnode><components x=\"0\" y=\"0\" w=\"PW\" h=\"PH\">" +
                                                      LabelChain(200, "low") + "</components></rootnode>");
     std::string labels;
-    for (int i = 0; i < 200000; ++i)
+    for (int i = 0; i <= 100000; ++i)
         labels += "<label title=\"w" + std::to_string(i) + "\" x=\"0\" y=\"0\" w=\"1\" h=\"1\"/>";
     const std::string wide = Write("wide.xml", Components(labels));
     std::string twenty;
@@ -358,8 +358,18 @@ TEST_F(UIBuilderEndToEnd, HostileDescriptionsEndInAClearError)
     std::string million;
     for (int i = 0; i < 1000000; ++i)
         million += "<label title=\"m" + std::to_string(i) + "\" x=\"0\" y=\"0\" w=\"1\" h=\"1\"/>";
-    const std::string nesting = "XML elements nested deeper than 256 levels in ";
+    // The nesting is refused where the 257th level opens: after the root, the components and 255 labels.
+    const auto nesting = [](std::size_t labelLength, const std::string& file) {
+        return "elements nested deeper than 256 levels at line 1, column " + std::to_string(51 + 254 * labelLength) +
+               " in " + file;
+    };
     const std::string tooMany = "More than 100000 components in ";
+    // The root and the components are 6 nodes, each label 6 more: the label that passes the bound of
+    // nodes is refused where it begins, before a component is counted.
+    const std::string pastTheNodes =
+        "more than " + std::to_string(Brivant::kMaxXmlNodes) + " elements, attributes and texts at line 1, column " +
+        std::to_string(51 + million.find("<label title=\"m" + std::to_string((Brivant::kMaxXmlNodes - 6) / 6) + "\"")) +
+        " in ";
     struct Case
     {
         const char* what;
@@ -367,21 +377,22 @@ TEST_F(UIBuilderEndToEnd, HostileDescriptionsEndInAClearError)
         std::string message;
     };
     const Case cases[] = {
-        {"20,000 levels", Components(NestedXml(20000, "<label title='c' x='0' y='0' w='PW' h='PH'>")), nesting + main},
-        {"100,000 levels", Components(NestedXml(100000, "<label title='c'>")), nesting + main},
+        {"20,000 levels", Components(NestedXml(20000, "<label title='c' x='0' y='0' w='PW' h='PH'>")),
+         nesting(43, main)},
+        {"100,000 levels", Components(NestedXml(100000, "<label title='c'>")), nesting(17, main)},
         {"an include 40,000 levels deep", Components("<xmlfile_component title=\"i\" filename=\"deep.xml\"/>"),
-         nesting + deep},
+         nesting(17, deep)},
         {"400 levels through an include",
          Components(LabelChain(200, "up", "<xmlfile_component title=\"i\" filename=\"lower.xml\"/>")),
          "Components nested deeper than 256 levels in " + lower},
-        {"a million labels", Components(million), tooMany + main},
+        {"a million labels", Components(million), pastTheNodes + main},
         {"an array of 10,000 copies of 20 labels",
          "<rootnode><constants><string name=\"_N_\" value=\"\"/></constants>"
          "<components x=\"0\" y=\"0\" w=\"100\" h=\"100\"><array title=\"a\">"
          "<replace src=\"_N_\" from=\"1\" to=\"10000\"/><components>" +
              twenty + "</components></array></components></rootnode>",
          tooMany + main},
-        {"an include of 200,000 labels", Components("<xmlfile_component title=\"i\" filename=\"wide.xml\"/>"),
+        {"an include of 100,001 labels", Components("<xmlfile_component title=\"i\" filename=\"wide.xml\"/>"),
          tooMany + wide},
     };
     for (const Case& c : cases)

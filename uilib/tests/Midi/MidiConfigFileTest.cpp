@@ -242,12 +242,16 @@ TEST_F(MidiConfigFile, RangeEndsBeyondNumbersReadAsTheNearestEnd)
         EXPECT_EQ(slot.mMax, c.expectedMax) << c.max;
     }
 
-    // A name holding a NUL byte ("&#0;") could never be written back: that configuration is left out.
+    // A name holding a NUL byte ("&#0;") could never be written back: the file is not XML, nothing is read.
     BasicMidiAssignmentManager named;
-    ASSERT_TRUE(named.LoadWorkingConfigs(Write(File(
-        "<defaultmidiconfig name=\"B\"/><midiconfig name=\"a&#0;b\"/><midiconfig name=\"B\"/>"))));
-    EXPECT_EQ(named.GetConfigNames(), std::vector<std::string>{"B"});
-    EXPECT_TRUE(named.SaveMIDIConfigs(Path(), ""));
+    {
+        LogCapture nul({"description"});
+        EXPECT_FALSE(named.LoadWorkingConfigs(Write(File(
+            "<defaultmidiconfig name=\"B\"/><midiconfig name=\"a&#0;b\"/><midiconfig name=\"B\"/>"))));
+        EXPECT_TRUE(nul.Has("[XML] Error on parse midi config file " + Path() +
+                            " : reference to invalid character number at line 2, column 59 in " + Path()));
+    }
+    EXPECT_EQ(named.GetConfigNames(), std::vector<std::string>{});
 
     // Numbers beyond an int are the nearest int, so they fail the range checks instead of wrapping.
     LogCapture log({"description"});
@@ -358,8 +362,9 @@ TEST_F(MidiConfigFile, FailedLoadsKeepWhatWasStoredBeforeAndTheSelectedName)
     }
 }
 
-// A file nested beyond what the parser's recursion allows is refused before it is parsed; a file
-// naming more configurations than a set takes stops at the limit, keeping what it stored.
+// A file nested beyond what the parser's recursion allows, or of denser nodes than a written one, is
+// refused before it is parsed; a file naming more configurations than a set takes stops at the limit,
+// keeping what it stored.
 TEST_F(MidiConfigFile, DeepAndWideFilesEndInAnErrorWithoutExhaustingTheProcess)
 {
     const auto repeat = [](const std::string& text, std::size_t count) {
@@ -382,7 +387,13 @@ TEST_F(MidiConfigFile, DeepAndWideFilesEndInAnErrorWithoutExhaustingTheProcess)
     };
     const Case cases[] = {
         {"40,000 levels", repeat("<midiconfig name=\"x\">", 40000), false,
-         " : XML elements nested deeper than 256 levels in " + Path(), 1},
+         " : elements nested deeper than 256 levels at line 2, column 5366 in " + Path(), 1},
+        // Empty elements took 25 times their size in the parser's nodes; a written file's take 8 bytes
+        // each at the least: 4,000,059 bytes once joined hold 500,007.
+        {"a million empty elements", repeat("<a/>", 1000000), false,
+         " : more than 500007 elements, attributes and texts (one per 8 bytes) at line 2, column " +
+             std::to_string(11 + 4 * 500006) + " in " + Path(),
+         1},
         {"10,000 configurations", manyConfigs, false,
          " More than 256 MIDI configurations, the rest of file " + Path() + " is not read",
          MidiConfigManager::kMaxLoadedConfigs},

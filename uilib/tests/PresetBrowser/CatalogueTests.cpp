@@ -476,10 +476,13 @@ TEST_F(Catalogue, MalformedPlaylistFiles)
          false, 1, "Invalid argument for attribute factory in node factory: required 0 or 1"},
         {"item without path", R"(<rootnode><playlist idx="1" name="A" factory="0"><item idx="0"/></playlist></rootnode>)",
          false, 0, "Attribute (path) required not defined"},
-        {"NUL byte in a name", R"(<rootnode><playlist idx="1" name="a&#0;b" factory="0"/><playlist idx="2" name="B" factory="0"/></rootnode>)",
-         true, 1, " [ ParseFromFile ]  Playlist skipped, its name holds a NUL byte"},
-        {"NUL byte in a path", R"(<rootnode><playlist idx="1" name="A" factory="0"><item idx="0" path="/p&#0;q"/></playlist></rootnode>)",
-         true, 1, " [ ParseFromFile ]  Playlist item skipped, its path holds a NUL byte"},
+        // A NUL byte ("&#0;") is no XML: the file is not parsed.
+        {"NUL byte in a name",
+         R"(<rootnode><playlist idx="1" name="a&#0;b" factory="0"/><playlist idx="2" name="B" factory="0"/></rootnode>)",
+         false, 0, " : reference to invalid character number at line 1, column 36 in "},
+        {"NUL byte in a path",
+         R"(<rootnode><playlist idx="1" name="A" factory="0"><item idx="0" path="/p&#0;q"/></playlist></rootnode>)",
+         false, 0, " : reference to invalid character number at line 1, column 72 in "},
     };
     for (const auto& c : cases)
     {
@@ -592,20 +595,39 @@ TEST(PlaylistPaths, StoredRelativeToTheRootOnlyBelowIt)
     EXPECT_EQ(PlaylistFile::FullPath("/a/b", "Instrument//P"), "/a/b/Instrument/P") << "separators made single";
 }
 
-// A playlist file nested beyond the parser's recursion is refused before it is parsed.
-TEST_F(Catalogue, DeepPlaylistFilesAreRefusedUnparsed)
+// A playlist file nested beyond the parser's recursion, or of denser nodes than the writer writes
+// (empty elements took 25 times their size in the parser's nodes), is refused before it is parsed.
+TEST_F(Catalogue, DeepAndDensePlaylistFilesAreRefusedUnparsed)
 {
     PlaylistComponent::sPlaylistConfFile = (mRoot / "plugin.playlist.xml").string();
     const std::string& file = PlaylistComponent::sPlaylistConfFile;
-    std::ofstream(file, std::ios::trunc)
-        << "<rootnode>" << Brivant::Testing::NestedXml(40000, R"(<playlist idx="1" name="A" factory="0">)")
-        << "</rootnode>";
-    LogCapture log({"gui"});
-    std::vector<PlaylistFileEntry> entries;
-    EXPECT_FALSE(PlaylistComponent::ParseFromFile(entries, false));
-    EXPECT_TRUE(entries.empty());
-    EXPECT_TRUE(log.Contains("[XML] Error on parse playlist file " + file +
-                             " : XML elements nested deeper than 256 levels in " + file));
+    std::string siblings;
+    for (int i = 0; i < 100000; ++i)
+        siblings += "<a/>";
+    const struct
+    {
+        const char* what;
+        std::string xml;
+        std::string refusal;
+    } cases[] = {
+        {"40,000 levels",
+         "<rootnode>" + Brivant::Testing::NestedXml(40000, R"(<playlist idx="1" name="A" factory="0">)") +
+             "</rootnode>",
+         "elements nested deeper than 256 levels at line 1, column 9956"},
+        // 400,021 bytes hold 50,002 nodes of a written file.
+        {"100,000 empty elements", "<rootnode>" + siblings + "</rootnode>",
+         "more than 50002 elements, attributes and texts (one per 8 bytes) at line 1, column 200015"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::ofstream(file, std::ios::trunc) << c.xml;
+        LogCapture log({"gui"});
+        std::vector<PlaylistFileEntry> entries;
+        EXPECT_FALSE(PlaylistComponent::ParseFromFile(entries, false));
+        EXPECT_TRUE(entries.empty());
+        EXPECT_TRUE(log.Contains("[XML] Error on parse playlist file " + file + " : " + c.refusal + " in " + file));
+    }
     fs::remove(PlaylistComponent::sPlaylistConfFile);
     PlaylistComponent::sPlaylistConfFile.clear();
 }

@@ -14,7 +14,6 @@
 #include "DeclarativeUI/description/TextTools.h"
 #include "basictools/CException.h"
 #include "basictools_xml/xml_tools.h"
-#include "foundation/XmlNesting.h"
 #include "support/XmlFragment.h"
 #include "testing/HostileFiles.h"
 #include "testing/TempFolder.h"
@@ -39,6 +38,14 @@ std::string MessageOf(const std::function<void()>& action)
         return text.substr(0, text.rfind('('));
     }
     return "no exception";
+}
+
+std::string Repeated(const std::string& part, int times)
+{
+    std::string text;
+    for (int i = 0; i < times; ++i)
+        text += part;
+    return text;
 }
 
 /** A parsed one-element document for attribute tests. */
@@ -137,56 +144,67 @@ TEST(XmlTools, LoadXmlDocumentFindsTheTopLevelRootnode)
     std::string buffer;
     EXPECT_EQ(LoadXmlDocument((folder.Path() / "missing.xml").string(), document, buffer), nullptr);
     const auto broken = folder.WriteFile("broken.xml", "<rootnode><a></rootnode>");
-    EXPECT_THROW(LoadXmlDocument(broken.string(), document, buffer), rapidxml::parse_error);
+    EXPECT_EQ(ThrownMessage([&] { LoadXmlDocument(broken.string(), document, buffer); }),
+              "mismatched tag at line 1, column 16 in " + broken.string());
     const auto empty = folder.WriteFile("empty.xml", "");
     std::string emptyBuffer;
     EXPECT_THROW(LoadXmlDocument(empty.string(), document, emptyBuffer), std::out_of_range);
 }
 
-// Every reader of the library's files loads them here: a file nested deeper than the parser's stack
-// allows is refused, naming the file, before the parser recurses into it.
-TEST(XmlTools, LoadXmlDocumentRefusesFilesNestedBeyondTheLimit)
+// Every reader of the library's files loads them here: a text that is not well-formed, nested deeper
+// than the parser's stack allows or with more nodes than the reader's bound is refused, naming the
+// reason, where it lies in the file and the file, before the parser recurses into it or builds a node.
+TEST(XmlTools, LoadXmlDocumentParsesOnlyCheckedTexts)
 {
     using Brivant::Testing::NestedXml;
     Brivant::Testing::TempFolder folder;
-    constexpr int kLimit = Brivant::kMaxXmlNesting;
+    constexpr int kLimit = Brivant::kMaxXmlDepth;
+    const std::string deeper = "elements nested deeper than " + std::to_string(kLimit) + " levels at line ";
     struct Case
     {
         const char* what;
         std::string content;
-        bool refused;
+        std::string refusal; // before " in <path>"; empty when the file is read
+        Brivant::XmlBounds nodes = Brivant::XmlBounds();
     };
+    Brivant::XmlBounds fiveNodes;
+    fiveNodes.maxNodes = 5;
     const Case cases[] = {
-        {"at the limit", NestedXml(1, "<rootnode>", NestedXml(kLimit - 1, "<a>", "x")), false},
-        {"one level more", NestedXml(1, "<rootnode>", NestedXml(kLimit, "<a>", "x")), true},
-        {"40,000 levels", NestedXml(1, "<rootnode>", NestedXml(40000, "<smartcomponent title='t'>")), true},
-        {"100,000 levels, one a line", NestedXml(100000, "<a>\n"), true},
-        {"closing tags hidden in values", NestedXml(1, "<rootnode>", NestedXml(50000, "<a x=\"</\">")), true},
-        {"unclosed, 1,000,000 levels", std::string(1000000, '<').replace(0, 10, "<rootnode>"), false},
+        {"at the depth limit", NestedXml(1, "<rootnode>", NestedXml(kLimit - 1, "<a>", "x")), ""},
+        {"one level more", NestedXml(1, "<rootnode>", NestedXml(kLimit, "<a>", "x")), deeper + "1, column 776"},
+        {"40,000 levels", NestedXml(1, "<rootnode>", NestedXml(40000, "<smartcomponent title='t'>")),
+         deeper + "1, column 6641"},
+        {"100,000 levels, one a line", NestedXml(100000, "<a>\n"), deeper + "257, column 1"},
+        {"unclosed, 1,000,000 levels", std::string(1000000, '<').replace(0, 10, "<rootnode>"),
+         "not well-formed (invalid token) at line 1, column 12"},
+        // Once the lines are joined, "-\n->" ends the comment: the tags in it open and close elements.
+        {"levels that the joining opens",
+         "<rootnode>" + Repeated("<!-- -\n-><b> -->", kLimit) + Repeated("<!-- -\n-></b> -->", kLimit) + "</rootnode>",
+         deeper + "1, column 3844 once its lines are joined"},
+        {"a JUCE parser's endless loop", "<rootnode><a><?c?>f</a></rootnode>",
+         "a processing instruction inside an element at line 1, column 14"},
+        {"at the bound of nodes", "<rootnode>" + NestedXml(2, "<a x='1'>") + "</rootnode>", "", fiveNodes},
+        {"one node more", "<rootnode>" + NestedXml(2, "<a x='1'>") + "t</rootnode>",
+         "more than 5 elements, attributes and texts at line 1, column 37", fiveNodes},
+        // A written file's nodes take eight bytes each at the least: 33 bytes hold 4, 37 bytes not 5.
+        {"as dense as a written file", "<rootnode><a/><b/><c/></rootnode>", "", WrittenFileNodes()},
+        {"denser than a written file", "<rootnode><a/><b/><c/><d/></rootnode>",
+         "more than 4 elements, attributes and texts (one per 8 bytes) at line 1, column 23", WrittenFileNodes()},
     };
     int n = 0;
     for (const Case& c : cases)
     {
-        const std::string path = folder.WriteFile("deep" + std::to_string(n++) + ".xml", c.content).string();
+        const std::string path = folder.WriteFile("checked" + std::to_string(n++) + ".xml", c.content).string();
         XmlDocument document;
         std::string buffer;
-        try
-        {
-            const XmlNode* root = LoadXmlDocument(path, document, buffer);
-            EXPECT_FALSE(c.refused) << c.what;
+        const XmlNode* root = nullptr;
+        const std::string thrown =
+            ThrownMessage([&] { root = LoadXmlDocument(path, document, buffer, kMaxXmlFileBytes, c.nodes); });
+        EXPECT_EQ(thrown, c.refusal.empty() ? "" : c.refusal + " in " + path) << c.what;
+        if (c.refusal.empty())
             EXPECT_NE(root, nullptr) << c.what;
-        }
-        catch (const std::runtime_error& error)
-        {
-            EXPECT_TRUE(c.refused) << c.what;
-            EXPECT_EQ(std::string(error.what()),
-                      "XML elements nested deeper than " + std::to_string(kLimit) + " levels in " + path)
-                << c.what;
-        }
-        catch (const rapidxml::parse_error&)
-        {
-            EXPECT_FALSE(c.refused) << c.what; // the unclosed one: the parser finds no element name
-        }
+        else
+            EXPECT_EQ(document.first_node(), nullptr) << c.what << ": nothing is parsed";
     }
 }
 

@@ -303,3 +303,35 @@ TEST_F(ImageManager, DamagedOrHostilePicturesGiveEmptyImagesAndAreNamed)
         EXPECT_EQ(*outcome, std::string("no picture\nno drawable\n") + (c.sized ? "a size" : "no size") + "\nnamed\nnamed\n");
     }
 }
+
+// An SVG text reaches JUCE's XML parser only once it is checked: on the first it never ended (the
+// window never came), past the end of the second it read. Each is refused, naming why.
+TEST_F(ImageManager, SvgTextsAreParsedOnlyOnceChecked)
+{
+    const struct
+    {
+        const char* name;
+        std::string text;
+        const char* refusal; // empty for a drawable
+    } cases[] = {
+        {"instruction", "<svg><?c?>f</svg>", "a processing instruction inside an element at line 1, column 6"},
+        {"reference", "<svg>&#x", "unclosed token at line 1, column 6"},
+        {"entities", "<!DOCTYPE svg [<!ENTITY e \"<g>&e;</g>\">]><svg>&e;</svg>",
+         "a document type with declarations of its own at line 1, column 15"},
+        {"square",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\"><rect width=\"8\" height=\"8\"/></svg>",
+         ""},
+    };
+    for (const auto& c : cases)
+        Brivant::Testing::RunGuarded(c.name, [&] {
+            const std::string name = std::string("icons/") + c.name + ".svg";
+            const std::string path = Write(name, Bytes(c.text.begin(), c.text.end()));
+            LogCapture log({"gui"});
+            const juce::Drawable* drawable = BrivantImageManager::GetInstance()->GetDrawable(name);
+            EXPECT_EQ(drawable == nullptr, *c.refusal != 0) << c.name;
+            if (*c.refusal != 0)
+            {
+                EXPECT_TRUE(log.Contains(std::string("SVG image refused : ") + c.refusal + " in " + path)) << c.name;
+            }
+        });
+}

@@ -21,7 +21,18 @@ void JUCEGUIValidatorApplication::initialise(const juce::String& /*commandLine*/
         quit();
         return;
     }
-    mWindow->LoadGUI();
+    if (!mWindow->LoadGUI())
+    {
+        // A window without its content is of no use: the start ends, saying why.
+        const std::string why = std::string(PatchMigrator::kApplicationName) +
+                                " cannot start: its window description " + mWindow->GetGuiFilePath() +
+                                " cannot be read: " + mWindow->GetUIBuilder()->GetBuildError();
+        mWindow->Terminate();
+        mWindow.reset();
+        PatchMigrator::TellWhyItEnds(why);
+        setApplicationReturnValue(1);
+        quit();
+    }
 }
 } // namespace Brivant
 

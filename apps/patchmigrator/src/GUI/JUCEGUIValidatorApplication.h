@@ -21,7 +21,8 @@ public:
     /** JUCE's lock is one for the whole machine: the program entry holds one instance a user itself. */
     bool moreThanOneInstanceAllowed() override { return true; }
     /** Sets the look-and-feel and opens the window (the command line is not read); when the display
-        takes no window, says so and quits with the return value 1. */
+        takes no window, or the window's description cannot be read, says so and quits with the
+        return value 1. */
     void initialise(const juce::String& commandLine) override;
     void shutdown() override {}
     void anotherInstanceStarted(const juce::String&) override {}

@@ -84,8 +84,8 @@ std::unique_ptr<FileLock> TakeInstanceLock(const std::string& path)
         options.wait = kRelaunchWait;
     return std::make_unique<FileLock>(path, options);
 }
+} // namespace
 
-/** Tells the user why the program ends: on standard error, and in a message box where there is a display. */
 void TellWhyItEnds(const std::string& message)
 {
     std::cerr << message << std::endl;
@@ -99,6 +99,8 @@ void TellWhyItEnds(const std::string& message)
     });
 }
 
+namespace
+{
 void ConfigureResourcesAndLog()
 {
     Resources* resources = CSingleton<Resources>::getInstance();

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace Brivant
 {
@@ -66,6 +67,9 @@ public:
     /** loadFromFile, then tells the manager. */
     void LoadChunk(BrivantPresetChunkInterface* chunk);
 
+    /** Why the XML part was not read (not UTF-8, not well-formed, past a bound); empty when it was or there is none. */
+    const std::string& GetXmlProblem() const { return mXmlProblem; }
+
     /** The first value under key, else an empty string. */
     const juce::String& GetAttribute(const juce::String& key) const;
     /** Appends every value under key, in insertion order. */
@@ -116,6 +120,7 @@ private:
 
     /** The file's bytes, when the caller read them. */
     std::optional<juce::MemoryBlock> mContent;
+    std::string mXmlProblem;
     bool ReadXmlPart(juce::InputStream& stream);
     std::unique_ptr<juce::XmlElement> BuildXml() const;
     template <typename WriteData>

@@ -229,7 +229,7 @@ TEST_F(BrowsableVelocityEditors, DeepAndWideProfilesEndInAnErrorOrALoad)
     mBrowser->LoadProfile("deep");
     const std::string deep = (mProfiles / "deep.vel").string();
     EXPECT_TRUE(log.Contains("[XML] Error on parse midi config file " + deep +
-                             " : XML elements nested deeper than 256 levels in " + deep));
+                             " : elements nested deeper than 256 levels at line 2, column 8681 in " + deep));
     EXPECT_EQ(mBrowser->GetCurrentProfile(), "");
     EXPECT_EQ(mBrowser->GetCurveEditor()->GetCurvePoints(), before);
 
