@@ -14,6 +14,7 @@ namespace Brivant
 class Resources : public CSingleton<Resources>
 {
 public:
+    /** Finds the data folders and this image's path; logs what it found. */
     Resources();
     virtual ~Resources() = default;
 
