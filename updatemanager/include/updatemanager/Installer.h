@@ -85,7 +85,7 @@ public:
     /** Bytes of the partial download a resumed download starts after; 0 for a fresh one. */
     uint64_t GetStartingPosition() const { return mStartingPosition; }
     UpdateStatus GetStatus() const { return mStatus.load(); }
-    /** The install's progress, 0 to 1; -1 while it is not known. Any thread. */
+    /** The install's progress; -1 (unknown), as no install reports one. Any thread. */
     double GetProgress() const { return mProgress.load(); }
     bool IsSilent() const { return mSilent; }
 

@@ -21,7 +21,7 @@ namespace Brivant::UpdateManager
 class VersionFinder
 {
 public:
-    /** "unknown": installed, but its version could not be read. */
+    /** "unknown": the version when no rule gave one. */
     static const std::string kUnknownVersion;
     /** "not_installed". */
     static const std::string kNotInstalled;

@@ -22,7 +22,7 @@ constexpr int32_t kChunkTagInfo = MakeChunkTag("info");
 constexpr int32_t kChunkTagProgram = MakeChunkTag("prog");
 /** One program's parameter cache, read according to the info chunk's version. */
 constexpr int32_t kChunkTagCache = MakeChunkTag("cach");
-/** The multi (both parts' settings). */
+/** The multi's own settings. */
 constexpr int32_t kChunkTagMulti = MakeChunkTag("mult");
 /** The multi's parameter cache. */
 constexpr int32_t kChunkTagMultiCache = MakeChunkTag("cmul");
