@@ -1,6 +1,7 @@
 #include "conversion/RecordWriteAhead.h"
 
 #include <algorithm>
+#include <cassert>
 #include <exception>
 #include <utility>
 
@@ -24,6 +25,8 @@ RecordWriteAhead& GetRecordWriteAhead()
 RecordWriteAhead::Run::Run()
 {
     RecordWriteAhead& writeAhead = GetRecordWriteAhead();
+    // One run at a time: the first to end would leave the other idle.
+    assert(!writeAhead.mActive);
     writeAhead.mActive = true;
     // The record may hold what an earlier run could not write.
     writeAhead.mFileCurrent = !HasUnwrittenRecordChanges();
@@ -158,7 +161,10 @@ void RecordWriteAhead::Hold(const std::string& path, std::uint64_t timestamp)
 void RecordWriteAhead::Release(const std::string& path)
 {
     const auto line = mLines.find(path);
-    if (line == mLines.end() || --line->second.holders > 0)
+    if (line == mLines.end())
+        return;
+    assert(line->second.holders > 0);
+    if (--line->second.holders > 0)
         return;
     mFileCurrent = false;
     SetRecordStamps(path, line->second.previous);

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -221,8 +222,10 @@ bool FileLock::TakeOver(const std::string& path, const char* variable)
 
 bool FileLock::HandOver(const char* variable)
 {
+    assert(variable != nullptr);
     if (mState != State::kHeld)
         return false;
+    assert(mDescriptor >= 0);
     std::string text = std::to_string(mDescriptor);
     if (mFolderDescriptor >= 0)
         text += ":" + std::to_string(mFolderDescriptor);

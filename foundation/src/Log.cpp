@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <boost/filesystem/path.hpp>
+#include <cassert>
 #include <charconv>
 #include <cstdint>
 #include <memory>
@@ -208,7 +209,9 @@ void AppendDigits(LineBuffer& line, Integer value)
 {
     constexpr std::size_t kDigits = 24;
     char* first = line.Reserve(kDigits);
-    line.Commit(std::to_chars(first, first + kDigits, value).ptr);
+    const std::to_chars_result written = std::to_chars(first, first + kDigits, value);
+    assert(written.ec == std::errc());
+    line.Commit(written.ptr);
 }
 } // namespace
 
@@ -226,7 +229,9 @@ void AppendFloating(LineBuffer& line, double value)
 {
     constexpr std::size_t kRoom = 32; // "-1.23457e+308" and the like
     char* first = line.Reserve(kRoom);
-    line.Commit(std::to_chars(first, first + kRoom, value, std::chars_format::general, 6).ptr);
+    const std::to_chars_result written = std::to_chars(first, first + kRoom, value, std::chars_format::general, 6);
+    assert(written.ec == std::errc());
+    line.Commit(written.ptr);
 }
 
 void AppendQuoted(LineBuffer& line, std::string_view path)

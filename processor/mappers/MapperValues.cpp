@@ -1,6 +1,7 @@
 #include "mappers/MapperValues.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <cmath>
 
@@ -126,6 +127,7 @@ int LocalIndex(int hostIndex)
 
 int PartHostIndex(int localIndex, int part)
 {
+    assert(part == 0 || part == 1);
     if (localIndex >= 0 && localIndex <= 91)
         return localIndex + 92 * part;
     if (localIndex >= 211 && localIndex <= 221)
@@ -137,6 +139,7 @@ int PartHostIndex(int localIndex, int part)
 
 juce::String PartPrefix(int programIndex)
 {
+    assert(programIndex == 1 || programIndex == 2);
     return programIndex == 2 ? "PROG2_" : "PROG1_";
 }
 } // namespace Brivant::Processor

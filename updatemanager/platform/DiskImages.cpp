@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <boost/filesystem.hpp>
+#include <cassert>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -171,6 +172,8 @@ bool RemoveTree(int root, const std::string& rootName, std::string& error)
             waiting.push_back(std::move(folders));
             listed = true;
         }
+        // One list of folders still to remove for each level from the root down.
+        assert(waiting.size() == names.size());
         // Up, removing each emptied folder, while a level has no folder left to remove.
         while (current >= 0 && waiting.back().empty())
         {

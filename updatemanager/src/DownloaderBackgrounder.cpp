@@ -7,6 +7,7 @@
 #include <Poco/Crypto/DigestEngine.h>
 #include <Poco/URI.h>
 #include <boost/filesystem.hpp>
+#include <cassert>
 #include <cerrno>
 #include <optional>
 #include <vector>
@@ -267,6 +268,7 @@ void DownloaderBackgrounder::Transfer(const std::shared_ptr<Data>& data, const b
         return;
     }
     const int fd = out.Descriptor();
+    assert(fd >= 0);
 
     // The outcome holds once the file is kept, put in place or dropped.
     State outcome = kDownloading;

@@ -66,6 +66,7 @@ public:
     /** The system's reason of the last conversion's first failure to write the record; read once done is set. */
     const std::string& GetRecordWriteError() const { return mRecordWriteError; }
 
+    /** The converters' counts summed; see IConverter. */
     int GetNbSelectedPresets() const;
     int GetNbConvertedPresets() const;
     int GetNbModifiedPresets() const;

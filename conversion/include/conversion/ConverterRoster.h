@@ -32,12 +32,14 @@ struct ConverterList;
 
 namespace RosterDetail
 {
+/** Type: the ConverterList Kept followed by those of Rest that derive from Family, in order. */
 template <typename Family, typename Kept, typename... Rest>
 struct Filter
 {
     using Type = Kept;
 };
 
+/** One step: First is kept when it derives from Family. */
 template <typename Family, typename... Kept, typename First, typename... Rest>
 struct Filter<Family, ConverterList<Kept...>, First, Rest...>
     : Filter<Family,
@@ -141,6 +143,7 @@ struct ConverterRoster
                                      PellamConverter, BrennoConverter, CastrelConverter, LumeqConverter,
                                      QuintarConverter, FrisalConverter, TembraConverter>;
 
+    /** Makes every converter, in order, from the two roots (see IConverter). */
     ConverterRoster(const std::string& legacyRoot, const std::string& newRoot);
     ConverterRoster(const ConverterRoster&) = delete;
     ConverterRoster& operator=(const ConverterRoster&) = delete;

@@ -29,6 +29,7 @@ template <typename T>
 class RelaxedAtomic
 {
 public:
+    /** Implicit, so that a member initialises and assigns as a plain T would. */
     RelaxedAtomic(T value = T()) : mValue(value) {}
     RelaxedAtomic(const RelaxedAtomic& other) : mValue(other.Load()) {}
     RelaxedAtomic& operator=(const RelaxedAtomic& other)
@@ -203,6 +204,7 @@ std::string GetSystemReason(const std::exception& error);
 class IConverter
 {
 public:
+    /** legacyRoot holds the legacy products' folders, newRoot the current products' preset folders. */
     IConverter(const std::string& legacyRoot, const std::string& newRoot);
     IConverter(const IConverter&) = delete;
     IConverter& operator=(const IConverter&) = delete;
@@ -229,6 +231,7 @@ public:
     /** The preset being built by the current conversion step. */
     JuceBrivantLib::PresetData& GetWorkingPreset() { return mWorkingPreset; }
 
+    /** The roots given to the constructor. */
     const std::string& GetLegacyRoot() const { return mLegacyRoot; }
     const std::string& GetNewRoot() const { return mNewRoot; }
 
@@ -260,6 +263,7 @@ public:
     */
     ConversionState SavePreset(const std::string& productFolder, bool overwrite);
 
+    /** Counts of the entries selected, and in each final state; any thread, under the list's lock. */
     int GetNbSelectedPresets() const;
     int GetNbConvertedPresets() const;
     int GetNbModifiedPresets() const;

@@ -1,5 +1,6 @@
 #include "conversion/riff/ValueCursor.h"
 
+#include <cassert>
 #include <cstring>
 #include <stdexcept>
 
@@ -34,12 +35,14 @@ std::uint32_t ValueCursor::ReadUInt32()
 
 std::uint32_t ValueCursor::LoadUInt32(const std::uint8_t* bytes)
 {
+    assert(bytes != nullptr);
     return std::uint32_t(bytes[0]) | (std::uint32_t(bytes[1]) << 8) | (std::uint32_t(bytes[2]) << 16) |
            (std::uint32_t(bytes[3]) << 24);
 }
 
 void ValueCursor::StoreUInt32(std::uint8_t* bytes, std::uint32_t value)
 {
+    assert(bytes != nullptr);
     for (int i = 0; i < 4; ++i)
         bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
 }

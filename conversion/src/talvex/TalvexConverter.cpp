@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <boost/filesystem.hpp>
+#include <cassert>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -431,6 +432,7 @@ void TalvexConverter::ReportUnreadSlots(const ConversionEntry& entry, const Stat
 
 bool TalvexConverter::RunProcessor(const ByteVector& blob)
 {
+    assert(mProcessor != nullptr);
     // The answer does not decide the conversion: a damaged state loads as far as it goes.
     const bool taken = mProcessor->SetState(blob.data(), blob.size());
     const Processor::ProcessorInfo* info = mProcessor->GetInfo();
@@ -552,6 +554,7 @@ bool TalvexConverter::StampIdentity(const BrivantPreset& preset, const Naming& n
 
 PresetData TalvexConverter::ConvertProgram(int slot, const BrivantPreset& program, ConversionEntry& entry)
 {
+    assert(slot == 0 || slot == 1);
     mWorkingPreset = PresetData();
     // Programs without an id cannot be told apart: they are read every time.
     const std::string programId = Text(program.mUid);

@@ -1,6 +1,7 @@
 #include <streams/RiffChunk.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <limits>
 
@@ -185,6 +186,8 @@ void RiffChunk::ReadChildren(Steinberg::IBStream* stream, int depth, std::int64_
     {
         std::unique_ptr<RiffChunk> child = CreateChild();
         child->ReadWithin(stream, depth, remaining, mismatchCode);
+        // ReadWithin refuses a chunk that claims more than remains.
+        assert(child->GetTotalSize() <= remaining);
         remaining -= child->GetTotalSize();
         mChildren.push_back(child.release());
     }

@@ -7,6 +7,7 @@ namespace Brivant
 /** An open file descriptor (or -1), closed when the object goes. */
 struct FileDescriptor
 {
+    /** Takes ownership of value; -1 (a failed open) owns nothing. */
     explicit FileDescriptor(int value) : fd(value) {}
     ~FileDescriptor()
     {

@@ -27,6 +27,7 @@ public:
         kFailed         ///< the file could not be opened or locked (GetError says why)
     };
 
+    /** How a lock is taken. */
     struct Options
     {
         /**
@@ -91,6 +92,7 @@ public:
         changed) unless held. WithdrawHandOver undoes it when the replacement failed.
     */
     bool HandOver(const char* variable);
+    /** The descriptors close on exec again and variable is removed from the environment. */
     void WithdrawHandOver(const char* variable);
 
 private:

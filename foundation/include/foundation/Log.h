@@ -133,6 +133,7 @@ public:
     LineBuffer(const LineBuffer&) = delete;
     LineBuffer& operator=(const LineBuffer&) = delete;
 
+    /** Appends text as it is, nothing escaped. */
     void Append(const char* text, std::size_t size)
     {
         std::memcpy(Reserve(size), text, size);
@@ -156,8 +157,10 @@ public:
             Grow(size);
         return mPos;
     }
+    /** Ends the text at end, within the room the last Reserve gave. */
     void Commit(char* end) { mPos = end; }
 
+    /** The text so far, not null-terminated; Size characters long. */
     const char* Data() const { return mBegin; }
     std::size_t Size() const { return static_cast<std::size_t>(mPos - mBegin); }
 
@@ -174,6 +177,7 @@ private:
 
 // Message parts written straight into the line, as a default-formatted stream writes them.
 
+/** Whether T is a text type of the UI framework (below). */
 template <typename T, typename = void>
 struct HasUtf8Text : std::false_type
 {
@@ -184,6 +188,7 @@ struct HasUtf8Text<T, std::void_t<decltype(static_cast<const char*>(std::declval
 {
 };
 
+/** Whether T is a path type (below). */
 template <typename T, typename = void>
 struct IsPath : std::false_type
 {
@@ -204,6 +209,7 @@ constexpr bool kIsText = std::is_same_v<T, std::string> || std::is_same_v<T, std
 template <typename T>
 constexpr bool kIsCharacter = std::is_same_v<T, char> || std::is_same_v<T, signed char> || std::is_same_v<T, unsigned char>;
 
+/** Integer types written as decimal numbers: neither characters, bool nor wide characters. */
 template <typename T>
 constexpr bool kIsDecimal = std::is_integral_v<T> && !kIsCharacter<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, wchar_t> &&
                             !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t>;
@@ -224,6 +230,10 @@ void AppendFloating(LineBuffer& line, double value);
 /** Appends path as the path library streams it: quoted, with "&" before every quote or "&". */
 void AppendQuoted(LineBuffer& line, std::string_view path);
 
+/**
+    Appends one part as a default-formatted stream writes it, texts escaped: a null text as
+    nothing, a character as itself, bool as 0 or 1.
+*/
 inline void AppendPart(LineBuffer& line, const char* text)
 {
     if (text != nullptr)

@@ -59,6 +59,7 @@ public:
         ~Output() = default;
     };
 
+    /** Forgets every category's threshold, writes the engine's first line and starts the worker. */
     CLog();
     ~CLog() override;
 

@@ -14,6 +14,7 @@ namespace Brivant
 class Resources : public CSingleton<Resources>
 {
 public:
+    /** Finds the data folders and the product name (this image's file name, no extension); logs them. */
     Resources();
     virtual ~Resources() = default;
 

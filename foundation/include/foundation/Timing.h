@@ -9,6 +9,7 @@ namespace Brivant
 class CTiming
 {
 public:
+    /** Starts timing; inMilliseconds chooses the unit, else microseconds. */
     CTiming(const std::string& name, bool inMilliseconds = true);
     virtual ~CTiming();
     CTiming(const CTiming&) = delete;

@@ -3,6 +3,7 @@
 #include "processor/ChunkTags.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 
 namespace Brivant
@@ -36,6 +37,7 @@ int32_t ChunksReader::getNextChunk(int32_t& tag, juce::MemoryBlock& block)
 
 bool ChunksReader::AppendBody(juce::MemoryBlock& block, int64_t length)
 {
+    assert(length >= 0);
     // The length comes from the stream: memory grows with the bytes really there, never ahead.
     const int64_t known = mSource.getNumBytesRemaining();
     int64_t wanted = known >= 0 ? std::min(length, known) : length;

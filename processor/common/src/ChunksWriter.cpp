@@ -2,6 +2,9 @@
 
 #include "processor/ChunkTags.h"
 
+#include <cassert>
+#include <limits>
+
 namespace Brivant
 {
 namespace
@@ -19,6 +22,8 @@ juce::OutputStream& ChunksWriter::startNewChunk()
 
 void ChunksWriter::flushChunk(int32_t tag)
 {
+    // The length field is 32-bit; the bodies written are a processor's own state.
+    assert(mBody.getDataSize() <= static_cast<size_t>(std::numeric_limits<int32_t>::max()));
     mDestination.writeInt(kChunkMagic);
     mDestination.writeInt(tag);
     mDestination.writeInt(static_cast<int>(mBody.getDataSize()));

@@ -3,6 +3,7 @@
 #include "processor/Utilities.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 
 namespace Brivant::Processor
@@ -114,6 +115,8 @@ bool IHighLevelProcessor<NumInputs, NumOutputs, BlockSize>::Process(const Proces
 
     const bool result = Rebufferize<BlockSize, NumInputs, NumOutputs>(
         data, mBlockData, mRenderData, mFill, [this](const ProcessData& block) { return RenderBlock(block); });
+    // A full block is rendered at once: the one under collection always has room left.
+    assert(mFill >= 0 && mFill < BlockSize);
 
     ParameterPacket* parameters = nullptr;
     int32_t parameterCount = 0;
@@ -133,6 +136,8 @@ bool IHighLevelProcessor<NumInputs, NumOutputs, BlockSize>::Process(const Proces
 template <int NumInputs, int NumOutputs, int BlockSize>
 bool IHighLevelProcessor<NumInputs, NumOutputs, BlockSize>::RenderBlock(const ProcessData& block)
 {
+    assert(block.numSamples == BlockSize);
+    assert(block.parametersIn.count <= kMaxPacketsPerBlock && block.midiIn.count <= kMaxPacketsPerBlock);
     ProcessRebufferized_PreParameters(block);
     for (uint32_t i = 0; i < block.parametersIn.count; ++i)
         SetParameter(block.parametersIn.packets[i].index, block.parametersIn.packets[i].value);

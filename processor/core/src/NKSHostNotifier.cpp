@@ -1,5 +1,6 @@
 #include "nks/NKSHostNotifier.h"
 
+#include <cassert>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -57,6 +58,9 @@ bool NKSHostNotifier::notifyControlsPressedState(bool pressed)
 
 bool NKSHostNotifier::notifyNKSHost(int32_t operation, uint8_t* data, size_t size)
 {
+    // The upper half of the index is the prefix.
+    assert((operation & ~0xFFFF) == 0);
+    assert(data != nullptr || size == 0);
     if (mCallback == nullptr || mEffect == nullptr || mEffect->canHostDo(kHostCapability) == 0)
         return false;
     return mCallback(mEffect->getAeffect(), Vst2::kAudioMasterVendorSpecific, operation | kNotificationPrefix,

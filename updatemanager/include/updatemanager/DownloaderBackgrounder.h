@@ -56,6 +56,7 @@ public:
     /** The scheme given to an address that has none. */
     static const std::string kDefaultScheme;
 
+    /** Starts the worker thread, named name. */
     explicit DownloaderBackgrounder(const std::string& name);
     ~DownloaderBackgrounder();
     DownloaderBackgrounder(const DownloaderBackgrounder&) = delete;

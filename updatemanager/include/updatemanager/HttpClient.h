@@ -65,6 +65,7 @@ public:
     static int64_t GetLowSpeedBytesPerSecond();
     static std::chrono::milliseconds GetLowSpeedPeriod();
 
+    /** Takes the CA file and time-out set so far; aborted at once while AbortAll holds. */
     HttpClient();
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
@@ -117,6 +118,7 @@ public:
         request ends as interrupted or without connection. Requests fail so until ClearAbort.
     */
     void Abort();
+    /** Lets requests run again after Abort, unless AbortAll holds. */
     void ClearAbort();
 
     /**
@@ -124,6 +126,7 @@ public:
         ResumeAll: the program is quitting. Any thread.
     */
     static void AbortAll();
+    /** Ends what AbortAll started, for every client. */
     static void ResumeAll();
 
 protected:
@@ -132,6 +135,7 @@ protected:
     /** The watch of the current connection. */
     std::unique_ptr<ConnectionWatch> mWatch;
 
+    /** Closes the connection and forgets the body: the next Setup connects afresh. */
     void ResetSession();
     /** Reading ended: the deadline and the watch of the connection end. */
     void EndReading();

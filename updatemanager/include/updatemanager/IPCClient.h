@@ -31,6 +31,7 @@ extern const std::string kPropertyMessage;
 class IPCErrorCode
 {
 public:
+    /** message is extra detail, appended to the value's text by GetErrorMessage. */
     IPCErrorCode(IPCErrorCodeEnum value = kNoError, std::string message = std::string())
         : mValue(value)
         , mMessage(std::move(message))
@@ -42,6 +43,7 @@ public:
     static const IPCErrorCode ok;
 
     explicit operator bool() const { return mValue != kNoError; }
+    /** Codes compare by value alone, never by their extra message. */
     bool operator==(const IPCErrorCode& other) const { return mValue == other.mValue; }
     bool operator!=(const IPCErrorCode& other) const { return !(*this == other); }
     IPCErrorCodeEnum GetValue() const { return mValue; }
@@ -61,6 +63,7 @@ private:
 class IMessageClient
 {
 public:
+    /** clientName is sent as "source" with every message; destination names the service. */
     IMessageClient(std::string clientName, std::string destination)
         : mClientName(std::move(clientName))
         , mDestination(std::move(destination))
@@ -96,6 +99,10 @@ protected:
 class IPCClient : public IMessageClient
 {
 public:
+    /**
+        Connects at once (see ReconnectIfNeeded). A reply waits timeoutMs at most (0: without
+        bound); a privileged service must run as root or as the calling user.
+    */
     IPCClient(std::string source, std::string destination, unsigned int timeoutMs, bool privileged);
     ~IPCClient() override;
     IPCClient(const IPCClient&) = delete;

@@ -41,6 +41,7 @@ public:
         return true;
     }
 
+    /** Either side may ask; the answer may be stale by the time it is used. */
     bool IsEmpty() const { return mRead.load(std::memory_order_acquire) == mWrite.load(std::memory_order_acquire); }
 
 private:
@@ -56,6 +57,7 @@ public:
     /** Installers a queue holds at most. */
     static constexpr size_t kQueueCapacity = 32;
 
+    /** Starts the worker thread; the destructor stops and joins it. */
     InstallThread();
     virtual ~InstallThread();
     InstallThread(const InstallThread&) = delete;

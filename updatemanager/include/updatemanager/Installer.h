@@ -52,10 +52,13 @@ public:
     /** The command line the helper runs, followed by the package path. */
     static const std::string kInstallCommand;
 
+    /** Uninitialised, status kError; cancelled at once when CancelAll ran before. */
     Installer();
+    /** Init(downloadUrl, file, status, localVersion, latestVersion). */
     Installer(const std::string& downloadUrl, const boost::filesystem::path& file, UpdateStatus status,
               const std::string& localVersion, const std::string& latestVersion);
     Installer(const std::string& downloadUrl, const boost::filesystem::path& file, UpdateStatus status);
+    /** Copy everything but the state of a running install. */
     Installer(const Installer& other);
     Installer& operator=(const Installer& other);
     virtual ~Installer();
@@ -67,16 +70,22 @@ public:
     /** Stores address, file and status, computes the status and marks the installer initialised. */
     void Init(const std::string& downloadUrl, const boost::filesystem::path& file, UpdateStatus status,
               const std::string& localVersion, const std::string& latestVersion);
+    /** Stores address and file only: the status stays until ComputeStatus. */
     void SetURLAndFile(const std::string& downloadUrl, const boost::filesystem::path& file);
     void SetStatus(UpdateStatus status) { mStatus.store(status); }
+    /** A silent install goes through the privileged helper; otherwise the installer is opened for the user. */
     void SetSilent(bool silent) { mSilent = silent; }
 
+    /** True once Init ran. */
     bool IsInitialized() const { return mInitialized; }
     const std::string& GetDownloadURL() const { return mDownloadUrl; }
     const boost::filesystem::path& GetFile() const { return mFile; }
+    /** The installer file's path followed by kConfirmExtension. */
     boost::filesystem::path GetConfirmFile() const;
+    /** Bytes of the partial download a resumed download starts after; 0 for a fresh one. */
     uint64_t GetStartingPosition() const { return mStartingPosition; }
     UpdateStatus GetStatus() const { return mStatus.load(); }
+    /** The install's progress; -1 (unknown), as no install reports one. Any thread. */
     double GetProgress() const { return mProgress.load(); }
     bool IsSilent() const { return mSilent; }
 
@@ -131,6 +140,7 @@ public:
     static bool MountVolume(const boost::filesystem::path& image, const boost::filesystem::path& mountPoint,
                             Platform::ToolStop* stop = nullptr);
 
+    /** Detaches the image mounted on mountPoint, whose folder goes with it; failures are logged. */
     static void UnmountVolume(const boost::filesystem::path& mountPoint);
 
     /**
@@ -186,6 +196,7 @@ public:
         : mExtension(std::move(extension))
     {
     }
+    /** Judges the entry itself, never what a symbolic link names. */
     bool operator()(const boost::filesystem::directory_entry& entry) const;
 
 private:

@@ -13,6 +13,7 @@ public:
     static std::string CreatePath(const std::string& sku, const std::string& type, const std::string& platform,
                                   const std::string& selector);
 
+    /** Init(reply). */
     explicit ProductResources(const boost::property_tree::ptree& reply);
 
     /** Checks reply and keeps its first resource when the count matches "total". */

@@ -21,7 +21,9 @@ namespace Brivant::UpdateManager
 class VersionFinder
 {
 public:
+    /** "unknown": the version when no rule gave one. */
     static const std::string kUnknownVersion;
+    /** "not_installed". */
     static const std::string kNotInstalled;
 
     virtual ~VersionFinder() = default;
@@ -34,6 +36,7 @@ public:
 class FileVersionFinder : public VersionFinder
 {
 public:
+    /** path may start with a placeholder that ReplaceKnownLocation expands. */
     explicit FileVersionFinder(const std::string& path);
 
     /** path with a leading "<pf86>", "<pf64>", "<data>" or "<user>" placeholder expanded. */
@@ -41,6 +44,7 @@ public:
 
     bool Get(std::string& version, bool& found) const override;
 
+    /** The bundle's path, its placeholder expanded. */
     const std::string& GetPath() const { return mPath; }
 
 private:
@@ -69,7 +73,9 @@ class VersionFinderSet : public VersionFinder
 public:
     bool Get(std::string& version, bool& found) const override;
 
+    /** Appends a rule, tried after those already added. */
     void Add(std::unique_ptr<VersionFinder> finder) { mFinders.push_back(std::move(finder)); }
+    /** The number of rules. */
     size_t Size() const { return mFinders.size(); }
 
 private:
@@ -91,7 +97,12 @@ public:
     /** An empty path gives a scanner without definitions. */
     explicit Scanner(const boost::filesystem::path& definitionPath);
 
+    /**
+        Adds the definitions of the JSON file (its "scanner" entries, each a name, a sku and rules);
+        an entry that lacks one is logged and skipped. False when the file is missing or unreadable.
+    */
     bool Load(const boost::filesystem::path& definitionPath);
+    /** True once a definition file was loaded. */
     bool IsInitialized() const { return mLoaded; }
     bool HasDefinition(const std::string& sku) const { return mDefinitions.count(sku) != 0; }
 

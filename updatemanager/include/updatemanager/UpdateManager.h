@@ -54,11 +54,13 @@ public:
     /** Re-reads one product, asks the service, refreshes its status. */
     void Update(const ProductKey& key);
     void Update(const std::string& sku, const std::string& type);
+    /** The first Update, as a program starts. */
     void Init() { Update(); }
 
     /** The live product; throws std::out_of_range when the key is not registered. */
     const ProductModel& GetProduct(const ProductKey& key) const;
     const ProductModel& GetProduct(const std::string& sku, const std::string& type) const;
+    /** Every registered product, by key. */
     const std::map<ProductKey, ProductModel>& GetProducts() const { return mProducts; }
 
     /** One poll over all products. */
@@ -69,6 +71,7 @@ public:
     /** Starts the installer download; true when started. */
     bool LaunchDownload(const ProductKey& key, bool force);
     bool LaunchDownload(const std::string& sku, const std::string& type, bool force);
+    /** Starts the download of every registered product that may start one, unforced. */
     void LaunchDownload();
 
     /** Asks the product's worker to stop; true when the product exists. */
@@ -79,6 +82,7 @@ public:
     bool CancelDownload(const ProductKey& key);
     bool CancelDownload(const std::string& sku, const std::string& type);
 
+    /** True while the product's worker downloads; false for a key that is not registered. */
     bool IsDownloading(const ProductKey& key);
     bool IsDownloading(const std::string& sku, const std::string& type);
 
@@ -86,11 +90,13 @@ public:
     bool LaunchInstall(const ProductKey& key, bool silent);
     bool LaunchInstall(const std::string& sku, const std::string& type, bool silent);
 
+    /** Offline, Update and AddProduct read the installed versions but ask the service nothing. */
     void SetOnlineMode(bool online) { mOnlineMode = online; }
 
     /** Changes the download folder when no product downloads or installs. */
     bool SetDownloadDirectory(const std::string& folder);
 
+    /** The folder installers are downloaded into. */
     const std::string& GetDownloadDirectory() const { return mDownloadFolder; }
 
     /**

@@ -9,6 +9,7 @@ namespace Brivant
 class CException : public std::exception
 {
 public:
+    /** where is the source file, line its line (see BRIVANT_THROW). */
     CException(const std::string& message, const char* where, int line);
     ~CException() override = default;
 

@@ -13,6 +13,7 @@ namespace Brivant
 class IBInputStreamWrapper : public juce::InputStream
 {
 public:
+    /** stream must outlive the wrapper; a null one reads nothing. */
     explicit IBInputStreamWrapper(Steinberg::IBStream* stream);
 
     /** Always -1: the length is not known. */
@@ -43,6 +44,7 @@ private:
 class IBOutputStreamWrapper : public juce::OutputStream
 {
 public:
+    /** stream must outlive the wrapper; every write to a null one fails. */
     explicit IBOutputStreamWrapper(Steinberg::IBStream* stream);
 
     /** Does nothing: the IBStream has no flush. */

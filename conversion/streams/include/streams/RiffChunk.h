@@ -117,6 +117,7 @@ public:
     static constexpr int kMaxNestingDepth = 64;
 
     RiffChunk() = default;
+    /** A leaf with id, or the form type id once SetRiff or SetList makes it a container. */
     explicit RiffChunk(const ChunkId& id, bool ownsContent = false);
     virtual ~RiffChunk();
 
@@ -166,6 +167,7 @@ public:
     void SetId(const ChunkId& id) { mId = id; }
     /** Sets the id; none leaves it unchanged. */
     void SetId(const ChunkId* id);
+    /** Sets the id from its value, the first byte in the most significant place (as GetIdValue gives it). */
     void SetIdValue(std::uint32_t value) { mId = ChunkId::FromValue(value); }
     /** The id of a leaf, the form type of a container. */
     ChunkId GetId() const { return mId; }
@@ -181,6 +183,7 @@ public:
     }
     bool IsRiff() const { return mIsRiff; }
     bool IsList() const { return mIsList; }
+    /** A "RIFF" or "LIST" chunk: it holds children rather than data. */
     bool IsContainer() const { return mIsRiff || mIsList; }
     bool OwnsContent() const { return mOwnsContent; }
 

@@ -21,20 +21,26 @@ namespace Brivant
 class BrivantPreset
 {
 public:
+    /** The attribute derived from where the file lies: kUserValue or kFactoryValue. */
     static constexpr const char* kFactUserKey = "Fact_User";
+    /** The attribute derived from the file lying in the demo folder: kTrueValue or kFalseValue. */
     static constexpr const char* kDemoKey = "Demo";
     static constexpr const char* kUserValue = "User";
     static constexpr const char* kFactoryValue = "Factory";
     static constexpr const char* kTrueValue = "True";
     static constexpr const char* kFalseValue = "False";
+    /** The bank folders below a bank root; the demo folder lies in the factory one. */
     static constexpr const char* kUserFolder = "User";
     static constexpr const char* kFactoryFolder = "Factory";
     static constexpr const char* kDemoFolder = "Demo";
+    /** The XML part's elements: the id (with the ids and name attributes) and the attributes. */
     static constexpr const char* kPresetIdTag = "PresetId";
     static constexpr const char* kPresetAttributesTag = "PresetAttributes";
     static constexpr const char* kIdAttribute = "ids";
     static constexpr const char* kNameAttribute = "name";
+    /** The name of a preset whose id element gives none. */
     static constexpr const char* kDefaultName = "Untitled";
+    /** The tags of the file's two parts. */
     static constexpr const char* kXmlSectionTag = "XML";
     static constexpr const char* kDataSectionTag = "DATA";
     /** DATA flag: the body is a zlib stream. */

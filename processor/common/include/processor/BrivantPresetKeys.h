@@ -18,6 +18,7 @@ public:
     static constexpr int kMultipleValues = 1;
     static constexpr int kUserValue = 2;
     static constexpr int kSortKey = 4;
+    /** Written into the preset file on save. */
     static constexpr int kSavable = 8;
 
     /** Registers a key; a key added again keeps its first flags. A position of 0 or more makes it that filter default. */

@@ -22,6 +22,7 @@ public:
     /** "KI" in the upper 16 bits of a notification's index. */
     static constexpr int32_t kNotificationPrefix = 0x4B490000;
 
+    /** Neither is owned; either may be null, and then no notification reaches a host. */
     NKSHostNotifier(Vst2::AudioEffectX* effect, Vst2::audioMasterCallback callback);
     virtual ~NKSHostNotifier() = default;
     NKSHostNotifier(const NKSHostNotifier&) = delete;

@@ -19,6 +19,7 @@ template <int NumInputs, int NumOutputs, int BlockSize>
 class IHighLevelProcessor : public IProcessor
 {
 public:
+    /** Allocates nothing: the buffers come with Init, and Process refuses every call before it. */
     IHighLevelProcessor();
     ~IHighLevelProcessor() override;
     IHighLevelProcessor(const IHighLevelProcessor&) = delete;

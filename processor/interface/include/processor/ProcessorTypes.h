@@ -62,6 +62,7 @@ struct MIDIPacket
 struct MessagePacket
 {
     uint32_t id = 0;
+    /** Bytes at data; data belongs to the side that hands the packet over. */
     uint64_t size = 0;
     const void* data = nullptr;
 };

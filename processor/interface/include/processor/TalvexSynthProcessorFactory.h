@@ -8,6 +8,7 @@ namespace Brivant::Processor
 class TalvexSynthProcessorFactory : public IProcessorFactory
 {
 public:
+    /** Fills the three texts, each null-terminated. */
     TalvexSynthProcessorFactory();
 
     IProcessor* CreateProcessor() override;

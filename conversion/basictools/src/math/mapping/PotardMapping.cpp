@@ -1,5 +1,6 @@
 #include "basictools/math/mapping/PotardMapping.h"
 
+#include <cassert>
 #include <cmath>
 #include <utility>
 
@@ -197,6 +198,8 @@ OrvanoPotardMapping::OrvanoPotardMapping(const std::string& tag, const std::stri
     {
         const auto [i0, v0] = definition->breakpoints[b];
         const auto [i1, v1] = definition->breakpoints[b + 1];
+        // The tables' breakpoints rise within the table.
+        assert(i0 >= 0 && i0 < i1 && i1 <= definition->n);
         for (int i = i0; i <= i1; ++i)
             mTable[static_cast<size_t>(i)] =
                 static_cast<float>(v0 + (static_cast<double>(v1) - v0) * (i - i0) / static_cast<double>(i1 - i0));

@@ -9,6 +9,7 @@ namespace Brivant::MappingTools
 class IPotardMapping
 {
 public:
+    /** tag is the mapping tag the curve is made from, as GetTag gives it back. */
     explicit IPotardMapping(const std::string& tag) : mTag(tag) {}
     virtual ~IPotardMapping() = default;
 
