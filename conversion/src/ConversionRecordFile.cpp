@@ -23,7 +23,6 @@
 #include "FreeNamedLines.h"
 #include "Preset/files/PresetFiles.h"
 #include "conversion/IConverter.h"
-#include "foundation/FileDescriptor.h"
 #include "foundation/FileLock.h"
 #include "foundation/FileReading.h"
 #include "foundation/FileReplacement.h"
@@ -398,20 +397,18 @@ void ForEachMergedLine(LineIterator line, LineIterator end, Each each)
 */
 void ReplaceRecordFile(const std::string& target, const std::vector<LineView>& lines)
 {
-    const std::string folder = fs::path(target).parent_path().string();
-    const std::string temporary = folder + "/" + ConvertedCsvTemporaryName(::getpid());
-    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
-    FileDescriptor file(::open(temporary.c_str(), kFlags, kSharedFileMode));
-    if (file.fd < 0 && errno == EEXIST && ::unlink(temporary.c_str()) == 0)
-    {
-        // Left by a program of this number that ended while it wrote (under the lock, nobody else
-        // writes it), or something planted there: the name, not what it leads to, goes.
-        file.fd = ::open(temporary.c_str(), kFlags, kSharedFileMode);
-    }
-    if (file.fd < 0)
-        throw SystemError("could not create the record", temporary, errno);
+    const std::string temporaryName = ConvertedCsvTemporaryName(::getpid());
+    const std::string temporary = fs::path(target).parent_path().string() + "/" + temporaryName;
+    // Under the lock nobody else writes at this program's number: what is there was left by a
+    // program of this number that ended while it wrote, or planted.
+    ReplacementOptions options;
+    options.mode = kSharedFileMode;
+    options.ownsTemporaryName = true;
+    FileReplacement file(target, TemporaryNames{temporaryName, ""}, options);
+    if (!file.IsOpen())
+        throw SystemError("could not create the record", temporary, file.Error());
 
-    int failure = ::fchmod(file.fd, kSharedFileMode) == 0 ? 0 : errno;
+    bool written = true;
     std::string buffer;
     constexpr std::size_t kChunk = 1 << 20;
     buffer.reserve(kChunk + 4096);
@@ -419,7 +416,7 @@ void ReplaceRecordFile(const std::string& target, const std::vector<LineView>& l
     std::size_t count = 0;
     ForEachMergedLine(lines.begin(), lines.end(), [&](std::string_view path, std::uint64_t timestamp) {
         ++count;
-        if (failure != 0)
+        if (!written)
             return;
         buffer.append(path);
         buffer += ';';
@@ -427,33 +424,16 @@ void ReplaceRecordFile(const std::string& target, const std::vector<LineView>& l
         buffer += '\n';
         if (buffer.size() >= kChunk)
         {
-            failure = WriteWhole(file.fd, buffer.data(), buffer.size());
+            written = file.Write(buffer.data(), buffer.size());
             buffer.clear();
         }
     });
-    if (failure == 0)
-        failure = WriteWhole(file.fd, buffer.data(), buffer.size());
     // On disk before it replaces the earlier record, so that no crash leaves a record cut short.
-    if (failure == 0 && ::fsync(file.fd) != 0)
-        failure = errno;
-    if (::close(file.fd) != 0 && failure == 0)
-        failure = errno;
-    file.fd = -1;
-    if (failure != 0)
-    {
-        ::unlink(temporary.c_str());
-        throw SystemError("could not write the record", temporary, failure);
-    }
-    if (::rename(temporary.c_str(), target.c_str()) != 0)
-    {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        throw SystemError("could not replace the record", target, error);
-    }
-    // The rename itself on disk.
-    const FileDescriptor directory(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (directory.fd >= 0)
-        ::fsync(directory.fd);
+    if (!written || !file.Write(buffer) || !file.Sync())
+        throw SystemError("could not write the record", temporary, file.Error());
+    if (!file.Commit())
+        throw SystemError("could not replace the record", target, file.Error());
+    file.SyncFolder();
     OwnChanges().clear();
     FileLineCount() = count;
     WrittenFile() = IdentityOf(target);

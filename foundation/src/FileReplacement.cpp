@@ -1,25 +1,56 @@
 #include "foundation/FileReplacement.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <boost/filesystem.hpp>
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 
 #include "foundation/FileDescriptor.h"
 
 namespace Brivant
 {
-namespace fs = boost::filesystem;
-
 namespace
 {
 /** How many names are tried before the creation fails: a clash of random names is rare. */
 constexpr int kAttempts = 8;
+
+/** The longest name of a file the system takes. */
+constexpr std::size_t kLongestName = 255;
+
+/** The folder part of path with its last '/', empty when path names no folder. */
+std::string FolderPartOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+/** Model with each '%' a random lowercase hexadecimal digit; 0, or the error number of the random source. */
+int FillRandomDigits(std::string& model)
+{
+    static const char* const kDigits = "0123456789abcdef";
+    std::string random(model.size(), '\0');
+    for (std::size_t got = 0; got < random.size();)
+    {
+        const ssize_t count = ::getrandom(&random[got], random.size() - got, 0);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return count < 0 ? errno : EIO;
+        got += static_cast<std::size_t>(count);
+    }
+    for (std::size_t i = 0; i < model.size(); ++i)
+        if (model[i] == '%')
+            model[i] = kDigits[static_cast<unsigned char>(random[i]) & 15];
+    return 0;
+}
 
 bool SameFile(const struct stat& left, const struct stat& right)
 {
@@ -57,18 +88,13 @@ bool LinkUnsupported(int error)
     return error == EPERM || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
-/**
-    Gives the new file at descriptor the mode of the file it replaces and, with owner, its owner
-    and group where the user may; the owner's change comes first, as it clears the set-id bits.
-*/
-void KeepOwnerAndMode(int descriptor, const struct stat& replaced, bool owner)
+/** Gives the new file at descriptor the owner and group of the file it replaces, where the user may. */
+void KeepOwner(int descriptor, const struct stat& replaced)
 {
     struct stat made{};
-    if (owner && ::fstat(descriptor, &made) == 0 &&
-        (made.st_uid != replaced.st_uid || made.st_gid != replaced.st_gid) &&
+    if (::fstat(descriptor, &made) == 0 && (made.st_uid != replaced.st_uid || made.st_gid != replaced.st_gid) &&
         ::fchown(descriptor, replaced.st_uid, replaced.st_gid) != 0 && made.st_gid != replaced.st_gid)
         ::fchown(descriptor, static_cast<uid_t>(-1), replaced.st_gid);
-    ::fchmod(descriptor, replaced.st_mode & 07777);
 }
 } // namespace
 
@@ -88,6 +114,14 @@ int WriteWhole(int descriptor, const char* data, std::size_t size)
         written += static_cast<std::size_t>(count);
     }
     return 0;
+}
+
+TemporaryNames HiddenTemporaryNames(const std::string& name)
+{
+    const std::string model = "%%%%-%%%%.tmp";
+    // A name near the system's limit leaves no room for the tail: its start serves.
+    const std::size_t room = kLongestName - model.size() - 3;
+    return {"." + name.substr(0, room) + ".", model};
 }
 
 bool TemporaryNames::Matches(const std::string& name) const
@@ -141,13 +175,19 @@ AbandonedLook RemoveAbandonedFiles(const std::string& folder, const TemporaryNam
                                    const std::function<void(const std::string& path)>& removed)
 {
     AbandonedLook look;
-    boost::system::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+    const std::unique_ptr<DIR, int (*)(DIR*)> listing(::opendir(folder.c_str()), &::closedir);
+    if (listing == nullptr)
+        return look;
+    const std::string folderPart = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    while (const dirent* entry = ::readdir(listing.get()))
     {
-        ++look.entries;
-        if (!names.Matches(entry->path().filename().string()))
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..")
             continue;
-        const std::string path = entry->path().string();
+        ++look.entries;
+        if (!names.Matches(name))
+            continue;
+        const std::string path = folderPart + name;
         if (!RemoveAbandonedFile(path, owners))
         {
             ++look.kept;
@@ -176,30 +216,47 @@ NoReplaceCalls SetNoReplaceCalls(const NoReplaceCalls& calls)
             sRenameOverPlaceholder.exchange(calls.renameOverPlaceholder)};
 }
 
-FileReplacement::FileReplacement(const std::string& target, const TemporaryNames& names, bool keepOwner)
-    : mTarget(target)
+FileReplacement::FileReplacement(const std::string& target, const TemporaryNames& names,
+                                 const ReplacementOptions& options)
+    : mFolder(AT_FDCWD), mTarget(target)
+{
+    Create(names, options);
+}
+
+FileReplacement::FileReplacement(int folder, const std::string& name, const TemporaryNames& names,
+                                 const ReplacementOptions& options)
+    : mFolder(folder), mTarget(name)
+{
+    Create(names, options);
+}
+
+void FileReplacement::Create(const TemporaryNames& names, const ReplacementOptions& options)
 {
     struct stat targetStatus{};
-    mReplaces = ::stat(target.c_str(), &targetStatus) == 0;
-    const fs::path folder = fs::path(target).parent_path();
+    mReplaces = ::fstatat(mFolder, mTarget.c_str(), &targetStatus, 0) == 0;
+    const std::string folderPart = mFolder == AT_FDCWD ? FolderPartOf(mTarget) : std::string();
+    const mode_t mode = options.mode ? *options.mode : 0666;
     for (int attempt = 0; attempt < kAttempts && mDescriptor < 0; ++attempt)
     {
-        boost::system::error_code error;
-        const fs::path random = fs::unique_path(names.model, error);
-        if (error)
-        {
-            mError = error.value();
+        std::string random = names.model;
+        mError = FillRandomDigits(random);
+        if (mError != 0)
             return;
-        }
-        const std::string temporary = (folder / (names.prefix + random.string())).string();
+        const std::string temporary = folderPart + names.prefix + random;
         const int descriptor =
-            ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            ::openat(mFolder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
         if (descriptor < 0)
         {
             mError = errno;
-            if (mError == EEXIST)
-                continue;
-            return;
+            if (mError != EEXIST)
+                return;
+            // What is at a name of the writer's alone was left there: the name goes, not what it leads to.
+            if (options.ownsTemporaryName && ::unlinkat(mFolder, temporary.c_str(), 0) != 0)
+            {
+                mError = errno;
+                return;
+            }
+            continue;
         }
         // Held until the rename; a file system without locks leaves the file to its writer alone.
         while (::flock(descriptor, LOCK_EX) != 0 && errno == EINTR)
@@ -207,7 +264,8 @@ FileReplacement::FileReplacement(const std::string& target, const TemporaryNames
         }
         struct stat opened{};
         struct stat named{};
-        if (::fstat(descriptor, &opened) != 0 || ::lstat(temporary.c_str(), &named) != 0 || !SameFile(opened, named))
+        if (::fstat(descriptor, &opened) != 0 ||
+            ::fstatat(mFolder, temporary.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(opened, named))
         {
             // Taken for an abandoned file and removed between its creation and the lock: another name.
             mError = ENOENT;
@@ -218,24 +276,39 @@ FileReplacement::FileReplacement(const std::string& target, const TemporaryNames
         mTemporary = temporary;
         mError = 0;
     }
-    if (mDescriptor >= 0 && mReplaces && S_ISREG(targetStatus.st_mode))
-        KeepOwnerAndMode(mDescriptor, targetStatus, keepOwner);
+    if (mDescriptor < 0)
+        return;
+    const bool replacesFile = mReplaces && S_ISREG(targetStatus.st_mode);
+    if (replacesFile && options.keepOwner)
+        KeepOwner(mDescriptor, targetStatus);
+    // After the owner's change, which clears the set-id bits; the mode asked for whatever the umask
+    // took from it at the creation.
+    if (!options.mode && replacesFile)
+        ::fchmod(mDescriptor, targetStatus.st_mode & 07777);
+    if (options.mode && ::fchmod(mDescriptor, *options.mode) != 0)
+    {
+        mError = errno;
+        ::unlinkat(mFolder, mTemporary.c_str(), 0);
+        ::close(mDescriptor);
+        mDescriptor = -1;
+        mTemporary.clear();
+    }
 }
 
 FileReplacement::~FileReplacement()
 {
     // The lock is held until the temporary file is renamed or removed.
     if (!mTemporary.empty() && !mCommitted)
-        ::unlink(mTemporary.c_str());
+        ::unlinkat(mFolder, mTemporary.c_str(), 0);
     if (mDescriptor >= 0)
         ::close(mDescriptor);
 }
 
-bool FileReplacement::Write(const std::string& content)
+bool FileReplacement::Write(const char* data, std::size_t size)
 {
     if (mDescriptor < 0)
         return false;
-    const int error = WriteWhole(mDescriptor, content);
+    const int error = WriteWhole(mDescriptor, data, size);
     if (error != 0)
         mError = error;
     return error == 0;
@@ -255,7 +328,7 @@ bool FileReplacement::Commit()
 {
     if (mDescriptor < 0)
         return false;
-    if (::rename(mTemporary.c_str(), mTarget.c_str()) != 0)
+    if (::renameat(mFolder, mTemporary.c_str(), mFolder, mTarget.c_str()) != 0)
     {
         mError = errno;
         return false;
@@ -264,9 +337,23 @@ bool FileReplacement::Commit()
     return true;
 }
 
+bool FileReplacement::SyncFolder()
+{
+    const std::string part = mFolder == AT_FDCWD ? FolderPartOf(mTarget) : std::string();
+    const FileDescriptor own(mFolder == AT_FDCWD ? ::open(part.empty() ? "." : part.c_str(),
+                                                          O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                                 : -1);
+    const int folder = mFolder == AT_FDCWD ? own.fd : mFolder;
+    if (folder >= 0 && (::fsync(folder) == 0 || errno == EINVAL))
+        return true;
+    mError = errno;
+    return false;
+}
+
 bool FileReplacement::CommitNew()
 {
-    if (mDescriptor < 0)
+    assert(mFolder == AT_FDCWD && "a new file is put in place by its path");
+    if (mDescriptor < 0 || mFolder != AT_FDCWD)
         return false;
     if (sRenameNoReplace.load()(mTemporary.c_str(), mTarget.c_str()) == 0)
     {

@@ -3,15 +3,12 @@
 #include <charconv>
 #include <system_error>
 
+#include "foundation/Characters.h"
+
 namespace Brivant
 {
 namespace
 {
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
 bool IsDigit(const char* at, const char* end)
 {
     return at != end && *at >= '0' && *at <= '9';

@@ -83,6 +83,8 @@ TEST(FileReplacement, ReplacesTheTargetWholeKeepingItsModeAndWhereAskedItsOwner)
     for (const bool keepOwner : {false, true})
     {
         SCOPED_TRACE(keepOwner ? "owner kept" : "owner not kept");
+        Brivant::ReplacementOptions options;
+        options.keepOwner = keepOwner;
         Brivant::Testing::TempFolder folder;
         const fs::path target = folder.WriteFile("target", "the old text");
         ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
@@ -91,7 +93,7 @@ TEST(FileReplacement, ReplacesTheTargetWholeKeepingItsModeAndWhereAskedItsOwner)
             ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
         }
         {
-            FileReplacement file(target.string(), kNames, keepOwner);
+            FileReplacement file(target.string(), kNames, options);
             ASSERT_TRUE(file.IsOpen()) << file.Error();
             EXPECT_TRUE(file.Replaces());
             ASSERT_TRUE(file.Write("the new text") && file.Sync());
@@ -109,7 +111,7 @@ TEST(FileReplacement, ReplacesTheTargetWholeKeepingItsModeAndWhereAskedItsOwner)
         EXPECT_EQ(NamesIn(folder.Path()), std::set<std::string>{"target"}) << "no file of its own left";
 
         const fs::path made = folder.Path() / "new";
-        FileReplacement file(made.string(), kNames, keepOwner);
+        FileReplacement file(made.string(), kNames, options);
         EXPECT_FALSE(file.Replaces());
         ASSERT_TRUE(file.Write("") && file.Sync(FileReplacement::Flush::kData) && file.Commit()) << file.Error();
         ASSERT_EQ(::stat(made.c_str(), &status), 0);
@@ -155,6 +157,127 @@ TEST(FileReplacement, AFileNotPutInPlaceLeavesTheTargetAsItWasAndNothingBeside)
     }
     EXPECT_EQ(ReadAll(target), "the old text");
     EXPECT_EQ(NamesIn(folder.Path()), (std::set<std::string>{"target", "taken"}));
+}
+
+// A mode asked for is the new file's whatever the umask and whatever the file it replaces.
+TEST(FileReplacement, AModeAskedForHoldsWhateverTheUmaskAndTheReplacedFile)
+{
+    Brivant::Testing::TempFolder folder;
+    const fs::path replaced = folder.WriteFile("replaced", "old");
+    ASSERT_EQ(::chmod(replaced.c_str(), 0600), 0);
+    const mode_t before = ::umask(077);
+    for (const fs::path& target : {replaced, folder.Path() / "new"})
+    {
+        SCOPED_TRACE(target.filename().string());
+        Brivant::ReplacementOptions options;
+        options.mode = 0644;
+        FileReplacement file(target.string(), kNames, options);
+        ASSERT_TRUE(file.Write("new") && file.Commit()) << file.Error();
+        struct stat status{};
+        ASSERT_EQ(::stat(target.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, 0644u);
+    }
+    ::umask(before);
+}
+
+// The folder form takes every name in the folder it was given, wherever that folder has gone.
+TEST(FileReplacement, InAFolderOpenAsADescriptorEveryNameIsTakenThere)
+{
+    Brivant::Testing::TempFolder folder;
+    folder.WriteFile("given/target", "old");
+    const Brivant::FileDescriptor given(::open((folder.Path() / "given").c_str(), O_RDONLY | O_DIRECTORY));
+    ASSERT_GE(given.fd, 0);
+    // The folder moves, and another takes its path.
+    fs::rename(folder.Path() / "given", folder.Path() / "moved");
+    folder.WriteFile("given/target", "another folder's");
+    {
+        FileReplacement file(given.fd, "target", kNames);
+        ASSERT_TRUE(file.IsOpen()) << file.Error();
+        EXPECT_TRUE(file.Replaces());
+        EXPECT_TRUE(kNames.Matches(file.TemporaryPath())) << file.TemporaryPath();
+        ASSERT_TRUE(file.Write("new") && file.Sync() && file.Commit()) << file.Error();
+        EXPECT_TRUE(file.SyncFolder()) << file.Error();
+    }
+    {
+        FileReplacement file(given.fd, "never", kNames);
+        ASSERT_TRUE(file.Write("never committed"));
+    }
+    EXPECT_EQ(ReadAll(folder.Path() / "moved" / "target"), "new");
+    EXPECT_EQ(NamesIn(folder.Path() / "moved"), std::set<std::string>{"target"});
+    EXPECT_EQ(ReadAll(folder.Path() / "given" / "target"), "another folder's");
+    EXPECT_EQ(NamesIn(folder.Path() / "given"), std::set<std::string>{"target"});
+}
+
+// A temporary name of the writer's alone is taken back from whatever was left at it, never
+// followed; a folder there fails the creation with the system's reason. Any other writer leaves
+// what it finds.
+TEST(FileReplacement, ATemporaryNameOfTheWritersOwnIsTakenBackFromWhatWasLeftThere)
+{
+    const TemporaryNames own{"own-temp.csv", ""};
+    enum class Left
+    {
+        kNothing,
+        kFile,
+        kLink,
+        kFolder
+    };
+    const struct
+    {
+        const char* what;
+        Left left;
+        bool owns;
+        int error; ///< of the creation, 0 when it succeeds
+    } cases[] = {
+        {"nothing", Left::kNothing, true, 0},  {"a file", Left::kFile, true, 0},
+        {"a link", Left::kLink, true, 0},      {"a folder", Left::kFolder, true, EISDIR},
+        {"a file, name not owned", Left::kFile, false, EEXIST},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Brivant::Testing::TempFolder folder;
+        const fs::path victim = folder.WriteFile("victim", "untouched");
+        const fs::path temporary = folder.Path() / "own-temp.csv";
+        if (c.left == Left::kFile)
+            folder.WriteFile("own-temp.csv", "left");
+        if (c.left == Left::kLink)
+            fs::create_symlink(victim, temporary);
+        if (c.left == Left::kFolder)
+            folder.WriteFile("own-temp.csv/inside", "kept");
+        Brivant::ReplacementOptions options;
+        options.ownsTemporaryName = c.owns;
+        {
+            FileReplacement file((folder.Path() / "target").string(), own, options);
+            EXPECT_EQ(file.IsOpen(), c.error == 0);
+            EXPECT_EQ(file.Error(), c.error);
+            if (file.IsOpen())
+            {
+                EXPECT_EQ(file.TemporaryPath(), temporary.string());
+                EXPECT_TRUE(file.Write("mine") && file.Commit()) << file.Error();
+            }
+        }
+        EXPECT_EQ(ReadAll(victim), "untouched");
+        EXPECT_EQ(fs::exists(folder.Path() / "target"), c.error == 0);
+        EXPECT_EQ(fs::exists(fs::symlink_status(temporary)), c.error != 0);
+    }
+}
+
+// The hidden names fit the file system's limit however long the target's name is.
+TEST(TemporaryNames, HiddenNamesFitBesideAnyName)
+{
+    Brivant::Testing::TempFolder folder;
+    for (const std::size_t length : {std::size_t(1), std::size_t(200), std::size_t(255)})
+    {
+        const std::string name(length, 'n');
+        const TemporaryNames names = Brivant::HiddenTemporaryNames(name);
+        FileReplacement file((folder.Path() / name).string(), names);
+        ASSERT_TRUE(file.IsOpen()) << length << ": " << file.Error();
+        const std::string temporary = fs::path(file.TemporaryPath()).filename().string();
+        EXPECT_TRUE(names.Matches(temporary)) << temporary;
+        EXPECT_LE(temporary.size(), 255u);
+        EXPECT_EQ(temporary.compare(0, std::min<std::size_t>(length, 10) + 1, "." + name.substr(0, 10)), 0) << temporary;
+        EXPECT_EQ(temporary.substr(temporary.size() - 4), ".tmp");
+    }
 }
 
 /** A file system that can rename without replacing, or only link, or neither, and what happens on it meanwhile. */

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "foundation/Characters.h"
 #include "foundation/NumberText.h"
 
 using Brivant::ReadLeadingFloat;
@@ -48,4 +49,14 @@ TEST(LeadingFloat, ReadsTheDecimalNumberThatATextStartsWithAndNothingElse)
         EXPECT_EQ(ReadLeadingFloat(c.text, value), c.read) << c.text;
         EXPECT_EQ(value, c.value) << c.text;
     }
+}
+
+// The white space of the C locale alone, whatever the locale: stored texts split at these six, and
+// a byte of another encoding (a Latin-1 no-break space, a next-line character) is never one.
+TEST(Characters, SpaceIsTheSixOfTheCLocale)
+{
+    for (const char space : {' ', '\t', '\n', '\r', '\v', '\f'})
+        EXPECT_TRUE(Brivant::IsSpace(space)) << int(space);
+    for (const char other : {'\0', '\b', '\x1c', '\x1f', '_', '\x7f', '\x85', '\xa0', '\xff'})
+        EXPECT_FALSE(Brivant::IsSpace(other)) << int(other);
 }

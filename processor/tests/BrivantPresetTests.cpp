@@ -7,6 +7,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <ostream>
 
 using namespace Brivant;
@@ -181,6 +187,52 @@ TEST_F(PresetFile, SavingKeepsTheEarlierFileUntilTheNewOneIsComplete)
     BrivantPreset nowhere(mManager, Root().getChildFile("Missing/Folder/x.tpr"), "TalvexProgram");
     EXPECT_FALSE(nowhere.InternalSave(nullptr));
     EXPECT_FALSE(nowhere.mFile.exists());
+}
+
+// A save goes through a temporary file of the writer's own beside the preset, hidden and held
+// locked while it is written, and the new file keeps the earlier one's mode.
+TEST_F(PresetFile, ASaveReplacesTheFileThroughAHiddenLockedFileOfItsOwn)
+{
+    const juce::File file = Root().getChildFile("User/Private.tpr");
+    file.getParentDirectory().createDirectory();
+    BrivantPreset preset(mManager, file, "TalvexProgram");
+    ASSERT_TRUE(preset.InternalSave(nullptr));
+    ASSERT_EQ(::chmod(file.getFullPathName().toRawUTF8(), 0640), 0);
+
+    class LookingChunk : public BrivantPresetChunkInterface
+    {
+    public:
+        explicit LookingChunk(juce::File folder) : mFolder(std::move(folder)) {}
+        void SetChunk(juce::InputStream&) override {}
+        void GetChunk(juce::OutputStream& stream) override
+        {
+            for (const juce::File& child : mFolder.findChildFiles(juce::File::findFiles, false))
+            {
+                const juce::String name = child.getFileName();
+                if (name == "Private.tpr")
+                    continue;
+                temporary = name;
+                const int fd = ::open(child.getFullPathName().toRawUTF8(), O_RDONLY);
+                locked = fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+                if (fd >= 0)
+                    ::close(fd);
+            }
+            stream.writeByte(1);
+        }
+        juce::String temporary;
+        bool locked = false;
+
+    private:
+        juce::File mFolder;
+    } looking(file.getParentDirectory());
+    ASSERT_TRUE(preset.InternalSave(&looking));
+    EXPECT_TRUE(looking.temporary.startsWith(".Private.tpr.") && looking.temporary.endsWith(".tmp"))
+        << looking.temporary;
+    EXPECT_TRUE(looking.locked);
+    struct stat status {};
+    ASSERT_EQ(::stat(file.getFullPathName().toRawUTF8(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(file.getParentDirectory().getNumberOfChildFiles(juce::File::findFiles), 1) << "no temporary file left";
 }
 
 TEST_F(PresetFile, KeysThatCannotBeSavedAreLeftOut)

@@ -454,25 +454,18 @@ bool SyncFolder(int folder)
 bool ReplaceInFolder(int folder, const std::string& name, const std::string& text, const std::string& step,
                      std::string& error)
 {
-    const std::string temporary = "." + name + "." + RandomHex(4) + kTemporaryExtension;
-    const int fd = ::openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-    {
-        error = std::strerror(errno);
-        return false;
-    }
-    const bool stored = ::fchmod(fd, 0600) == 0 && WriteWhole(fd, text) == 0 && ::fsync(fd) == 0;
-    const int storeErrno = errno;
-    const bool closed = ::close(fd) == 0;
-    if (stored && closed)
+    ReplacementOptions options;
+    options.mode = 0600;
+    FileReplacement file(folder, name, HiddenTemporaryNames(name), options);
+    const bool stored = file.Write(text) && file.Sync();
+    if (stored)
         DownloadMarks::Step(step);
-    if (!stored || !closed || ::renameat(folder, temporary.c_str(), folder, name.c_str()) != 0)
+    if (!stored || !file.Commit())
     {
-        error = std::strerror(stored && closed ? errno : storeErrno);
-        ::unlinkat(folder, temporary.c_str(), 0);
+        error = std::strerror(file.Error());
         return false;
     }
-    SyncFolder(folder);
+    file.SyncFolder();
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include "Preset/files/InstrumentTable.h"
 #include "Preset/files/PresetFiles.h"
 #include "QuotedText.h"
+#include "foundation/Characters.h"
 #include "foundation/FileReading.h"
 #include "foundation/Log.h"
 #include "foundation/NumberText.h"
@@ -31,11 +32,6 @@ const LegacyIntegerEncoding kSecondIntegerEncoding = {{13, 7, 9, 11}, {71, 42, 3
 namespace
 {
 const char* const kHeaderMarkers[] = {"Nom du fichier", "Nom de la banque", "Nom de l'instrument"};
-
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
 
 void DropTrailingNul(std::string& text)
 {

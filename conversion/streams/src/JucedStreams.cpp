@@ -1,14 +1,10 @@
 #include <streams/JucedStreams.h>
 
 #include "StreamHelpers.h"
+#include "foundation/FileReplacement.h"
 
 namespace Brivant
 {
-namespace
-{
-constexpr int kOutputBufferSize = 16384;
-} // namespace
-
 JucedInputStream::JucedInputStream(juce::InputStream* source, bool ownsSource) : mSource(source, ownsSource)
 {
     if (mSource != nullptr)
@@ -54,22 +50,17 @@ JucedFileInputStream::JucedFileInputStream(const juce::File& file)
 JucedFileOutputStream::JucedFileOutputStream(const juce::File& file)
 {
     file.getParentDirectory().createDirectory();
-    mTemporary = std::make_unique<juce::TemporaryFile>(file, juce::TemporaryFile::useHiddenFile);
-    mStream = std::make_unique<juce::FileOutputStream>(mTemporary->getFile(), kOutputBufferSize);
-    if (mStream->failedToOpen())
-        mFailed = true;
-    else
-        mStream->setPosition(0);
+    mFile = std::make_unique<FileReplacement>(file.getFullPathName().toStdString(),
+                                              HiddenTemporaryNames(file.getFileName().toStdString()));
+    mFailed = !mFile->IsOpen();
 }
 
 JucedFileOutputStream::~JucedFileOutputStream()
 {
-    mStream->flush();
-    const bool complete = !mFailed && mStream->getStatus().wasOk();
-    mStream.reset();
-    if (complete)
-        mTemporary->overwriteTargetFileWithTemporary();
-    // Otherwise the temporary file is deleted with mTemporary and the target stays as it was.
+    // Otherwise the temporary file goes with mFile and the target stays as it was.
+    if (!mFailed && mFile->Write(static_cast<const char*>(mBytes.getData()), mBytes.getDataSize()) && mFile->Sync() &&
+        mFile->Commit())
+        mFile->SyncFolder();
 }
 
 Steinberg::tresult JucedFileOutputStream::read(void*, Steinberg::int32, Steinberg::int32* numBytesRead)
@@ -80,7 +71,17 @@ Steinberg::tresult JucedFileOutputStream::read(void*, Steinberg::int32, Steinber
 Steinberg::tresult JucedFileOutputStream::write(const void* buffer, Steinberg::int32 numBytes,
                                                 Steinberg::int32* numBytesWritten)
 {
-    return Detail::WriteTo(*mStream, buffer, numBytes, numBytesWritten, mFailed, mFailed);
+    const auto size = static_cast<Steinberg::int64>(mBytes.getDataSize());
+    if (!mFailed && numBytes > 0 && buffer != nullptr && mPosition > size)
+    {
+        // Past the end: the gap reads as zeros, as a file's hole does.
+        mBytes.setPosition(size);
+        mBytes.writeRepeatedByte(0, static_cast<size_t>(mPosition - size));
+    }
+    const Steinberg::tresult written = Detail::WriteTo(mBytes, buffer, numBytes, numBytesWritten, mFailed, mFailed);
+    if (written == Steinberg::kResultOk)
+        mPosition = mBytes.getPosition();
+    return written;
 }
 
 Steinberg::tresult JucedFileOutputStream::seek(Steinberg::int64 pos, Steinberg::int32 mode, Steinberg::int64* result)
@@ -88,16 +89,23 @@ Steinberg::tresult JucedFileOutputStream::seek(Steinberg::int64 pos, Steinberg::
     if (result == nullptr || mFailed)
         return Steinberg::kResultFalse;
 
-    const auto target = Detail::SeekTarget(pos, mode, mStream->getPosition(), -1, false);
-    if (!target || !mStream->setPosition(*target))
+    const auto target = Detail::SeekTarget(pos, mode, mPosition, -1, false);
+    if (!target)
         return Steinberg::kResultFalse;
 
+    // A position past the end is taken at the next write.
+    if (*target <= static_cast<Steinberg::int64>(mBytes.getDataSize()))
+        mBytes.setPosition(*target);
+    mPosition = *target;
     *result = *target;
     return Steinberg::kResultOk;
 }
 
 Steinberg::tresult JucedFileOutputStream::tell(Steinberg::int64* pos)
 {
-    return Detail::TellOf(mStream.get(), pos);
+    if (pos == nullptr)
+        return Steinberg::kResultFalse;
+    *pos = mPosition;
+    return Steinberg::kResultOk;
 }
 } // namespace Brivant

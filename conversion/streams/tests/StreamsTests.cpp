@@ -12,6 +12,8 @@
 
 #include <boost/filesystem.hpp>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -303,6 +305,32 @@ TEST(PresetStreams, FileOutputReplacesTheTargetOnlyWhenEveryWriteSucceeded)
         EXPECT_EQ(output.write("abc", 3, nullptr), Steinberg::kResultFalse);
     }
     EXPECT_FALSE(boost::filesystem::exists(blocked));
+}
+
+// The file replaced keeps its mode, as every file replaced whole does; bytes past a seek beyond the
+// end follow a gap of zeros, and a seek alone writes nothing.
+TEST(PresetStreams, FileOutputKeepsTheModeAndFillsAGapPastTheEndWithZeros)
+{
+    TempFolder folder;
+    const auto target = folder.WriteFile("private.bin", "old content");
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    {
+        JucedFileOutputStream output(juce::File(target.string()));
+        Steinberg::int64 position = -1;
+        ASSERT_EQ(output.write("ab", 2, nullptr), Steinberg::kResultOk);
+        ASSERT_EQ(output.seek(3, IBStream::kIBSeekCur, &position), Steinberg::kResultOk);
+        EXPECT_EQ(position, 5);
+        ASSERT_EQ(output.tell(&position), Steinberg::kResultOk);
+        EXPECT_EQ(position, 5);
+        ASSERT_EQ(output.write("c", 1, nullptr), Steinberg::kResultOk);
+        ASSERT_EQ(output.seek(1, IBStream::kIBSeekSet, &position), Steinberg::kResultOk);
+        ASSERT_EQ(output.write("B", 1, nullptr), Steinberg::kResultOk);
+        ASSERT_EQ(output.seek(10, IBStream::kIBSeekSet, &position), Steinberg::kResultOk);
+    }
+    EXPECT_EQ(ReadFile(target), std::string("aB\0\0\0c", 6));
+    struct stat status {};
+    ASSERT_EQ(::stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0600u);
 }
 
 TEST(PresetStreams, CompressedRoundTripGivesBackTheBytesWritten)

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 
 /*
     A file replaced whole: the new content is written into a temporary file of the writer's own
-    beside the target, created exclusively (no link followed), locked until it is put in place, and
-    renamed over the target (or put at a free name without replacing anything). A temporary file
-    that nobody holds locked was left by a writer that died, and a later writer may remove it.
+    beside the target, created exclusively (no link followed), locked until it is put in place,
+    flushed where the writer asks, and renamed over the target (or put at a free name without
+    replacing anything), its folder flushed after where the writer asks. A temporary file that
+    nobody holds locked was left by a writer that died, and a later writer may remove it.
 */
 namespace Brivant
 {
@@ -28,6 +32,9 @@ struct TemporaryNames
     /** True when name is one of these names (lowercase digits, as they are made). */
     bool Matches(const std::string& name) const;
 };
+
+/** The hidden temporary names of the file named name: "." + name (its start where it is long) + ".xxxx-xxxx.tmp". */
+TemporaryNames HiddenTemporaryNames(const std::string& name);
 
 /** Whose temporary files a writer removes when their writer is gone. */
 enum class AbandonedOwners
@@ -83,17 +90,37 @@ NoReplaceCalls SystemNoReplaceCalls();
 /** Makes calls the ones of every later CommitNew of the process; returns the ones before. */
 NoReplaceCalls SetNoReplaceCalls(const NoReplaceCalls& calls);
 
+/** How a replacement makes its file. */
+struct ReplacementOptions
+{
+    /** The replaced file's owner and group are kept where the user may give them (root both, another user a group of its own). */
+    bool keepOwner = false;
+    /** The new file's mode, whatever the umask and the file it replaces; none: the replaced file's mode. */
+    std::optional<mode_t> mode;
+    /**
+        The temporary name is the writer's alone (a name without random digits, which a lock of the
+        writer's own keeps from other writers): whatever is found at it, a link too but not a
+        folder, was left there and is removed, never followed.
+    */
+    bool ownsTemporaryName = false;
+};
+
 /**
     A file that replaces target once complete. Until Commit, target is untouched; a file that is
     not committed is removed with the object. The new file keeps the mode of the regular file it
-    replaces and, with keepOwner, its owner and group where the user may give them (root both,
-    another user a group of its own).
+    replaces, or takes the one the options give.
 */
 class FileReplacement
 {
 public:
     /** Creates the temporary file beside target, named as names says. */
-    FileReplacement(const std::string& target, const TemporaryNames& names, bool keepOwner = false);
+    FileReplacement(const std::string& target, const TemporaryNames& names, const ReplacementOptions& options = {});
+    /**
+        The same for the file named name in the folder open as folder, which stays open while the
+        object lives: every name is taken in that folder, whatever its path leads to meanwhile.
+    */
+    FileReplacement(int folder, const std::string& name, const TemporaryNames& names,
+                    const ReplacementOptions& options = {});
     ~FileReplacement();
     FileReplacement(const FileReplacement&) = delete;
     FileReplacement& operator=(const FileReplacement&) = delete;
@@ -104,14 +131,16 @@ public:
     /** True when something was at the target when the file was made. */
     bool Replaces() const { return mReplaces; }
 
-    /** The temporary file's path (empty when none was created). */
+    /** The temporary file's path, its name in the folder form (empty when none was created). */
     const std::string& TemporaryPath() const { return mTemporary; }
 
     /** The system's error number of the last failure (creation, write, flush or rename); 0 when none. */
     int Error() const { return mError; }
 
     /** Writes all of content; false when the file is not open or a write fails. */
-    bool Write(const std::string& content);
+    bool Write(const std::string& content) { return Write(content.data(), content.size()); }
+    /** Writes all of size bytes at data; false when the file is not open or a write fails. */
+    bool Write(const char* data, std::size_t size);
 
     /** What Sync flushes to the disk: the file (fsync), or its data alone (fdatasync). */
     enum class Flush
@@ -127,20 +156,29 @@ public:
     bool Commit();
 
     /**
+        Flushes the folder to the disk, so that the rename of a commit outlasts a crash; true where
+        the file system keeps no flush of folders.
+    */
+    bool SyncFolder();
+
+    /**
         Puts the written file at the target unless something is there by then, whatever appeared
         since the target was checked: false with Error() EEXIST when the target is taken. Where
         the file system can neither rename without replacing nor link (a FAT file system), the
         target name is claimed first by creating it exclusively, then the file is renamed over
-        that empty placeholder of its own, which it holds locked until then.
+        that empty placeholder of its own, which it holds locked until then. The path form alone.
     */
     bool CommitNew();
 
 private:
+    /** Creates the temporary file. */
+    void Create(const TemporaryNames& names, const ReplacementOptions& options);
     /** Marks the file committed and closes it. */
     void Committed();
     /** CommitNew through a placeholder created exclusively at the target. */
     bool CommitOverPlaceholder();
 
+    int mFolder; ///< the folder of the folder form, AT_FDCWD for the path form
     std::string mTarget;
     std::string mTemporary;
     int mDescriptor = -1;

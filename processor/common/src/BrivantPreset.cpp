@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "foundation/FileReplacement.h"
 #include "xmlcheck/XmlCheck.h"
 
 namespace Brivant
@@ -340,25 +341,25 @@ void BrivantPreset::copyXmlToStream(const juce::XmlElement& element, juce::Outpu
 template <typename WriteData>
 bool BrivantPreset::WriteFile(WriteData&& writeData)
 {
+    // Written beside the preset, flushed and renamed over it, so that a failed save or a crash
+    // keeps the old file.
+    FileReplacement file(mFile.getFullPathName().toStdString(),
+                         HiddenTemporaryNames(mFile.getFileName().toStdString()));
+    if (! file.IsOpen())
+        return false;
+
     juce::MemoryOutputStream xmlText(kXmlBufferCapacity);
     copyXmlToStream(*BuildXml(), xmlText);
-
-    // Written beside the preset and renamed over it, so that a failed save keeps the old file.
-    juce::TemporaryFile temporary(mFile);
-    {
-        juce::FileOutputStream out(temporary.getFile(), kFileBufferSize);
-        if (out.failedToOpen())
-            return false;
-        out.writeString(kXmlSectionTag);
-        out.writeInt(static_cast<int>(xmlText.getDataSize()));
-        out.write(xmlText.getData(), xmlText.getDataSize());
-        out.writeString(kDataSectionTag);
-        writeData(out);
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+    juce::MemoryOutputStream out(kFileBufferSize);
+    out.writeString(kXmlSectionTag);
+    out.writeInt(static_cast<int>(xmlText.getDataSize()));
+    out.write(xmlText.getData(), xmlText.getDataSize());
+    out.writeString(kDataSectionTag);
+    writeData(out);
+    if (! file.Write(static_cast<const char*>(out.getData()), out.getDataSize()) || ! file.Sync() || ! file.Commit())
+        return false;
+    file.SyncFolder();
+    return true;
 }
 
 bool BrivantPreset::InternalSave(BrivantPresetChunkInterface* chunk)

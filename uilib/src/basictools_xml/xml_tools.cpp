@@ -151,18 +151,6 @@ bool WriteAndClose(std::FILE* file, const std::string& text, bool sync)
     const bool closed = std::fclose(file) == 0;
     return written && flushed && closed;
 }
-
-/** The longest name of a file the system takes. */
-constexpr std::size_t kLongestName = 255;
-
-/** The temporary names of the file named name: "." + its name (shortened to fit) + ".xxxx-xxxx.tmp". */
-TemporaryNames TemporaryNamesOf(const std::string& name)
-{
-    const std::string model = "%%%%-%%%%.tmp";
-    // A name near the system's limit leaves no room for the tail: its start serves.
-    const std::size_t room = kLongestName - model.size() - 3;
-    return {"." + name.substr(0, room) + ".", model};
-}
 } // namespace
 
 bool SaveXmlDocument(const std::string& path, const XmlDocument* document)
@@ -186,7 +174,7 @@ bool ReplaceTextFile(const std::string& path, const std::string& text)
         return false;
     }
     const boost::filesystem::path folder = target.has_parent_path() ? target.parent_path() : boost::filesystem::path(".");
-    const TemporaryNames names = TemporaryNamesOf(target.filename().string());
+    const TemporaryNames names = HiddenTemporaryNames(target.filename().string());
     RemoveAbandonedFiles(folder.string(), names, AbandonedOwners::kThisUser);
 
     // A folder that takes no new file fails the save: the target is never written in place, where a
@@ -194,7 +182,9 @@ bool ReplaceTextFile(const std::string& path, const std::string& text)
     int error = 0;
     bool replaced = false;
     {
-        FileReplacement file(target.string(), names, true);
+        ReplacementOptions options;
+        options.keepOwner = true;
+        FileReplacement file(target.string(), names, options);
         replaced = file.Write(text) && file.Sync() && file.Commit();
         error = file.Error();
     }

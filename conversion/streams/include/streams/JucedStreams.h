@@ -8,6 +8,8 @@
 
 namespace Brivant
 {
+class FileReplacement;
+
 /** An IBStream that reads from a JUCE input stream; writes are refused. */
 class JucedInputStream : public RefCountedBStream
 {
@@ -38,9 +40,10 @@ public:
     An IBStream that writes a file; reads are refused and only seeks from the start or from the
     current position are allowed.
 
-    The bytes go to a temporary file beside the target, which replaces the target when this object
-    is destroyed after every write succeeded; otherwise the target is left as it was. The target's
-    parent folder is created.
+    The bytes are kept until this object is destroyed after every write succeeded: then they go to
+    a temporary file beside the target, which replaces the target; otherwise the target is left as
+    it was. A write after a seek past the end fills the gap with zeros. The target's parent folder
+    is created.
 */
 class JucedFileOutputStream : public RefCountedBStream
 {
@@ -55,8 +58,9 @@ public:
     ~JucedFileOutputStream() override;
 
 private:
-    std::unique_ptr<juce::TemporaryFile> mTemporary;
-    std::unique_ptr<juce::FileOutputStream> mStream;
+    std::unique_ptr<FileReplacement> mFile;
+    juce::MemoryOutputStream mBytes;
+    Steinberg::int64 mPosition = 0;
     bool mFailed = false;
 };
 } // namespace Brivant

@@ -8,6 +8,7 @@
 #include <limits>
 #include <ostream>
 
+#include "foundation/Characters.h"
 #include "foundation/NumberText.h"
 
 namespace Brivant::JuceBrivantLib
@@ -41,11 +42,6 @@ constexpr unsigned int kPresetDataVersion = 3;
 constexpr unsigned int kPresetDataIdVersion = 3;
 constexpr unsigned int kFactoryModifiedVersion = 3;
 constexpr unsigned int kContainerVersion = 0;
-
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
-}
 
 // ---------------------------------------------------------------------------------------------
 
