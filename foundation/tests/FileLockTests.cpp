@@ -326,9 +326,9 @@ TEST_F(FileLockTest, ALockFileOfAGivenModeKeepsItWhateverTheUmask)
         return Attempt(closed, options) + " " + std::to_string(lock.GetErrorNumber());
     });
     if (!attempt)
-    {
         GTEST_SKIP() << "cannot run a process as another user";
-    }
     if (::geteuid() == 0)
+    {
         EXPECT_EQ(*attempt, "failed: Cannot open " + closed + " : Permission denied " + std::to_string(EACCES));
+    }
 }

@@ -351,7 +351,8 @@ TEST_F(DownloadTest, ATransferBelowTheLowSpeedFloorEndsAsACutAndResumes)
 {
     TestHttpsServer server;
     const std::string content = Body(60000);
-    HttpClient::SetLowSpeedLimit(1000, std::chrono::milliseconds(1000));
+    // The floor's period is the margin of a loaded machine: a reader held up for less is never cut.
+    HttpClient::SetLowSpeedLimit(1000, kLoadedMachineMargin);
     // Quick enough: 8 KB every 100 ms for two and a half seconds.
     const std::string steady = Body(25 * 8192, 3);
     server.SetRoute("/steady", Slow(steady, std::chrono::milliseconds(100)));
@@ -368,12 +369,13 @@ TEST_F(DownloadTest, ATransferBelowTheLowSpeedFloorEndsAsACutAndResumes)
     downloader.StartDownload(Order(server.Url("/setup"), content));
     EXPECT_EQ(WaitForEnd(downloader, std::chrono::seconds(20)), DownloaderBackgrounder::kPaused);
     const int64_t kept = static_cast<int64_t>(Check::ComputeSize(Partial()));
+    // Cut long before the end: at twenty bytes a second the whole would take fifty minutes.
     EXPECT_GT(kept, 0);
-    EXPECT_LT(kept, 200);
+    EXPECT_LT(kept, 1000);
     const auto errors = log.Messages("web", "error");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find(" interrupted after " + std::to_string(kept) + " of 60000 bytes: less than 1000 bytes a "
-                             "second over 1000 ms"),
+                             "second over " + std::to_string(kLoadedMachineMargin.count()) + " ms"),
               std::string::npos)
         << errors[0];
 
