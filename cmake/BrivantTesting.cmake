@@ -2,7 +2,7 @@
 #                  [PROCESSORS <count> [<count> <test name regex>]...] [LOCK <resource> <test name regex>])
 # One test executable per library, its tests discovered at test time. OF: the library it tests, which
 # it links; the test sees that library's private headers too (the src/ of a FOLDER library). A GUI executable lists and
-# runs each of its tests on an X server of the test's own (testing/scripts/run-on-own-display.sh),
+# runs each of its tests on an X server of the test's own (testing/guitest/tools/run-on-own-display.sh),
 # so that tests that open windows run side by side.
 # PROCESSORS says how many of the machine's processors a test keeps busy (ctest's PROCESSORS), so
 # that `ctest -j N` runs no more at once than N processors carry: the first count for every test of
@@ -25,7 +25,7 @@ function(brivant_add_test name)
   if(T_GUI)
     list(APPEND labels gui)
     set_target_properties(${name} PROPERTIES
-      CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/testing/scripts/run-on-own-display.sh)
+      CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/testing/guitest/tools/run-on-own-display.sh)
   endif()
   include(GoogleTest)
   gtest_discover_tests(${name}
