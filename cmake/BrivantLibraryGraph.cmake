@@ -6,7 +6,8 @@
 # imported targets that the targets link (their files and links) and the folders of the third-party
 # headers. Build-order dependencies (add_dependencies) are not links and are left out.
 
-# brivant_library(<name> <STATIC|OBJECT|SHARED|MODULE|INTERFACE> [FOR_TESTS] [NO_WARNINGS]
+# brivant_library(<name> <STATIC|OBJECT|SHARED|MODULE|INTERFACE> [FOR_TESTS] [NO_WARNINGS] [FOLDER] [WHOLE]
+#                 [FLAVOUR_OF <library>] [LOADS <what>...]
 #                 [MAY_USE <PUBLIC|PRIVATE|INTERFACE> <use>... [<PUBLIC|PRIVATE|INTERFACE> <use>...]]
 #                 [SOURCES <source>...])
 # A library and, once, what it may use: project libraries, third-party imported targets
@@ -19,15 +20,42 @@
 # does not give (a directory's link_libraries, a later target_link_libraries, a link option or folder),
 # a source that none of the library's folders holds, and a test that links more than its own library
 # and what that may use; the tables of docs/libraries.md are checked against the declarations.
+# A use is named as it stands: a generator expression could hide what the library links.
+# FOLDER: the library is the folder that declares it, named after it (<folder>/ is <name>/): the headers
+# that others may include lie in <folder>/include/<name>/ (its include root, given to what links it),
+# its sources and private headers in <folder>/src/ (given to itself and to its tests alone).
+# WHOLE: a library whose static registrations must all be kept: every program, test and shared library
+# of the build links its objects whole. FLAVOUR_OF: the library built again from another's sources with
+# other options (brivant_flavour_of). LOADS: what the library opens at run time through the foundation's
+# loader.
 function(brivant_library name type)
-  cmake_parse_arguments(L "FOR_TESTS;NO_WARNINGS" "" "MAY_USE;SOURCES" ${ARGN})
+  cmake_parse_arguments(L "FOR_TESTS;NO_WARNINGS;FOLDER;WHOLE" "FLAVOUR_OF" "MAY_USE;SOURCES;LOADS" ${ARGN})
   if(L_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "brivant_library(${name}): unknown arguments ${L_UNPARSED_ARGUMENTS}")
   endif()
   if(NOT type MATCHES "^(STATIC|OBJECT|SHARED|MODULE|INTERFACE)$")
     message(FATAL_ERROR "brivant_library(${name}): ${type} is no library type")
   endif()
+  foreach(item IN LISTS L_MAY_USE)
+    if(item MATCHES "\\$<")
+      message(FATAL_ERROR "brivant_library(${name}): ${item} in MAY_USE is a generator expression: name each use as it stands")
+    endif()
+  endforeach()
+  if(L_FOLDER)
+    _brivant_folder_sources(${name} "${L_SOURCES}")
+  endif()
   add_library(${name} ${type} ${L_SOURCES})
+  if(L_FOLDER)
+    _brivant_folder_roots(${name} ${type})
+  endif()
+  if(L_WHOLE)
+    set_property(GLOBAL APPEND PROPERTY BRIVANT_WHOLE_LIBRARIES ${name})
+    set_property(TARGET ${name} PROPERTY BRIVANT_WHOLE TRUE)
+  endif()
+  if(L_FLAVOUR_OF)
+    brivant_flavour_of(${name} ${L_FLAVOUR_OF})
+  endif()
+  set_property(TARGET ${name} PROPERTY BRIVANT_LOADS ${L_LOADS})
   set(visibility "")
   if(type STREQUAL "INTERFACE")
     set(visibility INTERFACE)
@@ -65,6 +93,68 @@ function(brivant_library name type)
   set_target_properties(${name} PROPERTIES BRIVANT_DECLARED TRUE BRIVANT_FOR_TESTS "${L_FOR_TESTS}"
     BRIVANT_DECLARED_SOURCES "${declared_sources}")
 endfunction()
+
+# A FOLDER library's sources lie in its src/; its include/ holds nothing but <name>/, the name of its
+# folder.
+function(_brivant_folder_sources name sources)
+  get_filename_component(folder_name "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
+  foreach(source IN LISTS sources)
+    get_filename_component(path "${source}" ABSOLUTE)
+    if(NOT path MATCHES "^${CMAKE_CURRENT_SOURCE_DIR}/src/")
+      message(FATAL_ERROR "brivant_library(${name}): the source ${source} lies outside ${CMAKE_CURRENT_SOURCE_DIR}/src/")
+    endif()
+  endforeach()
+  # (Folders that hold no file, as git leaves them, are no part of the tree.)
+  file(GLOB_RECURSE files RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}/include" "${CMAKE_CURRENT_SOURCE_DIR}/include/*")
+  foreach(file IN LISTS files)
+    if(NOT file MATCHES "^${folder_name}/")
+      string(REGEX REPLACE "/.*" "" entry "${file}")
+      message(FATAL_ERROR "brivant_library(${name}): ${CMAKE_CURRENT_SOURCE_DIR}/include holds ${entry}: it holds "
+        "${folder_name}/ alone, the headers included as \"${folder_name}/...\"")
+    endif()
+  endforeach()
+endfunction()
+
+# A FOLDER library's include root (its include/, a set of headers given to what links it) and its src/,
+# given to itself alone.
+function(_brivant_folder_roots name type)
+  get_filename_component(folder_name "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
+  set(folder "${CMAKE_CURRENT_SOURCE_DIR}")
+  set_property(TARGET ${name} PROPERTY BRIVANT_FOLDER "${folder}")
+  set(visibility PUBLIC)
+  if(type STREQUAL "INTERFACE")
+    set(visibility INTERFACE)
+  endif()
+  if(IS_DIRECTORY "${folder}/include/${folder_name}")
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS "${folder}/include/${folder_name}/*.h"
+      "${folder}/include/${folder_name}/*.hpp")
+    target_sources(${name} ${visibility} FILE_SET HEADERS BASE_DIRS "${folder}/include" FILES ${headers})
+    set_property(TARGET ${name} PROPERTY BRIVANT_ROOT "${folder}/include")
+  endif()
+  if(NOT type STREQUAL "INTERFACE" AND IS_DIRECTORY "${folder}/src")
+    target_include_directories(${name} PRIVATE "${folder}/src")
+  endif()
+endfunction()
+
+# Once every folder is configured: each linked target takes the WHOLE libraries whole wherever it
+# reaches them, while the libraries link one another plainly.
+function(_brivant_link_whole directory)
+  get_property(whole GLOBAL PROPERTY BRIVANT_WHOLE_LIBRARIES)
+  get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY)$")
+      foreach(library IN LISTS whole)
+        set_target_properties(${target} PROPERTIES LINK_LIBRARY_OVERRIDE_${library} WHOLE_ARCHIVE)
+      endforeach()
+    endif()
+  endforeach()
+  get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+  foreach(subdirectory IN LISTS subdirectories)
+    _brivant_link_whole(${subdirectory})
+  endforeach()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _brivant_link_whole ${PROJECT_SOURCE_DIR})
 
 # brivant_test_of(<test> <library>...): the test executable <test> tests these libraries as well as
 # the library of the folder its sources mirror, so it may link them and what they may use; none of
@@ -232,15 +322,24 @@ function(brivant_write_library_graph)
     get_target_property(may_use_interface ${target} BRIVANT_MAY_USE_INTERFACE)
     get_target_property(declared_sources ${target} BRIVANT_DECLARED_SOURCES)
     get_target_property(test_of ${target} BRIVANT_TEST_OF)
+    get_target_property(test_library ${target} BRIVANT_TEST_LIBRARY)
+    get_target_property(folder ${target} BRIVANT_FOLDER)
+    get_target_property(root ${target} BRIVANT_ROOT)
+    get_target_property(loads ${target} BRIVANT_LOADS)
+    get_target_property(whole ${target} BRIVANT_WHOLE)
+    get_target_property(include_dirs ${target} INCLUDE_DIRECTORIES)
     foreach(variable uses_public uses_private flavour may_use_public may_use_private may_use_interface declared_sources
-                     test_of)
+                     test_of test_library folder root loads include_dirs)
       if(NOT ${variable})
         set(${variable})
       endif()
     endforeach()
-    set(root)
-    if(EXISTS "${PROJECT_BINARY_DIR}/include/${target}")
+    if(NOT root AND EXISTS "${PROJECT_BINARY_DIR}/include/${target}")
       set(root "${PROJECT_BINARY_DIR}/include/${target}")
+    endif()
+    set(whole_json false)
+    if(whole)
+      set(whole_json true)
     endif()
     set(file "")
     if(type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|EXECUTABLE)$")
@@ -273,10 +372,11 @@ function(brivant_write_library_graph)
     if(target IN_LIST third_party_targets)
       set(third_party true)
     endif()
-    foreach(list sources links interface link_only raw options folders uses_public uses_private test_of)
+    foreach(list sources links interface link_only raw options folders uses_public uses_private test_of loads
+                 include_dirs)
       _brivant_json_list(${list}_json ${${list}})
     endforeach()
-    list(APPEND records "  \"${target}\": {\"type\": \"${type}\", \"dir\": \"${source_dir}\", \"sources\": ${sources_json}, \"root\": \"${root}\", \"links\": ${links_json}, \"interface\": ${interface_json}, \"link_only\": ${link_only_json}, \"raw_links\": ${raw_json}, \"link_options\": ${options_json}, \"link_folders\": ${folders_json}, \"uses_public\": ${uses_public_json}, \"uses_private\": ${uses_private_json}, \"flavour_of\": \"${flavour}\", \"file\": \"${file}\", \"objects\": ${objects}, \"declaration\": ${declaration}, \"third_party\": ${third_party}, \"test_of\": ${test_of_json}}")
+    list(APPEND records "  \"${target}\": {\"type\": \"${type}\", \"dir\": \"${source_dir}\", \"sources\": ${sources_json}, \"root\": \"${root}\", \"links\": ${links_json}, \"interface\": ${interface_json}, \"link_only\": ${link_only_json}, \"raw_links\": ${raw_json}, \"link_options\": ${options_json}, \"link_folders\": ${folders_json}, \"uses_public\": ${uses_public_json}, \"uses_private\": ${uses_private_json}, \"flavour_of\": \"${flavour}\", \"file\": \"${file}\", \"objects\": ${objects}, \"declaration\": ${declaration}, \"third_party\": ${third_party}, \"test_of\": ${test_of_json}, \"test_library\": \"${test_library}\", \"folder\": \"${folder}\", \"include_dirs\": ${include_dirs_json}, \"loads\": ${loads_json}, \"whole\": ${whole_json}}")
   endforeach()
   list(JOIN records ",\n" joined)
 

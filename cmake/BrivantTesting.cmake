@@ -1,7 +1,8 @@
-# brivant_add_test(<name> LABEL <label> [GUI] SOURCES ... LIBS ...
+# brivant_add_test(<name> [OF <library>] LABEL <label> [GUI] SOURCES ... LIBS ...
 #                  [PROCESSORS <count> [<count> <test name regex>]...] [LOCK <resource> <test name regex>])
-# One test executable per library, its tests discovered at test time. A GUI executable lists and
-# runs each of its tests on an X server of the test's own (testing/scripts/run-on-own-display.sh),
+# One test executable per library, its tests discovered at test time. OF: the library it tests, which
+# it links; the test sees that library's private headers too (the src/ of a FOLDER library). A GUI executable lists and
+# runs each of its tests on an X server of the test's own (testing/guitest/tools/run-on-own-display.sh),
 # so that tests that open windows run side by side.
 # PROCESSORS says how many of the machine's processors a test keeps busy (ctest's PROCESSORS), so
 # that `ctest -j N` runs no more at once than N processors carry: the first count for every test of
@@ -10,14 +11,21 @@
 # LOCK keeps the tests whose names match from running at the same time as any other test holding
 # the same resource.
 function(brivant_add_test name)
-  cmake_parse_arguments(T "GUI" "LABEL" "SOURCES;LIBS;LOCK;PROCESSORS" ${ARGN})
+  cmake_parse_arguments(T "GUI" "LABEL;OF" "SOURCES;LIBS;LOCK;PROCESSORS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE brivant_testmain ${T_LIBS} brivant_warnings)
+  target_link_libraries(${name} PRIVATE brivant_testmain ${T_OF} ${T_LIBS} brivant_warnings)
+  if(T_OF)
+    set_property(TARGET ${name} PROPERTY BRIVANT_TEST_LIBRARY ${T_OF})
+    get_target_property(folder ${T_OF} BRIVANT_FOLDER)
+    if(folder AND IS_DIRECTORY "${folder}/src")
+      target_include_directories(${name} PRIVATE "${folder}/src")
+    endif()
+  endif()
   set(labels ${T_LABEL})
   if(T_GUI)
     list(APPEND labels gui)
     set_target_properties(${name} PROPERTIES
-      CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/testing/scripts/run-on-own-display.sh)
+      CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/testing/guitest/tools/run-on-own-display.sh)
   endif()
   include(GoogleTest)
   gtest_discover_tests(${name}

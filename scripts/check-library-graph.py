@@ -8,9 +8,10 @@ Usage: check-library-graph.py                 configures the tree afresh (defaul
 
 What it reads:
 - <build>/library-graph.json (cmake/BrivantLibraryGraph.cmake): every target with its folder, sources,
-  include root, links, raw link items, link options and folders, its declaration (brivant_library: what
-  it may use, the sources it was made with, whether it is test support), declared third-party headers
-  and flavour; the third-party imported targets linked;
+  include root (a folder of links to its headers, or a FOLDER library's own include/), links, raw link
+  items, link options and folders, its declaration (brivant_library: what it may use, the sources it was
+  made with, whether it is test support), declared third-party headers and flavour, the library a test
+  is declared of; the third-party imported targets linked;
 - the files each translation unit opens, from ninja's deps log where it describes the unit as it is (the
   object built with today's command, after the last change of every file it opened), otherwise from the
   compiler itself (the compile command run with -M; GCC's -fdirectives-only first, in full when that
@@ -20,10 +21,10 @@ What it reads:
   dynamic symbols);
 - the tables of docs/libraries.md.
 
-A header belongs to the library whose include root links it (a public header), or else to the library
-whose folder holds it (a private header, reached by that library alone). Files below a tests, bench or
-fuzz folder are fixtures, for tests, benchmarks and fuzz targets only. Flavours of one library
-(brivant_flavour_of) count as that library.
+A header belongs to the library whose include root holds it (a public header), or else to the library
+whose folder holds it (a private header, reached by that library alone and the tests declared of it).
+Files below a tests, bench or fuzz folder are fixtures, for tests, benchmarks and fuzz targets only.
+Flavours of one library (brivant_flavour_of) count as that library.
 
 Faults:
 - a library without a declaration, a link its declaration does not give it (whatever made it), a link
@@ -458,6 +459,9 @@ class Check:
         cycle = find_cycle(self.link_edges)
         if cycle:
             self.fail("circle of libraries: " + " -> ".join(cycle))
+        # The library each test declared of one tests.
+        self.tested = {name: self.canon(record["test_library"]) for name, record in self.targets.items()
+                       if record.get("test_library")}
         self.flavours = {}
         for name in self.targets:
             self.flavours.setdefault(self.canon(name), set()).add(name)
@@ -695,6 +699,17 @@ class Check:
             return
         test = any("tests" in parts[:-1] for parts in sources)
         mirrored = self.own_libraries(name)
+        tested = record.get("test_library")
+        if tested:
+            # A test declared of its library (brivant_add_test ... OF) is that library's, its sources in the
+            # library's folder.
+            folder = self.targets.get(tested, {}).get("folder")
+            outside = [os.path.join(*parts) for parts in sources
+                       if folder and not os.path.join(self.root, *parts).startswith(os.path.realpath(folder) + os.sep)]
+            if outside:
+                self.fail("%s is a test of %s, and %s lies outside %s" % (
+                    name, tested, outside[0], self.rel(os.path.realpath(folder))))
+            mirrored = {frozenset({self.canon(tested)}): []}
         if len(mirrored) > 1:
             self.fail("%s holds the %s of %s: an executable %s one library, from the folder that %s it" % (
                 name, "tests" if test else "sources", " and of ".join(
@@ -1119,6 +1134,9 @@ class Check:
             if library == own:
                 if public:
                     opened_by_own.add(path)
+                continue
+            if not public and library == self.tested.get(target):
+                # A library's own tests read its private headers.
                 continue
             if not public:
                 self.fail("%s (%s) includes %s, a private header of %s" % (

@@ -14,7 +14,7 @@ source scripts/compiler-cache.sh
 
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release "${CACHE_OPTIONS[@]}"
 cmake --build "$BUILD" -j "$JOBS"
-# Tests that open windows run each on an X server of its own (testing/scripts/run-on-own-display.sh).
+# Tests that open windows run each on an X server of its own (testing/guitest/tools/run-on-own-display.sh).
 (cd "$BUILD" && ctest --output-on-failure -j "$JOBS")
 
 # The tests of the foundation, the converters and their readers of old files, the synthesis engine, the processor

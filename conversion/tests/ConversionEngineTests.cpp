@@ -21,9 +21,9 @@
 #include "FileSystemWithoutLinks.h"
 #include "conversion/ConversionEngine.h"
 #include "foundation/FileReading.h"
-#include "testing/ChildProcess.h"
-#include "testing/FileSizeLimit.h"
-#include "testing/HostileFiles.h"
+#include "testmain/ChildProcess.h"
+#include "testmain/FileSizeLimit.h"
+#include "testmain/HostileFiles.h"
 
 using namespace Brivant;
 using namespace ConversionTesting;

@@ -23,10 +23,10 @@
 #include "conversion/ConversionEngine.h"
 #include "foundation/FileDescriptor.h"
 #include "foundation/FileReplacement.h"
-#include "testing/ChildProcess.h"
-#include "testing/HostileFiles.h"
-#include "testing/TimeBounds.h"
-#include "testing/Unprivileged.h"
+#include "testmain/ChildProcess.h"
+#include "testmain/HostileFiles.h"
+#include "testmain/TimeBounds.h"
+#include "testmain/Unprivileged.h"
 
 using namespace Brivant;
 using namespace ConversionTesting;

@@ -13,8 +13,8 @@
 #include "Preset/files/PresetFiles.h"
 #include "conversion/IConverter.h"
 #include "foundation/Resources.h"
-#include "testing/LogCapture.h"
-#include "testing/TempFolder.h"
+#include "logcapture/LogCapture.h"
+#include "testmain/TempFolder.h"
 
 namespace ConversionTesting
 {

@@ -8,7 +8,7 @@
 #include "conversion/ConversionEngine.h"
 #include "conversion/ConverterRoster.h"
 #include "legacyfixtures/RiffPresetBytes.h"
-#include "testing/ChildProcess.h"
+#include "testmain/ChildProcess.h"
 
 using namespace Brivant;
 using namespace ConversionTesting;

@@ -17,7 +17,7 @@
 #include "conversion/legacy/SDKV1Converter.h"
 #include "conversion/riff/VantorConverter.h"
 #include "legacyfixtures/RiffPresetBytes.h"
-#include "testing/Unprivileged.h"
+#include "testmain/Unprivileged.h"
 
 using namespace Brivant;
 using namespace ConversionTesting;

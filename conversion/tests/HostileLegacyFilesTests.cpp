@@ -16,8 +16,8 @@
 #include "conversion/legacy/SDKV1Converter.h"
 #include "conversion/riff/VantorConverter.h"
 #include "legacyfixtures/RiffPresetBytes.h"
-#include "testing/HostileFiles.h"
-#include "testing/Unprivileged.h"
+#include "testmain/HostileFiles.h"
+#include "testmain/Unprivileged.h"
 
 using namespace Brivant;
 using namespace ConversionTesting;

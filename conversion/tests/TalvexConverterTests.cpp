@@ -4,7 +4,7 @@
 #include "Preset/files/InstrumentTable.h"
 #include "ConversionExpectations.h"
 #include "TalvexTestSupport.h"
-#include "testing/HostileFiles.h"
+#include "testmain/HostileFiles.h"
 
 using namespace Brivant;
 using namespace ConversionTesting;

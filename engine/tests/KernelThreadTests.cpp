@@ -3,7 +3,7 @@
 // itself, and the audio side is worked on by one thread at a time.
 
 #include "KernelFixture.h"
-#include "testing/TimeBounds.h"
+#include "testmain/TimeBounds.h"
 
 #include <gtest/gtest.h>
 

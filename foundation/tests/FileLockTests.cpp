@@ -18,8 +18,8 @@
 #include <thread>
 
 #include "foundation/FileLock.h"
-#include "testing/TempFolder.h"
-#include "testing/Unprivileged.h"
+#include "testmain/TempFolder.h"
+#include "testmain/Unprivileged.h"
 
 namespace
 {

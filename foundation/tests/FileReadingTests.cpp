@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "foundation/FileReading.h"
-#include "testing/HostileFiles.h"
-#include "testing/TempFolder.h"
-#include "testing/Unprivileged.h"
+#include "testmain/HostileFiles.h"
+#include "testmain/TempFolder.h"
+#include "testmain/Unprivileged.h"
 
 using Brivant::CanOpenForReading;
 using Brivant::FileRefused;

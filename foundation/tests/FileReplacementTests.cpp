@@ -17,8 +17,8 @@
 
 #include "foundation/FileDescriptor.h"
 #include "foundation/FileReplacement.h"
-#include "testing/FileSizeLimit.h"
-#include "testing/TempFolder.h"
+#include "testmain/FileSizeLimit.h"
+#include "testmain/TempFolder.h"
 
 namespace
 {

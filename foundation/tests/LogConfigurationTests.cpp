@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "foundation/LogEngine.h"
-#include "testing/HostileFiles.h"
-#include "testing/TempFolder.h"
-#include "testing/TimeBounds.h"
-#include "testing/Unprivileged.h"
+#include "testmain/HostileFiles.h"
+#include "testmain/TempFolder.h"
+#include "testmain/TimeBounds.h"
+#include "testmain/Unprivileged.h"
 
 // The configuration redirects standard output, so each case runs in the log child process.
 namespace

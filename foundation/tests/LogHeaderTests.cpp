@@ -15,7 +15,7 @@
 
 #include <string>
 
-#include "testing/LogCapture.h"
+#include "logcapture/LogCapture.h"
 
 TEST(LogCallSiteHeader, ACallSiteWithTheLogHeaderAloneWritesItsParts)
 {

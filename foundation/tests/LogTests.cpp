@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "foundation/LogEngine.h"
-#include "testing/TimeBounds.h"
+#include "testmain/TimeBounds.h"
 
 namespace
 {

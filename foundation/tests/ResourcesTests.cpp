@@ -10,8 +10,8 @@
 #include "foundation/Log.h"
 #include "foundation/Platform.h"
 #include "foundation/Resources.h"
-#include "testing/LogCapture.h"
-#include "testing/TempFolder.h"
+#include "logcapture/LogCapture.h"
+#include "testmain/TempFolder.h"
 
 using Brivant::Resources;
 

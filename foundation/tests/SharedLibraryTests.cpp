@@ -1,6 +1,6 @@
 #include <foundation/SharedLibrary.h>
 
-#include <testing/TempFolder.h>
+#include <testmain/TempFolder.h>
 
 #include <gtest/gtest.h>
 

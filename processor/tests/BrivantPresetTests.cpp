@@ -1,8 +1,8 @@
 #include "PresetFixtures.h"
 
 #include "processor/BrivantPreset.h"
-#include "testing/HostileFiles.h"
-#include "testing/TempFolder.h"
+#include "testmain/HostileFiles.h"
+#include "testmain/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "testing/TimeBounds.h"
+#include "testmain/TimeBounds.h"
 #include "updatemanager/ActiveDownloader.h"
 
 namespace Brivant::UpdateManager

@@ -9,13 +9,13 @@
 
 #include "FileSizeLimit.h"
 #include "HttpFixture.h"
-#include "testing/LogCapture.h"
+#include "logcapture/LogCapture.h"
 #include "NginxServer.h"
 #include "PlatformFakes.h"
 #include "Process.h"
 #include "TestHttpsServer.h"
-#include "testing/TempFolder.h"
-#include "testing/TimeBounds.h"
+#include "testmain/TempFolder.h"
+#include "testmain/TimeBounds.h"
 #include "updatemanager/DownloadMarks.h"
 #include "updatemanager/DownloaderBackgrounder.h"
 

@@ -7,10 +7,10 @@
 
 #include "HttpFixture.h"
 #include "PeakMemory.h"
-#include "testing/LogCapture.h"
+#include "logcapture/LogCapture.h"
 #include "Process.h"
 #include "TestHttpsServer.h"
-#include "testing/TimeBounds.h"
+#include "testmain/TimeBounds.h"
 
 namespace Brivant::UpdateManager
 {

@@ -5,8 +5,8 @@
 
 #include "PlatformFakes.h"
 #include "platform/HelperSocket.h"
-#include "testing/TempFolder.h"
-#include "testing/TimeBounds.h"
+#include "testmain/TempFolder.h"
+#include "testmain/TimeBounds.h"
 #include "updatemanager/IPCClient.h"
 
 namespace Brivant::IPC

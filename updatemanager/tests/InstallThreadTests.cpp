@@ -5,11 +5,11 @@
 #include <fstream>
 #include <thread>
 
-#include "testing/LogCapture.h"
+#include "logcapture/LogCapture.h"
 #include "PlatformFakes.h"
 #include "platform/HelperSocket.h"
-#include "testing/TempFolder.h"
-#include "testing/TimeBounds.h"
+#include "testmain/TempFolder.h"
+#include "testmain/TimeBounds.h"
 #include "updatemanager/InstallThread.h"
 #include "updatemanager/Installer.h"
 #include "updatemanager/UpdateManager.h"

@@ -6,10 +6,10 @@
 #include <sstream>
 
 #include "PeakMemory.h"
-#include "testing/LogCapture.h"
+#include "logcapture/LogCapture.h"
 #include "foundation/Resources.h"
 #include "platform/OsVersion.h"
-#include "testing/TempFolder.h"
+#include "testmain/TempFolder.h"
 #include "updatemanager/ProductDescription.h"
 
 namespace Brivant::UpdateManager

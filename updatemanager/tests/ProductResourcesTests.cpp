@@ -3,7 +3,7 @@
 #include <boost/property_tree/json_parser.hpp>
 #include <sstream>
 
-#include "testing/LogCapture.h"
+#include "logcapture/LogCapture.h"
 #include "updatemanager/ProductResources.h"
 
 namespace Brivant::UpdateManager

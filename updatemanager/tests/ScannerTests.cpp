@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "Archives.h"
-#include "testing/HostileFiles.h"
-#include "testing/LogCapture.h"
-#include "testing/TempFolder.h"
-#include "testing/Unprivileged.h"
+#include "testmain/HostileFiles.h"
+#include "logcapture/LogCapture.h"
+#include "testmain/TempFolder.h"
+#include "testmain/Unprivileged.h"
 #include "updatemanager/Scanner.h"
 
 namespace Brivant::UpdateManager

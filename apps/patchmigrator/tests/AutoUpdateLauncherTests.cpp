@@ -12,9 +12,9 @@
 #include "ProgramConstants.h"
 #include "TestHttpsServer.h"
 #include "foundation/Resources.h"
-#include "testing/LogCapture.h"
-#include "testing/TempFolder.h"
-#include "testing/TimeBounds.h"
+#include "logcapture/LogCapture.h"
+#include "testmain/TempFolder.h"
+#include "testmain/TimeBounds.h"
 #include "updatemanager/UpdateManager.h"
 
 namespace Brivant

@@ -17,7 +17,7 @@
 #include "conversion/ConversionEngine.h"
 #include "foundation/LogEngine.h"
 #include "foundation/Resources.h"
-#include "testing/Barrier.h"
+#include "barrier/Barrier.h"
 
 namespace
 {

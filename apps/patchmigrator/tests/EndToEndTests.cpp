@@ -14,15 +14,15 @@
 #include <unistd.h>
 #include <vector>
 
-#include "testing/ChildProcess.h"
+#include "testmain/ChildProcess.h"
 #include "ProgramConstants.h"
 #include "SampleLegacyTree.h"
 #include "conversion/IConverter.h"
-#include "testing/XTestDisplay.h"
+#include "testdisplay/XTestDisplay.h"
 #include "foundation/Resources.h"
-#include "testing/TempFolder.h"
-#include "testing/TimeBounds.h"
-#include "testing/Unprivileged.h"
+#include "testmain/TempFolder.h"
+#include "testmain/TimeBounds.h"
+#include "testmain/Unprivileged.h"
 
 extern char** environ;
 

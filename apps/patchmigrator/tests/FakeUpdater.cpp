@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "testing/Barrier.h"
+#include "barrier/Barrier.h"
 
 int main(int argc, char* argv[])
 {

@@ -9,9 +9,9 @@
 
 #include "ProgramConstants.h"
 #include "foundation/FileLock.h"
-#include "testing/ChildProcess.h"
-#include "testing/TempFolder.h"
-#include "testing/Unprivileged.h"
+#include "testmain/ChildProcess.h"
+#include "testmain/TempFolder.h"
+#include "testmain/Unprivileged.h"
 
 // The one-program lock of the conversion program, started as a child without a display: a start
 // that finds its program running says so and ends; one that cannot take the lock ends and says why.

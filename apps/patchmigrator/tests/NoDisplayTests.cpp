@@ -5,10 +5,10 @@
 #include <boost/filesystem/fstream.hpp>
 #include <chrono>
 
-#include "testing/ChildProcess.h"
+#include "testmain/ChildProcess.h"
 #include "foundation/DisplayCheck.h"
-#include "testing/WithoutDisplay.h"
-#include "testing/TempFolder.h"
+#include "testdisplay/WithoutDisplay.h"
+#include "testmain/TempFolder.h"
 
 // The conversion program started where there is no display to show its window on.
 namespace

@@ -6,13 +6,13 @@
 #include <boost/filesystem/fstream.hpp>
 #include <chrono>
 
-#include "testing/Barrier.h"
-#include "testing/ChildProcess.h"
+#include "barrier/Barrier.h"
+#include "testmain/ChildProcess.h"
 #include "ProgramConstants.h"
 #include "TestCertificates.h"
 #include "TestHttpsServer.h"
 #include "foundation/Resources.h"
-#include "testing/TempFolder.h"
+#include "testmain/TempFolder.h"
 #include "updatemanager/UpdateManager.h"
 
 // The entry of the conversion program when the update service offers a newer release: it runs in

@@ -12,7 +12,7 @@
 
 #include "support/ComponentTestTools.h"
 #include "DeclarativeUI/BasicParametersDescriptors.h"
-#include "testing/GuiTestEnvironment.h"
+#include "guitest/GuiTestEnvironment.h"
 #include "PMComponent.h"
 #include "PMWindow.h"
 #include "ProgramConstants.h"
@@ -21,8 +21,8 @@
 #include "foundation/Resources.h"
 #include "images/BrivantImageManager.h"
 #include "lookandfeel/BLookAndFeel.h"
-#include "testing/LogCapture.h"
-#include "testing/TempFolder.h"
+#include "logcapture/LogCapture.h"
+#include "testmain/TempFolder.h"
 
 // The program's window built from its own description, driven in the test process by presses on
 // its buttons and clicks on its tree items, over sample legacy trees in the test's data folder.

@@ -13,9 +13,9 @@
 
 #include "Preset/files/PresetFiles.h"
 #include "SampleLegacyTree.h"
-#include "testing/Barrier.h"
-#include "testing/ChildProcess.h"
-#include "testing/TempFolder.h"
+#include "barrier/Barrier.h"
+#include "testmain/ChildProcess.h"
+#include "testmain/TempFolder.h"
 
 // Two users of one installation: two programs, each over its own data folder (its legacy products
 // and its presets), keep the installation's one conversion record, converting at once or in turn.

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "support/ComponentTestTools.h"
-#include "testing/GuiTestEnvironment.h"
+#include "guitest/GuiTestEnvironment.h"
 #include "TreeView.h"
 #include "basictools_xml/RapidXml.h"
 #include "DeclarativeUI/description/BuildContext.h"

@@ -9,7 +9,7 @@
 
 #include "UpdateService.h"
 #include "UpdaterCommandLine.h"
-#include "testing/TempFolder.h"
+#include "testmain/TempFolder.h"
 
 namespace Brivant::Updater
 {

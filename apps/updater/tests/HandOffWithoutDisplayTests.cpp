@@ -5,12 +5,12 @@
 #include <boost/filesystem.hpp>
 #include <chrono>
 
-#include "testing/ChildProcess.h"
+#include "testmain/ChildProcess.h"
 #include "foundation/DisplayCheck.h"
 #include "ProgramConstants.h"
 #include "TestCertificates.h"
 #include "UpdateService.h"
-#include "testing/WithoutDisplay.h"
+#include "testdisplay/WithoutDisplay.h"
 
 // The conversion program's self-update where there is no display: the program hands over to the
 // update program, which cannot show its window; whoever started the program gets the update

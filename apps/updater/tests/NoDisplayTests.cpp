@@ -4,11 +4,11 @@
 #include <boost/algorithm/string/split.hpp>
 #include <chrono>
 
-#include "testing/ChildProcess.h"
+#include "testmain/ChildProcess.h"
 #include "foundation/DisplayCheck.h"
 #include "TestCertificates.h"
 #include "UpdateService.h"
-#include "testing/WithoutDisplay.h"
+#include "testdisplay/WithoutDisplay.h"
 
 // The update program started where there is no display to show its window on, with an update
 // waiting at the service: it ends before it asks the service.

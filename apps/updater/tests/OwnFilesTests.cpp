@@ -20,9 +20,9 @@
 #include "Process.h"
 #include "TestCertificates.h"
 #include "UpdateService.h"
-#include "testing/ChildProcess.h"
-#include "testing/RunCommand.h"
-#include "testing/TempFolder.h"
+#include "testmain/ChildProcess.h"
+#include "testmain/RunCommand.h"
+#include "testmain/TempFolder.h"
 #include "updatemanager/DownloadMarks.h"
 
 namespace Brivant::Updater

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "testing/GuiTestEnvironment.h"
+#include "guitest/GuiTestEnvironment.h"
 #include "UpdaterLookAndFeel.h"
 #include "UpdaterPanel.h"
 

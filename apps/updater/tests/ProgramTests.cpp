@@ -9,13 +9,13 @@
 #include <sstream>
 #include <thread>
 
-#include "testing/ChildProcess.h"
+#include "testmain/ChildProcess.h"
 #include "Archives.h"
 #include "Process.h"
 #include "TestCertificates.h"
 #include "UpdateService.h"
 #include "UpdaterCommandLine.h"
-#include "testing/TimeBounds.h"
+#include "testmain/TimeBounds.h"
 
 namespace Brivant::Updater
 {

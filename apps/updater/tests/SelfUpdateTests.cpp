@@ -8,13 +8,13 @@
 #include <iostream>
 #include <thread>
 
-#include "testing/ChildProcess.h"
+#include "testmain/ChildProcess.h"
 #include "Process.h"
 #include "ProgramConstants.h"
 #include "TestCertificates.h"
 #include "UpdateService.h"
-#include "testing/TimeBounds.h"
-#include "testing/XTestDisplay.h"
+#include "testmain/TimeBounds.h"
+#include "testdisplay/XTestDisplay.h"
 
 // The conversion program's self-update from its start: the program asks the loopback update
 // service, copies the update program out of its installation and becomes it; the update program

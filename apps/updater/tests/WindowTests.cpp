@@ -6,16 +6,16 @@
 #include <fstream>
 #include <iostream>
 
-#include "testing/GuiTestEnvironment.h"
+#include "guitest/GuiTestEnvironment.h"
 #include "FileSizeLimit.h"
 #include "PlatformFakes.h"
 #include "Process.h"
 #include "TestCertificates.h"
 #include "UpdateService.h"
 #include "UpdaterWindow.h"
-#include "testing/LogCapture.h"
-#include "testing/TimeBounds.h"
-#include "testing/XErrors.h"
+#include "logcapture/LogCapture.h"
+#include "testmain/TimeBounds.h"
+#include "testdisplay/XErrors.h"
 #include "updatemanager/HttpClient.h"
 
 namespace Brivant::Updater

@@ -5,7 +5,7 @@
 #include "ZlibPeer.h"
 #include "legacyfixtures/RiffBytes.h"
 
-#include <testing/TempFolder.h>
+#include <testmain/TempFolder.h>
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "MemoryBStream.h"
 #include "ZlibPeer.h"
 
-#include <testing/TempFolder.h>
+#include <testmain/TempFolder.h>
 
 #include <gtest/gtest.h>
 

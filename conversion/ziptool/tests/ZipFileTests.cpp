@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "basictools/CException.h"
-#include "testing/LogCapture.h"
-#include "testing/RunCommand.h"
-#include "testing/TempFolder.h"
+#include "logcapture/LogCapture.h"
+#include "testmain/RunCommand.h"
+#include "testmain/TempFolder.h"
 #include "ziptool/ZipFile.h"
 
 using Brivant::CException;

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "testing/TimeBounds.h"
+#include "testmain/TimeBounds.h"
 
 #include <chrono>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "testing/GuiTestEnvironment.h"
+#include "guitest/GuiTestEnvironment.h"
 
-#include "testing/TimeBounds.h"
+#include "testmain/TimeBounds.h"
 
 #include <gtest/gtest.h>
 

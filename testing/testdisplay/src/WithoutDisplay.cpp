@@ -1,4 +1,4 @@
-#include "testing/WithoutDisplay.h"
+#include "testdisplay/WithoutDisplay.h"
 
 #include <unistd.h>
 

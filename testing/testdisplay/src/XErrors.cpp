@@ -1,4 +1,4 @@
-#include "testing/XErrors.h"
+#include "testdisplay/XErrors.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,4 @@
-#include "testing/XTestDisplay.h"
+#include "testdisplay/XTestDisplay.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

@@ -1,4 +1,4 @@
-#include "testing/ChildProcess.h"
+#include "testmain/ChildProcess.h"
 
 #include <fcntl.h>
 #include <signal.h>

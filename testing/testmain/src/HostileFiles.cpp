@@ -1,4 +1,4 @@
-#include "testing/HostileFiles.h"
+#include "testmain/HostileFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <mutex>
 #include <thread>
 
-#include "testing/Unprivileged.h"
+#include "testmain/Unprivileged.h"
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define BRIVANT_HEAP_COUNTED 1

@@ -1,4 +1,4 @@
-#include "testing/TempFolder.h"
+#include "testmain/TempFolder.h"
 
 #include <boost/filesystem/fstream.hpp>
 

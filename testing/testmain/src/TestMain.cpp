@@ -1,4 +1,4 @@
-#include "testing/TempFolder.h"
+#include "testmain/TempFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

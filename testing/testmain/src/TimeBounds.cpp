@@ -1,4 +1,4 @@
-#include "testing/TimeBounds.h"
+#include "testmain/TimeBounds.h"
 
 #include <thread>
 

@@ -1,4 +1,4 @@
-#include "testing/Unprivileged.h"
+#include "testmain/Unprivileged.h"
 
 #include <boost/filesystem.hpp>
 #include <exception>

@@ -3,7 +3,7 @@
 #include "support/BuilderFixture.h"
 #include "DeclarativeUI/Layout.h"
 #include "basictools/CException.h"
-#include "testing/HostileFiles.h"
+#include "testmain/HostileFiles.h"
 
 #include <fstream>
 #include <iterator>

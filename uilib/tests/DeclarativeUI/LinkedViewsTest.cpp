@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "testing/LogCapture.h"
+#include "logcapture/LogCapture.h"
 #include "support/ParameterFixture.h"
 #include "DeclarativeUI/ViewLinked.h"
 

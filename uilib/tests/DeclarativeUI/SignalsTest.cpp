@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/LogCapture.h"
+#include "logcapture/LogCapture.h"
 #include "DeclarativeUI/Signals.h"
 
 using namespace Brivant::JuceBrivantLib::DeclarativeUI;

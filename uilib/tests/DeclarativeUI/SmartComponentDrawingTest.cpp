@@ -5,7 +5,7 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "foundation/Resources.h"
 #include "images/BrivantImageManager.h"
-#include "testing/TempFolder.h"
+#include "testmain/TempFolder.h"
 
 using namespace Brivant::JuceBrivantLib::DeclarativeUI;
 using Brivant::JuceBrivantLib::BrivantImageManager;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "support/ComponentTestTools.h"
-#include "testing/LogCapture.h"
+#include "logcapture/LogCapture.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "images/BrivantImageManager.h"
 

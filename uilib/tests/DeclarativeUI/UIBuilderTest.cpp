@@ -9,8 +9,8 @@
 #include "support/BuilderFixture.h"
 #include "support/ComponentTestTools.h"
 #include "support/XmlFragment.h"
-#include "testing/HostileFiles.h"
-#include "testing/GuiTestEnvironment.h"
+#include "testmain/HostileFiles.h"
+#include "guitest/GuiTestEnvironment.h"
 #include "DeclarativeUI/CpuMeter.h"
 #include "DeclarativeUI/ParametersAttributes.h"
 

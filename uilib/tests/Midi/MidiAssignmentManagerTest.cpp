@@ -8,7 +8,7 @@
 
 #include "Midi/BasicMidiAssignmentManager.h"
 #include "foundation/LogEngine.h"
-#include "testing/LogCapture.h"
+#include "logcapture/LogCapture.h"
 
 using Brivant::JuceBrivantLib::BasicMidiAssignmentManager;
 using Brivant::JuceBrivantLib::MidiAssignmentConfig;

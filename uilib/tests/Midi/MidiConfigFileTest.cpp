@@ -14,9 +14,9 @@
 #include "Midi/BasicMidiAssignmentManager.h"
 #include "basictools_xml/xml_tools.h"
 #include "support/FileSizeLimit.h"
-#include "testing/HostileFiles.h"
-#include "testing/LogCapture.h"
-#include "testing/TempFolder.h"
+#include "testmain/HostileFiles.h"
+#include "logcapture/LogCapture.h"
+#include "testmain/TempFolder.h"
 
 using Brivant::JuceBrivantLib::BasicMidiAssignmentManager;
 using Brivant::JuceBrivantLib::MidiAssignmentConfig;

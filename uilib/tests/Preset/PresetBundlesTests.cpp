@@ -24,10 +24,10 @@
 #include "Preset/files/ReplacementFile.h"
 #include "PresetStoreFixture.h"
 #include "PresetTestFiles.h"
-#include "testing/Barrier.h"
-#include "testing/ChildProcess.h"
-#include "testing/HostileFiles.h"
-#include "testing/RunCommand.h"
+#include "barrier/Barrier.h"
+#include "testmain/ChildProcess.h"
+#include "testmain/HostileFiles.h"
+#include "testmain/RunCommand.h"
 #include "ziptool/ZipFile.h"
 
 using namespace Brivant::JuceBrivantLib;

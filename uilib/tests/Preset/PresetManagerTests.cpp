@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "testing/GuiTestEnvironment.h"
+#include "guitest/GuiTestEnvironment.h"
 #include "support/ParameterFixture.h"
 #include "Preset/BasicPresetParamWrapper.h"
 #include "Preset/files/PresetFiles.h"

@@ -14,7 +14,7 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetSavePopup.h"
 #include "PresetStoreFixture.h"
-#include "testing/LogCapture.h"
+#include "logcapture/LogCapture.h"
 
 namespace Brivant::Testing
 {

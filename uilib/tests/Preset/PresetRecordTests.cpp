@@ -6,7 +6,7 @@
 #include "Preset/BasicPresetManager.h"
 #include "Preset/files/InstrumentTable.h"
 #include "Preset/files/PresetData.h"
-#include "testing/LogCapture.h"
+#include "logcapture/LogCapture.h"
 
 using namespace Brivant::JuceBrivantLib;
 using Brivant::Testing::LogCapture;

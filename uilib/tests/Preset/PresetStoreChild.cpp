@@ -25,8 +25,8 @@
 
 #include "Preset/BasicPresetManager.h"
 #include "Preset/files/ReplacementFile.h"
-#include "support/ChildScenario.h"
-#include "testing/Barrier.h"
+#include "testmain/ChildScenario.h"
+#include "barrier/Barrier.h"
 
 using namespace Brivant::JuceBrivantLib;
 using Brivant::Testing::kChildUsage;

@@ -11,8 +11,8 @@
 #include "Preset/files/InstrumentTable.h"
 #include "Preset/files/PresetFiles.h"
 #include "PresetBrowser/PresetBrowserController.h"
-#include "testing/LogCapture.h"
-#include "testing/TempFolder.h"
+#include "logcapture/LogCapture.h"
+#include "testmain/TempFolder.h"
 
 namespace Brivant::Testing
 {

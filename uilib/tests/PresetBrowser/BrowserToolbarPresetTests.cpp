@@ -15,7 +15,7 @@
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetSavePopup.h"
 #include "foundation/Resources.h"
-#include "testing/HostileFiles.h"
+#include "testmain/HostileFiles.h"
 #include "widgets/core/Button.h"
 
 using namespace Brivant::JuceBrivantLib;

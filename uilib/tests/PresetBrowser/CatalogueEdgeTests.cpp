@@ -20,9 +20,9 @@
 #include "CatalogueFilesFixture.h"
 #include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/PresetBrowserController.h"
-#include "testing/ChildProcess.h"
-#include "testing/LogCapture.h"
-#include "testing/TempFolder.h"
+#include "testmain/ChildProcess.h"
+#include "logcapture/LogCapture.h"
+#include "testmain/TempFolder.h"
 #include "support/FileSizeLimit.h"
 
 using namespace Brivant::JuceBrivantLib;

@@ -23,8 +23,8 @@
 #include "Preset/files/PresetFiles.h"
 #include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/PresetBrowserController.h"
-#include "testing/ChildProcess.h"
-#include "testing/TempFolder.h"
+#include "testmain/ChildProcess.h"
+#include "testmain/TempFolder.h"
 
 namespace Brivant::Testing::CatalogueFilesFixture
 {

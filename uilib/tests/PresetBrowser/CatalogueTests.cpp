@@ -16,10 +16,10 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "support/XmlFragment.h"
-#include "testing/HostileFiles.h"
-#include "testing/LogCapture.h"
-#include "testing/TempFolder.h"
-#include "testing/Unprivileged.h"
+#include "testmain/HostileFiles.h"
+#include "logcapture/LogCapture.h"
+#include "testmain/TempFolder.h"
+#include "testmain/Unprivileged.h"
 
 using namespace Brivant::JuceBrivantLib;
 using Brivant::Testing::LogCapture;

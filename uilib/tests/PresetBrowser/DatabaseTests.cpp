@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "PresetBrowser/Database.h"
-#include "testing/LogCapture.h"
-#include "testing/TempFolder.h"
-#include "testing/TimeBounds.h"
+#include "logcapture/LogCapture.h"
+#include "testmain/TempFolder.h"
+#include "testmain/TimeBounds.h"
 
 using namespace Brivant::JuceBrivantLib;
 using Brivant::Testing::LogCapture;

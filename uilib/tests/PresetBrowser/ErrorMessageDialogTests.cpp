@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "testing/GuiTestEnvironment.h"
+#include "guitest/GuiTestEnvironment.h"
 #include "PresetBrowser/ErrorMessageDialog.h"
 
 using namespace Brivant::JuceBrivantLib;

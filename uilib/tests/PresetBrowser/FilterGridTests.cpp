@@ -6,7 +6,7 @@
 #include "DeclarativeUI/ElementRegistry.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SmartFilledComponent.h"
-#include "testing/TempFolder.h"
+#include "testmain/TempFolder.h"
 
 using namespace Brivant::JuceBrivantLib;
 using Brivant::Testing::MakeMouseEvent;

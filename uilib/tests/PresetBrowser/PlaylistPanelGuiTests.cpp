@@ -21,8 +21,8 @@
 #include "dialogs/OkCancelDialog.h"
 #include "foundation/Resources.h"
 #include "support/DesktopInput.h"
-#include "testing/GuiTestEnvironment.h"
-#include "testing/LogCapture.h"
+#include "guitest/GuiTestEnvironment.h"
+#include "logcapture/LogCapture.h"
 
 using namespace Brivant::JuceBrivantLib;
 using Brivant::Testing::DesktopInput;

@@ -14,9 +14,9 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "foundation/Resources.h"
 #include "PresetBrowser/EditableButton.h"
-#include "testing/HostileFiles.h"
-#include "testing/LogCapture.h"
-#include "testing/TempFolder.h"
+#include "testmain/HostileFiles.h"
+#include "logcapture/LogCapture.h"
+#include "testmain/TempFolder.h"
 
 using namespace Brivant::JuceBrivantLib;
 using Brivant::Testing::LogCapture;

@@ -24,7 +24,7 @@
 #include "basictools_xml/xml_tools.h"
 #include "foundation/FileReading.h"
 #include "foundation/Resources.h"
-#include "testing/LogCapture.h"
+#include "logcapture/LogCapture.h"
 
 using namespace Brivant::JuceBrivantLib;
 using namespace Brivant::Testing::CatalogueFilesFixture;

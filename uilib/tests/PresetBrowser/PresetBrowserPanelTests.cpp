@@ -14,7 +14,7 @@
 #include "PresetBrowser/PresetBrowserResultList.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "PresetBrowser/SmartSearchBar.h"
-#include "testing/LogCapture.h"
+#include "logcapture/LogCapture.h"
 #include "widgets/core/Button.h"
 #include "widgets/core/ZoomableComponent.h"
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/ComponentTestTools.h"
-#include "testing/GuiTestEnvironment.h"
+#include "guitest/GuiTestEnvironment.h"
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "PresetBrowser/PresetDataIdComponent.h"
 

@@ -7,8 +7,8 @@
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "RegisteredGrids.h"
-#include "testing/LogCapture.h"
-#include "testing/TempFolder.h"
+#include "logcapture/LogCapture.h"
+#include "testmain/TempFolder.h"
 
 using namespace Brivant::JuceBrivantLib;
 using Brivant::Testing::RegisteredGrids;

@@ -7,7 +7,7 @@
 #include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/ElementRegistry.h"
 #include "PresetBrowser/PresetBrowserResultList.h"
-#include "testing/LogCapture.h"
+#include "logcapture/LogCapture.h"
 #include "widgets/core/Button.h"
 #include "widgets/core/ZoomableComponent.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "testing/GuiTestEnvironment.h"
+#include "guitest/GuiTestEnvironment.h"
 #include "support/XmlFragment.h"
 #include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/ElementRegistry.h"

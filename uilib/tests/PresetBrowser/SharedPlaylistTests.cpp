@@ -23,8 +23,8 @@
 #include "PresetBrowser/CatalogueRebuild.h"
 #include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/PresetBrowserController.h"
-#include "testing/ChildProcess.h"
-#include "testing/LogCapture.h"
+#include "testmain/ChildProcess.h"
+#include "logcapture/LogCapture.h"
 
 using namespace Brivant::JuceBrivantLib;
 using namespace Brivant::Testing::CatalogueFilesFixture;

@@ -15,8 +15,8 @@
 #include "basictools/CException.h"
 #include "basictools_xml/xml_tools.h"
 #include "support/XmlFragment.h"
-#include "testing/HostileFiles.h"
-#include "testing/TempFolder.h"
+#include "testmain/HostileFiles.h"
+#include "testmain/TempFolder.h"
 
 using namespace Brivant::xml_tools;
 using Brivant::CException;

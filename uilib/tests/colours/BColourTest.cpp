@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "testing/LogCapture.h"
+#include "logcapture/LogCapture.h"
 #include "support/XmlFragment.h"
 #include "DeclarativeUI/description/BuildContext.h"
 #include "colours/BColour.h"

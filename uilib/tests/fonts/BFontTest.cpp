@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "support/FontResources.h"
-#include "testing/HostileFiles.h"
-#include "testing/Unprivileged.h"
-#include "testing/LogCapture.h"
+#include "testmain/HostileFiles.h"
+#include "testmain/Unprivileged.h"
+#include "logcapture/LogCapture.h"
 #include "support/XmlFragment.h"
 #include "fonts/BFont.h"
 #include "lookandfeel/BLookAndFeel.h"

@@ -8,14 +8,14 @@
 #include <optional>
 #include <vector>
 
-#include "testing/LogCapture.h"
+#include "logcapture/LogCapture.h"
 #include "foundation/Resources.h"
 #include "images/BrivantImageManager.h"
 #include "images/PictureFolder.h"
 #include "lookandfeel/BLookAndFeel.h"
-#include "testing/HostileFiles.h"
-#include "testing/TempFolder.h"
-#include "testing/Unprivileged.h"
+#include "testmain/HostileFiles.h"
+#include "testmain/TempFolder.h"
+#include "testmain/Unprivileged.h"
 
 namespace
 {

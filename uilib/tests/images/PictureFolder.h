@@ -10,7 +10,7 @@
 
 #include "foundation/Resources.h"
 #include "lookandfeel/BLookAndFeel.h"
-#include "testing/TempFolder.h"
+#include "testmain/TempFolder.h"
 
 namespace Brivant::JuceBrivantLib::Testing
 {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "testing/LogCapture.h"
+#include "logcapture/LogCapture.h"
 #include "images/BrivantImageManager.h"
 #include "images/PictureFolder.h"
 #include "images/SvgPreparation.h"
-#include "testing/HostileFiles.h"
+#include "testmain/HostileFiles.h"
 
 namespace
 {

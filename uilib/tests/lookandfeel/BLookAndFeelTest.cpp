@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "testing/LogCapture.h"
+#include "logcapture/LogCapture.h"
 #include "support/XmlFragment.h"
 #include "DeclarativeUI/description/BuildContext.h"
 #include "colours/BColour.h"

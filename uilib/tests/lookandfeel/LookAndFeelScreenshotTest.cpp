@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/FontResources.h"
-#include "testing/GuiTestEnvironment.h"
+#include "guitest/GuiTestEnvironment.h"
 #include "support/Screenshot.h"
 #include "colours/BColour.h"
 #include "lookandfeel/BLookAndFeel.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "support/BuilderFixture.h"
-#include "testing/LogCapture.h"
+#include "logcapture/LogCapture.h"
 #include "DeclarativeUI/Animation.h"
 #include "preferences/PreferencesManager.h"
 

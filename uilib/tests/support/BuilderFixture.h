@@ -9,8 +9,8 @@
 #include "DeclarativeUI/SmartComponent.h"
 #include "support/ParameterFixture.h"
 #include "support/TestUIBuilder.h"
-#include "testing/LogCapture.h"
-#include "testing/TempFolder.h"
+#include "logcapture/LogCapture.h"
+#include "testmain/TempFolder.h"
 
 namespace Brivant::Testing
 {

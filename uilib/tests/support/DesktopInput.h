@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "testing/GuiTestEnvironment.h"
+#include "guitest/GuiTestEnvironment.h"
 
 namespace Brivant::Testing
 {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "foundation/Resources.h"
-#include "testing/TempFolder.h"
+#include "testmain/TempFolder.h"
 
 namespace Brivant::Testing
 {

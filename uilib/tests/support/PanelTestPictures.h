@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "testing/TempFolder.h"
+#include "testmain/TempFolder.h"
 
 namespace Brivant::Testing
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "testing/FileSizeLimit.h"
+#include "testmain/FileSizeLimit.h"
 
 namespace Brivant::UpdateManager::Testing
 {

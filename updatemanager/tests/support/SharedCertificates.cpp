@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "TestCertificates.h"
-#include "testing/TempFolder.h"
+#include "testmain/TempFolder.h"
 
 namespace Brivant::UpdateManager::Testing
 {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "TestHttpsServer.h"
-#include "testing/TempFolder.h"
+#include "testmain/TempFolder.h"
 
 namespace Brivant::UpdateManager::Testing
 {

@@ -7,7 +7,7 @@
 
 #include "support/BuilderFixture.h"
 #include "support/ComponentTestTools.h"
-#include "testing/LogCapture.h"
+#include "logcapture/LogCapture.h"
 #include "support/ParameterFixture.h"
 #include "HostMidiManager.h"
 #include "Midi/learn/ParamMidiAssignDialog.h"

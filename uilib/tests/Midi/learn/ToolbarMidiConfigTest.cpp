@@ -10,13 +10,13 @@
 
 #include "support/BuilderFixture.h"
 #include "support/ComponentTestTools.h"
-#include "testing/GuiTestEnvironment.h"
-#include "testing/LogCapture.h"
+#include "guitest/GuiTestEnvironment.h"
+#include "logcapture/LogCapture.h"
 #include "support/ParameterFixture.h"
 #include "HostMidiManager.h"
 #include "Midi/learn/BrivantToolbarMidiConfig.h"
 #include "dialogs/OkCancelDialog.h"
-#include "testing/TempFolder.h"
+#include "testmain/TempFolder.h"
 #include "widgets/core/Button.h"
 #include "widgets/core/ButtonControlled.h"
 

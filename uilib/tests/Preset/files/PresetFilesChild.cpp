@@ -20,7 +20,7 @@
 #include "Preset/files/PresetFolderMigration.h"
 #include "foundation/FileReplacement.h"
 #include "foundation/LogEngine.h"
-#include "support/ChildScenario.h"
+#include "testmain/ChildScenario.h"
 
 using namespace Brivant::JuceBrivantLib;
 using Brivant::Testing::kChildUsage;

@@ -8,7 +8,7 @@
 #include "support/ComponentTestTools.h"
 #include "support/FakeClock.h"
 #include "TabButtonBuilder.h"
-#include "testing/GuiTestEnvironment.h"
+#include "guitest/GuiTestEnvironment.h"
 #include "DeclarativeUI/MultipleStepComponentAnimator.h"
 #include "widgets/core/ColorSelector.h"
 

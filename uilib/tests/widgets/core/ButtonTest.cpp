@@ -5,7 +5,7 @@
 
 #include "support/ComponentTestTools.h"
 #include "support/FontResources.h"
-#include "testing/LogCapture.h"
+#include "logcapture/LogCapture.h"
 #include "support/XmlFragment.h"
 #include "DeclarativeUI/description/BuildContext.h"
 #include "lookandfeel/BLookAndFeel.h"

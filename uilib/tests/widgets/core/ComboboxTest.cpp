@@ -6,8 +6,8 @@
 
 #include "support/BuilderFixture.h"
 #include "support/ComponentTestTools.h"
-#include "testing/GuiTestEnvironment.h"
-#include "testing/LogCapture.h"
+#include "guitest/GuiTestEnvironment.h"
+#include "logcapture/LogCapture.h"
 #include "support/PopupMenuDriver.h"
 #include "basictools/CException.h"
 #include "widgets/core/Button.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/BuilderFixture.h"
-#include "testing/GuiTestEnvironment.h"
+#include "guitest/GuiTestEnvironment.h"
 #include "foundation/Log.h"
 #include "foundation/LogEngine.h"
 #include "widgets/core/LoggerOutputView.h"

@@ -2,7 +2,7 @@
 
 #include "support/BuilderFixture.h"
 #include "support/ComponentTestTools.h"
-#include "testing/LogCapture.h"
+#include "logcapture/LogCapture.h"
 #include "widgets/core/MessageManager.h"
 #include "widgets/tooltips/TooltipManager.h"
 

@@ -4,8 +4,8 @@
 
 #include "support/BuilderFixture.h"
 #include "support/ComponentTestTools.h"
-#include "testing/GuiTestEnvironment.h"
-#include "testing/LogCapture.h"
+#include "guitest/GuiTestEnvironment.h"
+#include "logcapture/LogCapture.h"
 #include "support/Screenshot.h"
 #include "colours/BColour.h"
 #include "widgets/core/BWindow.h"

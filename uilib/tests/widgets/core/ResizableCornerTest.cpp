@@ -4,7 +4,7 @@
 #include <string>
 
 #include "support/ComponentTestTools.h"
-#include "testing/LogCapture.h"
+#include "logcapture/LogCapture.h"
 #include "support/XmlFragment.h"
 #include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/SmartComponent.h"

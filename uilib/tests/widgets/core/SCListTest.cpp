@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/ComponentTestTools.h"
-#include "testing/LogCapture.h"
+#include "logcapture/LogCapture.h"
 #include "support/XmlFragment.h"
 #include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/Signals.h"

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "support/ComponentTestTools.h"
-#include "testing/GuiTestEnvironment.h"
+#include "guitest/GuiTestEnvironment.h"
 #include "support/ParameterFixture.h"
 #include "basictools/CException.h"
-#include "testing/TempFolder.h"
+#include "testmain/TempFolder.h"
 #include "widgets/core/Slider.h"
 
 namespace

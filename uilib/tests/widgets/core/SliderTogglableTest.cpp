@@ -4,7 +4,7 @@
 #include <string>
 
 #include "support/ComponentTestTools.h"
-#include "testing/GuiTestEnvironment.h"
+#include "guitest/GuiTestEnvironment.h"
 #include "support/ParameterFixture.h"
 #include "basictools/CException.h"
 #include "widgets/core/SliderTogglable.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "support/BuilderFixture.h"
-#include "testing/GuiTestEnvironment.h"
+#include "guitest/GuiTestEnvironment.h"
 #include "widgets/core/StatusBar.h"
 
 namespace

@@ -17,8 +17,8 @@
 #include "support/ComponentTestTools.h"
 #include "support/DesktopInput.h"
 #include "support/Screenshot.h"
-#include "testing/LogCapture.h"
-#include "testing/TempFolder.h"
+#include "logcapture/LogCapture.h"
+#include "testmain/TempFolder.h"
 #include "widgets/displays/WaveformViewer.h"
 
 namespace

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "testing/HostileFiles.h"
-#include "testing/LogCapture.h"
+#include "testmain/HostileFiles.h"
+#include "logcapture/LogCapture.h"
 #include "CurveEditorTestFixture.h"
 #include "support/FileSizeLimit.h"
 #include "support/XmlFragment.h"

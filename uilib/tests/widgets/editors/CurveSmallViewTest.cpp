@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "support/BuilderFixture.h"
-#include "testing/LogCapture.h"
+#include "logcapture/LogCapture.h"
 #include "CurveTestTools.h"
 #include "widgets/editors/CurveSmallView.h"
 

@@ -6,7 +6,7 @@
 
 #include "support/BuilderFixture.h"
 #include "support/ComponentTestTools.h"
-#include "testing/LogCapture.h"
+#include "logcapture/LogCapture.h"
 #include "support/XmlFragment.h"
 #include "support/SlotCall.h"
 #include "widgets/editors/TimeSliceLine.h"

@@ -9,7 +9,7 @@
 #include "support/ParameterFixture.h"
 #include "support/XmlFragment.h"
 #include "DeclarativeUI/description/BuildContext.h"
-#include "testing/TempFolder.h"
+#include "testmain/TempFolder.h"
 #include "widgets/keyboards/SoftKeyboard.h"
 
 namespace

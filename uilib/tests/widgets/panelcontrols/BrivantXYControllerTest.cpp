@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "support/ComponentTestTools.h"
-#include "testing/GuiTestEnvironment.h"
+#include "guitest/GuiTestEnvironment.h"
 #include "widgets/panelcontrols/BrivantXYController.h"
 
 namespace

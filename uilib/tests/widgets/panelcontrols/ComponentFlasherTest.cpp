@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "support/BuilderFixture.h"
-#include "testing/GuiTestEnvironment.h"
-#include "testing/LogCapture.h"
+#include "guitest/GuiTestEnvironment.h"
+#include "logcapture/LogCapture.h"
 #include "widgets/panelcontrols/ComponentFlasher.h"
 
 namespace

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "support/BuilderFixture.h"
-#include "testing/GuiTestEnvironment.h"
-#include "testing/LogCapture.h"
+#include "guitest/GuiTestEnvironment.h"
+#include "logcapture/LogCapture.h"
 #include "widgets/panelcontrols/InstrumentViewer.h"
 
 namespace

@@ -4,8 +4,8 @@
 
 #include "support/BuilderFixture.h"
 #include "support/ComponentTestTools.h"
-#include "testing/GuiTestEnvironment.h"
-#include "testing/LogCapture.h"
+#include "guitest/GuiTestEnvironment.h"
+#include "logcapture/LogCapture.h"
 #include "support/PanelTestPictures.h"
 #include "widgets/panelcontrols/FrameStrip.h"
 #include "widgets/panelcontrols/Joystick.h"

@@ -3,8 +3,8 @@
 #include <climits>
 
 #include "support/BuilderFixture.h"
-#include "testing/GuiTestEnvironment.h"
-#include "testing/LogCapture.h"
+#include "guitest/GuiTestEnvironment.h"
+#include "logcapture/LogCapture.h"
 #include "widgets/panelcontrols/ParamLabel.h"
 
 namespace

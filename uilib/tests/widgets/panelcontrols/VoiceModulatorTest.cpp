@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "support/BuilderFixture.h"
-#include "testing/GuiTestEnvironment.h"
+#include "guitest/GuiTestEnvironment.h"
 #include "widgets/panelcontrols/VoiceModulator.h"
 
 namespace

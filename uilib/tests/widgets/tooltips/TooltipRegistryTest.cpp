@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "support/BuilderFixture.h"
-#include "testing/LogCapture.h"
+#include "logcapture/LogCapture.h"
 #include "widgets/tooltips/TooltipManager.h"
 
 namespace

@@ -5,8 +5,8 @@
 
 #include "support/BuilderFixture.h"
 #include "support/ComponentTestTools.h"
-#include "testing/GuiTestEnvironment.h"
-#include "testing/LogCapture.h"
+#include "guitest/GuiTestEnvironment.h"
+#include "logcapture/LogCapture.h"
 #include "widgets/core/Combobox.h"
 #include "widgets/core/MessageManager.h"
 #include "widgets/core/Slider.h"

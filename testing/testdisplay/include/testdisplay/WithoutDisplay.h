@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "testing/XTestDisplay.h"
+#include "testdisplay/XTestDisplay.h"
 
 // Starting the programs where they find no display to show a window on.
 namespace Brivant::Testing

@@ -24,7 +24,7 @@ void PumpMessageLoop(int milliseconds);
 /**
     Dispatches messages until condition holds; returns the condition. timeoutMilliseconds is the time
     that the code takes for it at the most: the wait allows a loaded machine's margin
-    (kLoadedMachineMargin, testing/TimeBounds.h) beyond it, so that a busy machine never fails a test
+    (kLoadedMachineMargin, testmain/TimeBounds.h) beyond it, so that a busy machine never fails a test
     that waits for something to happen.
 */
 bool PumpMessageLoopUntil(const std::function<bool()>& condition, int timeoutMilliseconds);
