@@ -470,7 +470,7 @@ function(brivant_write_library_graph)
   # Every library of the tree is configured (each folder, the tests and their support): the tables of
   # docs/libraries.md describe this configuration.
   set(complete false)
-  if(BRIVANT_BUILD_TESTS AND NOT BRIVANT_FUZZ AND BRIVANT_COMPONENTS STREQUAL BRIVANT_ALL_COMPONENTS)
+  if(BRIVANT_BUILD_TESTS AND NOT BRIVANT_FUZZ AND BRIVANT_WHOLE_TREE)
     set(complete true)
   endif()
   file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/library-graph.json CONTENT

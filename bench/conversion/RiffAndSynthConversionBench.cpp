@@ -12,7 +12,7 @@
 #include <chrono>
 #include <type_traits>
 
-#include "Preset/files/PresetFiles.h"
+#include "presetfiles/PresetFiles.h"
 #include "conversion/ConversionEngine.h"
 #include "conversion/ConverterRoster.h"
 #include "foundation/Resources.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "Preset/files/FreeNameSearch.h"
-#include "Preset/files/PresetFiles.h"
+#include "presetfiles/FreeNameSearch.h"
+#include "presetfiles/PresetFiles.h"
 
 using namespace Brivant::JuceBrivantLib;
 namespace fs = boost::filesystem;

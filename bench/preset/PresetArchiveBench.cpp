@@ -8,8 +8,8 @@
 #include <random>
 #include <sstream>
 
-#include "BoostPresetMirror.h"
-#include "Preset/files/PresetArchive.h"
+#include "presetfiles_testsupport/BoostPresetMirror.h"
+#include "presetfiles/PresetArchive.h"
 
 using namespace Brivant::JuceBrivantLib;
 

@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "DenormalsDisabled.h"
-#include "Preset/files/ReplacementFile.h"
+#include "presetfiles/ReplacementFile.h"
 #include "conversion/ConverterRoster.h"
 #include "conversion/RecordWriteAhead.h"
 #include "foundation/Log.h"

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "FreeNamedLines.h"
-#include "Preset/files/PresetFiles.h"
+#include "presetfiles/PresetFiles.h"
 #include "conversion/IConverter.h"
 #include "foundation/FileLock.h"
 #include "foundation/FileReading.h"

@@ -14,10 +14,10 @@
 #include <system_error>
 #include <unistd.h>
 
-#include "Preset/files/FreeNameSearch.h"
-#include "Preset/files/InstrumentTable.h"
-#include "Preset/files/PresetArchive.h"
-#include "Preset/files/PresetFiles.h"
+#include "presetfiles/FreeNameSearch.h"
+#include "presetfiles/InstrumentTable.h"
+#include "presetfiles/PresetArchive.h"
+#include "presetfiles/PresetFiles.h"
 #include "FreeNamedLines.h"
 #include "conversion/RecordWriteAhead.h"
 #include "foundation/FileReading.h"

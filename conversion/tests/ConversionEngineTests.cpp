@@ -18,7 +18,7 @@
 #endif
 
 #include "ConversionTestSupport.h"
-#include "FileSystemWithoutLinks.h"
+#include "presetfiles_testsupport/FileSystemWithoutLinks.h"
 #include "conversion/ConversionEngine.h"
 #include "foundation/FileReading.h"
 #include "testmain/ChildProcess.h"

@@ -19,7 +19,7 @@
 
 #include "ConversionTestSupport.h"
 #include "LoopConverter.h"
-#include "Preset/files/PresetArchive.h"
+#include "presetfiles/PresetArchive.h"
 #include "conversion/ConversionEngine.h"
 #include "foundation/FileDescriptor.h"
 #include "foundation/FileReplacement.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Preset/files/PresetFiles.h"
+#include "presetfiles/PresetFiles.h"
 #include "conversion/IConverter.h"
 #include "foundation/Resources.h"
 #include "logcapture/LogCapture.h"

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "ConversionTestSupport.h"
-#include "Preset/files/PresetArchive.h"
+#include "presetfiles/PresetArchive.h"
 
 using namespace Brivant;
 using namespace ConversionTesting;

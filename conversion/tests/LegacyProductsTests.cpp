@@ -2,7 +2,7 @@
 
 #include "ConversionTestSupport.h"
 #include "LegacyTestSupport.h"
-#include "Preset/files/PresetArchive.h"
+#include "presetfiles/PresetArchive.h"
 #include "conversion/ConversionEngine.h"
 #include "conversion/legacy/BrennoConverter.h"
 #include "conversion/legacy/CastrelConverter.h"

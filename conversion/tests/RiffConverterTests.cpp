@@ -5,7 +5,7 @@
 
 #include "ConversionExpectations.h"
 #include "ConversionTestSupport.h"
-#include "Preset/files/InstrumentTable.h"
+#include "presetfiles/InstrumentTable.h"
 #include "conversion/riff/GashelConverter.h"
 #include "conversion/riff/VantorConverter.h"
 #include "legacyfixtures/RiffPresetBytes.h"

@@ -1,7 +1,7 @@
 #include <cmath>
 #include <set>
 
-#include "Preset/files/InstrumentTable.h"
+#include "presetfiles/InstrumentTable.h"
 #include "ConversionExpectations.h"
 #include "TalvexTestSupport.h"
 #include "testmain/HostileFiles.h"

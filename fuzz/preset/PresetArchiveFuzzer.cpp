@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "Preset/files/PresetArchive.h"
+#include "presetfiles/PresetArchive.h"
 
 using namespace Brivant::JuceBrivantLib;
 

@@ -30,8 +30,8 @@ PLANTS = [
      "uilib/src/basictools_xml/xml_tools.cpp",
      ["uilib/src/basictools_xml/xml_tools.cpp (brivant_ui_description) includes "
       "uilib/src/DeclarativeUI/IParameterController.h of brivant_ui_engine"]),
-    ("foundation/include/foundation/DisplayCheck.h", '#include "conversion/ConversionEngine.h"', "foundation/src/DisplayCheck.cpp",
-     ["foundation/src/DisplayCheck.cpp (brivant_foundation) includes "
+    ("foundation/foundation/include/foundation/DisplayCheck.h", '#include "conversion/ConversionEngine.h"', "foundation/foundation/src/DisplayCheck.cpp",
+     ["foundation/foundation/src/DisplayCheck.cpp (brivant_foundation) includes "
       "conversion/include/conversion/ConversionEngine.h of brivant_conversion"]),
     # What only the compiler's own account shows: relative paths, every spelling of a directive.
     ("uilib/src/drawables/BDrawable.cpp", '#include "../widgets/core/DiscreteItems.h"', None,
@@ -91,17 +91,17 @@ PLANTS = [
       "uilib/src/widgets/cables/CablePhysicsParameters.h of brivant_ui_widgets",
       "the include folder <build>/generated of brivant_ui_midimap lies in the build tree outside the include roots"]),
     ("uilib/src/Midi/MidiConfigManager.cpp", '#include "Planted.h"', None, []),
-    ("uilib/CMakeLists.txt",
-     "target_compile_options(brivant_presetfiles PRIVATE -idirafter ${CMAKE_CURRENT_SOURCE_DIR}/src/widgets/editors)",
+    ("foundation/presetfiles/CMakeLists.txt",
+     "target_compile_options(brivant_presetfiles PRIVATE -idirafter ${PROJECT_SOURCE_DIR}/uilib/src/widgets/editors)",
      None,
-     ["uilib/src/Preset/files/PresetSlots.cpp (brivant_presetfiles) includes "
+     ["foundation/presetfiles/src/PresetSlots.cpp (brivant_presetfiles) includes "
       "uilib/src/widgets/editors/CurveEditHistory.h of brivant_ui_widgets",
       "the include folder uilib/src/widgets/editors of brivant_presetfiles holds headers of brivant_ui_widgets"]),
-    ("uilib/src/Preset/files/PresetSlots.cpp", '#include "CurveEditHistory.h"', None, []),
-    ("conversion/ziptool/CMakeLists.txt",
+    ("foundation/presetfiles/src/PresetSlots.cpp", '#include "CurveEditHistory.h"', None, []),
+    ("foundation/ziptool/CMakeLists.txt",
      "target_compile_options(brivant_ziptool PRIVATE -include ${PROJECT_SOURCE_DIR}/uilib/src/DeclarativeUI/IToggleComponent.h)",
      None,
-     ["conversion/ziptool/src/ZipFile.cpp (brivant_ziptool) includes uilib/src/DeclarativeUI/IToggleComponent.h "
+     ["foundation/ziptool/src/ZipFile.cpp (brivant_ziptool) includes uilib/src/DeclarativeUI/IToggleComponent.h "
       "of brivant_ui_engine"]),
     # A build-order dependency is not a link: the skin still may not include the widgets.
     ("uilib/CMakeLists.txt", "add_dependencies(brivant_ui_skin brivant_ui_widgets)", None,
@@ -117,15 +117,15 @@ PLANTS = [
       "an object of brivant_ui_midimap"]),
     # Libraries linked by their files instead of as targets.
     ("conversion/streams/CMakeLists.txt",
-     "target_link_libraries(brivant_conversion_streams PRIVATE ${PROJECT_BINARY_DIR}/conversion/ziptool/libbrivant_ziptool.a)",
+     "target_link_libraries(brivant_conversion_streams PRIVATE ${PROJECT_BINARY_DIR}/foundation/ziptool/libbrivant_ziptool.a)",
      None,
      ["brivant_conversion_streams links brivant_ziptool by its file",
-      "the link of conversion_streams_tests takes <build>/conversion/ziptool/libbrivant_ziptool.a of brivant_ziptool, "
+      "the link of conversion_streams_tests takes <build>/foundation/ziptool/libbrivant_ziptool.a of brivant_ziptool, "
       "which it does not link"]),
-    ("conversion/basictools/CMakeLists.txt", "target_link_libraries(brivant_basictools PRIVATE -lbrivant_foundation)",
+    ("foundation/basictools/CMakeLists.txt", "target_link_libraries(brivant_basictools PRIVATE -lbrivant_foundation)",
      None, ["brivant_basictools links brivant_foundation by its file (-lbrivant_foundation)"]),
     # A declaration of its own and a call into a library it does not link.
-    ("conversion/basictools/src/CheckedNumbers.cpp",
+    ("foundation/basictools/src/CheckedNumbers.cpp",
      "namespace Brivant::Processor { struct ScopedDenormalsDisabled { ScopedDenormalsDisabled() noexcept; }; }\n"
      "void* PlantedDenormalsOff() { return new Brivant::Processor::ScopedDenormalsDisabled; }", None,
      ["brivant_basictools calls Brivant::Processor::ScopedDenormalsDisabled::ScopedDenormalsDisabled() of "
@@ -137,7 +137,7 @@ PLANTS = [
      None, ["brivant_processor_core calls Brivant::MidiValueToNormalized(int) of brivant_basictools, which it does "
             "not link"]),
     # A module that leaves the call to be found when it is loaded (E).
-    ("foundation/tests/TestLibrary.cpp",
+    ("foundation/foundation/tests/TestLibrary.cpp",
      "namespace Brivant { float MidiValueToNormalized(int midiValue); }\n"
      'extern "C" __attribute__((visibility("default"))) float PlantedNormalized() '
      "{ return Brivant::MidiValueToNormalized(64); }", None,
@@ -150,7 +150,7 @@ PLANTS = [
     ("uilib/src/widgets/core/ButtonControlled.cpp", '#include "colours/PlantedPalette.h"', None, []),
     # A link that the declaration does not give: a directory's link_libraries, which the folder's test
     # takes as well (B).
-    ("conversion/ziptool/CMakeLists.txt:top", "link_libraries(brivant_updatemanager)", None,
+    ("foundation/ziptool/CMakeLists.txt:top", "link_libraries(brivant_updatemanager)", None,
      ["brivant_ziptool links brivant_updatemanager, which its declaration does not give it",
       "conversion_ziptool_tests, a test of brivant_ziptool, links brivant_updatemanager, which brivant_ziptool may "
       "not use"]),
@@ -197,23 +197,23 @@ PLANTS = [
      "target_sources(brivant_ziptool PRIVATE ${PROJECT_SOURCE_DIR}/uilib/src/widgets/core/planted/PlantedSource.cpp)",
      None, []),
     # A copy of the foundation's header in the update manager's root, under the same name (M2).
-    ("updatemanager/include/foundation/StlUtils.h", "@copy foundation/include/foundation/StlUtils.h", None,
-     ["the include name foundation/StlUtils.h is foundation/include/foundation/StlUtils.h of brivant_foundation and "
+    ("updatemanager/include/foundation/StlUtils.h", "@copy foundation/foundation/include/foundation/StlUtils.h", None,
+     ["the include name foundation/StlUtils.h is foundation/foundation/include/foundation/StlUtils.h of brivant_foundation and "
       "updatemanager/include/foundation/StlUtils.h of brivant_updatemanager: an include name has one header"]),
     # ... and one in a library's private folder, ahead of the real one for the library's own units.
-    ("conversion/src/foundation/Log.h", "@copy foundation/include/foundation/Log.h", None,
+    ("conversion/src/foundation/Log.h", "@copy foundation/foundation/include/foundation/Log.h", None,
      ["the include folder conversion/src of brivant_conversion gives the include name foundation/Log.h to "
-      "conversion/src/foundation/Log.h, which is foundation/include/foundation/Log.h of brivant_foundation"]),
+      "conversion/src/foundation/Log.h, which is foundation/foundation/include/foundation/Log.h of brivant_foundation"]),
     # Libraries linked past the declaration by linker words and folders (N2).
-    ("conversion/basictools/CMakeLists.txt",
+    ("foundation/basictools/CMakeLists.txt",
      "target_link_options(basictools_tests PRIVATE -Wl,-l,brivant_foundation)\n"
-     "target_link_directories(basictools_tests PRIVATE ${PROJECT_BINARY_DIR}/foundation)", None,
+     "target_link_directories(basictools_tests PRIVATE ${PROJECT_BINARY_DIR}/foundation/foundation)", None,
      ["basictools_tests links brivant_foundation by its file (-lbrivant_foundation)",
-      "basictools_tests has the link folder <build>/foundation",
+      "basictools_tests has the link folder <build>/foundation/foundation",
       "the link of basictools_tests takes brivant_foundation (-lbrivant_foundation), which it does not link as a "
       "target",
-      "the link of basictools_tests searches the folder <build>/foundation for libraries"]),
-    ("conversion/ziptool/CMakeLists.txt", 'string(APPEND CMAKE_EXE_LINKER_FLAGS " -Wl,-lsqlite3")', None,
+      "the link of basictools_tests searches the folder <build>/foundation/foundation for libraries"]),
+    ("foundation/ziptool/CMakeLists.txt", 'string(APPEND CMAKE_EXE_LINKER_FLAGS " -Wl,-lsqlite3")', None,
      ["the link of conversion_ziptool_tests takes -lsqlite3, which none of the targets it links gives"]),
     ("processor/library/CMakeLists.txt", "target_link_libraries(talvexsynthProcessor PRIVATE -Wl,-l,brivant_juce)",
      None, ["talvexsynthProcessor links brivant_juce by its file (-lbrivant_juce)",
@@ -224,12 +224,12 @@ BUILT = ["brivant_basictools", "brivant_processor_core", "foundation_testlib"]
 # Changed once the copy is built, so that the deps of the units built are older than their files (O):
 # a source, and a header that built units opened.
 CHANGED_AFTER_BUILD = [
-    ("conversion/basictools/src/ValueConversion.cpp", '#include "../../ziptool/include/ziptool/ZipFile.h"',
-     ["conversion/basictools/src/ValueConversion.cpp (brivant_basictools) includes "
-      "conversion/ziptool/include/ziptool/ZipFile.h of brivant_ziptool"]),
-    ("conversion/basictools/include/basictools/math/mapping/PotardMapping.h",
-     '#include "../../../../brivant_processor_interface/processor/IProcessor.h"',
-     ["conversion/basictools/src/math/mapping/PotardMapping.cpp (brivant_basictools) includes "
+    ("foundation/basictools/src/ValueConversion.cpp", '#include "../../ziptool/include/ziptool/ZipFile.h"',
+     ["foundation/basictools/src/ValueConversion.cpp (brivant_basictools) includes "
+      "foundation/ziptool/include/ziptool/ZipFile.h of brivant_ziptool"]),
+    ("foundation/basictools/include/basictools/math/mapping/PotardMapping.h",
+     '#include "../../../../../../processor/interface/include/processor/IProcessor.h"',
+     ["foundation/basictools/src/math/mapping/PotardMapping.cpp (brivant_basictools) includes "
       "processor/interface/include/processor/IProcessor.h of brivant_processor_interface"]),
 ]
 

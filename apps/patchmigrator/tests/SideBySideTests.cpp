@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "Preset/files/PresetFiles.h"
+#include "presetfiles/PresetFiles.h"
 #include "SampleLegacyTree.h"
 #include "barrier/Barrier.h"
 #include "testmain/ChildProcess.h"

@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "Preset/files/PresetFiles.h"
+#include "presetfiles/PresetFiles.h"
 #include "conversion/ConverterRoster.h"
 #include "legacyfixtures/LegacyTreeWriter.h"
 #include "legacyfixtures/RiffPresetBytes.h"

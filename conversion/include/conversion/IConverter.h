@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "Preset/files/InstrumentTable.h"
-#include "Preset/files/PresetData.h"
+#include "presetfiles/InstrumentTable.h"
+#include "presetfiles/PresetData.h"
 
 namespace Brivant
 {

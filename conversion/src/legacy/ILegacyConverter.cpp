@@ -10,8 +10,8 @@
 #include <system_error>
 
 #include "FolderWalk.h"
-#include "Preset/files/InstrumentTable.h"
-#include "Preset/files/PresetFiles.h"
+#include "presetfiles/InstrumentTable.h"
+#include "presetfiles/PresetFiles.h"
 #include "QuotedText.h"
 #include "foundation/Characters.h"
 #include "foundation/FileReading.h"

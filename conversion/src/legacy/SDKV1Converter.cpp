@@ -3,8 +3,8 @@
 #include <boost/filesystem.hpp>
 
 #include "FolderWalk.h"
-#include "Preset/files/InstrumentTable.h"
-#include "Preset/files/PresetFiles.h"
+#include "presetfiles/InstrumentTable.h"
+#include "presetfiles/PresetFiles.h"
 #include "foundation/Log.h"
 
 namespace Brivant

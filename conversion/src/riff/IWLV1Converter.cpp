@@ -2,8 +2,8 @@
 
 #include <boost/filesystem.hpp>
 
-#include "Preset/files/InstrumentTable.h"
-#include "Preset/files/PresetFiles.h"
+#include "presetfiles/InstrumentTable.h"
+#include "presetfiles/PresetFiles.h"
 #include "foundation/FileReading.h"
 #include "foundation/Log.h"
 #include "foundation/TextEncoding.h"

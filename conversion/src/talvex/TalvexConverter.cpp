@@ -8,8 +8,8 @@
 #include <stdexcept>
 
 #include "JuceFilePath.h"
-#include "Preset/files/InstrumentTable.h"
-#include "Preset/files/PresetFiles.h"
+#include "presetfiles/InstrumentTable.h"
+#include "presetfiles/PresetFiles.h"
 #include "QuotedText.h"
 #include "foundation/FileReading.h"
 #include "foundation/Log.h"

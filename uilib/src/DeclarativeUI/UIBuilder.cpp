@@ -16,7 +16,7 @@
 #include "DeclarativeUI/description/TextTools.h"
 #include "DeclarativeUI/description/UIBuilderUtils.h"
 #include "Midi/IMidiAssignmentManager.h"
-#include "Preset/files/InstrumentTable.h"
+#include "presetfiles/InstrumentTable.h"
 #include "basictools/CException.h"
 #include "basictools/CheckedNumbers.h"
 #include "foundation/FileReading.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Preset/files/PresetData.h"
-#include "Preset/files/PresetFiles.h"
+#include "presetfiles/PresetData.h"
+#include "presetfiles/PresetFiles.h"
 
 namespace Brivant::JuceBrivantLib
 {

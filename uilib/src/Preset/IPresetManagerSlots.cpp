@@ -1,7 +1,7 @@
 // The multi-preset operations of IPresetManager: slots of the host, groups of instruments with parts.
 #include "Preset/IPresetManager.h"
 #include "Preset/IPresetParamWrapper.h"
-#include "Preset/files/InstrumentTable.h"
+#include "presetfiles/InstrumentTable.h"
 #include "foundation/Log.h"
 
 namespace Brivant::JuceBrivantLib

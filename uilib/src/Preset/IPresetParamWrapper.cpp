@@ -1,8 +1,8 @@
 #include "Preset/IPresetParamWrapper.h"
 
 #include "Preset/IPresetManager.h"
-#include "Preset/files/InstrumentTable.h"
-#include "Preset/files/PresetSlots.h"
+#include "presetfiles/InstrumentTable.h"
+#include "presetfiles/PresetSlots.h"
 
 namespace Brivant::JuceBrivantLib
 {

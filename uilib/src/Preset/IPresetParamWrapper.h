@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "Preset/files/PresetData.h"
+#include "presetfiles/PresetData.h"
 
 namespace Brivant::JuceBrivantLib
 {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "DeclarativeUI/SmartComponent.h"
-#include "Preset/files/PresetData.h"
+#include "presetfiles/PresetData.h"
 #include "Preset/PresetPopupMenu.h"
 
 namespace Brivant::JuceBrivantLib

@@ -6,7 +6,7 @@
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/SmartComponent.h"
 #include "Preset/IPresetManager.h"
-#include "Preset/files/PresetData.h"
+#include "presetfiles/PresetData.h"
 #include "Preset/PresetPopupMenu.h"
 #include "PresetBrowser/PresetSavePopup.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Preset/IPresetManager.h"
-#include "Preset/files/PresetData.h"
+#include "presetfiles/PresetData.h"
 
 namespace Brivant::JuceBrivantLib
 {

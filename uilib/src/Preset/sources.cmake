@@ -21,5 +21,3 @@ list(APPEND brivant_ui_presets_TESTS
   tests/Preset/PresetPopupMenuTests.cpp
   tests/Preset/PresetRecordTests.cpp
   tests/Preset/PresetSlotsTests.cpp)
-# The preset files below the UI: a library of their own.
-include(${CMAKE_CURRENT_LIST_DIR}/files/sources.cmake)

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "DeclarativeUI/SmartComponent.h"
-#include "Preset/files/InstrumentTable.h"
+#include "presetfiles/InstrumentTable.h"
 #include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/SmartFilledComponent.h"
 #include "dialogs/OkCancelDialog.h"

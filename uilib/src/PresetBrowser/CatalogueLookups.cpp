@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Preset/files/InstrumentTable.h"
+#include "presetfiles/InstrumentTable.h"
 #include "PresetBrowser/SqlCondition.h"
 
 namespace Brivant::JuceBrivantLib

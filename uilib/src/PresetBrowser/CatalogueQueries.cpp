@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "Preset/IPresetManager.h"
-#include "Preset/files/InstrumentTable.h"
+#include "presetfiles/InstrumentTable.h"
 #include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/SmartFilledComponent.h"

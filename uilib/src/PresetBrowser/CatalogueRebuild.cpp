@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "Preset/IPresetManager.h"
-#include "Preset/files/InstrumentTable.h"
-#include "Preset/files/PresetFiles.h"
+#include "presetfiles/InstrumentTable.h"
+#include "presetfiles/PresetFiles.h"
 #include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/ProcessIdentity.h"
 #include "foundation/FileReading.h"

@@ -3,8 +3,8 @@
 #include <boost/filesystem.hpp>
 
 #include "Preset/IPresetManager.h"
-#include "Preset/files/InstrumentTable.h"
-#include "Preset/files/PresetFiles.h"
+#include "presetfiles/InstrumentTable.h"
+#include "presetfiles/PresetFiles.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"

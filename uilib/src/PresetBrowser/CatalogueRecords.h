@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "Preset/files/PresetData.h"
+#include "presetfiles/PresetData.h"
 #include "PresetBrowser/PresetDatabaseModel.h"
 #include "PresetBrowser/PresetInfoViewer.h"
 #include "PresetBrowser/SqlCondition.h"

@@ -9,7 +9,7 @@
 #include "DeclarativeUI/UIBuilder.h"
 #include "DeclarativeUI/description/UIBuilderUtils.h"
 #include "Preset/IPresetManager.h"
-#include "Preset/files/InstrumentTable.h"
+#include "presetfiles/InstrumentTable.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/PresetBrowserResultList.h"
 #include "basictools/CException.h"

@@ -18,14 +18,14 @@
 #include "PresetBrowser/PresetBrowserResultList.h"
 #include "basictools/CException.h"
 #include "basictools/CheckedNumbers.h"
-#include "Preset/files/InstrumentTable.h"
+#include "presetfiles/InstrumentTable.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "basictools_xml/xml_tools.h"
 #include "dialogs/OkCancelDialog.h"
 #include "foundation/FileReading.h"
 #include "foundation/Resources.h"
 #include "foundation/StlUtils.h"
-#include "Preset/files/PresetFiles.h"
+#include "presetfiles/PresetFiles.h"
 #include "foundation/Log.h"
 
 namespace Brivant::JuceBrivantLib

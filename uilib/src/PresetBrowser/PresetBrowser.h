@@ -5,7 +5,7 @@
 
 #include "DeclarativeUI/ISmartComponentListener.h"
 #include "DeclarativeUI/SmartComponent.h"
-#include "Preset/files/PresetData.h"
+#include "presetfiles/PresetData.h"
 #include "PresetBrowser/PresetBrowserResultList.h"
 #include "PresetBrowser/SqlCondition.h"
 #include "basictools_xml/xml_tools.h"

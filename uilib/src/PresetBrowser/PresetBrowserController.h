@@ -10,7 +10,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include "Preset/files/PresetData.h"
+#include "presetfiles/PresetData.h"
 #include "PresetBrowser/BrowserRegistrations.h"
 #include "PresetBrowser/CatalogueLookups.h"
 #include "PresetBrowser/CataloguePlaylists.h"

@@ -8,7 +8,7 @@
 #include "DeclarativeUI/description/BuildContext.h"
 #include "DeclarativeUI/description/TextTools.h"
 #include "Preset/IPresetManager.h"
-#include "Preset/files/InstrumentTable.h"
+#include "presetfiles/InstrumentTable.h"
 #include "basictools/CException.h"
 #include "fonts/BFont.h"
 #include "foundation/Log.h"

@@ -4,7 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "Preset/files/PresetData.h"
+#include "presetfiles/PresetData.h"
 #include "widgets/core/Button.h"
 
 namespace Brivant::JuceBrivantLib

@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "Preset/files/InstrumentTable.h"
+#include "presetfiles/InstrumentTable.h"
 #include "foundation/Resources.h"
 
 namespace Brivant::JuceBrivantLib

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "Preset/files/PresetData.h"
+#include "presetfiles/PresetData.h"
 #include "PresetBrowser/Database.h"
 
 namespace Brivant::JuceBrivantLib

@@ -5,7 +5,7 @@
 
 #include "DeclarativeUI/ElementRegistry.h"
 #include "DeclarativeUI/UIBuilder.h"
-#include "Preset/files/InstrumentTable.h"
+#include "presetfiles/InstrumentTable.h"
 #include "PresetBrowser/BrowserCombobox.h"
 #include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/PresetBrowser.h"

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "DeclarativeUI/ISmartComponentListener.h"
-#include "Preset/files/PresetData.h"
+#include "presetfiles/PresetData.h"
 #include "basictools_xml/xml_tools.h"
 #include "DeclarativeUI/BTopLevelComponent.h"
 

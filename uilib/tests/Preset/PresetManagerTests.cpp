@@ -9,7 +9,7 @@
 #include "guitest/GuiTestEnvironment.h"
 #include "support/ParameterFixture.h"
 #include "Preset/BasicPresetParamWrapper.h"
-#include "Preset/files/PresetFiles.h"
+#include "presetfiles/PresetFiles.h"
 #include "PresetStoreFixture.h"
 #include "basictools/CException.h"
 

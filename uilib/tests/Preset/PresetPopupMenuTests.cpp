@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "Preset/files/InstrumentTable.h"
+#include "presetfiles/InstrumentTable.h"
 #include "Preset/PresetPopupMenu.h"
 #include "PresetMenuFixture.h"
 

@@ -4,8 +4,8 @@
 #include <limits>
 
 #include "Preset/BasicPresetManager.h"
-#include "Preset/files/InstrumentTable.h"
-#include "Preset/files/PresetData.h"
+#include "presetfiles/InstrumentTable.h"
+#include "presetfiles/PresetData.h"
 #include "logcapture/LogCapture.h"
 
 using namespace Brivant::JuceBrivantLib;

@@ -24,7 +24,7 @@
 #include <juce_events/juce_events.h>
 
 #include "Preset/BasicPresetManager.h"
-#include "Preset/files/ReplacementFile.h"
+#include "presetfiles/ReplacementFile.h"
 #include "testmain/ChildScenario.h"
 #include "barrier/Barrier.h"
 

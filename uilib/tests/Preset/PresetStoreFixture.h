@@ -8,8 +8,8 @@
 
 #include "DeclarativeUI/BasicParametersDescriptors.h"
 #include "Preset/BasicPresetManager.h"
-#include "Preset/files/InstrumentTable.h"
-#include "Preset/files/PresetFiles.h"
+#include "presetfiles/InstrumentTable.h"
+#include "presetfiles/PresetFiles.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "logcapture/LogCapture.h"
 #include "testmain/TempFolder.h"

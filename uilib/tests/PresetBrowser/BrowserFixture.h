@@ -7,7 +7,7 @@
 
 #include "support/BuilderFixture.h"
 #include "Preset/BasicPresetManager.h"
-#include "Preset/files/PresetFiles.h"
+#include "presetfiles/PresetFiles.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "dialogs/BrivantDialog.h"
 #include "foundation/Singleton.h"

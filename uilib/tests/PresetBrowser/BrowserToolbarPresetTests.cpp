@@ -9,8 +9,8 @@
 
 #include "BrowserFixture.h"
 #include "support/PopupMenuDriver.h"
-#include "Preset/files/InstrumentTable.h"
-#include "Preset/files/PresetFiles.h"
+#include "presetfiles/InstrumentTable.h"
+#include "presetfiles/PresetFiles.h"
 #include "PresetBrowser/BrowserToolbarPreset.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetSavePopup.h"

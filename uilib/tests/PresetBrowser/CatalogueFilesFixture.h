@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "Preset/files/InstrumentTable.h"
-#include "Preset/files/PresetFiles.h"
+#include "presetfiles/InstrumentTable.h"
+#include "presetfiles/PresetFiles.h"
 #include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "testmain/ChildProcess.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Preset/files/PresetData.h"
+#include "presetfiles/PresetData.h"
 #include "PresetBrowser/Database.h"
 
 namespace Brivant::Testing::CatalogueReference

@@ -9,8 +9,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "Preset/files/InstrumentTable.h"
-#include "Preset/files/PresetFiles.h"
+#include "presetfiles/InstrumentTable.h"
+#include "presetfiles/PresetFiles.h"
 #include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/PresetInfoViewer.h"
 #include "PresetBrowser/PresetBrowserController.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "BrowserFixture.h"
-#include "Preset/files/InstrumentTable.h"
-#include "Preset/files/PresetFiles.h"
+#include "presetfiles/InstrumentTable.h"
+#include "presetfiles/PresetFiles.h"
 #include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserController.h"

@@ -6,7 +6,7 @@
 
 #include "BrowserFixture.h"
 #include "DeclarativeUI/ElementRegistry.h"
-#include "Preset/files/InstrumentTable.h"
+#include "presetfiles/InstrumentTable.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "basictools/CException.h"
 #include "dialogs/OkCancelDialog.h"

@@ -8,7 +8,7 @@
 #include "support/ComponentTestTools.h"
 #include "BrowserFixture.h"
 #include "PresetBrowserPanelParts.h"
-#include "Preset/files/PresetFiles.h"
+#include "presetfiles/PresetFiles.h"
 #include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/PresetBrowser.h"
 #include "PresetBrowser/PresetBrowserResultList.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "BrowserFixture.h"
-#include "Preset/files/InstrumentTable.h"
-#include "Preset/files/PresetFiles.h"
+#include "presetfiles/InstrumentTable.h"
+#include "presetfiles/PresetFiles.h"
 #include "PresetBrowser/BrowserCombobox.h"
 #include "PresetBrowser/PresetInfoViewer.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "BrowserFixture.h"
-#include "Preset/files/InstrumentTable.h"
+#include "presetfiles/InstrumentTable.h"
 #include "PresetBrowser/BrowserCombobox.h"
 #include "PresetBrowser/PresetSavePopup.h"
 #include "PresetBrowser/SmartFilledComponent.h"

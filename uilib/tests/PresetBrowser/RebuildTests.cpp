@@ -7,8 +7,8 @@
 #include <chrono>
 #include <thread>
 
-#include "Preset/files/InstrumentTable.h"
-#include "Preset/files/PresetFiles.h"
+#include "presetfiles/InstrumentTable.h"
+#include "presetfiles/PresetFiles.h"
 #include "PresetBrowser/PlaylistComponent.h"
 #include "PresetBrowser/PresetBrowserController.h"
 #include "PresetBrowser/SmartFilledComponent.h"
