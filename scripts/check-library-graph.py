@@ -462,6 +462,17 @@ class Check:
         # The library each test declared of one tests.
         self.tested = {name: self.canon(record["test_library"]) for name, record in self.targets.items()
                        if record.get("test_library")}
+        # A program whose sources lie in a library's own folder (its generator, its tests' children) is
+        # that library's as well.
+        roots = {os.path.realpath(record["folder"]) + os.sep: name for name, record in self.targets.items()
+                 if record.get("folder")}
+        for name, record in self.targets.items():
+            sources = [os.path.realpath(source) for source in record["sources"]]
+            if record["type"] in LIBRARY_TYPES or name in self.tested or not sources:
+                continue
+            holders = {roots[root] for root in roots for source in sources if source.startswith(root)}
+            if len(holders) == 1 and all(any(source.startswith(root) for root in roots) for source in sources):
+                self.tested[name] = self.canon(holders.pop())
         self.flavours = {}
         for name in self.targets:
             self.flavours.setdefault(self.canon(name), set()).add(name)
@@ -583,8 +594,12 @@ class Check:
             if len(libraries) > 1:
                 self.fail("the folder %s holds files of %s: a folder holds one library" % (
                     self.rel(folder), ", ".join(sorted(libraries))))
+        # A program whose files lie in a library's own folder (its generator, its tests' children) is
+        # that library's: its folder names no owner of its own.
+        library_roots = [record["folder"] + os.sep for record in self.targets.values() if record.get("folder")]
         for folder, programs in program_folders.items():
-            self.folder_owner.setdefault(folder, programs)
+            if not any((folder + os.sep).startswith(root) for root in library_roots):
+                self.folder_owner.setdefault(folder, programs)
 
         # A source is compiled for one target, or for flavours of one library.
         self.source_targets = {}

@@ -7,12 +7,12 @@
 // time beyond the same program without effects. Two rows hold 32 voices with a ring modulator on
 // both lines, their carriers still or swept by the LFO (a new carrier step every block).
 
-#include "EffectForms.h"
+#include "engine_testsupport/EffectForms.h"
 
-#include <Common/Effects/CEffect.h>
-#include <Common/Kernel/HostClock.h>
-#include <Software/TalvexKernelProgram.h>
-#include <Software/TalvexSynthKernel.h>
+#include <engine/Common/Effects/CEffect.h>
+#include <engine/Common/Kernel/HostClock.h>
+#include <engine/Software/TalvexKernelProgram.h>
+#include <engine/Software/TalvexSynthKernel.h>
 
 #include <benchmark/benchmark.h>
 

@@ -1,9 +1,9 @@
 // Renders the default program with held voices at 44.1 kHz: microseconds per 32-sample block and
 // the share of the 725.6 µs that a block lasts in real time.
 
-#include <Common/Kernel/HostClock.h>
-#include <Software/TalvexKernelProgram.h>
-#include <Software/TalvexSynthKernel.h>
+#include <engine/Common/Kernel/HostClock.h>
+#include <engine/Software/TalvexKernelProgram.h>
+#include <engine/Software/TalvexSynthKernel.h>
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // One analog voice (two oscillators, mixer, ladder filter, two envelopes, VCA) rendered for 10 s
 // of audio at 44.1 kHz: nanoseconds per voice-sample and the share of the real-time budget.
 
-#include "EngineHarness.h"
+#include "engine_testsupport/EngineHarness.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 
 #include <processor/IProcessorFactory.h>
 
-#include <Software/TalvexKernelProgram.h>
-#include <Software/TalvexSynthKernel.h>
+#include <engine/Software/TalvexKernelProgram.h>
+#include <engine/Software/TalvexSynthKernel.h>
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
-#include <Common/Kernel/KernelGlobals.h>
-#include <Common/SynthModules/Arpeggio.h>
+#include <engine/Common/Kernel/KernelGlobals.h>
+#include <engine/Common/SynthModules/Arpeggio.h>
 
 #include <gtest/gtest.h>
 

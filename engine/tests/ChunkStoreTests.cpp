@@ -1,6 +1,6 @@
 #include "KernelFixture.h"
 
-#include <Software/KernelMessage.h>
+#include <engine/Software/KernelMessage.h>
 
 #include <gtest/gtest.h>
 

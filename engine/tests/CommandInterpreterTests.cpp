@@ -1,7 +1,7 @@
 #include "KernelFixture.h"
 
-#include <Common/SynthModules/CKeyTrigg.h>
-#include <Software/KernelMessage.h>
+#include <engine/Common/SynthModules/CKeyTrigg.h>
+#include <engine/Software/KernelMessage.h>
 
 #include <gtest/gtest.h>
 

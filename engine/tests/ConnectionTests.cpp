@@ -1,7 +1,7 @@
-#include "EngineHarness.h"
+#include "engine_testsupport/EngineHarness.h"
 
-#include <Common/Connections/ConnectionDescriptor.h>
-#include <Common/Connections/ConnectionManager.h>
+#include <engine/Common/Connections/ConnectionDescriptor.h>
+#include <engine/Common/Connections/ConnectionManager.h>
 
 #include <gtest/gtest.h>
 

@@ -3,14 +3,14 @@
 
 #include "EffectTestSupport.h"
 
-#include <Common/ModuleParamMapFunct/ChorusParamMap.h>
-#include <Common/ModuleParamMapFunct/DelayParamMap.h>
-#include <Common/ModuleParamMapFunct/DistortionParamMap.h>
-#include <Common/ModuleParamMapFunct/ParamEQParamMap.h>
-#include <Common/ModuleParamMapFunct/PhaserParamMap.h>
-#include <Common/ModuleParamMapFunct/ReverbParamMap.h>
-#include <Common/ModuleParamMapFunct/RingModParamMap.h>
-#include <Common/Parameters/PresetChunkCallbacks.h>
+#include <engine/Common/ModuleParamMapFunct/ChorusParamMap.h>
+#include <engine/Common/ModuleParamMapFunct/DelayParamMap.h>
+#include <engine/Common/ModuleParamMapFunct/DistortionParamMap.h>
+#include <engine/Common/ModuleParamMapFunct/ParamEQParamMap.h>
+#include <engine/Common/ModuleParamMapFunct/PhaserParamMap.h>
+#include <engine/Common/ModuleParamMapFunct/ReverbParamMap.h>
+#include <engine/Common/ModuleParamMapFunct/RingModParamMap.h>
+#include <engine/Common/Parameters/PresetChunkCallbacks.h>
 
 #include <gtest/gtest.h>
 

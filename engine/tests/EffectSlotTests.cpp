@@ -3,11 +3,11 @@
 
 #include "KernelFixture.h"
 
-#include <Common/Effects/CEffect.h>
-#include <Common/ModuleParamMapFunct/DelayParamMap.h>
-#include <Common/ModuleParamMapFunct/ReverbParamMap.h>
+#include <engine/Common/Effects/CEffect.h>
+#include <engine/Common/ModuleParamMapFunct/DelayParamMap.h>
+#include <engine/Common/ModuleParamMapFunct/ReverbParamMap.h>
 #include <Common/SynthModules/CFakeSource.h>
-#include <Software/KernelMessage.h>
+#include <engine/Software/KernelMessage.h>
 
 #include <gtest/gtest.h>
 

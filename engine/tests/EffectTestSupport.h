@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the effect tests: chunk words, test signals and block-by-block runs of one module.
 
-#include "EffectForms.h"
+#include "engine_testsupport/EffectForms.h"
 #include "ModuleRig.h"
 
 #include <Common/SynthModules/CRingMod.h>

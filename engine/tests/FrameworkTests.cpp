@@ -1,14 +1,14 @@
-#include "EngineHarness.h"
+#include "engine_testsupport/EngineHarness.h"
 
-#include <Common/Kernel/KernelGlobals.h>
+#include <engine/Common/Kernel/KernelGlobals.h>
 #include <Common/Kernel/PoolElementTypes.h>
-#include <Common/ModuleParamMapFunct/KeyboardFollowParamMap.h>
-#include <Common/ModuleParamMapFunct/ModulationFaderParamMap.h>
-#include <Common/ModuleParamMapFunct/VoiceMixerParamMap.h>
-#include <Common/Parameters/PresetChunkCallbacks.h>
+#include <engine/Common/ModuleParamMapFunct/KeyboardFollowParamMap.h>
+#include <engine/Common/ModuleParamMapFunct/ModulationFaderParamMap.h>
+#include <engine/Common/ModuleParamMapFunct/VoiceMixerParamMap.h>
+#include <engine/Common/Parameters/PresetChunkCallbacks.h>
 #include <Common/SynthModules/CBypass.h>
 #include <Common/SynthModules/CFakeSource.h>
-#include <Common/SynthModules/CKeyTrigg.h>
+#include <engine/Common/SynthModules/CKeyTrigg.h>
 #include <Common/SynthModules/CKeyboardFollow.h>
 #include <Common/SynthModules/CModulationFader.h>
 #include <Common/SynthModules/CVoiceMixer.h>

@@ -1,13 +1,13 @@
 #pragma once
 // A product kernel with a fixed clock, a control side on top of it, and memory streams.
 
-#include "MemoryStreams.h"
+#include "engine_testsupport/MemoryStreams.h"
 
-#include <Common/Kernel/HostClock.h>
-#include <Software/IHostNotifier.h>
-#include <Software/SoftwareKernelListener.h>
-#include <Software/TalvexKernelProgram.h>
-#include <Software/TalvexSynthKernel.h>
+#include <engine/Common/Kernel/HostClock.h>
+#include <engine/Software/IHostNotifier.h>
+#include <engine/Software/SoftwareKernelListener.h>
+#include <engine/Software/TalvexKernelProgram.h>
+#include <engine/Software/TalvexSynthKernel.h>
 
 #include <gtest/gtest.h>
 

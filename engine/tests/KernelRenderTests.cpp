@@ -1,7 +1,7 @@
 #include "AllocationCounter.h"
 #include "KernelFixture.h"
 
-#include <Common/Effects/CEffect.h>
+#include <engine/Common/Effects/CEffect.h>
 #include <Common/Effects/CFXMixer.h>
 
 #include <gtest/gtest.h>

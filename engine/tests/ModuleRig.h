@@ -2,11 +2,11 @@
 // Runs one module outside a voice: kernel globals at 44.1 kHz, the block pool, and synthetic
 // inputs (control values, trigger states and audio blocks) wired as connections.
 
-#include <Common/Connections/ConnectionDescriptor.h>
-#include <Common/Kernel/KernelGlobals.h>
-#include <Common/Kernel/KernelMessenger.h>
-#include <Common/Parameters/ModulesConf.h>
-#include <Common/SynthModules/ModuleBase.h>
+#include <engine/Common/Connections/ConnectionDescriptor.h>
+#include <engine/Common/Kernel/KernelGlobals.h>
+#include <engine/Common/Kernel/KernelMessenger.h>
+#include <engine/Common/Parameters/ModulesConf.h>
+#include <engine/Common/SynthModules/ModuleBase.h>
 
 #include <algorithm>
 #include <cstdint>

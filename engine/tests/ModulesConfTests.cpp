@@ -1,7 +1,7 @@
 #include <Common/Parameters/ChunkView.h>
-#include <Common/Parameters/ModulesConf.h>
+#include <engine/Common/Parameters/ModulesConf.h>
 #include <Common/Parameters/ParamMath.h>
-#include <Common/Parameters/ProgramParameters.h>
+#include <engine/Common/Parameters/ProgramParameters.h>
 
 #include <gtest/gtest.h>
 

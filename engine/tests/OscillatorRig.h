@@ -3,7 +3,7 @@
 
 #include "ModuleRig.h"
 
-#include <Common/Kernel/HostClock.h>
+#include <engine/Common/Kernel/HostClock.h>
 #include <Common/SynthModules/COscillator.h>
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include <Common/SynthModules/COscillator.h>
 #include <Common/SynthModules/SemitoneTable.h>
-#include <Common/Kernel/HostClock.h>
+#include <engine/Common/Kernel/HostClock.h>
 #include <Generated/MinBlepTable.h>
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "EngineHarness.h"
+#include "engine_testsupport/EngineHarness.h"
 
 #include <Common/Kernel/PoolElementTypes.h>
 

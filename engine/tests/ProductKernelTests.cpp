@@ -1,13 +1,13 @@
 #include "KernelFixture.h"
 
-#include <Common/Effects/CEffect.h>
+#include <engine/Common/Effects/CEffect.h>
 #include <Common/Effects/CFXMixer.h>
 #include <Common/Effects/CMulti.h>
-#include <Common/Kernel/KernelGlobals.h>
-#include <Common/Kernel/ModulePool.h>
+#include <engine/Common/Kernel/KernelGlobals.h>
+#include <engine/Common/Kernel/ModulePool.h>
 #include <Common/SynthModules/CFakeSource.h>
-#include <Common/SynthModules/CKeyTrigg.h>
-#include <Software/KernelMessage.h>
+#include <engine/Common/SynthModules/CKeyTrigg.h>
+#include <engine/Software/KernelMessage.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "KernelFixture.h"
 
-#include <Common/Effects/CEffect.h>
-#include <Software/KernelMessage.h>
+#include <engine/Common/Effects/CEffect.h>
+#include <engine/Software/KernelMessage.h>
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "KernelFixture.h"
 
-#include "EffectForms.h"
+#include "engine_testsupport/EffectForms.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "AllocationCounter.h"
-#include "EngineHarness.h"
+#include "engine_testsupport/EngineHarness.h"
 
 #include <Common/SynthModules/CEnvelope.h>
 #include <Common/SynthModules/CKeyboardFollow.h>

@@ -1,6 +1,6 @@
-#include "EngineHarness.h"
+#include "engine_testsupport/EngineHarness.h"
 
-#include <Common/ProgramStuff/KbEventList.h>
+#include <engine/Common/ProgramStuff/KbEventList.h>
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 // seeds carried_phase_1 ... 3 (libFuzzer runs seeds smallest first) leave a phase far out of its
 // range and then take that oscillator to a sync period near int's end.
 
-#include "MemoryStreams.h"
+#include "engine_testsupport/MemoryStreams.h"
 
-#include <Common/Kernel/HostClock.h>
-#include <Software/TalvexKernelProgram.h>
-#include <Software/TalvexSynthKernel.h>
+#include <engine/Common/Kernel/HostClock.h>
+#include <engine/Software/TalvexKernelProgram.h>
+#include <engine/Software/TalvexSynthKernel.h>
 
 #include <cstddef>
 #include <cstdint>

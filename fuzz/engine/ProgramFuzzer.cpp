@@ -1,6 +1,6 @@
 // Drives a program with arbitrary chunks, connection pieces, live edits, notes and blocks.
 
-#include "EngineHarness.h"
+#include "engine_testsupport/EngineHarness.h"
 
 #include <cstddef>
 #include <cstdint>

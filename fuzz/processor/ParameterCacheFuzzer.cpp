@@ -3,9 +3,9 @@
 // byte: the preset version.
 #include <mappers/TalvexParameters.h>
 
-#include <Common/Kernel/HostClock.h>
-#include <Software/TalvexKernelProgram.h>
-#include <Software/TalvexSynthKernel.h>
+#include <engine/Common/Kernel/HostClock.h>
+#include <engine/Software/TalvexKernelProgram.h>
+#include <engine/Software/TalvexSynthKernel.h>
 
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 // The kernel program's word streams over JUCE streams, for the span of one load or save.
 
-#include <Software/PresetStreams.h>
+#include <engine/Software/PresetStreams.h>
 
 #include <juce_core/juce_core.h>
 

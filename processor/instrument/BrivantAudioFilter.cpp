@@ -7,8 +7,8 @@
 #include <nks/NKSHostNotifier.h>
 #include <processor/BrivantFindFolder.h>
 
-#include <Software/SoftwareKernel.h>
-#include <Software/TalvexKernelProgram.h>
+#include <engine/Software/SoftwareKernel.h>
+#include <engine/Software/TalvexKernelProgram.h>
 
 #include <algorithm>
 #include <cstdio>

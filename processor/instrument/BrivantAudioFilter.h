@@ -5,8 +5,8 @@
 
 #include <mappers/ParameterMapper.h>
 
-#include <Software/IHostNotifier.h>
-#include <Software/SoftwareKernelListener.h>
+#include <engine/Software/IHostNotifier.h>
+#include <engine/Software/SoftwareKernelListener.h>
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>

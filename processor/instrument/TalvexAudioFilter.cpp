@@ -9,8 +9,8 @@
 
 #include "instrument/BTPresetStreams.h"
 
-#include <Software/TalvexKernelProgram.h>
-#include <Software/TalvexSynthKernel.h>
+#include <engine/Software/TalvexKernelProgram.h>
+#include <engine/Software/TalvexSynthKernel.h>
 
 #include <cstring>
 

@@ -4,8 +4,8 @@
 
 #include <mappers/MapperValues.h>
 
-#include <Software/ExclusiveAccess.h>
-#include <Software/SoftwareKernel.h>
+#include <engine/Software/ExclusiveAccess.h>
+#include <engine/Software/SoftwareKernel.h>
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "mappers/ParameterMapping.h"
 
-#include <Software/TalvexKernelProgram.h>
+#include <engine/Software/TalvexKernelProgram.h>
 
 namespace Brivant::Processor
 {

@@ -4,8 +4,8 @@
 #include "mappers/ParameterMapping.h"
 #include "mappers/ParameterRows.h"
 
-#include <Common/Parameters/ModulesConf.h>
-#include <Software/SoftwareKernelProgram.h>
+#include <engine/Common/Parameters/ModulesConf.h>
+#include <engine/Software/SoftwareKernelProgram.h>
 
 #include <algorithm>
 

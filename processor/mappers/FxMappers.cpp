@@ -4,8 +4,8 @@
 #include "mappers/ParameterMapping.h"
 #include "mappers/ParameterRows.h"
 
-#include <Common/Parameters/ModulesConf.h>
-#include <Software/TalvexKernelProgram.h>
+#include <engine/Common/Parameters/ModulesConf.h>
+#include <engine/Software/TalvexKernelProgram.h>
 
 namespace Brivant::Processor
 {

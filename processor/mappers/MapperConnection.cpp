@@ -1,6 +1,6 @@
 #include "mappers/MapperConnection.h"
 
-#include <Software/SoftwareKernelProgram.h>
+#include <engine/Software/SoftwareKernelProgram.h>
 
 namespace Brivant::Processor
 {

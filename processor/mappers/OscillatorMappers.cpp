@@ -2,7 +2,7 @@
 
 #include "mappers/ParameterMapping.h"
 
-#include <Software/SoftwareKernelProgram.h>
+#include <engine/Software/SoftwareKernelProgram.h>
 
 namespace Brivant::Processor
 {

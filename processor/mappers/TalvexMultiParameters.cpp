@@ -2,8 +2,8 @@
 
 #include "mappers/ParameterMapping.h"
 
-#include <Software/SoftwareKernel.h>
-#include <Software/TalvexKernelProgram.h>
+#include <engine/Software/SoftwareKernel.h>
+#include <engine/Software/TalvexKernelProgram.h>
 
 #include <cmath>
 

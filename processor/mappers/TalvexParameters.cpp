@@ -10,8 +10,8 @@
 #include "mappers/SequencerMappers.h"
 #include "mappers/TalvexMultiParameters.h"
 
-#include <Common/Parameters/ModulesConf.h>
-#include <Software/TalvexKernelProgram.h>
+#include <engine/Common/Parameters/ModulesConf.h>
+#include <engine/Software/TalvexKernelProgram.h>
 
 #include <algorithm>
 #include <cstdio>

@@ -4,7 +4,7 @@
 
 #include "mappers/ParameterMapping.h"
 
-#include <Software/SoftwareKernelProgram.h>
+#include <engine/Software/SoftwareKernelProgram.h>
 
 #include <juce_core/juce_core.h>
 

@@ -53,10 +53,10 @@ PLANTS = [
      ["apps/updater/src/UpdaterPanel.cpp (brivant_updater_app) includes updatemanager/src/JsonFile.h, "
       "a private header of brivant_updatemanager"]),
     # Third-party headers that the library does not declare.
-    ("engine/Common/Kernel/HostClock.cpp", "#include <boost/version.hpp>", None,
-     ["engine/Common/Kernel/HostClock.cpp (brivant_engine) includes /usr/include/boost/version.hpp of Boost, "
+    ("engine/src/Common/Kernel/HostClock.cpp", "#include <boost/version.hpp>", None,
+     ["engine/src/Common/Kernel/HostClock.cpp (brivant_engine) includes /usr/include/boost/version.hpp of Boost, "
       "which brivant_engine does not declare"]),
-    ("engine/Common/Kernel/KernelPools.cpp", "#include <rapidxml/rapidxml.hpp>", None,
+    ("engine/src/Common/Kernel/KernelPools.cpp", "#include <rapidxml/rapidxml.hpp>", None,
      ["(brivant_engine) includes /usr/include/rapidxml/rapidxml.hpp of RapidXML, which brivant_engine does not "
       "declare"]),
     # A public header that no source includes, and a source generated into the build tree.
@@ -185,9 +185,9 @@ PLANTS = [
      "#if __has_include(<widgets/core/Button.h>)\n#define BRIVANT_PLANTED_BUTTONS 1\n#endif", None,
      ["uilib/src/drawables/DrawableLine.cpp %s tests for uilib/src/widgets/core/Button.h of brivant_ui_widgets with "
       "__has_include" % SKIN]),
-    ("engine/Common/Kernel/KernelGlobals.cpp",
+    ("engine/src/Common/Kernel/KernelGlobals.cpp",
      "#if __has_include(<boost/version.hpp>)\n#define BRIVANT_PLANTED_BOOST 1\n#endif", None,
-     ["engine/Common/Kernel/KernelGlobals.cpp (brivant_engine) tests for boost/version.hpp of Boost with "
+     ["engine/src/Common/Kernel/KernelGlobals.cpp (brivant_engine) tests for boost/version.hpp of Boost with "
       "__has_include, which brivant_engine does not declare"]),
     # A source of the widgets' folder compiled into the zip library from a third CMakeLists (L2).
     ("uilib/src/widgets/core/planted/PlantedSource.cpp", "int PlantedSourceValue() { return 2; }", None,

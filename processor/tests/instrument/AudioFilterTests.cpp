@@ -3,7 +3,7 @@
 
 #include "InstrumentRig.h"
 
-#include <Software/TalvexKernelProgram.h>
+#include <engine/Software/TalvexKernelProgram.h>
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <mappers/EffectMappers.h>
 #include <mappers/FxMappers.h>
 
-#include <Common/Parameters/ModulesConf.h>
+#include <engine/Common/Parameters/ModulesConf.h>
 
 #include <gtest/gtest.h>
 

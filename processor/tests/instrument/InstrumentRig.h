@@ -8,7 +8,7 @@
 #include <nks/NKSHostNotifier.h>
 #include <instrument/TalvexSynthProcessor.h>
 
-#include <Software/TalvexSynthKernel.h>
+#include <engine/Software/TalvexSynthKernel.h>
 
 #include <cstdint>
 #include <memory>

@@ -2,9 +2,9 @@
 
 #include <instrument/BTPresetStreams.h>
 
-#include <Common/Kernel/HostClock.h>
-#include <Software/TalvexKernelProgram.h>
-#include <Software/TalvexSynthKernel.h>
+#include <engine/Common/Kernel/HostClock.h>
+#include <engine/Software/TalvexKernelProgram.h>
+#include <engine/Software/TalvexSynthKernel.h>
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include <mappers/ParameterMapping.h>
 
-#include <Software/TalvexKernelProgram.h>
+#include <engine/Software/TalvexKernelProgram.h>
 
 #include <gtest/gtest.h>
 

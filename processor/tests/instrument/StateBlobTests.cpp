@@ -6,7 +6,7 @@
 #include <mappers/TalvexParameters.h>
 #include <processor/ChunkTags.h>
 
-#include <Software/TalvexKernelProgram.h>
+#include <engine/Software/TalvexKernelProgram.h>
 
 #include <gtest/gtest.h>
 

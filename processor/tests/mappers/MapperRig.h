@@ -3,10 +3,10 @@
 
 #include <mappers/TalvexParameters.h>
 
-#include <Common/Kernel/HostClock.h>
-#include <Software/KernelMessage.h>
-#include <Software/TalvexKernelProgram.h>
-#include <Software/TalvexSynthKernel.h>
+#include <engine/Common/Kernel/HostClock.h>
+#include <engine/Software/KernelMessage.h>
+#include <engine/Software/TalvexKernelProgram.h>
+#include <engine/Software/TalvexSynthKernel.h>
 
 #include <cstdint>
 #include <memory>
