@@ -18,7 +18,7 @@
 #include "foundation/Resources.h"
 #include "legacyfixtures/RiffPresetBytes.h"
 #include "legacyfixtures/TalvexFiles.h"
-#include "processor/IProcessorFactory.h"
+#include "processor_interface/IProcessorFactory.h"
 
 namespace fs = boost::filesystem;
 using namespace Brivant;

@@ -3,7 +3,7 @@
 // processor interface against the bare kernel, the blocks right after a state load and after an
 // effect type change against a steady block, and the memory a processor takes.
 
-#include <processor/IProcessorFactory.h>
+#include <processor_interface/IProcessorFactory.h>
 
 #include <engine/Software/TalvexKernelProgram.h>
 #include <engine/Software/TalvexSynthKernel.h>

@@ -2,7 +2,7 @@
 // and without parameter packets, against the renderer called directly once per 32-frame block.
 #include <benchmark/benchmark.h>
 
-#include "processor/IHighLevelProcessor.h"
+#include "processor_core/IHighLevelProcessor.h"
 
 #include <vector>
 

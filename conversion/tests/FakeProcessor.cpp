@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "FakeProcessorLayout.h"
-#include "processor/IProcessorFactory.h"
+#include "processor_interface/IProcessorFactory.h"
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
 

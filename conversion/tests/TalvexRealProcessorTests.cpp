@@ -8,7 +8,7 @@
 #include <random>
 
 #include "TalvexTestSupport.h"
-#include "processor/IProcessorFactory.h"
+#include "processor_interface/IProcessorFactory.h"
 
 using namespace Brivant;
 using namespace ConversionTesting;

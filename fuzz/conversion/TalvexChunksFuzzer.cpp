@@ -7,7 +7,7 @@
 
 #include "FuzzInput.h"
 #include "conversion/talvex/TalvexStateDecoding.h"
-#include "processor/ChunkTags.h"
+#include "processor_common/ChunkTags.h"
 
 namespace
 {

@@ -1,5 +1,5 @@
 // Reads arbitrary bytes as a chunk stream, plain or (first byte odd) through zlib inflation.
-#include "processor/ChunksReader.h"
+#include "processor_common/ChunksReader.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Reads arbitrary bytes as the parameter caches of a program ('cach') or a multi ('cmul'), then
 // reads every parameter back. First byte: bit 0 the part, bit 1 multi instead of program; second
 // byte: the preset version.
-#include <mappers/TalvexParameters.h>
+#include <processor_mappers/TalvexParameters.h>
 
 #include <engine/Common/Kernel/HostClock.h>
 #include <engine/Software/TalvexKernelProgram.h>

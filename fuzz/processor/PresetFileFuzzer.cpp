@@ -1,6 +1,6 @@
 // Opens arbitrary bytes as a preset file and reads its DATA body as a chunk stream.
-#include "processor/BrivantPreset.h"
-#include "processor/ChunksReader.h"
+#include "processor_common/BrivantPreset.h"
+#include "processor_common/ChunksReader.h"
 
 #include <unistd.h>
 

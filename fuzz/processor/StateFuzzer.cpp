@@ -1,6 +1,6 @@
 // Hands arbitrary bytes to the processor as a saved state, then reads every parameter, renders one
 // block and reads every parameter again, as the conversion program does with each legacy program.
-#include <instrument/TalvexSynthProcessor.h>
+#include <processor_instrument/TalvexSynthProcessor.h>
 
 #include <cstdint>
 #include <cstdio>

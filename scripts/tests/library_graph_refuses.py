@@ -131,7 +131,7 @@ PLANTS = [
      ["brivant_basictools calls Brivant::Processor::ScopedDenormalsDisabled::ScopedDenormalsDisabled() of "
       "brivant_processor_core, which it does not link"]),
     # The same through a weak declaration, which leaves a weak undefined symbol (C).
-    ("processor/core/src/IHighLevelProcessor.cpp",
+    ("processor/processor_core/src/IHighLevelProcessor.cpp",
      "namespace Brivant { __attribute__((weak)) float MidiValueToNormalized(int midiValue); }\n"
      "float PlantedWeakNormalized() { return &Brivant::MidiValueToNormalized ? Brivant::MidiValueToNormalized(64) : 0; }",
      None, ["brivant_processor_core calls Brivant::MidiValueToNormalized(int) of brivant_basictools, which it does "
@@ -215,7 +215,7 @@ PLANTS = [
       "the link of basictools_tests searches the folder <build>/foundation/foundation for libraries"]),
     ("foundation/ziptool/CMakeLists.txt", 'string(APPEND CMAKE_EXE_LINKER_FLAGS " -Wl,-lsqlite3")', None,
      ["the link of conversion_ziptool_tests takes -lsqlite3, which none of the targets it links gives"]),
-    ("processor/library/CMakeLists.txt", "target_link_libraries(talvexsynthProcessor PRIVATE -Wl,-l,brivant_juce)",
+    ("processor/talvexsynthProcessor/CMakeLists.txt", "target_link_libraries(talvexsynthProcessor PRIVATE -Wl,-l,brivant_juce)",
      None, ["talvexsynthProcessor links brivant_juce by its file (-lbrivant_juce)",
             "talvexsynthProcessor links -Wl,-l,brivant_juce, which its declaration does not give it"]),
 ]
@@ -228,9 +228,9 @@ CHANGED_AFTER_BUILD = [
      ["foundation/basictools/src/ValueConversion.cpp (brivant_basictools) includes "
       "foundation/ziptool/include/ziptool/ZipFile.h of brivant_ziptool"]),
     ("foundation/basictools/include/basictools/math/mapping/PotardMapping.h",
-     '#include "../../../../../../processor/interface/include/processor/IProcessor.h"',
+     '#include "../../../../../../processor/processor_interface/include/processor_interface/IProcessor.h"',
      ["foundation/basictools/src/math/mapping/PotardMapping.cpp (brivant_basictools) includes "
-      "processor/interface/include/processor/IProcessor.h of brivant_processor_interface"]),
+      "processor/processor_interface/include/processor_interface/IProcessor.h of brivant_processor_interface"]),
 ]
 
 

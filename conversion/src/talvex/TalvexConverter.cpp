@@ -15,7 +15,7 @@
 #include "foundation/Log.h"
 #include "foundation/Resources.h"
 #include "legacy/FolderWalk.h"
-#include "processor/IProcessorFactory.h"
+#include "processor_interface/IProcessorFactory.h"
 
 namespace Brivant
 {

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "foundation/Log.h"
-#include "processor/ChunkTags.h"
-#include "processor/ChunksReader.h"
+#include "processor_common/ChunkTags.h"
+#include "processor_common/ChunksReader.h"
 
 namespace Brivant
 {

@@ -11,8 +11,8 @@
 #include "conversion/IConverter.h"
 #include "conversion/talvex/TalvexStateDecoding.h"
 #include "foundation/SharedLibrary.h"
-#include "processor/BrivantPreset.h"
-#include "processor/IProcessor.h"
+#include "processor_common/BrivantPreset.h"
+#include "processor_interface/IProcessor.h"
 
 namespace Brivant
 {

@@ -7,7 +7,7 @@
 
 #include <juce_core/juce_core.h>
 
-#include "processor/BrivantPresetChunkInterface.h"
+#include "processor_common/BrivantPresetChunkInterface.h"
 
 namespace Brivant
 {
