@@ -1,7 +1,7 @@
 // Reading and writing legacy RIFF preset trees of a realistic size, plain and compressed.
 #include <streams/PresetRiffChunk.h>
 
-#include "MemoryBStream.h"
+#include "streams_testsupport/MemoryBStream.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "FuzzInput.h"
-#include "MemoryBStream.h"
+#include "streams_testsupport/MemoryBStream.h"
 #include "conversion/ConverterRoster.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include <streams/JucedStreams.h>
 #include <streams/VantorGzipCryptStreamFactory.h>
 
-#include "MemoryBStream.h"
+#include "streams_testsupport/MemoryBStream.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -2,7 +2,7 @@
 // the same bytes (always for plain trees; for compressed content whenever the reload succeeds).
 #include <streams/PresetRiffChunk.h>
 
-#include "MemoryBStream.h"
+#include "streams_testsupport/MemoryBStream.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -32,7 +32,7 @@ PLANTS = [
       "uilib/src/DeclarativeUI/IParameterController.h of brivant_ui_engine"]),
     ("foundation/foundation/include/foundation/DisplayCheck.h", '#include "conversion/ConversionEngine.h"', "foundation/foundation/src/DisplayCheck.cpp",
      ["foundation/foundation/src/DisplayCheck.cpp (brivant_foundation) includes "
-      "conversion/include/conversion/ConversionEngine.h of brivant_conversion"]),
+      "conversion/conversion/include/conversion/ConversionEngine.h of brivant_conversion"]),
     # What only the compiler's own account shows: relative paths, every spelling of a directive.
     ("uilib/src/drawables/BDrawable.cpp", '#include "../widgets/core/DiscreteItems.h"', None,
      ["uilib/src/drawables/BDrawable.cpp %s includes uilib/src/widgets/core/DiscreteItems.h of "
@@ -174,11 +174,11 @@ PLANTS = [
      "target_link_libraries(ui_dialogs_tests PRIVATE brivant_ui_widgets)", None,
      ["ui_dialogs_tests is named a test of brivant_ui_widgets (brivant_test_of), which stands on brivant_ui_dialogs"]),
     # A source that another library's INTERFACE_SOURCES compiles into the libraries linking it.
-    ("conversion/fixtures/riffbytes/PlantedRiff.cpp", "int PlantedRiffValue() { return 3; }", None,
-     ["conversion/fixtures/riffbytes/PlantedRiff.cpp is compiled into brivant_legacy_fixtures, whose folders do not "
+    ("testing/riffbytes/PlantedRiff.cpp", "int PlantedRiffValue() { return 3; }", None,
+     ["testing/riffbytes/PlantedRiff.cpp is compiled into brivant_legacy_fixtures, whose folders do not "
       "hold it"]),
-    ("conversion/CMakeLists.txt",
-     "target_sources(brivant_riff_bytes INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/fixtures/riffbytes/PlantedRiff.cpp)",
+    ("testing/riffbytes/CMakeLists.txt",
+     "target_sources(brivant_riff_bytes INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/PlantedRiff.cpp)",
      None, []),
     # What __has_include tests for is included (K).
     ("uilib/src/drawables/DrawableLine.cpp",
@@ -201,9 +201,10 @@ PLANTS = [
      ["the include name foundation/StlUtils.h is foundation/foundation/include/foundation/StlUtils.h of brivant_foundation and "
       "updatemanager/include/foundation/StlUtils.h of brivant_updatemanager: an include name has one header"]),
     # ... and one in a library's private folder, ahead of the real one for the library's own units.
-    ("conversion/src/foundation/Log.h", "@copy foundation/foundation/include/foundation/Log.h", None,
-     ["the include folder conversion/src of brivant_conversion gives the include name foundation/Log.h to "
-      "conversion/src/foundation/Log.h, which is foundation/foundation/include/foundation/Log.h of brivant_foundation"]),
+    ("conversion/conversion/src/foundation/Log.h", "@copy foundation/foundation/include/foundation/Log.h", None,
+     ["the include folder conversion/conversion/src of brivant_conversion gives the include name foundation/Log.h to "
+      "conversion/conversion/src/foundation/Log.h, which is foundation/foundation/include/foundation/Log.h of "
+      "brivant_foundation"]),
     # Libraries linked past the declaration by linker words and folders (N2).
     ("foundation/basictools/CMakeLists.txt",
      "target_link_options(basictools_tests PRIVATE -Wl,-l,brivant_foundation)\n"

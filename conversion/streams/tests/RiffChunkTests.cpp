@@ -1,9 +1,9 @@
 #include <streams/JucedStreams.h>
 #include <streams/PresetRiffChunk.h>
 
-#include "MemoryBStream.h"
+#include "streams_testsupport/MemoryBStream.h"
 #include "ZlibPeer.h"
-#include "legacyfixtures/RiffBytes.h"
+#include "riffbytes/RiffBytes.h"
 
 #include <testmain/TempFolder.h>
 

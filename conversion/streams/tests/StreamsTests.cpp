@@ -3,7 +3,7 @@
 #include <streams/JucedStreams.h>
 #include <streams/VantorGzipCryptStreamFactory.h>
 
-#include "MemoryBStream.h"
+#include "streams_testsupport/MemoryBStream.h"
 #include "ZlibPeer.h"
 
 #include <testmain/TempFolder.h>

@@ -19,7 +19,7 @@
 #include "presetfiles/PresetArchive.h"
 #include "presetfiles/PresetFiles.h"
 #include "FreeNamedLines.h"
-#include "conversion/RecordWriteAhead.h"
+#include "RecordWriteAhead.h"
 #include "foundation/FileReading.h"
 #include "foundation/Log.h"
 #include "foundation/Resources.h"

@@ -7,7 +7,7 @@
 #include "DenormalsDisabled.h"
 #include "presetfiles/ReplacementFile.h"
 #include "conversion/ConverterRoster.h"
-#include "conversion/RecordWriteAhead.h"
+#include "RecordWriteAhead.h"
 #include "foundation/Log.h"
 
 namespace Brivant

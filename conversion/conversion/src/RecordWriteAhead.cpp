@@ -1,4 +1,4 @@
-#include "conversion/RecordWriteAhead.h"
+#include "RecordWriteAhead.h"
 
 #include <algorithm>
 #include <cassert>
