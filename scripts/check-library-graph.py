@@ -714,7 +714,7 @@ class Check:
             return
         test = any("tests" in parts[:-1] for parts in sources)
         mirrored = self.own_libraries(name)
-        tested = record.get("test_library")
+        tested = record.get("test_library") or self.tested.get(name)
         if tested:
             # A test declared of its library (brivant_add_test ... OF) is that library's, its sources in the
             # library's folder.

@@ -10,9 +10,9 @@
 #include <memory>
 #include <thread>
 
-#include "NginxServer.h"
-#include "Process.h"
-#include "TestCertificates.h"
+#include "updatemanager_servers/NginxServer.h"
+#include "updatemanager_servers/Process.h"
+#include "updatemanager_servers/TestCertificates.h"
 #include "foundation/LogEngine.h"
 #include "updatemanager/DownloaderBackgrounder.h"
 #include "updatemanager/HttpClient.h"

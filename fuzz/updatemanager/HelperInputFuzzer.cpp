@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/BundleInfo.h"
-#include "platform/HelperSocket.h"
+#include "updatemanager/platform/BundleInfo.h"
+#include "updatemanager/platform/HelperSocket.h"
 #include "updatemanager/Scanner.h"
 
 namespace Platform = Brivant::UpdateManager::Platform;

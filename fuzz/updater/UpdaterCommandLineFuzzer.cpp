@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "UpdaterCommandLine.h"
+#include "updater/UpdaterCommandLine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

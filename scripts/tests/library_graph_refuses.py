@@ -196,11 +196,8 @@ PLANTS = [
     ("updatemanager/CMakeLists.txt",
      "target_sources(brivant_ziptool PRIVATE ${PROJECT_SOURCE_DIR}/uilib/src/widgets/core/planted/PlantedSource.cpp)",
      None, []),
-    # A copy of the foundation's header in the update manager's root, under the same name (M2).
-    ("updatemanager/include/foundation/StlUtils.h", "@copy foundation/foundation/include/foundation/StlUtils.h", None,
-     ["the include name foundation/StlUtils.h is foundation/foundation/include/foundation/StlUtils.h of brivant_foundation and "
-      "updatemanager/include/foundation/StlUtils.h of brivant_updatemanager: an include name has one header"]),
-    # ... and one in a library's private folder, ahead of the real one for the library's own units.
+    # A copy of the foundation's header in a library folder's include/ under the same name stops the
+    # configure (library_declarations.py); one in a library's private folder, ahead of the real one for the library's own units.
     ("conversion/conversion/src/foundation/Log.h", "@copy foundation/foundation/include/foundation/Log.h", None,
      ["the include folder conversion/conversion/src of brivant_conversion gives the include name foundation/Log.h to "
       "conversion/conversion/src/foundation/Log.h, which is foundation/foundation/include/foundation/Log.h of "

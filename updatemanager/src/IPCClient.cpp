@@ -10,7 +10,7 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/HelperSocket.h"
+#include "updatemanager/platform/HelperSocket.h"
 
 namespace Brivant::IPC
 {

@@ -8,7 +8,7 @@
 #include "foundation/Log.h"
 #include "foundation/StlUtils.h"
 #include "foundation/Timing.h"
-#include "platform/BundleInfo.h"
+#include "updatemanager/platform/BundleInfo.h"
 
 namespace Brivant
 {

@@ -7,13 +7,13 @@
 #include <locale>
 #include <thread>
 
-#include "FileSizeLimit.h"
-#include "HttpFixture.h"
+#include "updatemanager_testsupport/FileSizeLimit.h"
+#include "updatemanager_testsupport/HttpFixture.h"
 #include "logcapture/LogCapture.h"
-#include "NginxServer.h"
-#include "PlatformFakes.h"
-#include "Process.h"
-#include "TestHttpsServer.h"
+#include "updatemanager_servers/NginxServer.h"
+#include "updatemanager_testsupport/PlatformFakes.h"
+#include "updatemanager_servers/Process.h"
+#include "updatemanager_testsupport/TestHttpsServer.h"
 #include "testmain/TempFolder.h"
 #include "testmain/TimeBounds.h"
 #include "updatemanager/DownloadMarks.h"

@@ -5,11 +5,11 @@
 #include <sstream>
 #include <thread>
 
-#include "HttpFixture.h"
+#include "updatemanager_testsupport/HttpFixture.h"
 #include "PeakMemory.h"
 #include "logcapture/LogCapture.h"
-#include "Process.h"
-#include "TestHttpsServer.h"
+#include "updatemanager_servers/Process.h"
+#include "updatemanager_testsupport/TestHttpsServer.h"
 #include "testmain/TimeBounds.h"
 
 namespace Brivant::UpdateManager

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "PlatformFakes.h"
-#include "platform/HelperSocket.h"
+#include "updatemanager_testsupport/PlatformFakes.h"
+#include "updatemanager/platform/HelperSocket.h"
 #include "testmain/TempFolder.h"
 #include "testmain/TimeBounds.h"
 #include "updatemanager/IPCClient.h"

@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "logcapture/LogCapture.h"
-#include "PlatformFakes.h"
-#include "platform/HelperSocket.h"
+#include "updatemanager_testsupport/PlatformFakes.h"
+#include "updatemanager/platform/HelperSocket.h"
 #include "testmain/TempFolder.h"
 #include "testmain/TimeBounds.h"
 #include "updatemanager/InstallThread.h"

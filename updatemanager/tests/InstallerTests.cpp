@@ -14,12 +14,12 @@
 #include <optional>
 #include <thread>
 
-#include "Archives.h"
+#include "updatemanager_testsupport/Archives.h"
 #include "logcapture/LogCapture.h"
-#include "PlatformFakes.h"
-#include "platform/HelperSocket.h"
+#include "updatemanager_testsupport/PlatformFakes.h"
+#include "updatemanager/platform/HelperSocket.h"
 #include "platform/DiskImages.h"
-#include "platform/Process.h"
+#include "updatemanager/platform/Process.h"
 #include "platform/VolumeLock.h"
 #include "testmain/TempFolder.h"
 #include "testmain/TimeBounds.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "Archives.h"
+#include "updatemanager_testsupport/Archives.h"
 #include "testmain/HostileFiles.h"
 #include "logcapture/LogCapture.h"
 #include "testmain/TempFolder.h"

@@ -20,13 +20,13 @@
 #include <stdexcept>
 #include <thread>
 
-#include "Archives.h"
-#include "HttpFixture.h"
+#include "updatemanager_testsupport/Archives.h"
+#include "updatemanager_testsupport/HttpFixture.h"
 #include "logcapture/LogCapture.h"
-#include "PlatformFakes.h"
-#include "platform/HelperSocket.h"
-#include "Process.h"
-#include "TestHttpsServer.h"
+#include "updatemanager_testsupport/PlatformFakes.h"
+#include "updatemanager/platform/HelperSocket.h"
+#include "updatemanager_servers/Process.h"
+#include "updatemanager_testsupport/TestHttpsServer.h"
 #include "platform/DiskImages.h"
 #include "platform/VolumeLock.h"
 #include "testmain/HostileFiles.h"

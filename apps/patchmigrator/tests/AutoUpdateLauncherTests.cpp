@@ -8,9 +8,9 @@
 #include <sys/stat.h>
 
 #include "AutoUpdateLauncher.h"
-#include "HttpFixture.h"
+#include "updatemanager_testsupport/HttpFixture.h"
 #include "ProgramConstants.h"
-#include "TestHttpsServer.h"
+#include "updatemanager_testsupport/TestHttpsServer.h"
 #include "foundation/Resources.h"
 #include "logcapture/LogCapture.h"
 #include "testmain/TempFolder.h"

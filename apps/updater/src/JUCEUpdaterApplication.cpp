@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "foundation/DisplayCheck.h"
-#include "UpdaterCommandLine.h"
+#include "updater/UpdaterCommandLine.h"
 #include "foundation/Log.h"
 #include "foundation/LogEngine.h"
 #include "updatemanager/DownloadMarks.h"

@@ -1,4 +1,4 @@
-#include "UpdaterCommandLine.h"
+#include "updater/UpdaterCommandLine.h"
 
 #include <unistd.h>
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "UpdateService.h"
-#include "UpdaterCommandLine.h"
+#include "support/UpdateService.h"
+#include "updater/UpdaterCommandLine.h"
 #include "testmain/TempFolder.h"
 
 namespace Brivant::Updater

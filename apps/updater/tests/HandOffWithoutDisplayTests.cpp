@@ -8,8 +8,8 @@
 #include "testmain/ChildProcess.h"
 #include "foundation/DisplayCheck.h"
 #include "ProgramConstants.h"
-#include "TestCertificates.h"
-#include "UpdateService.h"
+#include "updatemanager_servers/TestCertificates.h"
+#include "support/UpdateService.h"
 #include "testdisplay/WithoutDisplay.h"
 
 // The conversion program's self-update where there is no display: the program hands over to the

@@ -6,8 +6,8 @@
 
 #include "testmain/ChildProcess.h"
 #include "foundation/DisplayCheck.h"
-#include "TestCertificates.h"
-#include "UpdateService.h"
+#include "updatemanager_servers/TestCertificates.h"
+#include "support/UpdateService.h"
 #include "testdisplay/WithoutDisplay.h"
 
 // The update program started where there is no display to show its window on, with an update

@@ -17,9 +17,9 @@
 #include <set>
 #include <thread>
 
-#include "Process.h"
-#include "TestCertificates.h"
-#include "UpdateService.h"
+#include "updatemanager_servers/Process.h"
+#include "updatemanager_servers/TestCertificates.h"
+#include "support/UpdateService.h"
 #include "testmain/ChildProcess.h"
 #include "testmain/RunCommand.h"
 #include "testmain/TempFolder.h"

@@ -10,11 +10,11 @@
 #include <thread>
 
 #include "testmain/ChildProcess.h"
-#include "Archives.h"
-#include "Process.h"
-#include "TestCertificates.h"
-#include "UpdateService.h"
-#include "UpdaterCommandLine.h"
+#include "updatemanager_testsupport/Archives.h"
+#include "updatemanager_servers/Process.h"
+#include "updatemanager_servers/TestCertificates.h"
+#include "support/UpdateService.h"
+#include "updater/UpdaterCommandLine.h"
 #include "testmain/TimeBounds.h"
 
 namespace Brivant::Updater

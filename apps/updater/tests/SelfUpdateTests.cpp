@@ -9,10 +9,10 @@
 #include <thread>
 
 #include "testmain/ChildProcess.h"
-#include "Process.h"
+#include "updatemanager_servers/Process.h"
 #include "ProgramConstants.h"
-#include "TestCertificates.h"
-#include "UpdateService.h"
+#include "updatemanager_servers/TestCertificates.h"
+#include "support/UpdateService.h"
 #include "testmain/TimeBounds.h"
 #include "testdisplay/XTestDisplay.h"
 

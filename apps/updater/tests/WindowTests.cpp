@@ -7,11 +7,11 @@
 #include <iostream>
 
 #include "guitest/GuiTestEnvironment.h"
-#include "FileSizeLimit.h"
-#include "PlatformFakes.h"
-#include "Process.h"
-#include "TestCertificates.h"
-#include "UpdateService.h"
+#include "updatemanager_testsupport/FileSizeLimit.h"
+#include "updatemanager_testsupport/PlatformFakes.h"
+#include "updatemanager_servers/Process.h"
+#include "updatemanager_servers/TestCertificates.h"
+#include "support/UpdateService.h"
 #include "UpdaterWindow.h"
 #include "logcapture/LogCapture.h"
 #include "testmain/TimeBounds.h"

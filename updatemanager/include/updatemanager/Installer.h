@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/InstallerOpener.h"
+#include "updatemanager/platform/InstallerOpener.h"
 #include "updatemanager/UpdateStatus.h"
 
 namespace boost::filesystem

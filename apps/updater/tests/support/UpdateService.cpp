@@ -4,9 +4,9 @@
 #include <boost/filesystem.hpp>
 #include <fstream>
 
-#include "Archives.h"
-#include "PlatformFakes.h"
-#include "platform/HelperSocket.h"
+#include "updatemanager_testsupport/Archives.h"
+#include "updatemanager_testsupport/PlatformFakes.h"
+#include "updatemanager/platform/HelperSocket.h"
 #include "updatemanager/UpdateManager.h"
 
 namespace Brivant::Updater::Testing

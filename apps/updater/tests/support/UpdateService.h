@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "TestHttpsServer.h"
+#include "updatemanager_testsupport/TestHttpsServer.h"
 #include "testmain/TempFolder.h"
 
 namespace Brivant::UpdateManager::Testing

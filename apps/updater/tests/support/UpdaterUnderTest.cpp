@@ -15,7 +15,7 @@
 #include <string>
 
 #include "JUCEUpdaterApplication.h"
-#include "platform/HelperSocket.h"
+#include "updatemanager/platform/HelperSocket.h"
 #include "updatemanager/HttpClient.h"
 #include "updatemanager/DownloadMarks.h"
 

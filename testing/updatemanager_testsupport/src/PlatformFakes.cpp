@@ -1,4 +1,4 @@
-#include "PlatformFakes.h"
+#include "updatemanager_testsupport/PlatformFakes.h"
 
 #include <unistd.h>
 
@@ -7,9 +7,9 @@
 #include <fstream>
 #include <thread>
 
-#include "Process.h"
-#include "platform/HelperSocket.h"
-#include "platform/Process.h"
+#include "updatemanager_servers/Process.h"
+#include "updatemanager/platform/HelperSocket.h"
+#include "updatemanager/platform/Process.h"
 #include "updatemanager/DownloadMarks.h"
 
 namespace Brivant::UpdateManager::Testing

@@ -1,4 +1,4 @@
-#include "TestHttpsServer.h"
+#include "updatemanager_testsupport/TestHttpsServer.h"
 
 #include <Poco/Net/Context.h>
 #include <Poco/Net/HTTPRequestHandler.h>
@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <thread>
 
-#include "TestCertificates.h"
+#include "updatemanager_servers/TestCertificates.h"
 
 namespace Brivant::UpdateManager::Testing
 {

@@ -1,8 +1,8 @@
-#include "TestCertificates.h"
+#include "updatemanager_servers/TestCertificates.h"
 
 #include <fstream>
 
-#include "Process.h"
+#include "updatemanager_servers/Process.h"
 
 namespace Brivant::UpdateManager::Testing
 {

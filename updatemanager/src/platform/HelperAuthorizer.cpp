@@ -1,9 +1,9 @@
-#include "platform/HelperAuthorizer.h"
+#include "updatemanager/platform/HelperAuthorizer.h"
 
 #include <boost/filesystem.hpp>
 
 #include "foundation/Log.h"
-#include "platform/HelperSocket.h"
+#include "updatemanager/platform/HelperSocket.h"
 
 namespace Brivant::UpdateManager::Platform
 {

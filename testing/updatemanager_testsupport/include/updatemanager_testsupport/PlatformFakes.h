@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/HelperAuthorizer.h"
-#include "platform/InstallerOpener.h"
+#include "updatemanager/platform/HelperAuthorizer.h"
+#include "updatemanager/platform/InstallerOpener.h"
 
 namespace Brivant::UpdateManager::Testing
 {

@@ -1,4 +1,4 @@
-#include "platform/Process.h"
+#include "updatemanager/platform/Process.h"
 
 #include <fcntl.h>
 #include <signal.h>

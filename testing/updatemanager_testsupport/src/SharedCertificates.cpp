@@ -3,7 +3,7 @@
 #include <memory>
 #include <mutex>
 
-#include "TestCertificates.h"
+#include "updatemanager_servers/TestCertificates.h"
 #include "testmain/TempFolder.h"
 
 namespace Brivant::UpdateManager::Testing

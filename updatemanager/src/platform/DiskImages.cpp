@@ -17,7 +17,7 @@
 #include "foundation/Log.h"
 #include "platform/DataFolder.h"
 #include "platform/FolderListing.h"
-#include "platform/Process.h"
+#include "updatemanager/platform/Process.h"
 
 namespace Brivant::UpdateManager::Platform
 {

@@ -1,4 +1,4 @@
-#include "platform/BundleInfo.h"
+#include "updatemanager/platform/BundleInfo.h"
 
 #include <rapidxml/rapidxml.hpp>
 

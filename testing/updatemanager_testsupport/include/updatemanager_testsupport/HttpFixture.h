@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "TestCertificates.h"
+#include "updatemanager_servers/TestCertificates.h"
 #include "updatemanager/HttpClient.h"
 
 namespace Brivant::UpdateManager::Testing

@@ -1,6 +1,6 @@
-#include "platform/InstallerOpener.h"
+#include "updatemanager/platform/InstallerOpener.h"
 
-#include "platform/Process.h"
+#include "updatemanager/platform/Process.h"
 
 namespace Brivant::UpdateManager::Platform
 {

@@ -1,11 +1,11 @@
-#include "NginxServer.h"
+#include "updatemanager_servers/NginxServer.h"
 
 #include <boost/filesystem.hpp>
 #include <chrono>
 #include <fstream>
 #include <thread>
 
-#include "Process.h"
+#include "updatemanager_servers/Process.h"
 
 namespace Brivant::UpdateManager::Testing
 {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Replaceable.h"
+#include "updatemanager/platform/Replaceable.h"
 
 namespace Brivant::UpdateManager::Platform
 {

@@ -1,4 +1,4 @@
-#include "Process.h"
+#include "updatemanager_servers/Process.h"
 
 #include <arpa/inet.h>
 #include <csignal>
@@ -10,7 +10,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/Process.h"
+#include "updatemanager/platform/Process.h"
 
 namespace Brivant::UpdateManager::Testing
 {

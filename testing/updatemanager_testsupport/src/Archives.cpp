@@ -1,4 +1,4 @@
-#include "Archives.h"
+#include "updatemanager_testsupport/Archives.h"
 
 #include <boost/filesystem.hpp>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <sstream>
 #include <thread>
 
-#include "Process.h"
+#include "updatemanager_servers/Process.h"
 
 namespace Brivant::UpdateManager::Testing
 {

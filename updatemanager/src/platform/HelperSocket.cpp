@@ -1,4 +1,4 @@
-#include "platform/HelperSocket.h"
+#include "updatemanager/platform/HelperSocket.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>

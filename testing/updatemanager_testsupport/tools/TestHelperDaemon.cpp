@@ -16,8 +16,8 @@
 #include <fstream>
 #include <string>
 
-#include "platform/HelperSocket.h"
-#include "platform/Process.h"
+#include "updatemanager/platform/HelperSocket.h"
+#include "updatemanager/platform/Process.h"
 
 namespace Platform = Brivant::UpdateManager::Platform;
 

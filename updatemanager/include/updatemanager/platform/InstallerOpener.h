@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Replaceable.h"
+#include "updatemanager/platform/Replaceable.h"
 
 namespace Brivant::UpdateManager::Platform
 {
