@@ -1,9 +1,10 @@
 # brivant_add_test(<name> [OF <library>] LABEL <label> [GUI] SOURCES ... LIBS ...
 #                  [PROCESSORS <count> [<count> <test name regex>]...] [LOCK <resource> <test name regex>])
 # One test executable per library, its tests discovered at test time. OF: the library it tests, which
-# it links; the test sees that library's private headers too (the src/ of a FOLDER library). A GUI executable lists and
-# runs each of its tests on an X server of the test's own (testing/guitest/tools/run-on-own-display.sh),
-# so that tests that open windows run side by side.
+# it links after LIBS (so that test support standing on that library links it once: a library linked
+# whole must not come twice); the test sees that library's private headers too (the src/ of a FOLDER
+# library). A GUI executable lists and runs each of its tests on an X server of the test's own
+# (testing/guitest/tools/run-on-own-display.sh), so that tests that open windows run side by side.
 # PROCESSORS says how many of the machine's processors a test keeps busy (ctest's PROCESSORS), so
 # that `ctest -j N` runs no more at once than N processors carry: the first count for every test of
 # the executable (2 for a GUI executable, the test and its X server, when none is given), each
@@ -13,7 +14,7 @@
 function(brivant_add_test name)
   cmake_parse_arguments(T "GUI" "LABEL;OF" "SOURCES;LIBS;LOCK;PROCESSORS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE brivant_testmain ${T_OF} ${T_LIBS} brivant_warnings)
+  target_link_libraries(${name} PRIVATE brivant_testmain ${T_LIBS} ${T_OF} brivant_warnings)
   if(T_OF)
     set_property(TARGET ${name} PROPERTY BRIVANT_TEST_LIBRARY ${T_OF})
     get_target_property(folder ${T_OF} BRIVANT_FOLDER)

@@ -45,8 +45,8 @@ Faults:
 - a header in the include roots of two libraries, one include name for two headers (in roots or in
   folders given by hand), a source compiled for two targets, a folder that directly holds files of two
   libraries, a header of no library;
-- an include folder given to a target by hand that holds headers of a library it does not reach, or
-  that lies in the build tree outside the include roots;
+- an include folder given to a target by hand that holds headers of a library it does not reach or
+  private headers of another library, or that lies in the build tree outside the include roots;
 - a link item that is not a target (a project library linked by its file, by -l or -Wl,-l), a link line
   that takes a project library or object from outside the target's link closure, searches a folder, or
   takes a library that none of the targets it links gives;
@@ -1241,6 +1241,7 @@ class Check:
 
     def check_folders(self, target, folders, reported):
         reached = None
+        own = None
         roots = {record["root"] for record in self.targets.values() if record["root"]}
         for flag, folder in folders:
             real = os.path.realpath(folder)
@@ -1256,6 +1257,7 @@ class Check:
                 continue
             reached = self.usage_closure(target) if reached is None else reached
             exposed = {}
+            private = {}
             for path, _, names in os.walk(real):
                 for name in names:
                     header = os.path.realpath(os.path.join(path, name))
@@ -1263,6 +1265,14 @@ class Check:
                         library = self.canon(sorted(self.root_owner[header])[0])
                         if library not in reached:
                             exposed.setdefault(library, []).append(self.rel(header))
+                    elif name.endswith(HEADER_SUFFIXES) and not self.is_fixture(header):
+                        # Another library's src/: its private headers, for itself and its own tests alone.
+                        library, _ = self.owner(header)
+                        if own is None:
+                            own = {self.canon(target), self.tested.get(target)} | \
+                                set().union(*self.own_libraries(target))
+                        if library and library not in own:
+                            private.setdefault(library, []).append(self.rel(header))
                     # A header here under the include name of another library's header shadows it, or is
                     # shadowed by it, depending on the order of the folders.
                     include = os.path.relpath(os.path.join(path, name), real)
@@ -1277,6 +1287,9 @@ class Check:
                                               ", ".join(sorted(libraries))))
             for library, names in sorted(exposed.items()):
                 self.fail("the include folder %s of %s holds headers of %s, which it does not link: %s" % (
+                    self.rel(real), target, library, ", ".join(sorted(names)[:3]) + (" ..." if len(names) > 3 else "")))
+            for library, names in sorted(private.items()):
+                self.fail("the include folder %s of %s holds private headers of %s: %s" % (
                     self.rel(real), target, library, ", ".join(sorted(names)[:3]) + (" ..." if len(names) > 3 else "")))
 
     # What each library calls

@@ -13,8 +13,8 @@
 #include <memory>
 #include <sstream>
 
-#include "DeclarativeUI/builder/BasicUIBuilder.h"
-#include "DeclarativeUI/SmartComponent.h"
+#include "builder/BasicUIBuilder.h"
+#include "uiengine/SmartComponent.h"
 #include "foundation/LogEngine.h"
 
 using namespace Brivant::JuceBrivantLib::DeclarativeUI;

@@ -36,17 +36,17 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "CatalogueReference.h"
-#include "PresetBrowserPanelParts.h"
-#include "Preset/BasicPresetManager.h"
+#include "presets_testsupport/CatalogueReference.h"
+#include "presets_testsupport/PresetBrowserPanelParts.h"
+#include "presets/BasicPresetManager.h"
 #include "presetfiles/InstrumentTable.h"
 #include "presetfiles/PresetFiles.h"
-#include "PresetBrowser/PlaylistComponent.h"
-#include "PresetBrowser/PresetBrowser.h"
-#include "PresetBrowser/PresetBrowserController.h"
-#include "PresetBrowser/PresetBrowserResultList.h"
-#include "PresetBrowser/SmartFilledComponent.h"
-#include "PresetBrowser/SmartSearchBar.h"
+#include "presets/browser/PlaylistComponent.h"
+#include "presets/browser/PresetBrowser.h"
+#include "presets/browser/PresetBrowserController.h"
+#include "presets/browser/PresetBrowserResultList.h"
+#include "presets/browser/SmartFilledComponent.h"
+#include "presets/browser/SmartSearchBar.h"
 #include "foundation/LogEngine.h"
 
 using namespace Brivant::JuceBrivantLib;

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "DeclarativeUI/builder/BasicUIBuilder.h"
-#include "DeclarativeUI/ElementRegistry.h"
-#include "DeclarativeUI/SmartComponent.h"
+#include "builder/BasicUIBuilder.h"
+#include "uiengine/ElementRegistry.h"
+#include "uiengine/SmartComponent.h"
 #include "FuzzInput.h"
 #include "foundation/LogEngine.h"
 

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "Midi/BasicMidiAssignmentManager.h"
+#include "midimap/BasicMidiAssignmentManager.h"
 #include "FuzzInput.h"
 #include "foundation/LogEngine.h"
 

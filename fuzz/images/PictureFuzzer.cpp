@@ -10,9 +10,9 @@
 #include "FuzzInput.h"
 #include "foundation/LogEngine.h"
 #include "foundation/Resources.h"
-#include "images/BrivantImageManager.h"
-#include "images/PictureDecoding.h"
-#include "lookandfeel/BLookAndFeel.h"
+#include "skin/images/BrivantImageManager.h"
+#include "skin/images/PictureDecoding.h"
+#include "skin/lookandfeel/BLookAndFeel.h"
 
 using Brivant::JuceBrivantLib::BLookAndFeel;
 using Brivant::JuceBrivantLib::BrivantImageManager;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "FuzzInput.h"
-#include "PresetBrowser/PlaylistComponent.h"
+#include "presets/browser/PlaylistComponent.h"
 #include "foundation/LogEngine.h"
 
 using Brivant::JuceBrivantLib::PlaylistComponent;

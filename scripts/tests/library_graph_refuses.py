@@ -24,30 +24,30 @@ SKIN = "(brivant_ui_skin)"
 # (file to plant into, text planted, the file whose compilation must refuse it, the check's reports)
 PLANTS = [
     # What the include roots make the compiler refuse.
-    ("uilib/src/colours/BColour.cpp", "#include <widgets/core/Button.h>", "uilib/src/colours/BColour.cpp",
-     ["uilib/src/colours/BColour.cpp %s includes uilib/src/widgets/core/Button.h of brivant_ui_widgets" % SKIN]),
-    ("uilib/src/basictools_xml/xml_tools.cpp", '#include "DeclarativeUI/IParameterController.h"',
-     "uilib/src/basictools_xml/xml_tools.cpp",
-     ["uilib/src/basictools_xml/xml_tools.cpp (brivant_ui_description) includes "
-      "uilib/src/DeclarativeUI/IParameterController.h of brivant_ui_engine"]),
+    ("uilib/skin/src/colours/BColour.cpp", "#include <widgets/core/Button.h>", "uilib/skin/src/colours/BColour.cpp",
+     ["uilib/skin/src/colours/BColour.cpp %s includes uilib/widgets/include/widgets/core/Button.h of brivant_ui_widgets" % SKIN]),
+    ("uilib/description/src/xml/xml_tools.cpp", '#include "uiengine/IParameterController.h"',
+     "uilib/description/src/xml/xml_tools.cpp",
+     ["uilib/description/src/xml/xml_tools.cpp (brivant_ui_description) includes "
+      "uilib/uiengine/include/uiengine/IParameterController.h of brivant_ui_engine"]),
     ("foundation/foundation/include/foundation/DisplayCheck.h", '#include "conversion/ConversionEngine.h"', "foundation/foundation/src/DisplayCheck.cpp",
      ["foundation/foundation/src/DisplayCheck.cpp (brivant_foundation) includes "
       "conversion/conversion/include/conversion/ConversionEngine.h of brivant_conversion"]),
     # What only the compiler's own account shows: relative paths, every spelling of a directive.
-    ("uilib/src/drawables/BDrawable.cpp", '#include "../widgets/core/DiscreteItems.h"', None,
-     ["uilib/src/drawables/BDrawable.cpp %s includes uilib/src/widgets/core/DiscreteItems.h of "
-      "brivant_ui_widgets" % SKIN]),
-    ("uilib/src/images/BrivantImageManager.cpp", '%:include "../PresetBrowser/ProcessIdentity.h"', None,
-     ["uilib/src/images/BrivantImageManager.cpp %s includes uilib/src/PresetBrowser/ProcessIdentity.h of "
-      "brivant_ui_presets" % SKIN]),
-    ("uilib/src/lookandfeel/BLookAndFeel.cpp", '#inc\\\nlude "../DeclarativeUI/AnimationClock.h"', None,
-     ["uilib/src/lookandfeel/BLookAndFeel.cpp %s includes uilib/src/DeclarativeUI/AnimationClock.h of "
+    ("uilib/skin/src/drawables/BDrawable.cpp", '#include "../../../widgets/src/core/DiscreteItems.h"', None,
+     ["uilib/skin/src/drawables/BDrawable.cpp %s includes uilib/widgets/src/core/DiscreteItems.h, a private "
+      "header of brivant_ui_widgets" % SKIN]),
+    ("uilib/skin/src/images/BrivantImageManager.cpp", '%:include "../../../catalogue/include/catalogue/ProcessIdentity.h"', None,
+     ["uilib/skin/src/images/BrivantImageManager.cpp %s includes uilib/catalogue/include/catalogue/ProcessIdentity.h of "
+      "brivant_ui_catalogue" % SKIN]),
+    ("uilib/skin/src/lookandfeel/BLookAndFeel.cpp", '#inc\\\nlude "../../../uiengine/include/uiengine/AnimationClock.h"', None,
+     ["uilib/skin/src/lookandfeel/BLookAndFeel.cpp %s includes uilib/uiengine/include/uiengine/AnimationClock.h of "
       "brivant_ui_engine" % SKIN]),
-    ("uilib/src/DeclarativeUI/description/TextTools.cpp", '#import "../Easing.h"', None,
-     ["uilib/src/DeclarativeUI/description/TextTools.cpp (brivant_ui_description) includes "
-      "uilib/src/DeclarativeUI/Easing.h of brivant_ui_engine"]),
-    ("uilib/src/fonts/BFont.cpp", "#include BRIVANT_FONT_HEADER", None,
-     ["uilib/src/fonts/BFont.cpp %s: the compiler cannot read it" % SKIN]),
+    ("uilib/description/src/TextTools.cpp", '#import "../../uiengine/include/uiengine/Easing.h"', None,
+     ["uilib/description/src/TextTools.cpp (brivant_ui_description) includes "
+      "uilib/uiengine/include/uiengine/Easing.h of brivant_ui_engine"]),
+    ("uilib/skin/src/fonts/BFont.cpp", "#include BRIVANT_FONT_HEADER", None,
+     ["uilib/skin/src/fonts/BFont.cpp %s: the compiler cannot read it" % SKIN]),
     # A linked library's private header, reached by a relative path.
     ("apps/updater/src/UpdaterPanel.cpp", '#include "../../../updatemanager/src/JsonFile.h"', None,
      ["apps/updater/src/UpdaterPanel.cpp (brivant_updater_app) includes updatemanager/src/JsonFile.h, "
@@ -60,60 +60,57 @@ PLANTS = [
      ["(brivant_engine) includes /usr/include/rapidxml/rapidxml.hpp of RapidXML, which brivant_engine does not "
       "declare"]),
     # A public header that no source includes, and a source generated into the build tree.
-    ("uilib/src/colours/ColourTable.h", '#pragma once\n#include "../widgets/core/DiscreteItems.h"', None,
-     ["uilib/src/colours/ColourTable.h %s includes uilib/src/widgets/core/DiscreteItems.h of "
-      "brivant_ui_widgets" % SKIN]),
-    ("uilib/src/colours/sources.cmake", "list(APPEND brivant_ui_skin_HEADERS colours/ColourTable.h)", None, []),
+    ("uilib/skin/include/skin/colours/ColourTable.h", '#pragma once\n#include "../../../../widgets/src/core/DiscreteItems.h"',
+     None, ["uilib/skin/include/skin/colours/ColourTable.h %s includes uilib/widgets/src/core/DiscreteItems.h, a "
+            "private header of brivant_ui_widgets" % SKIN]),
     ("uilib/CMakeLists.txt",
      'file(WRITE ${CMAKE_BINARY_DIR}/generated/Planted.cpp '
-     '"#include \\"${PROJECT_SOURCE_DIR}/uilib/src/widgets/core/DiscreteItems.h\\"\\n")\n'
+     '"#include \\"${PROJECT_SOURCE_DIR}/uilib/widgets/src/core/DiscreteItems.h\\"\\n")\n'
      "target_sources(brivant_ui_skin PRIVATE ${CMAKE_BINARY_DIR}/generated/Planted.cpp)", None,
-     ["<build>/generated/Planted.cpp %s includes uilib/src/widgets/core/DiscreteItems.h of "
+     ["<build>/generated/Planted.cpp %s includes uilib/widgets/src/core/DiscreteItems.h, a private header of "
       "brivant_ui_widgets" % SKIN]),
     # A header of no library, at the top of the tree, included by a relative path.
     ("Planted.h", "#pragma once", None,
-     ["uilib/src/DeclarativeUI/Layout.cpp (brivant_ui_engine) includes Planted.h, a file of no library"]),
-    ("uilib/src/DeclarativeUI/Layout.cpp", '#include "../../../Planted.h"', None, []),
-    ("uilib/src/DeclarativeUI/Unlisted.h", "#pragma once", None,
-     ["uilib/src/DeclarativeUI/Unlisted.h belongs to no library"]),
+     ["uilib/uiengine/src/Layout.cpp (brivant_ui_engine) includes Planted.h, a file of no library"]),
+    ("uilib/uiengine/src/Layout.cpp", '#include "../../../Planted.h"', None, []),
+    ("uilib/uiengine/src/Unlisted.h", "#pragma once", None, ["uilib/uiengine/src/Unlisted.h belongs to no library"]),
     # Folders given by hand: a folder of another library's headers, a header generated into the build
     # tree on an include folder of the build, -idirafter and -include.
-    ("uilib/CMakeLists.txt", "target_include_directories(brivant_ui_skin PRIVATE src/widgets)", None,
-     ["the include folder uilib/src/widgets of brivant_ui_skin holds headers of brivant_ui_widgets, which it "
-      "does not link"]),
+    ("uilib/CMakeLists.txt", "target_include_directories(brivant_ui_skin PRIVATE widgets/src)", None,
+     ["the include folder uilib/widgets/src of brivant_ui_skin holds private headers of brivant_ui_widgets"]),
     ("uilib/CMakeLists.txt",
      'file(WRITE ${CMAKE_BINARY_DIR}/generated/Planted.h '
-     '"#include \\"${PROJECT_SOURCE_DIR}/uilib/src/widgets/cables/CablePhysicsParameters.h\\"\\n")\n'
+     '"#include \\"${PROJECT_SOURCE_DIR}/uilib/widgets/src/cables/CablePhysicsParameters.h\\"\\n")\n'
      "target_include_directories(brivant_ui_midimap PRIVATE ${CMAKE_BINARY_DIR}/generated)", None,
-     ["uilib/src/Midi/MidiConfigManager.cpp (brivant_ui_midimap) opens <build>/generated/Planted.h, a file of "
+     ["uilib/midimap/src/MidiConfigManager.cpp (brivant_ui_midimap) opens <build>/generated/Planted.h, a file of "
       "the build tree outside the include roots",
-      "uilib/src/Midi/MidiConfigManager.cpp (brivant_ui_midimap) includes "
-      "uilib/src/widgets/cables/CablePhysicsParameters.h of brivant_ui_widgets",
+      "uilib/midimap/src/MidiConfigManager.cpp (brivant_ui_midimap) includes "
+      "uilib/widgets/src/cables/CablePhysicsParameters.h, a private header of brivant_ui_widgets",
       "the include folder <build>/generated of brivant_ui_midimap lies in the build tree outside the include roots"]),
-    ("uilib/src/Midi/MidiConfigManager.cpp", '#include "Planted.h"', None, []),
+    ("uilib/midimap/src/MidiConfigManager.cpp", '#include "Planted.h"', None, []),
     ("foundation/presetfiles/CMakeLists.txt",
-     "target_compile_options(brivant_presetfiles PRIVATE -idirafter ${PROJECT_SOURCE_DIR}/uilib/src/widgets/editors)",
+     "target_compile_options(brivant_presetfiles PRIVATE -idirafter ${PROJECT_SOURCE_DIR}/uilib/widgets/src/editors)",
      None,
      ["foundation/presetfiles/src/PresetSlots.cpp (brivant_presetfiles) includes "
-      "uilib/src/widgets/editors/CurveEditHistory.h of brivant_ui_widgets",
-      "the include folder uilib/src/widgets/editors of brivant_presetfiles holds headers of brivant_ui_widgets"]),
+      "uilib/widgets/src/editors/CurveEditHistory.h, a private header of brivant_ui_widgets",
+      "the include folder uilib/widgets/src/editors of brivant_presetfiles holds private headers of brivant_ui_widgets"]),
     ("foundation/presetfiles/src/PresetSlots.cpp", '#include "CurveEditHistory.h"', None, []),
     ("foundation/ziptool/CMakeLists.txt",
-     "target_compile_options(brivant_ziptool PRIVATE -include ${PROJECT_SOURCE_DIR}/uilib/src/DeclarativeUI/IToggleComponent.h)",
+     "target_compile_options(brivant_ziptool PRIVATE -include ${PROJECT_SOURCE_DIR}/uilib/uiengine/include/uiengine/IToggleComponent.h)",
      None,
-     ["foundation/ziptool/src/ZipFile.cpp (brivant_ziptool) includes uilib/src/DeclarativeUI/IToggleComponent.h "
+     ["foundation/ziptool/src/ZipFile.cpp (brivant_ziptool) includes uilib/uiengine/include/uiengine/IToggleComponent.h "
       "of brivant_ui_engine"]),
     # A build-order dependency is not a link: the skin still may not include the widgets.
     ("uilib/CMakeLists.txt", "add_dependencies(brivant_ui_skin brivant_ui_widgets)", None,
-     ["uilib/src/drawables/BDrawable.cpp %s includes uilib/src/widgets/core/DiscreteItems.h" % SKIN]),
+     ["uilib/skin/src/drawables/BDrawable.cpp %s includes uilib/widgets/src/core/DiscreteItems.h" % SKIN]),
     # One owner for every header, one target for every source.
-    ("uilib/src/colours/sources.cmake", "list(APPEND brivant_ui_skin_HEADERS DeclarativeUI/IDrawableComponent.h)", None,
-     ["uilib/src/DeclarativeUI/IDrawableComponent.h is a header of brivant_ui_engine, brivant_ui_skin: a header has "
-      "one library"]),
-    ("uilib/src/colours/sources.cmake", "list(APPEND brivant_ui_skin_SOURCES src/DeclarativeUI/Easing.cpp)", None,
-     ["uilib/src/DeclarativeUI/Easing.cpp is a source of brivant_ui_engine, brivant_ui_skin: a source has one target"]),
+    ("uilib/skin/CMakeLists.txt", "target_sources(brivant_ui_skin PRIVATE ../uiengine/include/uiengine/IDrawableComponent.h)",
+     None, ["the folder uilib/uiengine/include/uiengine holds files of brivant_ui_engine, brivant_ui_skin: a folder holds "
+            "one library"]),
+    ("uilib/skin/CMakeLists.txt", "target_sources(brivant_ui_skin PRIVATE ../uiengine/src/Easing.cpp)", None,
+     ["uilib/uiengine/src/Easing.cpp is a source of brivant_ui_engine, brivant_ui_skin: a source has one target"]),
     ("uilib/CMakeLists.txt", "target_sources(brivant_ui_dialogs PRIVATE $<TARGET_OBJECTS:brivant_ui_midimap>)", None,
-     ["the archive of brivant_ui_dialogs takes uilib/CMakeFiles/brivant_ui_midimap.dir/src/Midi/MidiConfigFile.cpp.o, "
+     ["the archive of brivant_ui_dialogs takes uilib/midimap/CMakeFiles/brivant_ui_midimap.dir/src/MidiConfigFile.cpp.o, "
       "an object of brivant_ui_midimap"]),
     # Libraries linked by their files instead of as targets.
     ("conversion/streams/CMakeLists.txt",
@@ -144,10 +141,10 @@ PLANTS = [
      ["foundation_testlib calls Brivant::MidiValueToNormalized(int) of brivant_basictools, which it does not link"]),
     # A public header judged against its own library, whoever includes it: a skin header that only the
     # widgets include, which reach both (A).
-    ("uilib/src/colours/PlantedPalette.h", "#pragma once\n#include <widgets/core/Button.h>", None,
-     ["uilib/src/colours/PlantedPalette.h %s includes uilib/src/widgets/core/Button.h of brivant_ui_widgets" % SKIN]),
-    ("uilib/src/colours/sources.cmake", "list(APPEND brivant_ui_skin_HEADERS colours/PlantedPalette.h)", None, []),
-    ("uilib/src/widgets/core/ButtonControlled.cpp", '#include "colours/PlantedPalette.h"', None, []),
+    ("uilib/skin/include/skin/colours/PlantedPalette.h", "#pragma once\n#include <widgets/core/Button.h>", None,
+     ["uilib/skin/include/skin/colours/PlantedPalette.h %s includes uilib/widgets/include/widgets/core/Button.h of "
+      "brivant_ui_widgets" % SKIN]),
+    ("uilib/widgets/src/core/ButtonControlled.cpp", '#include "skin/colours/PlantedPalette.h"', None, []),
     # A link that the declaration does not give: a directory's link_libraries, which the folder's test
     # takes as well (B).
     ("foundation/ziptool/CMakeLists.txt:top", "link_libraries(brivant_updatemanager)", None,
@@ -160,12 +157,12 @@ PLANTS = [
     # A test that links a library above its own and includes its header (F).
     ("uilib/CMakeLists.txt", "target_link_libraries(ui_skin_tests PRIVATE brivant_ui_widgets)", None,
      ["ui_skin_tests, a test of brivant_ui_skin, links brivant_ui_widgets, which brivant_ui_skin may not use"]),
-    ("uilib/tests/colours/BColourTest.cpp", "#include <widgets/core/Button.h>", None, []),
+    ("uilib/skin/tests/colours/BColourTest.cpp", "#include <widgets/core/Button.h>", None, []),
     # The same through a test of the higher library put into the lower one's test executable.
-    ("uilib/tests/widgets/core/PlantedMidimapTest.cpp", "#include <widgets/core/Button.h>", None,
-     ["ui_midimap_tests holds the tests of brivant_ui_midimap (uilib/tests/Midi/MidiAssignmentManagerTest.cpp) and of "
-      "brivant_ui_widgets (uilib/tests/widgets/core/PlantedMidimapTest.cpp): an executable tests one library"]),
-    ("uilib/src/Midi/sources.cmake", "list(APPEND brivant_ui_midimap_TESTS tests/widgets/core/PlantedMidimapTest.cpp)",
+    ("uilib/widgets/tests/core/PlantedMidimapTest.cpp", "#include <widgets/core/Button.h>", None,
+     ["ui_midimap_tests is a test of brivant_ui_midimap, and uilib/widgets/tests/core/PlantedMidimapTest.cpp lies "
+      "outside uilib/midimap"]),
+    ("uilib/midimap/CMakeLists.txt", "target_sources(ui_midimap_tests PRIVATE ../widgets/tests/core/PlantedMidimapTest.cpp)",
      None, []),
     ("uilib/CMakeLists.txt", "target_link_libraries(ui_midimap_tests PRIVATE brivant_ui_widgets)", None, []),
     # ... or by naming the higher library one that the test tests as well.
@@ -181,20 +178,20 @@ PLANTS = [
      "target_sources(brivant_riff_bytes INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/PlantedRiff.cpp)",
      None, []),
     # What __has_include tests for is included (K).
-    ("uilib/src/drawables/DrawableLine.cpp",
+    ("uilib/skin/src/drawables/DrawableLine.cpp",
      "#if __has_include(<widgets/core/Button.h>)\n#define BRIVANT_PLANTED_BUTTONS 1\n#endif", None,
-     ["uilib/src/drawables/DrawableLine.cpp %s tests for uilib/src/widgets/core/Button.h of brivant_ui_widgets with "
+     ["uilib/skin/src/drawables/DrawableLine.cpp %s tests for uilib/widgets/include/widgets/core/Button.h of brivant_ui_widgets with "
       "__has_include" % SKIN]),
     ("engine/src/Common/Kernel/KernelGlobals.cpp",
      "#if __has_include(<boost/version.hpp>)\n#define BRIVANT_PLANTED_BOOST 1\n#endif", None,
      ["engine/src/Common/Kernel/KernelGlobals.cpp (brivant_engine) tests for boost/version.hpp of Boost with "
       "__has_include, which brivant_engine does not declare"]),
     # A source of the widgets' folder compiled into the zip library from a third CMakeLists (L2).
-    ("uilib/src/widgets/core/planted/PlantedSource.cpp", "int PlantedSourceValue() { return 2; }", None,
-     ["uilib/src/widgets/core/planted/PlantedSource.cpp is compiled into brivant_ziptool, whose folders do not hold "
+    ("uilib/widgets/src/core/planted/PlantedSource.cpp", "int PlantedSourceValue() { return 2; }", None,
+     ["uilib/widgets/src/core/planted/PlantedSource.cpp is compiled into brivant_ziptool, whose folders do not hold "
       "it"]),
     ("updatemanager/CMakeLists.txt",
-     "target_sources(brivant_ziptool PRIVATE ${PROJECT_SOURCE_DIR}/uilib/src/widgets/core/planted/PlantedSource.cpp)",
+     "target_sources(brivant_ziptool PRIVATE ${PROJECT_SOURCE_DIR}/uilib/widgets/src/core/planted/PlantedSource.cpp)",
      None, []),
     # A copy of the foundation's header in a library folder's include/ under the same name stops the
     # configure (library_declarations.py); one in a library's private folder, ahead of the real one for the library's own units.

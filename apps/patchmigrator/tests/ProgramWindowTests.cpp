@@ -10,8 +10,8 @@
 #include <regex>
 #include <set>
 
-#include "support/ComponentTestTools.h"
-#include "DeclarativeUI/BasicParametersDescriptors.h"
+#include "uiengine_testsupport/ComponentTestTools.h"
+#include "uiengine/BasicParametersDescriptors.h"
 #include "guitest/GuiTestEnvironment.h"
 #include "PMComponent.h"
 #include "PMWindow.h"
@@ -19,8 +19,8 @@
 #include "SampleLegacyTree.h"
 #include "TreeView.h"
 #include "foundation/Resources.h"
-#include "images/BrivantImageManager.h"
-#include "lookandfeel/BLookAndFeel.h"
+#include "skin/images/BrivantImageManager.h"
+#include "skin/lookandfeel/BLookAndFeel.h"
 #include "logcapture/LogCapture.h"
 #include "testmain/TempFolder.h"
 

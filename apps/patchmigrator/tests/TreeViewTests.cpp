@@ -4,11 +4,11 @@
 #include <malloc.h>
 #include <memory>
 
-#include "support/ComponentTestTools.h"
+#include "uiengine_testsupport/ComponentTestTools.h"
 #include "guitest/GuiTestEnvironment.h"
 #include "TreeView.h"
-#include "basictools_xml/RapidXml.h"
-#include "DeclarativeUI/description/BuildContext.h"
+#include "description/xml/RapidXml.h"
+#include "description/BuildContext.h"
 
 namespace Brivant
 {

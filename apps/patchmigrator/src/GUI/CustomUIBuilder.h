@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "DeclarativeUI/builder/BasicUIBuilder.h"
+#include "builder/BasicUIBuilder.h"
 
 namespace Brivant
 {

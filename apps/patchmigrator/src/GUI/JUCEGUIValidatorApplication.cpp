@@ -2,7 +2,7 @@
 
 #include "foundation/DisplayCheck.h"
 #include "ProgramEntry.h"
-#include "lookandfeel/BLookAndFeel.h"
+#include "skin/lookandfeel/BLookAndFeel.h"
 
 namespace Brivant
 {

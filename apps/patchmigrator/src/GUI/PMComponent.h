@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "DeclarativeUI/ISmartComponentListener.h"
-#include "DeclarativeUI/SmartComponent.h"
+#include "uiengine/ISmartComponentListener.h"
+#include "uiengine/SmartComponent.h"
 #include "ProductTree.h"
 #include "TreeView.h"
 #include "conversion/ConversionEngine.h"

@@ -1,12 +1,12 @@
 #include "PMWindow.h"
 
-#include "DeclarativeUI/BasicParametersDescriptors.h"
+#include "uiengine/BasicParametersDescriptors.h"
 #include "ProgramConstants.h"
 #include "foundation/Log.h"
 #include "foundation/LogEngine.h"
 #include "foundation/Resources.h"
-#include "images/BrivantImageManager.h"
-#include "lookandfeel/BLookAndFeel.h"
+#include "skin/images/BrivantImageManager.h"
+#include "skin/lookandfeel/BLookAndFeel.h"
 
 namespace Brivant
 {

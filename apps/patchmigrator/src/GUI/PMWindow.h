@@ -6,7 +6,7 @@
 #include <string>
 
 #include "CustomUIBuilder.h"
-#include "DeclarativeUI/SmartComponent.h"
+#include "uiengine/SmartComponent.h"
 
 namespace Brivant
 {

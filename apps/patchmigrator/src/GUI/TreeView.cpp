@@ -1,9 +1,9 @@
 #include "TreeView.h"
 
-#include "DeclarativeUI/description/TextTools.h"
-#include "DeclarativeUI/description/UIBuilderUtils.h"
-#include "colours/BColour.h"
-#include "images/BrivantImageManager.h"
+#include "description/TextTools.h"
+#include "description/UIBuilderUtils.h"
+#include "skin/colours/BColour.h"
+#include "skin/images/BrivantImageManager.h"
 #include "widgets/core/Button.h"
 #include "jucetext/JuceText.h"
 

@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "DeclarativeUI/description/BuildContext.h"
-#include "DeclarativeUI/SmartComponent.h"
+#include "description/BuildContext.h"
+#include "uiengine/SmartComponent.h"
 #include "conversion/IConverter.h"
 
 namespace Brivant
