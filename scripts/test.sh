@@ -33,6 +33,7 @@ cmake -S . -B "$SANITIZE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -UBRI
 cmake --build "$SANITIZE_BUILD" -j "$JOBS" --target "${SANITIZE_TESTS[@]}"
 (cd "$SANITIZE_BUILD" &&
   UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:suppressions=$ROOT/scripts/ubsan.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}" \
+  LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}" \
   ctest --output-on-failure -j "$JOBS" -L "foundation|conversion|engine|processor|uilib|updatemanager|apps")
 
 # The processor library under a host's threads, with ThreadSanitizer: the library and its stress
