@@ -1,33 +1,23 @@
 #pragma once
 
-#include <sys/resource.h>
-
-#include <csignal>
+#include "testmain/FileSizeLimit.h"
 
 namespace Brivant::Testing
 {
 /**
-    Runs action with the size of the files the process writes limited to bytes (the signal of an
-    overrun ignored, so that the write fails instead), then restores the limit; false when the
-    limit could not be set.
+    Runs action under a FileSizeLimit of bytes (a write past it fails instead of ending the process);
+    false, without running it, when the limit cannot be set.
 */
 template <typename Action>
 bool WithFileSizeLimit(rlim_t bytes, Action action)
 {
-    rlimit saved{};
-    if (::getrlimit(RLIMIT_FSIZE, &saved) != 0)
+    rlimit current{};
+    if (::getrlimit(RLIMIT_FSIZE, &current) != 0 || (current.rlim_max != RLIM_INFINITY && bytes > current.rlim_max))
         return false;
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = bytes;
-    if (::setrlimit(RLIMIT_FSIZE, &limited) != 0)
     {
-        std::signal(SIGXFSZ, previousHandler);
-        return false;
+        FileSizeLimit limit(bytes);
+        action();
     }
-    action();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
     return true;
 }
 } // namespace Brivant::Testing
