@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT="$(pwd)"
 source scripts/build-programs.sh
-TOOL="$BUILD/apps/patchmigrator/patchmigrator_sample_tree"
+TOOL="$BUILD/testing/patchmigrator_sample/patchmigrator_sample_tree"
 
 # Configured and built as the run command does it: the programs too, so that it builds nothing again.
 configure_build

@@ -13,9 +13,9 @@
 #include <thread>
 
 #include "ProcessMemory.h"
-#include "ProductTree.h"
-#include "SampleLegacyTree.h"
-#include "TreeView.h"
+#include "patchmigrator_gui/ProductTree.h"
+#include "patchmigrator_sample/SampleLegacyTree.h"
+#include "patchmigrator_gui/TreeView.h"
 #include "foundation/LogEngine.h"
 #include "foundation/Resources.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "FuzzInput.h"
+#include "fuzzinput/FuzzInput.h"
 #include "conversion/ConverterRoster.h"
 #include "foundation/TextEncoding.h"
 

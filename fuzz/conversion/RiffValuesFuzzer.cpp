@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "FuzzInput.h"
+#include "fuzzinput/FuzzInput.h"
 #include "streams_testsupport/MemoryBStream.h"
 #include "conversion/ConverterRoster.h"
 

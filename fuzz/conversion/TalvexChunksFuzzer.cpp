@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "FuzzInput.h"
+#include "fuzzinput/FuzzInput.h"
 #include "conversion/talvex/TalvexStateDecoding.h"
 #include "processor_common/ChunkTags.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "FuzzInput.h"
+#include "fuzzinput/FuzzInput.h"
 #include "foundation/LogEngine.h"
 
 namespace

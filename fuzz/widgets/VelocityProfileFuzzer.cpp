@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "FuzzInput.h"
+#include "fuzzinput/FuzzInput.h"
 #include "widgets/editors/BrowsableVelocityEditor.h"
 
 using Brivant::JuceBrivantLib::BrowsableVelocityEditor;

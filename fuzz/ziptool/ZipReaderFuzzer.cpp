@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "FuzzInput.h"
+#include "fuzzinput/FuzzInput.h"
 #include "basictools/CException.h"
 #include "ziptool/ZipFile.h"
 

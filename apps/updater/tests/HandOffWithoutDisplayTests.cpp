@@ -7,7 +7,7 @@
 
 #include "testmain/ChildProcess.h"
 #include "foundation/DisplayCheck.h"
-#include "ProgramConstants.h"
+#include "patchmigrator_constants/ProgramConstants.h"
 #include "updatemanager_servers/TestCertificates.h"
 #include "support/UpdateService.h"
 #include "testdisplay/WithoutDisplay.h"

@@ -10,7 +10,7 @@
 
 #include "testmain/ChildProcess.h"
 #include "updatemanager_servers/Process.h"
-#include "ProgramConstants.h"
+#include "patchmigrator_constants/ProgramConstants.h"
 #include "updatemanager_servers/TestCertificates.h"
 #include "support/UpdateService.h"
 #include "testmain/TimeBounds.h"
