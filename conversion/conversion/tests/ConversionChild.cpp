@@ -12,42 +12,19 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "LoopConverter.h"
 #include "conversion/ConversionEngine.h"
-#include "foundation/FileReplacement.h"
 #include "foundation/LogEngine.h"
 #include "foundation/Resources.h"
+#include "killedplacement/KilledPlacement.h"
 
 namespace
 {
 constexpr int kUsage = 64;
-
-long sKillAt = 0;
-long sPlaced = 0;
-
-int Unsupported(const char*, const char*)
-{
-    errno = EINVAL;
-    return -1;
-}
-
-int NoLink(const char*, const char*)
-{
-    errno = EPERM;
-    return -1;
-}
-
-int RenameOverOrDie(const char* from, const char* to)
-{
-    if (++sPlaced == sKillAt)
-        ::kill(::getpid(), SIGKILL);
-    return Brivant::SystemRename(from, to);
-}
 
 int Run(const std::vector<std::string>& arguments)
 {
@@ -59,14 +36,14 @@ int Run(const std::vector<std::string>& arguments)
     converter.mGeneration = std::stof(arguments[3]);
     converter.mTime = std::stoull(arguments[4]);
     const std::string moment = arguments[5];
-    sKillAt = std::stol(arguments[6]);
+    const long killAt = std::stol(arguments[6]);
     if (moment == "before-preset")
-        converter.mAtPreset = [](std::size_t index) {
-            if (static_cast<long>(index) == sKillAt)
+        converter.mAtPreset = [killAt](std::size_t index) {
+            if (static_cast<long>(index) == killAt)
                 ::kill(::getpid(), SIGKILL);
         };
     else if (moment == "placeholder")
-        Brivant::SetNoReplaceCalls({&Unsupported, &NoLink, &RenameOverOrDie});
+        Brivant::Testing::KillAtPlacement(killAt, Brivant::Testing::KillMoment::BeforeRenameOverPlaceholder);
     else
         return kUsage;
     Brivant::ConversionEngine engine({&converter}, arguments[1]);

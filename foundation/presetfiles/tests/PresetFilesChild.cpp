@@ -13,13 +13,12 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "PresetFolderMigration.h"
-#include "foundation/FileReplacement.h"
 #include "foundation/LogEngine.h"
+#include "killedplacement/KilledPlacement.h"
 #include "testmain/ChildScenario.h"
 
 using namespace Brivant::JuceBrivantLib;
@@ -43,29 +42,6 @@ private:
     long mSaves;
     long mSeen = 0;
 };
-
-long sKillAt = 0;
-long sPlaced = 0;
-
-int Unsupported(const char*, const char*)
-{
-    errno = EINVAL;
-    return -1;
-}
-
-int NoLink(const char*, const char*)
-{
-    errno = EPERM;
-    return -1;
-}
-
-/** Renames a new file over its placeholder, or ends the process by SIGKILL just before file number sKillAt. */
-int RenameOverOrDie(const char* from, const char* to)
-{
-    if (++sPlaced == sKillAt)
-        ::kill(::getpid(), SIGKILL);
-    return Brivant::SystemRename(from, to);
-}
 
 /** Reads "<from>=<to>" into table; false when text has no "=". */
 bool AddAlias(const std::string& text, PresetAliasTable& table)
@@ -91,8 +67,8 @@ int Run(const std::string& scenario, const std::vector<std::string>& arguments)
             return kChildUsage;
         if (scenario == "migrate-placeholder")
         {
-            sKillAt = std::stol(arguments[1]);
-            Brivant::SetNoReplaceCalls({&Unsupported, &NoLink, &RenameOverOrDie});
+            Brivant::Testing::KillAtPlacement(std::stol(arguments[1]),
+                                              Brivant::Testing::KillMoment::BeforeRenameOverPlaceholder);
             ConvertPresetFolder(arguments[0], types, packs);
             return 0;
         }

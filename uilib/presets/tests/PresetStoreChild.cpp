@@ -16,7 +16,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -27,6 +26,7 @@
 #include "presetfiles/ReplacementFile.h"
 #include "testmain/ChildScenario.h"
 #include "barrier/Barrier.h"
+#include "killedplacement/KilledPlacement.h"
 
 using namespace Brivant::JuceBrivantLib;
 using Brivant::Testing::kChildUsage;
@@ -34,46 +34,6 @@ using Brivant::Testing::kChildUsage;
 namespace
 {
 constexpr int kNoBarrier = 65;
-
-long sKillAt = 0;
-long sPlaced = 0;
-
-/** Puts a new file in place, or ends the process by SIGKILL just before its new file number sKillAt. */
-int RenameOrDie(const char* from, const char* to)
-{
-    if (++sPlaced == sKillAt)
-        ::kill(::getpid(), SIGKILL);
-    return SystemNoReplaceCalls().renameNoReplace(from, to);
-}
-
-/** Puts a new file in place, and ends the process by SIGKILL just after its new file number sKillAt. */
-int RenameThenDie(const char* from, const char* to)
-{
-    const int renamed = SystemNoReplaceCalls().renameNoReplace(from, to);
-    if (++sPlaced == sKillAt)
-        ::kill(::getpid(), SIGKILL);
-    return renamed;
-}
-
-int Unsupported(const char*, const char*)
-{
-    errno = EINVAL;
-    return -1;
-}
-
-int NoLink(const char*, const char*)
-{
-    errno = EPERM;
-    return -1;
-}
-
-/** Renames a new file over its placeholder, or ends the process by SIGKILL just before file number sKillAt. */
-int RenameOverOrDie(const char* from, const char* to)
-{
-    if (++sPlaced == sKillAt)
-        ::kill(::getpid(), SIGKILL);
-    return SystemNoReplaceCalls().renameOverPlaceholder(from, to);
-}
 
 int Run(const std::string& scenario, const std::vector<std::string>& arguments)
 {
@@ -93,14 +53,15 @@ int Run(const std::string& scenario, const std::vector<std::string>& arguments)
     {
         BasicPresetManager manager;
         manager.SetPresetsRoot(arguments[0]);
-        sKillAt = std::stol(arguments[2]);
+        const long killAt = std::stol(arguments[2]);
         const std::string moment = arguments.size() == 4 ? arguments[3] : "before";
+        using Brivant::Testing::KillMoment;
         if (moment == "before")
-            SetNoReplaceCalls({&RenameOrDie, SystemNoReplaceCalls().link});
+            Brivant::Testing::KillAtPlacement(killAt, KillMoment::BeforePlacing);
         else if (moment == "after")
-            SetNoReplaceCalls({&RenameThenDie, SystemNoReplaceCalls().link});
+            Brivant::Testing::KillAtPlacement(killAt, KillMoment::AfterPlacing);
         else if (moment == "placeholder")
-            SetNoReplaceCalls({&Unsupported, &NoLink, &RenameOverOrDie});
+            Brivant::Testing::KillAtPlacement(killAt, KillMoment::BeforeRenameOverPlaceholder);
         else
             return kChildUsage;
         manager.ImportPresets(arguments[1]);
