@@ -92,7 +92,7 @@ TEST_F(UpdaterWithoutDisplay, SaysOnStandardErrorAndInItsLogThatItNeedsOneAndEnd
         EXPECT_LT(std::chrono::steady_clock::now() - start, 30s);
         EXPECT_EQ(updater->ExitCode(), 1) << missing.mName << " " << updater->TermSignal();
         // Nothing else on standard error: the line is all the user reads.
-        ExpectTold(Lines(Testing::ReadFile(StandardError())), missing);
+        ExpectTold(Lines(Brivant::Testing::WithoutSharedMemoryNote(Testing::ReadFile(StandardError()))), missing);
     }
 }
 

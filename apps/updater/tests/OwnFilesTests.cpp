@@ -22,6 +22,7 @@
 #include "support/UpdateService.h"
 #include "testmain/ChildProcess.h"
 #include "testmain/RunCommand.h"
+#include "testdisplay/XTestDisplay.h"
 #include "testmain/TempFolder.h"
 #include "updatemanager/DownloadMarks.h"
 
@@ -328,7 +329,7 @@ TEST_F(UpdaterOwnFilesTest, ASecondUpdaterSaysThatAnUpdateRunsAndLeavesTheFirstO
                         environment, (mScenario.Folder() / "second-output.txt").string(), "", secondErrors.string());
     ASSERT_TRUE(second.Wait(20s));
     EXPECT_EQ(second.ExitCode(), 1);
-    EXPECT_EQ(Testing::ReadFile(secondErrors),
+    EXPECT_EQ(Brivant::Testing::WithoutSharedMemoryNote(Testing::ReadFile(secondErrors)),
               "An update is already running: another program of this user holds the updater's marks in \"" +
                   (DataHome() / "Brivant" / "Marks").string() + "\"\n");
     // It asked the service nothing, and the first one's files are as it left them.

@@ -15,6 +15,7 @@
 #include "updatemanager_servers/TestCertificates.h"
 #include "support/UpdateService.h"
 #include "updater/UpdaterCommandLine.h"
+#include "testdisplay/XTestDisplay.h"
 #include "testmain/TimeBounds.h"
 
 namespace Brivant::Updater
@@ -91,7 +92,8 @@ TEST_F(UpdaterProgramTest, AMissingProductPrintsTheUsageAndEndsWithOne)
         const std::string output = Testing::ReadFile(Output());
         EXPECT_EQ(output.substr(0, kUsage.size()), kUsage) << commandLine.size();
         EXPECT_EQ(output.find("Usage:", 1), std::string::npos) << output;
-        EXPECT_EQ(Testing::ReadFile(Errors()), "updater: no product to update (--product-sku SKU)\n") << commandLine.size();
+        EXPECT_EQ(Brivant::Testing::WithoutSharedMemoryNote(Testing::ReadFile(Errors())),
+                  "updater: no product to update (--product-sku SKU)\n") << commandLine.size();
     }
 }
 
@@ -166,7 +168,7 @@ TEST_F(UpdaterProgramTest, AFailedUpdateSaysWhyOnStandardError)
                              {}, true);
         ASSERT_TRUE(updater->Wait(30s)) << c.mName;
         EXPECT_EQ(updater->ExitCode(), 1) << c.mName;
-        const std::string errors = Testing::ReadFile(Errors());
+        const std::string errors = Brivant::Testing::WithoutSharedMemoryNote(Testing::ReadFile(Errors()));
         EXPECT_EQ(errors.rfind(c.mReason, 0), 0u) << c.mName << ": " << errors;
         EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << c.mName << ": " << errors;
         // The log says it too.
@@ -188,9 +190,10 @@ TEST_F(UpdaterProgramTest, AFailedUpdateSaysWhyOnStandardError)
                          {}, true);
     ASSERT_TRUE(updater->Wait(30s));
     EXPECT_EQ(updater->ExitCode(), 1);
-    EXPECT_EQ(Testing::ReadFile(Errors()), "The folder of the updater's marks \"" + marks.string() +
-                                               "\" is refused: it is not a folder; nothing of the updater's is resumed, "
-                                               "confirmed, installed or deleted\n");
+    EXPECT_EQ(Brivant::Testing::WithoutSharedMemoryNote(Testing::ReadFile(Errors())),
+              "The folder of the updater's marks \"" + marks.string() +
+                  "\" is refused: it is not a folder; nothing of the updater's is resumed, "
+                  "confirmed, installed or deleted\n");
     EXPECT_EQ(mScenario.Service().Requests().size(), requests);
     EXPECT_EQ(Testing::ReadFile(marks), "not a folder");
 }

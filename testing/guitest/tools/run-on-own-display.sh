@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Runs a command on an X server of its own (Xvfb, one 1280x1024 screen of 24 bits), so that tests that
 # open windows can run side by side without drawing over each other. The server ends with the command.
+# It offers no shared memory (MIT-SHM): a test that ends holding a window's image in a segment would
+# leave the segment in the system's table, and once that is full, windows fall back to plain images.
 set -u
 folder=$(mktemp -d)
 mkfifo "$folder/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$folder/display" >"$folder/server.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset -extension MIT-SHM 3>"$folder/display" >"$folder/server.log" 2>&1 &
 server=$!
 stop() {
   kill "$server" 2>/dev/null

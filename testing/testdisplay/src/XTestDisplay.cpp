@@ -57,12 +57,14 @@ std::string WindowTitle(Display* display, Window window)
 PrivateXServer::PrivateXServer(const std::string& screen)
 {
     // Xvfb takes the first display number that no other server holds and writes it once it
-    // accepts connections.
+    // accepts connections. It offers no shared memory: a program that ends holding a window's
+    // image in a segment would leave the segment in the system's table.
     int pipeEnds[2] = {-1, -1};
     if (::pipe(pipeEnds) != 0)
         return;
     const std::string fd = std::to_string(pipeEnds[1]);
-    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp", nullptr};
+    const char* argv[] = {"Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                          "-extension", "MIT-SHM", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
@@ -97,6 +99,22 @@ PrivateXServer::~PrivateXServer()
         ::kill(mPid, SIGTERM);
         ::waitpid(mPid, nullptr, 0);
     }
+}
+
+std::string WithoutSharedMemoryNote(const std::string& text)
+{
+    const std::string note = "Xlib:  extension \"MIT-SHM\" missing on display \"";
+    std::string kept;
+    std::size_t start = 0;
+    while (start < text.size())
+    {
+        const std::size_t end = text.find('\n', start);
+        const std::size_t next = end == std::string::npos ? text.size() : end + 1;
+        if (text.compare(start, note.size(), note) != 0)
+            kept.append(text, start, next - start);
+        start = next;
+    }
+    return kept;
 }
 
 XTestDisplay::XTestDisplay(const std::string& displayName, bool makeWindowManagerAtoms)

@@ -477,7 +477,7 @@ TEST_F(InstalledProgram, ADescriptionThatCannotBeReadEndsTheStartSayingWhy)
     EXPECT_EQ(mDisplay.FindWindow(Brivant::PatchMigrator::kProductName), 0u) << "the empty window is gone";
     EXPECT_EQ(CloseAndWaitForExit(std::chrono::seconds(30)), 1);
 
-    const std::string said = ReadFile(errors);
+    const std::string said = Brivant::Testing::WithoutSharedMemoryNote(ReadFile(errors));
     const std::string start = "Patch Migrator cannot start: its window description ";
     const std::string reason = "patchMigrator.xml cannot be read: a processing instruction inside an element " + where +
                                " in ";
@@ -621,7 +621,7 @@ TEST_F(InstalledProgram, ARefusedStartSaysWhyInAMessageBoxOnADisplayWithoutAWind
                                                     (mScreenshots / "refused-start-box.png").string());
     ASSERT_TRUE(refused.Wait(std::chrono::seconds(30)));
     EXPECT_EQ(refused.ExitCode(), 1);
-    EXPECT_EQ(ReadFile(errors), reason + "\n");
+    EXPECT_EQ(Brivant::Testing::WithoutSharedMemoryNote(ReadFile(errors)), reason + "\n");
 }
 
 TEST_F(InstalledProgram, ProgramsOfTwoUsersOrTwoDataFoldersRunSideBySide)

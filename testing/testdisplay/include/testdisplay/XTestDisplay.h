@@ -11,7 +11,8 @@ namespace Brivant::Testing
 /**
     An X server of the test's own (Xvfb on a display number it finds free, one screen of 1280 by
     1024 pixels of 24 bits unless another screen is given as "WxHxD"), so that the windows of
-    other tests never cover the program that the test drives; stopped with the object.
+    other tests never cover the program that the test drives; stopped with the object. It offers
+    no shared memory (MIT-SHM), so that no program leaves a segment of a window's image behind.
 */
 class PrivateXServer
 {
@@ -28,6 +29,13 @@ private:
     int mPid = 0;
     std::string mDisplayName;
 };
+
+/**
+    text, a program's standard error, without the line that libXext writes as a program asks an X
+    server of the tests for shared memory (JUCE asks once as it opens the display): the servers
+    offer none. What the program itself wrote is kept as it was.
+*/
+std::string WithoutSharedMemoryNote(const std::string& text);
 
 /**
     The test's own connection to an X display for driving another program's windows:
