@@ -1,4 +1,4 @@
-#include "updatemanager/IPCClient.h"
+#include "IPCClient.h"
 
 #include <poll.h>
 #include <sys/socket.h>

@@ -1,4 +1,4 @@
-#include "updatemanager/InstallThread.h"
+#include "InstallThread.h"
 
 #include <chrono>
 

@@ -30,8 +30,8 @@
 #include "platform/VolumeLock.h"
 #include "updatemanager/DownloadMarks.h"
 #include "updatemanager/DownloaderBackgrounder.h"
-#include "updatemanager/IPCClient.h"
-#include "updatemanager/InstallThread.h"
+#include "IPCClient.h"
+#include "InstallThread.h"
 #include "updatemanager/ProductDescription.h"
 
 namespace Brivant::UpdateManager

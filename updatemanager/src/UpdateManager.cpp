@@ -12,7 +12,7 @@
 #include "platform/DiskImages.h"
 #include "updatemanager/DownloadMarks.h"
 #include "updatemanager/HttpClient.h"
-#include "updatemanager/InstallThread.h"
+#include "InstallThread.h"
 #include "updatemanager/ProductResources.h"
 
 namespace Brivant::UpdateManager

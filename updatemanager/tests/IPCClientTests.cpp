@@ -7,7 +7,7 @@
 #include "updatemanager/platform/HelperSocket.h"
 #include "testmain/TempFolder.h"
 #include "testmain/TimeBounds.h"
-#include "updatemanager/IPCClient.h"
+#include "IPCClient.h"
 
 namespace Brivant::IPC
 {

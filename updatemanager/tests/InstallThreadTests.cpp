@@ -10,7 +10,7 @@
 #include "updatemanager/platform/HelperSocket.h"
 #include "testmain/TempFolder.h"
 #include "testmain/TimeBounds.h"
-#include "updatemanager/InstallThread.h"
+#include "InstallThread.h"
 #include "updatemanager/Installer.h"
 #include "updatemanager/UpdateManager.h"
 
