@@ -324,7 +324,8 @@ class Check:
         started = time.monotonic()
         cycle = find_cycle(self.links)
         if cycle:
-            self.fail("K9 circle of libraries: " + " -> ".join(cycle))
+            start = cycle.index(min(cycle[:-1]))
+            self.fail("K9 circle of libraries: " + " -> ".join(cycle[start:-1] + cycle[:start + 1]))
         self.check_tables()
         self.check_declarations()
         self.check_tests()
@@ -436,7 +437,7 @@ class Check:
             tests = os.path.join(self.folder[home], "tests") + os.sep
             for source in sources:
                 if (record["test_library"] or module) and not source.startswith(tests):
-                    self.fail("K6 %s is a test of %s, and %s lies outside %s" % (name, home, self.rel(source), self.rel(tests)))
+                    self.fail("K6 %s is a test of %s, and %s lies outside %s/" % (name, home, self.rel(source), self.rel(tests)))
             own = {home} | set(record["test_of"])
             for library in record["test_of"]:
                 if home in self.may_use_closure({library}):
@@ -561,8 +562,13 @@ class Check:
             results = list(pool.map(lambda unit: preprocess(unit[3]), units))
         self.units = len(units)
         for (source, target, verify, entry, words), (files, error, missing) in zip(units, results):
-            name = "%s (%s%s)" % (self.rel(source), target, ", its headers as its users see them" if verify else "")
             home = self.home[target]
+            if verify and home in self.folder:
+                # The unit of one public header, named by it.
+                header = os.path.join(self.folder[home], "include", source.split(VERIFY + os.sep, 1)[-1][:-len(".cxx")])
+                name = "%s (%s, its headers as its users see them)" % (self.rel(header), target)
+            else:
+                name = "%s (%s)" % (self.rel(source), target)
             own = [self.folder[home]] if home in self.folder else [] if home else [os.path.realpath(self.targets[target]["dir"])]
             reach = self.reach(target, verify)
             self.check_folders(name, target, home, reach, words, entry["directory"])
@@ -621,6 +627,8 @@ class Check:
                     self.fail("K4 %s is given -include %s" % (name, self.rel(path)))
             elif ours and flag != "-I":
                 self.fail("K4 %s is given %s %s" % (name, flag, self.rel(path)))
+            elif not ours and not path.startswith("/usr/"):
+                self.fail("K4 %s is given the include folder %s, outside the tree and the system's" % (name, path))
             elif ours:
                 library = self.library_of_folder.get(os.path.dirname(path))
                 public = os.path.basename(path) == "include" and library in reach
@@ -669,10 +677,12 @@ class Check:
             twice = {s for s in strong if strong_definers[s] - {self.canon(name)}}
             over = {s for s in weak if strong_definers.get(s, set()) - {self.canon(name)}}
             for kind, found in (("defines", twice), ("defines weakly", over)):
-                others = {o for s in found for o in strong_definers[s]} - {self.canon(name)}
-                if found:
-                    self.fail("K7 %s %s %s, which %s defines" % (name, kind, "; ".join(demangle(sorted(found)[:3])),
-                                                                 ", ".join(sorted(others))))
+                by_other = {}
+                for symbol in found:
+                    for other in strong_definers[symbol] - {self.canon(name)}:
+                        by_other.setdefault(other, []).append(symbol)
+                for other, names in sorted(by_other.items()):
+                    self.fail("K7 %s %s %s, which %s defines" % (name, kind, "; ".join(demangle(sorted(names)[:3])), other))
             if self.canon(name) != "brivant_foundation" and not self.for_tests(name) and undefined & set(LOADER):
                 self.fail("K7 %s refers to %s: only the foundation's loader opens shared libraries" % (
                     name, ", ".join(sorted(undefined & set(LOADER)))))
