@@ -6,7 +6,7 @@
 # imported targets that the targets link (their files and links) and the folders of the third-party
 # headers. Build-order dependencies (add_dependencies) are not links and are left out.
 
-# brivant_library(<name> <STATIC|OBJECT|SHARED|MODULE|INTERFACE> [FOR_TESTS] [NO_WARNINGS] [FOLDER] [WHOLE]
+# brivant_library(<name> <STATIC|OBJECT|SHARED|MODULE|INTERFACE> [FOR_TESTS] [NO_WARNINGS] [WHOLE]
 #                 [FLAVOUR_OF <library>] [LOADS <what>...]
 #                 [MAY_USE <PUBLIC|PRIVATE|INTERFACE> <use>... [<PUBLIC|PRIVATE|INTERFACE> <use>...]]
 #                 [SOURCES <source>...])
@@ -21,15 +21,17 @@
 # a source that none of the library's folders holds, and a test that links more than its own library
 # and what that may use; the tables of docs/libraries.md are checked against the declarations.
 # A use is named as it stands: a generator expression could hide what the library links.
-# FOLDER: the library is the folder that declares it, named after it (<folder>/ is <name>/): the headers
-# that others may include lie in <folder>/include/<name>/ (its include root, given to what links it),
-# its sources and private headers in <folder>/src/ (given to itself and to its tests alone).
+# A library is the folder that declares it, named after it (<folder>/ is <name>/): the headers that
+# others may include lie in <folder>/include/<name>/ (a set of headers given to what links it), its
+# sources and private headers in <folder>/src/ (given to itself and to its tests alone). Two kinds have
+# no folder of their own: the JUCE builds (NO_WARNINGS) and the modules that a library's tests load
+# (MODULE FOR_TESTS, their sources in the tests/ of the folder that declares them).
 # WHOLE: a library whose static registrations must all be kept: every program, test and shared library
 # of the build links its objects whole. FLAVOUR_OF: the library built again from another's sources with
-# other options (brivant_flavour_of). LOADS: what the library opens at run time through the foundation's
-# loader.
+# other options (position independent and hidden for the shared library, say): one library, so the two
+# share sources and headers. LOADS: what the library opens at run time through the foundation's loader.
 function(brivant_library name type)
-  cmake_parse_arguments(L "FOR_TESTS;NO_WARNINGS;FOLDER;WHOLE" "FLAVOUR_OF" "MAY_USE;SOURCES;LOADS" ${ARGN})
+  cmake_parse_arguments(L "FOR_TESTS;NO_WARNINGS;WHOLE" "FLAVOUR_OF" "MAY_USE;SOURCES;LOADS" ${ARGN})
   if(L_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "brivant_library(${name}): unknown arguments ${L_UNPARSED_ARGUMENTS}")
   endif()
@@ -41,11 +43,15 @@ function(brivant_library name type)
       message(FATAL_ERROR "brivant_library(${name}): ${item} in MAY_USE is a generator expression: name each use as it stands")
     endif()
   endforeach()
-  if(L_FOLDER)
+  set(folder TRUE)
+  if(L_NO_WARNINGS OR (type STREQUAL "MODULE" AND L_FOR_TESTS AND L_SOURCES MATCHES "^tests/"))
+    set(folder FALSE)
+  endif()
+  if(folder)
     _brivant_folder_sources(${name} "${L_SOURCES}")
   endif()
   add_library(${name} ${type} ${L_SOURCES})
-  if(L_FOLDER)
+  if(folder)
     _brivant_folder_roots(${name} ${type})
   endif()
   if(L_WHOLE)
@@ -53,7 +59,7 @@ function(brivant_library name type)
     set_property(TARGET ${name} PROPERTY BRIVANT_WHOLE TRUE)
   endif()
   if(L_FLAVOUR_OF)
-    brivant_flavour_of(${name} ${L_FLAVOUR_OF})
+    set_property(TARGET ${name} PROPERTY BRIVANT_FLAVOUR_OF ${L_FLAVOUR_OF})
   endif()
   set_property(TARGET ${name} PROPERTY BRIVANT_LOADS ${L_LOADS})
   set(visibility "")
@@ -94,7 +100,7 @@ function(brivant_library name type)
     BRIVANT_DECLARED_SOURCES "${declared_sources}")
 endfunction()
 
-# A FOLDER library's sources lie in its src/; its include/ holds nothing but <name>/, the name of its
+# A library's sources lie in its src/; its include/ holds nothing but <name>/, the name of its
 # folder.
 function(_brivant_folder_sources name sources)
   get_filename_component(folder_name "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
@@ -115,8 +121,7 @@ function(_brivant_folder_sources name sources)
   endforeach()
 endfunction()
 
-# A FOLDER library's include root (its include/, a set of headers given to what links it) and its src/,
-# given to itself alone.
+# A library's include/ (a set of headers given to what links it) and its src/, given to itself alone.
 function(_brivant_folder_roots name type)
   get_filename_component(folder_name "${CMAKE_CURRENT_SOURCE_DIR}" NAME)
   set(folder "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -161,13 +166,6 @@ cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL _brivant_link_whole ${
 # them may stand on its own library.
 function(brivant_test_of test)
   set_property(TARGET ${test} APPEND PROPERTY BRIVANT_TEST_OF ${ARGN})
-endfunction()
-
-# brivant_flavour_of(<target> <library>): <target> is <library> built again from the same sources with
-# other options (position independent and hidden for the shared library, say): one library, so the
-# two may share sources and headers.
-function(brivant_flavour_of target library)
-  set_property(TARGET ${target} PROPERTY BRIVANT_FLAVOUR_OF ${library})
 endfunction()
 
 # brivant_uses(<target> [PUBLIC <family>...] [PRIVATE <family>...]): the third-party headers that a
@@ -269,6 +267,9 @@ function(brivant_write_library_graph)
     get_target_property(source_dir ${target} SOURCE_DIR)
     set(sources)
     get_target_property(listed ${target} SOURCES)
+    if(NOT listed)
+      set(listed)
+    endif()
     foreach(source IN LISTS listed)
       if(source MATCHES "^\\$<")
         continue()
@@ -334,9 +335,6 @@ function(brivant_write_library_graph)
         set(${variable})
       endif()
     endforeach()
-    if(NOT root AND EXISTS "${PROJECT_BINARY_DIR}/include/${target}")
-      set(root "${PROJECT_BINARY_DIR}/include/${target}")
-    endif()
     set(whole_json false)
     if(whole)
       set(whole_json true)

@@ -2,8 +2,8 @@
 #                  [PROCESSORS <count> [<count> <test name regex>]...] [LOCK <resource> <test name regex>])
 # One test executable per library, its tests discovered at test time. OF: the library it tests, which
 # it links after LIBS (so that test support standing on that library links it once: a library linked
-# whole must not come twice); the test sees that library's private headers too (the src/ of a FOLDER
-# library). A GUI executable lists and runs each of its tests on an X server of the test's own
+# whole must not come twice); the test sees that library's private headers too (its src/). A GUI
+# executable lists and runs each of its tests on an X server of the test's own
 # (testing/guitest/tools/run-on-own-display.sh), so that tests that open windows run side by side.
 # PROCESSORS says how many of the machine's processors a test keeps busy (ctest's PROCESSORS), so
 # that `ctest -j N` runs no more at once than N processors carry: the first count for every test of

@@ -25,22 +25,22 @@ add_subdirectory(clock)
 # errors hold, or None where it must succeed)
 CASES = [
     ("a generator expression in MAY_USE",
-     {"clock/CMakeLists.txt": "brivant_library(brivant_clock STATIC FOLDER MAY_USE PUBLIC $<$<BOOL:1>:brivant_other> "
+     {"clock/CMakeLists.txt": "brivant_library(brivant_clock STATIC MAY_USE PUBLIC $<$<BOOL:1>:brivant_other> "
                               "SOURCES src/Clock.cpp)\n"},
      "", "is a generator expression"),
     ("a source outside the folder's src/",
-     {"clock/CMakeLists.txt": "brivant_library(brivant_clock STATIC FOLDER SOURCES Clock.cpp)\n", "clock/Clock.cpp": ""},
+     {"clock/CMakeLists.txt": "brivant_library(brivant_clock STATIC SOURCES Clock.cpp)\n", "clock/Clock.cpp": ""},
      "", "lies outside"),
     ("an include/ holding another prefix than the folder's name",
-     {"clock/CMakeLists.txt": "brivant_library(brivant_clock STATIC FOLDER SOURCES src/Clock.cpp)\n",
+     {"clock/CMakeLists.txt": "brivant_library(brivant_clock STATIC SOURCES src/Clock.cpp)\n",
       "clock/include/other/Other.h": ""},
      "", "holds other"),
     ("an include/ holding a header beside the prefix",
-     {"clock/CMakeLists.txt": "brivant_library(brivant_clock STATIC FOLDER SOURCES src/Clock.cpp)\n",
+     {"clock/CMakeLists.txt": "brivant_library(brivant_clock STATIC SOURCES src/Clock.cpp)\n",
       "clock/include/Loose.h": ""},
      "", "holds Loose.h"),
     ("a library folder's roots",
-     {"clock/CMakeLists.txt": "brivant_library(brivant_clock STATIC FOLDER SOURCES src/Clock.cpp)\n"},
+     {"clock/CMakeLists.txt": "brivant_library(brivant_clock STATIC SOURCES src/Clock.cpp)\n"},
      "add_executable(user user.cpp)\ntarget_link_libraries(user PRIVATE brivant_clock)\n"
      "add_executable(prying prying.cpp)\ntarget_link_libraries(prying PRIVATE brivant_clock)\n"
      "get_target_property(own brivant_clock INCLUDE_DIRECTORIES)\n"
