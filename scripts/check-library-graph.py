@@ -119,18 +119,21 @@ def preprocess(entry):
     for flag in ("-o", "-MT", "-MF", "-MQ"):
         while flag in words:
             del words[words.index(flag):words.index(flag) + 2]
-    # clang's precompiled header, not built yet: the header given with -include is read instead.
-    for index in range(len(words) - 3, -1, -1):
-        if words[index:index + 3] == ["-Xclang", "-include-pch", "-Xclang"] and \
+    # clang's precompiled header: made by no -M run; not built yet, the header given with -include is read.
+    for index in range(len(words) - 1, -1, -1):
+        if words[index:index + 2] == ["-Xclang", "-emit-pch"]:
+            del words[index:index + 2]
+        elif words[index:index + 3] == ["-Xclang", "-include-pch", "-Xclang"] and \
                 not os.path.exists(os.path.join(entry["directory"], words[index + 3])):
             del words[index:index + 4]
     gcc = not any("clang" in os.path.basename(word) for word in words[:2])
     error = None
     # Directives only is faster, but refuses some directives (__COUNTER__ in an #if): then in full.
     for extra in ([["-fdirectives-only"], []] if gcc else [[]]) + [["-MG"]]:
-        result = subprocess.run(words + ["-M"] + extra, cwd=entry["directory"], stdout=subprocess.PIPE,
-                                stderr=subprocess.PIPE)
-        text = result.stdout.decode(errors="replace").replace("\\\n", " ").split(":", 1)[-1]
+        with tempfile.NamedTemporaryFile(suffix=".d") as deps:
+            result = subprocess.run(words + ["-M", "-MF", deps.name] + extra, cwd=entry["directory"],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            text = open(deps.name, encoding="utf-8", errors="replace").read().replace("\\\n", " ").split(":", 1)[-1]
         files = [f.replace("\\ ", " ") for f in re.split(r"(?<!\\)\s+", text) if f]
         if result.returncode == 0 and extra != ["-MG"]:
             return files, None, []
@@ -146,6 +149,8 @@ def include_options(words):
     for index, word in enumerate(words):
         if word == "-Xclang" and words[index + 1:index + 3] == ["-include", "-Xclang"]:
             found.append(("-include", words[index + 3]))
+        if index and words[index - 1] == "-Xclang":
+            continue
         for flag in ("-iquote", "-isystem", "-idirafter", "-include", "-I"):
             if word == flag and index + 1 < len(words):
                 found.append((flag, words[index + 1]))
