@@ -574,7 +574,11 @@ class Check:
                 name = "%s (%s, its headers as its users see them)" % (self.rel(header), target)
             else:
                 name = "%s (%s)" % (self.rel(source), target)
-            own = [self.folder[home]] if home in self.folder else [] if home else [os.path.realpath(self.targets[target]["dir"])]
+            # What a unit opens of its own: a library's include/ and src/ (a header's unit its include/ alone),
+            # all of its library's folder for a test or program, its folder for a benchmark or fuzz target.
+            folder = self.folder.get(home) or os.path.realpath(self.targets[target]["dir"])
+            own = [os.path.join(folder, part) for part in (["include"] if verify else ["include", "src"] if
+                                                           self.targets[target]["folder"] else [""])]
             reach = self.reach(target, verify)
             self.check_folders(name, target, home, reach, words, entry["directory"])
             if error is not None:
@@ -598,7 +602,7 @@ class Check:
                 else:
                     if self.tracked is not None and path not in self.tracked:
                         self.fail("K8 %s opens %s, which git does not track" % (name, self.rel(path)))
-                    if any(path.startswith(folder + os.sep) for folder in own):
+                    if any(path.startswith(os.path.join(mine, "")) for mine in own):
                         continue
                     library = self.owner(path)
                     if library is None:
