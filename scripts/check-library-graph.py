@@ -65,6 +65,7 @@ FAMILY_PREFIXES = {"Boost::": "Boost", "Poco::": "Poco", "SQLite::": "SQLite", "
                    "GTest::": "GoogleTest", "ZLIB::": "zlib", "EXPAT::": "expat"}
 WARNINGS = "brivant_warnings"
 LOADER = ("dlopen", "dlmopen", "dlsym", "dlvsym")
+JUCE_LOADER = re.compile(r"^_ZN4juce14DynamicLibrary")
 JOBS = int(os.environ.get("BRIVANT_CHECK_JOBS", min(8, os.cpu_count() or 4)))
 
 
@@ -151,7 +152,7 @@ def include_options(words):
             found.append(("-include", words[index + 3]))
         if index and words[index - 1] == "-Xclang":
             continue
-        for flag in ("-iquote", "-isystem", "-idirafter", "-include", "-I"):
+        for flag in ("-iquote", "-isystem", "-idirafter", "-iwithprefix", "-iwithprefixbefore", "-include", "-imacros", "-I"):
             if word == flag and index + 1 < len(words):
                 found.append((flag, words[index + 1]))
             elif flag == "-I" and word.startswith(flag) and len(word) > 2:
@@ -580,6 +581,9 @@ class Check:
             own = [os.path.join(folder, part) for part in (["include"] if verify else ["include", "src"] if
                                                            self.targets[target]["folder"] else [""])]
             reach = self.reach(target, verify)
+            if not verify and not PCH.search(source) and not any(source.startswith(os.path.join(m, "")) for m in own):
+                # However it came there (another library's INTERFACE_SOURCES, say).
+                self.fail("K8 %s is compiled into %s, outside its own folder" % (self.rel(source), target))
             self.check_folders(name, target, home, reach, words, entry["directory"])
             if error is not None:
                 named = ["%s%s" % (m, self.whose(m)) for m in missing]
@@ -631,9 +635,9 @@ class Check:
         for flag, value in include_options(words):
             path = os.path.realpath(os.path.join(directory, value))
             ours = self.inside(path) or self.in_build(path)
-            if flag == "-include":
+            if flag in ("-include", "-imacros"):
                 if not (self.in_build(path) and PCH.search(path)):
-                    self.fail("K4 %s is given -include %s" % (name, self.rel(path)))
+                    self.fail("K4 %s is given %s %s" % (name, flag, self.rel(path)))
             elif ours and flag != "-I":
                 self.fail("K4 %s is given %s %s" % (name, flag, self.rel(path)))
             elif not ours and not path.startswith("/usr/"):
@@ -692,9 +696,10 @@ class Check:
                         by_other.setdefault(other, []).append(symbol)
                 for other, names in sorted(by_other.items()):
                     self.fail("K7 %s %s %s, which %s defines" % (name, kind, "; ".join(demangle(sorted(names)[:3])), other))
-            if self.canon(name) != "brivant_foundation" and not self.for_tests(name) and undefined & set(LOADER):
+            opening = sorted(s for s in undefined if s in LOADER or JUCE_LOADER.match(s))
+            if self.canon(name) != "brivant_foundation" and not self.for_tests(name) and opening:
                 self.fail("K7 %s refers to %s: only the foundation's loader opens shared libraries" % (
-                    name, ", ".join(sorted(undefined & set(LOADER)))))
+                    name, ", ".join(demangle(opening[:3]))))
             if undefined & loader and not self.targets[name]["loads"] and self.canon(name) != "brivant_foundation":
                 self.fail("K7 %s refers to the foundation's loader and declares nothing it LOADS" % name)
 

@@ -193,6 +193,16 @@ PLANTS = [
      [("processor/processor_core/src/NKSHostNotifier.cpp",
        '#include <dlfcn.h>\nvoid* PlantedFind() { return dlsym(RTLD_DEFAULT, "BrivantLog"); }')],
      ["K7 brivant_processor_core refers to dlsym: only the foundation's loader opens shared libraries"]),
+    ("a second loader: JUCE's", "K7c",
+     [("foundation/basictools/src/ValueConversion.cpp",
+       "namespace juce { class String; class DynamicLibrary { public: bool open(const String&); }; }\n"
+       "bool PlantedOpen(juce::DynamicLibrary& library, const juce::String& name) { return library.open(name); }")],
+     ["K7 brivant_basictools refers to juce::DynamicLibrary::open(juce::String const&): only the foundation's loader "
+      "opens shared libraries"]),
+    ("a source another library's INTERFACE_SOURCES compiles into its users", "K8",
+     [("testing/riffbytes/src/PlantedRiff.cpp", "int PlantedRiffValue() { return 3; }"),
+      ("testing/riffbytes/CMakeLists.txt", "target_sources(brivant_riff_bytes INTERFACE ${CMAKE_CURRENT_SOURCE_DIR}/src/PlantedRiff.cpp)")],
+     ["K8 testing/riffbytes/src/PlantedRiff.cpp is compiled into brivant_legacy_fixtures, outside its own folder"]),
     ("file(CREATE_LINK)", "K8",
      [("uilib/dialogs/CMakeLists.txt",
        "file(CREATE_LINK ${PROJECT_SOURCE_DIR}/uilib/widgets/include/widgets ${CMAKE_CURRENT_SOURCE_DIR}/src/widgets SYMBOLIC)")],
