@@ -481,7 +481,8 @@ class Check:
                                             if word.startswith("-l") else None)
                 match = re.search(r"CMakeFiles/([^/]+)\.dir/", word)
                 if word.startswith("-L"):
-                    self.fail("K3 the link of %s searches the folder %s" % (target, word[2:]))
+                    self.fail("K3 the link of %s searches the folder %s" % (
+                        target, self.rel(os.path.realpath(os.path.join(self.build, word[2:])))))
                 elif match and word.endswith(".o"):
                     other = match.group(1)
                     if self.canon(other) != self.canon(target) and not (
