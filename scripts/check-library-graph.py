@@ -21,13 +21,14 @@ K3 link options: -l, -L, a library file or a link folder among a target's link i
    the target's link closure, or searches a folder.
 K4 include folders: a folder given to a unit that is none of: the include/ of a library it reaches
    (its links and what they pass on), its library's src/ (for the library, its tests and programs), a
-   folder outside the tree; -isystem, -iquote or -idirafter naming the tree; -include of anything but
-   CMake's precompiled header.
+   folder of the system (/usr); -isystem, -iquote, -idirafter or -iwithprefix naming the tree;
+   -include or -imacros of anything but CMake's precompiled header.
 K5 opened files: every unit of compile_commands.json (the header-set verify units too) is run with -M
    (GCC's -fdirectives-only first); each file it opens lies in its own library's folder, in the
-   include/ of a library it reaches, among the files of a third-party family it declares, in the system
-   folders, or is its precompiled header. A unit that does not preprocess is reported with the header it
-   names. A verify unit is judged with what its library passes on.
+   include/ of a library it reaches, among the files of a third-party family it declares, in the
+   system's folders, or is its precompiled header. A unit that does not preprocess is reported with the
+   header it names. A header's unit is judged with what its library passes on, and opens of its own
+   library its include/ alone; a library's units its include/ and src/.
 K6 test support judged like any library: a test's or program's sources lie in one library's folder (a
    test declared OF a library in its tests/); its link closure, through test support too, holds only
    what that library may use and test support; FOR_TESTS exactly for libraries in testing/ and modules
@@ -35,12 +36,13 @@ K6 test support judged like any library: a test's or program's sources lie in on
 K7 symbols (nm): (a) an undefined symbol of a library, shared library or module that a project library
    outside its link closure defines; (b) a symbol defined strongly by two libraries, or weakly by one
    over another's strong one (flavours of one library aside); (c) among the product's libraries only
-   brivant_foundation refers to dlopen, dlmopen, dlsym or dlvsym, and a library that refers to the
-   foundation's loader declares what it LOADS.
+   brivant_foundation refers to dlopen, dlmopen, dlsym, dlvsym (or JUCE's DynamicLibrary), and a library
+   that refers to the foundation's loader declares what it LOADS.
 K8 plain tree rules: include/ holds only N/; no top-level entry of a src/ or tests/ is named after a
    library; no symbolic link in the tree; every file of the tree a unit opens is tracked by git; a
-   library's sources are tracked C/C++ files of its src/ (an archive takes no object of another target);
-   every source under a library's src/ is compiled by a target of its folder.
+   library's sources are tracked C/C++ files of its src/ (an archive takes no object of another target),
+   and a unit's source lies in its own folder however it came there; every source under a library's
+   src/ is compiled by a target of its folder.
 K9 circles in the link graph.
 """
 import concurrent.futures
