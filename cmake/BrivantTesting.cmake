@@ -1,3 +1,23 @@
+# brivant_belongs_to_tests_of(<target> <library>): <target> is a program of <library>'s tests, which
+# reads the library's private headers (its src/).
+function(brivant_belongs_to_tests_of target library)
+  set_property(TARGET ${target} PROPERTY BRIVANT_TEST_LIBRARY ${library})
+  get_target_property(folder ${library} BRIVANT_FOLDER)
+  if(folder AND IS_DIRECTORY "${folder}/src")
+    target_include_directories(${target} PRIVATE "${folder}/src")
+  endif()
+endfunction()
+
+# brivant_add_child(<name> OF <library> SOURCES ... [LIBS ...]): a program that a library's tests start
+# (a child cut short, another user, the library's program under test), linked like the library's
+# tests (LIBS, then the library) and reading its private headers as they do.
+function(brivant_add_child name)
+  cmake_parse_arguments(C "" "OF" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${C_SOURCES})
+  target_link_libraries(${name} PRIVATE ${C_LIBS} ${C_OF} brivant_warnings)
+  brivant_belongs_to_tests_of(${name} ${C_OF})
+endfunction()
+
 # brivant_add_test(<name> [OF <library>] LABEL <label> [GUI] SOURCES ... LIBS ...
 #                  [PROCESSORS <count> [<count> <test name regex>]...] [LOCK <resource> <test name regex>])
 # One test executable per library, its tests discovered at test time. OF: the library it tests, which
@@ -16,11 +36,7 @@ function(brivant_add_test name)
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE brivant_testmain ${T_LIBS} ${T_OF} brivant_warnings)
   if(T_OF)
-    set_property(TARGET ${name} PROPERTY BRIVANT_TEST_LIBRARY ${T_OF})
-    get_target_property(folder ${T_OF} BRIVANT_FOLDER)
-    if(folder AND IS_DIRECTORY "${folder}/src")
-      target_include_directories(${name} PRIVATE "${folder}/src")
-    endif()
+    brivant_belongs_to_tests_of(${name} ${T_OF})
   endif()
   set(labels ${T_LABEL})
   if(T_GUI)

@@ -25,7 +25,7 @@ cmake --build "$BUILD" -j "$JOBS"
 # (and what they start) are built.
 SANITIZE_BUILD="${SANITIZE_BUILD_DIR:-$ROOT/build-sanitize}"
 SANITIZE_TESTS=(foundation_tests juce_text_tests xml_check_tests basictools_tests conversion_streams_tests
-  conversion_ziptool_tests conversion_tests engine_tests processor_core_tests processor_common_tests processor_mapper_tests
+  ziptool_tests conversion_tests engine_tests processor_core_tests processor_common_tests processor_mapper_tests
   processor_instrument_tests processor_tests processor_stress_tests presetfiles_tests ui_description_tests ui_midimap_tests ui_skin_tests ui_catalogue_tests ui_engine_tests ui_dialogs_tests
   ui_widgets_tests ui_presets_tests ui_behaviours_tests ui_library_tests updatemanager_tests apps_tests apps_gui_tests updater_tests)
 cmake -S . -B "$SANITIZE_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -UBRIVANT_COMPONENTS -DBRIVANT_BUILD_BENCH=OFF \

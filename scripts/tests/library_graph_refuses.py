@@ -160,7 +160,7 @@ PLANTS = [
       "K3 the link of basictools_tests searches the folder"]),
     ("a library named in the linker flags", "K3",
      [("foundation/ziptool/CMakeLists.txt", 'string(APPEND CMAKE_EXE_LINKER_FLAGS " -Wl,-lsqlite3")')],
-     ["K3 the link of conversion_ziptool_tests takes -lsqlite3, which none of the targets it links gives"]),
+     ["K3 the link of ziptool_tests takes -lsqlite3, which none of the targets it links gives"]),
     ("a directory's link_libraries", "K2",
      [("foundation/ziptool/CMakeLists.txt:top", "link_libraries(brivant_updatemanager)")],
      ["K2 brivant_ziptool links brivant_updatemanager, which its declaration does not give it"]),
