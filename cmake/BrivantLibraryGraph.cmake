@@ -169,11 +169,15 @@ function(brivant_test_of test)
 endfunction()
 
 # brivant_uses(<target> [PUBLIC <family>...] [PRIVATE <family>...]): the third-party headers that a
-# target's files include, by family: JUCE, Boost, Poco, RapidXML, SQLite, X11, GoogleTest, zlib, expat.
-# PUBLIC: its own headers include them, so what links it may include them too. Linking one of a
-# family's imported targets (Boost::..., Poco::..., SQLite::SQLite3, juce::..., X11::..., GTest::...,
-# ZLIB::..., EXPAT::...) declares that family the same way. A library declares them in its MAY_USE.
-set(BRIVANT_THIRD_PARTY_FAMILIES JUCE Boost Poco RapidXML SQLite X11 GoogleTest zlib expat)
+# target's files include, by family: JUCE, Boost, Poco, RapidXML, SQLite, X11, GoogleTest, zlib, expat,
+# freetype, libpng, libjpeg, giflib, OpenSSL, fmt, spdlog, benchmark. PUBLIC: its own headers include them, so what links it may
+# include them too. Linking one of a family's imported targets (Boost::..., Poco::..., SQLite::SQLite3,
+# juce::..., X11::..., GTest::..., ZLIB::..., EXPAT::..., OpenSSL::..., fmt::..., spdlog::...,
+# benchmark::...) declares that family the same way, and those of what it links (Poco::Crypto OpenSSL);
+# an import that brings several (a pkg-config module) declares none. A library declares them in
+# its MAY_USE. Outside the tree a unit opens only these and the toolchain's own headers.
+set(BRIVANT_THIRD_PARTY_FAMILIES JUCE Boost Poco RapidXML SQLite X11 GoogleTest zlib expat freetype libpng libjpeg giflib
+    OpenSSL fmt spdlog benchmark)
 function(brivant_uses target)
   cmake_parse_arguments(U "" "" "PUBLIC;PRIVATE" ${ARGN})
   foreach(family IN LISTS U_PUBLIC U_PRIVATE U_UNPARSED_ARGUMENTS)
@@ -329,6 +333,15 @@ function(brivant_write_library_graph)
     get_target_property(loads ${target} BRIVANT_LOADS)
     get_target_property(whole ${target} BRIVANT_WHOLE)
     get_target_property(include_dirs ${target} INCLUDE_DIRECTORIES)
+    set(header_files)
+    foreach(property HEADER_SETS INTERFACE_HEADER_SETS)
+      get_target_property(sets ${target} ${property})
+      foreach(set IN LISTS sets)
+        get_target_property(files ${target} HEADER_SET_${set})
+        list(APPEND header_files ${files})
+      endforeach()
+    endforeach()
+    list(REMOVE_DUPLICATES header_files)
     foreach(variable uses_public uses_private flavour may_use_public may_use_private may_use_interface declared_sources
                      test_of test_library folder root loads include_dirs)
       if(NOT ${variable})
@@ -371,10 +384,10 @@ function(brivant_write_library_graph)
       set(third_party true)
     endif()
     foreach(list sources links interface link_only raw options folders uses_public uses_private test_of loads
-                 include_dirs)
+                 include_dirs header_files)
       _brivant_json_list(${list}_json ${${list}})
     endforeach()
-    list(APPEND records "  \"${target}\": {\"type\": \"${type}\", \"dir\": \"${source_dir}\", \"sources\": ${sources_json}, \"root\": \"${root}\", \"links\": ${links_json}, \"interface\": ${interface_json}, \"link_only\": ${link_only_json}, \"raw_links\": ${raw_json}, \"link_options\": ${options_json}, \"link_folders\": ${folders_json}, \"uses_public\": ${uses_public_json}, \"uses_private\": ${uses_private_json}, \"flavour_of\": \"${flavour}\", \"file\": \"${file}\", \"objects\": ${objects}, \"declaration\": ${declaration}, \"third_party\": ${third_party}, \"test_of\": ${test_of_json}, \"test_library\": \"${test_library}\", \"folder\": \"${folder}\", \"include_dirs\": ${include_dirs_json}, \"loads\": ${loads_json}, \"whole\": ${whole_json}}")
+    list(APPEND records "  \"${target}\": {\"type\": \"${type}\", \"dir\": \"${source_dir}\", \"sources\": ${sources_json}, \"root\": \"${root}\", \"links\": ${links_json}, \"interface\": ${interface_json}, \"link_only\": ${link_only_json}, \"raw_links\": ${raw_json}, \"link_options\": ${options_json}, \"link_folders\": ${folders_json}, \"uses_public\": ${uses_public_json}, \"uses_private\": ${uses_private_json}, \"flavour_of\": \"${flavour}\", \"file\": \"${file}\", \"objects\": ${objects}, \"declaration\": ${declaration}, \"third_party\": ${third_party}, \"test_of\": ${test_of_json}, \"test_library\": \"${test_library}\", \"folder\": \"${folder}\", \"include_dirs\": ${include_dirs_json}, \"header_sets\": ${header_files_json}, \"loads\": ${loads_json}, \"whole\": ${whole_json}}")
   endforeach()
   list(JOIN records ",\n" joined)
 
@@ -465,6 +478,33 @@ function(brivant_write_library_graph)
   _brivant_json_list(zlib_json "${BRIVANT_ZLIB_INCLUDE}/zlib.h" "${BRIVANT_ZLIB_INCLUDE}/zconf.h")
   find_path(BRIVANT_EXPAT_INCLUDE expat.h)
   _brivant_json_list(expat_json "${BRIVANT_EXPAT_INCLUDE}/expat.h" "${BRIVANT_EXPAT_INCLUDE}/expat_external.h")
+  find_path(BRIVANT_FREETYPE_INCLUDE ft2build.h PATH_SUFFIXES freetype2)
+  _brivant_json_list(freetype_json "${BRIVANT_FREETYPE_INCLUDE}")
+  find_file(BRIVANT_PNG_HEADER png.h PATH_SUFFIXES libpng16 libpng)
+  get_filename_component(png_header "${BRIVANT_PNG_HEADER}" REALPATH)
+  get_filename_component(png_folder "${png_header}" DIRECTORY)
+  _brivant_json_list(png_json "${png_folder}")
+  find_path(BRIVANT_JPEG_INCLUDE jpeglib.h)
+  find_path(BRIVANT_JPEG_CONFIG_INCLUDE jconfig.h)
+  set(jpeg_files)
+  foreach(file jpeglib.h jerror.h jmorecfg.h)
+    list(APPEND jpeg_files "${BRIVANT_JPEG_INCLUDE}/${file}")
+  endforeach()
+  _brivant_json_list(jpeg_json ${jpeg_files} "${BRIVANT_JPEG_CONFIG_INCLUDE}/jconfig.h")
+  find_path(BRIVANT_GIF_INCLUDE gif_lib.h)
+  _brivant_json_list(gif_json "${BRIVANT_GIF_INCLUDE}/gif_lib.h")
+  find_path(BRIVANT_OPENSSL_INCLUDE openssl/ssl.h)
+  find_path(BRIVANT_OPENSSL_CONFIG_INCLUDE openssl/opensslconf.h)
+  _brivant_json_list(openssl_json "${BRIVANT_OPENSSL_INCLUDE}/openssl" "${BRIVANT_OPENSSL_CONFIG_INCLUDE}/openssl")
+  set(plain_json)
+  foreach(header fmt/core.h spdlog/spdlog.h benchmark/benchmark.h)
+    get_filename_component(family "${header}" DIRECTORY)
+    find_path(BRIVANT_${family}_INCLUDE ${header})
+    _brivant_json_list(folder_json "${BRIVANT_${family}_INCLUDE}/${family}")
+    string(APPEND plain_json ", \"${family}\": ${folder_json}")
+  endforeach()
+  # Written afresh by each configure that ends well (the check compares it with the configure's inputs).
+  string(TIMESTAMP configured "%Y-%m-%dT%H:%M:%S.%f" UTC)
   # Every library of the tree is configured (each folder, the tests and their support): the tables of
   # docs/libraries.md describe this configuration.
   set(complete false)
@@ -472,8 +512,8 @@ function(brivant_write_library_graph)
     set(complete true)
   endif()
   file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/library-graph.json CONTENT
-"{\"source_dir\": \"${PROJECT_SOURCE_DIR}\", \"binary_dir\": \"${PROJECT_BINARY_DIR}\", \"complete\": ${complete},
-\"third_party\": {\"JUCE\": ${juce_json}, \"Boost\": ${boost_json}, \"Poco\": ${poco_json}, \"RapidXML\": ${rapidxml_json}, \"SQLite\": ${sqlite_json}, \"X11\": ${x11_json}, \"GoogleTest\": ${gtest_json}, \"zlib\": ${zlib_json}, \"expat\": ${expat_json}},
+"{\"source_dir\": \"${PROJECT_SOURCE_DIR}\", \"binary_dir\": \"${PROJECT_BINARY_DIR}\", \"complete\": ${complete}, \"configured\": \"${configured}\",
+\"third_party\": {\"JUCE\": ${juce_json}, \"Boost\": ${boost_json}, \"Poco\": ${poco_json}, \"RapidXML\": ${rapidxml_json}, \"SQLite\": ${sqlite_json}, \"X11\": ${x11_json}, \"GoogleTest\": ${gtest_json}, \"zlib\": ${zlib_json}, \"expat\": ${expat_json}, \"freetype\": ${freetype_json}, \"libpng\": ${png_json}, \"libjpeg\": ${jpeg_json}, \"giflib\": ${gif_json}, \"OpenSSL\": ${openssl_json}${plain_json}},
 \"targets\": {
 ${joined}
 },

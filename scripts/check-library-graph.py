@@ -9,7 +9,9 @@ A library is one folder F named N: F/include/N/ its public headers, F/src/ its s
 headers, F/tests/ its tests and their fixtures. A target sees the include/ of what it links and nothing
 else, so the compiler refuses an include of a library it does not link. It reads
 <build>/library-graph.json (cmake/BrivantLibraryGraph.cmake), compile_commands.json, build.ninja, nm of
-the built libraries and the tables of docs/libraries.md, and fails on:
+the built libraries and the tables of docs/libraries.md. It refuses to run (K0) on a library-graph.json
+older than an input of the configure (edited since, or a configure that failed after it); otherwise it
+fails on:
 K1 declarations against docs: a declared library without its row in its table (from the bottom up, or
    test support), a row of no library, a row whose folder or "may use" is not the declaration's, or that
    comes before a library it uses.
@@ -26,9 +28,11 @@ K4 include folders: a folder given to a unit that is none of: the include/ of a 
 K5 opened files: every unit of compile_commands.json (the header-set verify units too) is run with -M
    (GCC's -fdirectives-only first); each file it opens lies in its own library's folder, in the
    include/ of a library it reaches, among the files of a third-party family it declares, in the
-   system's folders, or is its precompiled header. A unit that does not preprocess is reported with the
-   header it names. A header's unit is judged with what its library passes on, and opens of its own
-   library its include/ alone; a library's units its include/ and src/.
+   toolchain's own headers (the files of SYSTEM_PACKAGES, the folders the compiler searches of its own
+   and of its C++ library), or is its precompiled header: no other file outside the tree. A unit that
+   does not preprocess is reported with the header it names. A header's unit is judged with what its
+   library passes on, and opens of its own library its include/ alone; a library's units its include/
+   and src/.
 K6 test support judged like any library: a test's or program's sources lie in one library's folder (a
    test declared OF a library in its tests/); its link closure, through test support too, holds only
    what that library may use and test support; FOR_TESTS exactly for libraries in testing/ and modules
@@ -38,11 +42,12 @@ K7 symbols (nm): (a) an undefined symbol of a library, shared library or module 
    over another's strong one (flavours of one library aside); (c) among the product's libraries only
    brivant_foundation refers to dlopen, dlmopen, dlsym, dlvsym (or JUCE's DynamicLibrary), and a library
    that refers to the foundation's loader declares what it LOADS.
-K8 plain tree rules: include/ holds only N/; no top-level entry of a src/ or tests/ is named after a
-   library; no symbolic link in the tree; every file of the tree a unit opens is tracked by git; a
-   library's sources are tracked C/C++ files of its src/ (an archive takes no object of another target),
-   and a unit's source lies in its own folder however it came there; every source under a library's
-   src/ is compiled by a target of its folder.
+K8 plain tree rules: include/ holds only N/, and a library's header sets only its include/N/; no
+   top-level entry of a src/ or tests/ is named after a library; no symbolic link or hard link in the
+   tree, no header of the same bytes in two libraries; every file of the tree a unit opens is tracked
+   by git; a library's sources are tracked C/C++ files of its src/ (an archive takes no object of
+   another target), and a unit's source lies in its own folder however it came there; every source
+   under a library's src/ is compiled by a target of its folder.
 K9 circles in the link graph.
 """
 import concurrent.futures
@@ -64,7 +69,11 @@ SOURCES = (".cpp", ".cc", ".c")
 PCH = re.compile(r"CMakeFiles/([^/]+)\.dir/cmake_pch\.hxx(\.cxx|\.gch|\.pch)?$")
 VERIFY = "_verify_interface_header_sets"
 FAMILY_PREFIXES = {"Boost::": "Boost", "Poco::": "Poco", "SQLite::": "SQLite", "juce::": "JUCE", "X11::": "X11",
-                   "GTest::": "GoogleTest", "ZLIB::": "zlib", "EXPAT::": "expat"}
+                   "GTest::": "GoogleTest", "ZLIB::": "zlib", "EXPAT::": "expat", "OpenSSL::": "OpenSSL",
+                   "fmt::": "fmt", "spdlog::": "spdlog", "benchmark::": "benchmark"}
+# The toolchain's own headers: the C library's and the kernel's (the files of these packages), and the
+# folders of the compiler and of its C++ library, as the compiler searches them.
+SYSTEM_PACKAGES = ("libc6-dev", "linux-libc-dev")
 WARNINGS = "brivant_warnings"
 LOADER = ("dlopen", "dlmopen", "dlsym", "dlvsym")
 JUCE_LOADER = re.compile(r"^_ZN4juce14DynamicLibrary")
@@ -223,6 +232,26 @@ def nm_symbols(paths, dynamic):
     return members
 
 
+def toolchain_headers(build):
+    """(files, folders) of the toolchain's own headers: the files of SYSTEM_PACKAGES, and the folders that
+    each compiler of compile_commands.json searches of its own (its built-in folder, its C++ library's)."""
+    listed = subprocess.run(["dpkg", "-L", *SYSTEM_PACKAGES], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    files = {os.path.realpath(line) for line in listed.stdout.decode(errors="replace").splitlines()
+             if line.startswith("/usr/include/")}
+    entries = json.load(open(os.path.join(build, "compile_commands.json"), encoding="utf-8"))
+    folders = set()
+    for compiler in {compile_words(entry)[0] for entry in entries}:
+        for language in ("c", "c++"):
+            result = subprocess.run([compiler, "-x", language, "-E", "-v", os.devnull], stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.PIPE)
+            text = result.stderr.decode(errors="replace")
+            searched = text.split("#include <...> search starts here:", 1)[-1].split("End of search list.")[0]
+            for folder in (os.path.realpath(line.strip()) for line in searched.splitlines() if line.strip()):
+                if "/c++/" in folder + "/" or folder.startswith(("/usr/lib/gcc/", "/usr/lib/llvm")):
+                    folders.add(folder + os.sep)
+    return files, folders
+
+
 def demangle(names):
     return subprocess.run(["c++filt"], input="\n".join(names).encode(), stdout=subprocess.PIPE).stdout.decode().split("\n")
 
@@ -315,6 +344,8 @@ class Check:
         names = self.reach(name, passed_only) | (set(record["interface"] if passed_only else record["links"]))
         for item in list(names):
             names |= {raw for raw in self.targets.get(item, {}).get("raw_links", []) if "::" in raw}
+        # An imported target brings the families of what it links (Poco's NetSSL OpenSSL, say).
+        names |= closure({n for n in names if n in self.imported}, {n: r["links"] for n, r in self.imported.items()})
         for item in names:
             other = self.targets.get(item)
             if other is not None:
@@ -325,11 +356,17 @@ class Check:
     def family(self, path):
         if path not in self.path_families:
             self.path_families[path] = next((family for family, places in self.third_party.items() if any(
-                place and (path == place or path.startswith(place.rstrip("/") + "/")) for place in places)), None)
+                place and (path == place or path.startswith(place.rstrip("/") + "/")) for place in
+                {p for q in places if q for p in (q, os.path.realpath(q))})), None)
         return self.path_families[path]
 
     def run(self):
         started = time.monotonic()
+        stale = self.stale()
+        if stale:
+            print("K0 %s: configure again (cmake -S %s -B %s)" % (stale, self.root, self.build))
+            return 1
+        self.system = toolchain_headers(self.build)
         cycle = find_cycle(self.links)
         if cycle:
             start = cycle.index(min(cycle[:-1]))
@@ -346,6 +383,22 @@ class Check:
         print("%d translation units and %d libraries checked, %d faults (%.0f s)" % (
             self.units, self.libraries, len(self.faults), time.monotonic() - started))
         return 1 if self.faults else 0
+
+    def stale(self):
+        """Why library-graph.json is not the last configure's, or None: an input of the configure is newer
+        (edited since, or a configure failed after it)."""
+        graph = os.path.join(self.build, "library-graph.json")
+        written = os.stat(graph).st_mtime_ns
+        for line in open(os.path.join(self.build, "build.ninja"), encoding="utf-8", errors="replace"):
+            if line.startswith("build build.ninja: RERUN_CMAKE "):
+                inputs = [w.replace("$ ", " ").replace("$:", ":") for w in
+                          re.split(r"(?<!\$) ", line.rstrip("\n").split(" | ", 1)[-1]) if w]
+                for name in inputs:
+                    path = os.path.join(self.build, name)
+                    if os.path.exists(path) and os.stat(path).st_mtime_ns > written:
+                        return "<build>/library-graph.json is older than %s" % self.rel(os.path.realpath(path))
+                return None
+        return "<build>/build.ninja names no inputs of the configure"
 
     # K1
     def may_use_text(self, name):
@@ -526,6 +579,10 @@ class Check:
                 for entry in sorted(entries & self.names):
                     self.fail("K8 %s/%s/%s is named after a library" % (self.rel(folder), part, entry))
             record = self.targets[name]
+            for header in record.get("header_sets", []):
+                if not os.path.realpath(header).startswith(os.path.join(include, base) + os.sep):
+                    self.fail("K8 %s is in a header set of %s: its sets hold its own %s/ alone" % (
+                        self.rel(os.path.realpath(header)), name, self.rel(os.path.join(include, base))))
             if not record["declaration"]:
                 continue
             for source in record["sources"]:
@@ -542,7 +599,9 @@ class Check:
                     self.fail("K8 %s is a symbolic link" % self.rel(os.path.join(path, entry)))
         if self.tracked is None:
             self.fail("K8 %s is no git work tree: which files are the tree's is unknown" % self.root)
-        elif self.complete:
+        else:
+            self.check_copies()
+        if self.tracked is not None and self.complete:
             compiled = {}
             for name, record in self.targets.items():
                 for source in record["sources"]:
@@ -551,6 +610,27 @@ class Check:
                 for path in sorted(p for p in self.tracked if p.startswith(folder + "/src/") and p.endswith(SOURCES)):
                     if not any(d == folder or d.startswith(folder + os.sep) for d in compiled.get(path, ())):
                         self.fail("K8 %s is compiled by no target of %s" % (self.rel(path), self.rel(folder)))
+
+    def check_copies(self):
+        """One header, one file: no file of the tree linked twice (a hard link), no two libraries holding
+        the same bytes."""
+        by_size = {}
+        for path in sorted(self.tracked):
+            try:
+                info = os.lstat(path)
+            except OSError:
+                continue
+            if info.st_nlink > 1:
+                self.fail("K8 %s is a hard link: one file under %d names" % (self.rel(path), info.st_nlink))
+            if path.endswith(CODE) and not path.endswith(SOURCES) and self.owner(path):
+                by_size.setdefault(info.st_size, []).append(path)
+        for paths in by_size.values():
+            by_bytes = {}
+            for path in paths if len(paths) > 1 else ():
+                by_bytes.setdefault(open(path, "rb").read(), []).append(path)
+            for same in by_bytes.values():
+                if len({self.owner(p) for p in same}) > 1:
+                    self.fail("K8 %s hold the same bytes: a header lies in one library" % ", ".join(self.rel(p) for p in same))
 
     # K4, K5
     def check_units(self):
@@ -604,7 +684,7 @@ class Check:
                     families = self.families(target, verify) if families is None else families
                     if family and family not in families:
                         self.fail("K5 %s opens %s of %s, which %s does not declare" % (name, path, family, target))
-                    elif not family and not path.startswith("/usr/"):
+                    elif not family and not self.system_header(path):
                         self.fail("K5 %s opens %s, outside the tree and of no third-party family" % (name, path))
                 else:
                     if self.tracked is not None and path not in self.tracked:
@@ -618,6 +698,10 @@ class Check:
                         self.fail("K5 %s opens %s, a file of %s outside its include/" % (name, self.rel(path), library))
                     elif library not in reach:
                         self.fail("K5 %s opens %s of %s, which it does not reach" % (name, self.rel(path), library))
+
+    def system_header(self, path):
+        files, folders = self.system
+        return path in files or any(path.startswith(folder) for folder in folders)
 
     def real(self, directory, name):
         """The real path of a file a unit opened, or None when it is not there (the units open mostly the
