@@ -393,11 +393,10 @@ class Check:
             if line.startswith("build build.ninja: RERUN_CMAKE "):
                 inputs = [w.replace("$ ", " ").replace("$:", ":") for w in
                           re.split(r"(?<!\$) ", line.rstrip("\n").split(" | ", 1)[-1]) if w]
-                for name in inputs:
-                    path = os.path.join(self.build, name)
-                    if os.path.exists(path) and os.stat(path).st_mtime_ns > written:
-                        return "<build>/library-graph.json is older than %s" % self.rel(os.path.realpath(path))
-                return None
+                paths = [os.path.join(self.build, name) for name in inputs]
+                newer = sorted(self.rel(os.path.realpath(p)) for p in paths
+                               if os.path.exists(p) and os.stat(p).st_mtime_ns > written)
+                return "<build>/library-graph.json is older than %s" % ", ".join(newer) if newer else None
         return "<build>/build.ninja names no inputs of the configure"
 
     # K1

@@ -27,7 +27,8 @@ VERIFY = "its headers as its users see them"
 # (the crossing, who refuses it, [(file, text planted)], what shows the refusal: lines of the check's
 # report (a line holding the parts between " … " in their order), "compile:<file>:<header>" (its unit
 # stops with "No such file" for the header), "link:<target>:<symbol>" (an undefined reference to the
-# symbol) or "configure:<text>" (a configure of the copy stops with it))
+# symbol), "configure:<text>" (a configure of the copy's build stops with it) or "stale:<line>" (the check
+# run after that configure refuses with the line))
 PLANTS = [
     ("an include of a library it does not link", "compiler",
      [("uilib/skin/src/images/PictureDecoding.cpp", "#include <widgets/core/Button.h>")],
@@ -83,6 +84,14 @@ PLANTS = [
      [("engine/src/Common/Kernel/HostClock.cpp", "#include <boost/version.hpp>")],
      ["K5 engine/src/Common/Kernel/HostClock.cpp (brivant_engine) opens /usr/include/boost/version.hpp of Boost, "
       "which brivant_engine does not declare"]),
+    ("a third-party header of a family not declared", "K5",
+     [("foundation/basictools/src/CheckedNumbers.cpp", "#include <png.h>")],
+     ["K5 foundation/basictools/src/CheckedNumbers.cpp (brivant_basictools) opens /usr/include/libpng16/png.h of "
+      "libpng, which brivant_basictools does not declare"]),
+    ("a header outside the tree of no family and not the toolchain's", "K5",
+     [("foundation/basictools/src/ValueConversion.cpp", "#include <ogg/ogg.h>")],
+     ["K5 foundation/basictools/src/ValueConversion.cpp (brivant_basictools) opens /usr/include/ogg/ogg.h, outside "
+      "the tree and of no third-party family"]),
     ("a public header reaching what its library does not pass on", "K5 (verify unit)",
      [("processor/processor_common/include/processor_common/PlantedState.h", '#pragma once\n#include "foundation/Log.h"')],
      ["K5 processor/processor_common/include/processor_common/PlantedState.h (brivant_processor_common, %s) does not "
@@ -207,6 +216,19 @@ PLANTS = [
      [("uilib/dialogs/CMakeLists.txt",
        "file(CREATE_LINK ${PROJECT_SOURCE_DIR}/uilib/widgets/include/widgets ${CMAKE_CURRENT_SOURCE_DIR}/src/widgets SYMBOLIC)")],
      ["K8 uilib/dialogs/src/widgets is a symbolic link", "K8 uilib/dialogs/src/widgets is named after a library"]),
+    ("a hard link of another library's header", "K8",
+     [("foundation/ziptool/src/PlantedTypes.h", "@link processor/processor_interface/include/processor_interface/ProcessorTypes.h"),
+      ("foundation/ziptool/src/ZipFile.cpp", '#include "PlantedTypes.h"')],
+     ["K8 foundation/ziptool/src/PlantedTypes.h is a hard link", "K8 foundation/ziptool/src/PlantedTypes.h, "
+      "processor/processor_interface/include/processor_interface/ProcessorTypes.h hold the same bytes"]),
+    ("a tracked copy of another library's header", "K8",
+     [("uilib/dialogs/src/PlantedButton.h", "@copy uilib/widgets/include/widgets/core/Button.h")],
+     ["K8 uilib/dialogs/src/PlantedButton.h, uilib/widgets/include/widgets/core/Button.h hold the same bytes"]),
+    ("a linked library's header in a header set of its own", "K8",
+     [("foundation/ziptool/CMakeLists.txt",
+       "target_sources(brivant_ziptool PUBLIC FILE_SET planted TYPE HEADERS BASE_DIRS ${PROJECT_SOURCE_DIR}/foundation/"
+       "foundation/include FILES ${PROJECT_SOURCE_DIR}/foundation/foundation/include/foundation/Log.h)")],
+     ["K8 foundation/foundation/include/foundation/Log.h is in a header set of brivant_ziptool"]),
     ("a configure_file copy", "K8",
      [("uilib/description/CMakeLists.txt",
        "configure_file(${PROJECT_SOURCE_DIR}/uilib/uiengine/include/uiengine/Easing.h "
@@ -220,7 +242,8 @@ PLANTS = [
     ("a generator expression in MAY_USE", "configure",
      [("@second foundation/ziptool/CMakeLists.txt", "@replace MAY_USE PUBLIC brivant_foundation@MAY_USE PUBLIC "
        "$<1:brivant_foundation>")],
-     ["configure:in MAY_USE is a generator expression"]),
+     ["configure:in MAY_USE is a generator expression",
+      "stale:K0 <build>/library-graph.json is older than … foundation/ziptool/CMakeLists.txt … configure again"]),
 ]
 # What the rules on symbols need built in the copy.
 BUILT = ["brivant_basictools", "brivant_processor_core", "brivant_ziptool", "brivant_xml_check", "foundation_testlib"]
@@ -238,11 +261,15 @@ def copy_tree(target):
 def plant(tree, name, text):
     """Puts text after the first line of a source or header (at the end of one that starts with no
     directive), at the end of a CMake file (at its top for "<file>:top"), or into a new file; "@copy <file>"
-    is a copy of a file of the tree, "@replace <old>@<new>" replaces a text."""
+    is a copy of a file of the tree, "@link <file>" a hard link of it, "@replace <old>@<new>" replaces a
+    text."""
     top = name.endswith(":top")
     path = os.path.join(tree, name[:-len(":top")] if top else name)
     os.makedirs(os.path.dirname(path), exist_ok=True)
     old = open(path, encoding="utf-8").read() if os.path.exists(path) else None
+    if text.startswith("@link "):
+        os.link(os.path.join(tree, text[len("@link "):]), path)
+        return
     if text.startswith("@copy "):
         content = open(os.path.join(tree, text[len("@copy "):]), encoding="utf-8").read()
     elif text.startswith("@replace "):
@@ -320,9 +347,14 @@ def main():
         for name, text in later:
             if name.startswith("@second "):
                 plant(tree, name.split(" ")[-1], text)
-        second = subprocess.run(["cmake", "-S", tree, "-B", os.path.join(folder, "second"), "-G", "Ninja"],
-                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT).stdout.decode(errors="replace")
+        # The failed configure in the checked build, then the check once more.
+        second = subprocess.run(["cmake", "-S", tree, "-B", build], stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT).stdout.decode(errors="replace")
         second = " ".join(second.split())
+        stale = subprocess.run([sys.executable, os.path.join(tree, "scripts", "check-library-graph.py"), "--build", build],
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        if stale.returncode == 0:
+            faults.append("the check passed a build whose configure failed")
         for what, who, edits, shown in PLANTS:
             for line in shown:
                 kind, _, rest = line.partition(":")
@@ -339,6 +371,10 @@ def main():
                 elif kind == "configure":
                     if rest not in second:
                         faults.append("the configure did not refuse %s:\n%s" % (what, second[-600:]))
+                elif kind == "stale":
+                    if not any(said(text, rest) for text in stale.stdout.decode(errors="replace").splitlines()):
+                        faults.append("the check did not refuse the graph of a failed configure: it should say %r\n%s" % (
+                            rest, stale.stdout.decode(errors="replace")[-600:]))
                 elif not any(said(text, line.replace("@outside", outside).replace("@build", build))
                              for text in report.splitlines()):
                     faults.append("the check did not refuse %s (%s): it should say %r" % (what, who, line))
