@@ -247,8 +247,11 @@ def toolchain_headers(build):
             text = result.stderr.decode(errors="replace")
             searched = text.split("#include <...> search starts here:", 1)[-1].split("End of search list.")[0]
             for folder in (os.path.realpath(line.strip()) for line in searched.splitlines() if line.strip()):
-                if "/c++/" in folder + "/" or folder.startswith(("/usr/lib/gcc/", "/usr/lib/llvm")):
+                if "/c++/" in folder + "/":
                     folders.add(folder + os.sep)
+                elif folder.startswith(("/usr/lib/gcc/", "/usr/lib/llvm")):
+                    # The compiler's own folder (clang's sanitizer lists beside its headers).
+                    folders.add(os.path.dirname(folder) + os.sep)
     return files, folders
 
 
